@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "records/ordered_map.h"
+#include "records/ordered_set.h"
+
+namespace meridale {
+
+// Every stored JSON form keeps its key order, so stored JSON is always ordered_json.
+using Json = nlohmann::ordered_json;
+
+// The error of a strict record reader: names the record's class, the key and the cause.
+class DecodingError : public std::runtime_error {
+ public:
+  DecodingError(std::string className, std::string key, std::string cause);
+  const std::string& className() const { return className_; }
+  const std::string& key() const { return key_; }
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string className_;
+  std::string key_;
+  std::string cause_;
+};
+
+// The stored codes of an enumeration, in declaration order.
+template <typename E>
+class EnumCodes {
+ public:
+  EnumCodes(std::initializer_list<std::pair<E, std::string_view>> entries) : entries_(entries) {}
+
+  std::string_view name(E value) const {
+    for (const auto& [v, n] : entries_)
+      if (v == value) return n;
+    throw std::invalid_argument("EnumCodes: value has no code");
+  }
+  std::optional<E> parse(std::string_view code) const {
+    for (const auto& [v, n] : entries_)
+      if (n == code) return v;
+    return std::nullopt;
+  }
+  // "a, b, c": for error messages that list the supported codes.
+  std::string supported() const {
+    std::string out;
+    for (const auto& [v, n] : entries_) {
+      if (!out.empty()) out += ", ";
+      out += n;
+    }
+    return out;
+  }
+  const std::vector<std::pair<E, std::string_view>>& entries() const { return entries_; }
+
+ private:
+  std::vector<std::pair<E, std::string_view>> entries_;
+};
+
+// Strict reader over one JSON object for one record class. Each accessor reads one key and
+// throws DecodingError(class, key, cause) on a missing required value, a value of the wrong
+// kind or an unknown enumeration code. Errors of nested readers pass through unchanged.
+class JsonReader {
+ public:
+  // Fails with key "" when `json` is not an object.
+  JsonReader(const Json& json, std::string className);
+
+  const std::string& className() const { return className_; }
+  const Json& json() const { return json_; }
+
+  // The value under `key`, or nullptr when the key is missing. A JSON null is returned as is.
+  const Json* raw(std::string_view key) const;
+  // Missing or null.
+  bool isAbsent(std::string_view key) const;
+
+  std::string string(std::string_view key) const;
+  std::optional<std::string> optString(std::string_view key) const;
+
+  // Numbers: integers truncate toward zero; a non-finite number fails.
+  std::int64_t integer(std::string_view key) const;
+  std::optional<std::int64_t> optInteger(std::string_view key) const;
+  double number(std::string_view key) const;
+  std::optional<double> optNumber(std::string_view key) const;
+
+  bool boolean(std::string_view key) const;
+  bool boolean(std::string_view key, bool fallback) const;  // missing or null → fallback
+  std::optional<bool> optBoolean(std::string_view key) const;
+
+  // Lists and maps: missing or null → empty.
+  std::vector<std::string> stringList(std::string_view key) const;
+  OrderedSet<std::string> stringSet(std::string_view key) const;
+  OrderedMap<std::string, std::vector<std::string>> stringListMap(std::string_view key) const;
+
+  template <typename E>
+  E enumeration(std::string_view key, const EnumCodes<E>& codes) const {
+    return parseEnum(key, string(key), codes);
+  }
+  template <typename E>
+  std::optional<E> optEnumeration(std::string_view key, const EnumCodes<E>& codes) const {
+    auto code = optString(key);
+    if (!code) return std::nullopt;
+    return parseEnum(key, *code, codes);
+  }
+
+  // A nested record under `key`; `read` gets the nested object. A value that is not an object
+  // fails under `key` for this class.
+  template <typename T, typename Read>
+  T object(std::string_view key, Read&& read) const {
+    const Json& value = require(key);
+    if (!value.is_object()) fail(key, kindCause("an object", value));
+    return read(value);
+  }
+  template <typename T, typename Read>
+  std::optional<T> optObject(std::string_view key, Read&& read) const {
+    if (isAbsent(key)) return std::nullopt;
+    return object<T>(key, std::forward<Read>(read));
+  }
+  // A list of records or values; missing or null → empty.
+  template <typename T, typename Read>
+  std::vector<T> list(std::string_view key, Read&& read) const {
+    std::vector<T> out;
+    if (isAbsent(key)) return out;
+    const Json& value = *raw(key);
+    if (!value.is_array()) fail(key, kindCause("an array", value));
+    out.reserve(value.size());
+    for (const auto& item : value) out.push_back(read(item));
+    return out;
+  }
+
+  [[noreturn]] void fail(std::string_view key, std::string cause) const;
+  static std::string kindCause(std::string_view expected, const Json& got);
+
+ private:
+  const Json& require(std::string_view key) const;  // missing or null fails
+  template <typename E>
+  E parseEnum(std::string_view key, const std::string& code, const EnumCodes<E>& codes) const {
+    if (auto v = codes.parse(code)) return *v;
+    fail(key, "unknown code \"" + code + "\"; supported codes: " + codes.supported());
+  }
+
+  const Json& json_;
+  std::string className_;
+};
+
+// Writers: small helpers for the fixed-order writers of records; absent values are written
+// as null so every key is always present.
+template <typename T>
+Json jsonOrNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+Json toJson(const OrderedSet<std::string>& set);
+Json toJson(const OrderedMap<std::string, std::vector<std::string>>& map);
+
+}  // namespace meridale

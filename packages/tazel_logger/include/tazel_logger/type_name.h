@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+namespace meridale {
+
+// The unqualified name of a class as the logger shows it ("AppManager"), computed at compile
+// time; `void` stands for a call that names no class and gives "dynamic".
+template <typename T>
+constexpr std::string_view typeName() {
+  if constexpr (std::is_void_v<T>) {
+    return "dynamic";
+  } else {
+    std::string_view name = __PRETTY_FUNCTION__;
+    // g++: "constexpr std::string_view meridale::typeName() [with T = ns::Name; ...]"
+    const auto start = name.find("T = ") + 4;
+    auto end = name.find_first_of(";]", start);
+    name = name.substr(start, end - start);
+    const auto templ = name.find('<');
+    const auto lastColon = name.substr(0, templ).rfind("::");
+    if (lastColon != std::string_view::npos) name.remove_prefix(lastColon + 2);
+    return name;
+  }
+}
+
+}  // namespace meridale
