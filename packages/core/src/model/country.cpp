@@ -1,0 +1,87 @@
+#include "core/model/country.h"
+
+#include <array>
+
+namespace meridale {
+
+namespace {
+
+const std::array<Continent, 7>& continents() {
+  static const std::array<Continent, 7> all{
+      Continent(6255146, "Africa", "AF"),        Continent(6255147, "Asia", "AS"),
+      Continent(6255148, "Europe", "EU"),        Continent(6255149, "North America", "NA"),
+      Continent(6255150, "South America", "SA"), Continent(6255151, "Oceania", "OC"),
+      Continent(6255152, "Antarctica", "AN"),
+  };
+  return all;
+}
+
+Country::SharedList orEmpty(Country::SharedList list) {
+  return list ? std::move(list) : std::make_shared<Country::StringList>();
+}
+
+}  // namespace
+
+Json Continent::toJson() const {
+  Json json = Json::object();
+  json["id"] = id_;
+  json["name"] = name_;
+  json["code"] = code_;
+  return json;
+}
+
+Country::Country(std::int64_t id, std::string name, std::string code,
+                 std::optional<Continent> continent, std::optional<double> latitude,
+                 std::optional<double> longitude, SharedList timezones, SharedList alternateNames)
+    : id_(id),
+      name_(std::move(name)),
+      code_(std::move(code)),
+      continent_(std::move(continent)),
+      latitude_(latitude),
+      longitude_(longitude),
+      timezones_(orEmpty(std::move(timezones))),
+      alternateNames_(orEmpty(std::move(alternateNames))) {}
+
+std::optional<Continent> Country::continentFromJson(std::optional<std::string_view> code) {
+  if (!code) return std::nullopt;
+  for (const auto& continent : continents())
+    if (continent.code() == *code) return continent;
+  return std::nullopt;
+}
+
+Json Country::toJson() const {
+  Json json = Json::object();
+  json["id"] = id_;
+  json["name"] = name_;
+  json["code"] = code_;
+  json["latitude"] = jsonOrNull(latitude_);
+  json["longitude"] = jsonOrNull(longitude_);
+  json["timezones"] = *timezones_;
+  json["alternate_names"] = *alternateNames_;
+  json["continent"] = continent_ ? Json(continent_->code()) : Json(nullptr);
+  return json;
+}
+
+Country Country::fromJson(const Json& json) {
+  JsonReader reader(json, "Country");
+  const auto id = reader.optInteger("id").value_or(-1);
+  auto name = reader.string("name");
+  auto code = reader.string("code");
+  auto continent = continentFromJson(reader.optString("continent"));
+  const auto latitude = reader.optNumber("latitude");
+  const auto longitude = reader.optNumber("longitude");
+  // The zones are required; stringList alone would take a missing list as empty.
+  if (reader.raw("timezones") == nullptr) reader.fail("timezones", "missing required value");
+  if (reader.isAbsent("timezones")) reader.fail("timezones", "required value is null");
+  auto timezones = std::make_shared<StringList>(reader.stringList("timezones"));
+  auto alternateNames = std::make_shared<StringList>(reader.stringList("alternate_names"));
+  return Country(id, std::move(name), std::move(code), std::move(continent), latitude, longitude,
+                 std::move(timezones), std::move(alternateNames));
+}
+
+Country Country::copyWith(std::optional<double> latitude, std::optional<double> longitude) const {
+  return Country(id_, name_, code_, continent_, latitude ? latitude : latitude_,
+                 longitude ? longitude : longitude_, timezones_, alternateNames_);
+}
+
+}  // namespace meridale
