@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <records/clock.h>
+
+#include "core/time/local_date_time.h"
+#include "core/time/time_zone.h"
+
+namespace date {
+class time_zone;
+}
+
+namespace meridale {
+
+// How a wall-clock reading maps onto instants at a location.
+enum class LocalTimeKind { unique, ambiguous, nonexistent };
+
+struct LocalTimeResolution {
+  LocalTimeKind kind = LocalTimeKind::unique;
+  // unique: both the one instant. ambiguous (clocks turned back): the first and the second
+  // occurrence. nonexistent (clocks jumped forward): the reading taken with the offset after the
+  // jump (earlier) and with the offset before it (later), i.e. shifted back or forward by the gap.
+  TimePoint earlier;
+  TimePoint later;
+};
+
+// Which instant to take for an ambiguous or nonexistent reading. `compatible` takes the earlier
+// of an overlap and the later of a gap, so a time in a gap moves forward by the gap's length.
+enum class Disambiguation { compatible, earlier, later };
+
+// A named place on the world's clocks: a zone of the database, or a location built from its own
+// transition list (such as a fixed UTC offset). Immutable; shared by everyone who resolves to it.
+class TimeZoneLocation {
+ public:
+  // A location whose single zone holds at every instant.
+  static std::shared_ptr<const TimeZoneLocation> fixed(std::string name,
+                                                       std::chrono::seconds offset,
+                                                       std::string abbreviation,
+                                                       bool isDst = false);
+  // A location from transition instants and, per transition, the index of the zone that starts
+  // then. Before the first transition (or with none) the first standard zone holds.
+  // Throws std::invalid_argument on lists that do not fit together.
+  static std::shared_ptr<const TimeZoneLocation> fromTransitions(
+      std::string name, std::vector<TimePoint> transitionAt,
+      std::vector<std::size_t> transitionZone, std::vector<TimeZone> zones);
+  // A zone of the loaded database; WorldMap makes these.
+  static std::shared_ptr<const TimeZoneLocation> fromDatabase(const date::time_zone& zone);
+
+  const std::string& name() const { return name_; }
+  bool isFromDatabase() const { return database_ != nullptr; }
+
+  // The zone record in effect at the instant.
+  TimeZone zoneAt(TimePoint instant) const;
+  std::chrono::seconds offsetAt(TimePoint instant) const;
+  LocalDateTime localAt(TimePoint instant) const;
+  ZonedDateTime at(TimePoint instant) const;
+  // The first instant after `instant` at which the zone record changes, if the data has one.
+  std::optional<TimePoint> nextTransition(TimePoint instant) const;
+
+  LocalTimeResolution resolve(const LocalDateTime& local) const;
+  TimePoint toInstant(const LocalDateTime& local,
+                      Disambiguation choice = Disambiguation::compatible) const;
+
+  // The period of one zone record: [begin, end).
+  struct Period {
+    date::sys_seconds begin;
+    date::sys_seconds end;
+    TimeZone zone;
+  };
+  Period periodAt(date::sys_seconds instant) const;
+
+  TimeZoneLocation(const TimeZoneLocation&) = delete;
+  TimeZoneLocation& operator=(const TimeZoneLocation&) = delete;
+
+ private:
+  TimeZoneLocation() = default;
+  std::size_t firstZoneIndex() const;
+
+  std::string name_;
+  const date::time_zone* database_ = nullptr;
+  std::vector<date::sys_seconds> transitionAt_;
+  std::vector<std::size_t> transitionZone_;
+  std::vector<TimeZone> zones_;
+};
+
+}  // namespace meridale

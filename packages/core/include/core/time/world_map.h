@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/time/time_zone_location.h"
+
+namespace meridale {
+
+using TimeZoneLocations =
+    std::map<std::string, std::shared_ptr<const TimeZoneLocation>, std::less<>>;
+
+// A zone name that the loaded database does not know.
+class TimeZoneNotFoundException : public std::runtime_error {
+ public:
+  explicit TimeZoneNotFoundException(std::string name);
+  const std::string& zoneName() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// The time-zone data could not be read.
+class TimeZoneInitException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The loaded IANA database: every zone name it knows, old alias names included, each mapped to
+// its location. The data is the system's zoneinfo. It loads on first use; Core::initialize loads
+// it up front so start-up fails early when the data is unreadable. UI thread only.
+class WorldMap {
+ public:
+  WorldMap() = delete;
+
+  // The map itself, not a copy. Locations stay valid after a reload.
+  static const TimeZoneLocations& locations();
+  static bool contains(std::string_view name);
+  // nullptr when unknown.
+  static std::shared_ptr<const TimeZoneLocation> findLocation(std::string_view name);
+  // Throws TimeZoneNotFoundException when unknown.
+  static std::shared_ptr<const TimeZoneLocation> getLocation(std::string_view name);
+  static std::shared_ptr<const TimeZoneLocation> utc();
+
+  // (Re)loads the whole database, replacing the map. Throws TimeZoneInitException.
+  static void load();
+  static bool isLoaded();
+
+  // The zone this computer is set to: the TZ variable when it names a known zone, else the
+  // system setting. The one place that reads the machine's zone; nullopt when neither is known.
+  static std::optional<std::string> deviceZoneName();
+};
+
+}  // namespace meridale

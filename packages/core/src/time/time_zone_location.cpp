@@ -1,0 +1,176 @@
+#include "core/time/time_zone_location.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include <date/tz.h>
+
+namespace meridale {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+// Far enough out that no offset arithmetic near them overflows.
+const date::sys_seconds kEarliest{date::sys_days{date::year{-30000} / 1 / 1}};
+const date::sys_seconds kLatest{date::sys_days{date::year{30000} / 1 / 1}};
+
+date::sys_seconds toSeconds(TimePoint instant) {
+  return date::floor<seconds>(instant);
+}
+
+TimePoint toTimePoint(date::sys_seconds instant, milliseconds remainder = milliseconds{0}) {
+  return TimePoint{instant.time_since_epoch() + remainder};
+}
+
+}  // namespace
+
+std::shared_ptr<const TimeZoneLocation> TimeZoneLocation::fixed(std::string name, seconds offset,
+                                                                std::string abbreviation,
+                                                                bool isDst) {
+  return fromTransitions(std::move(name), {}, {},
+                         {TimeZone{offset, isDst, std::move(abbreviation)}});
+}
+
+std::shared_ptr<const TimeZoneLocation> TimeZoneLocation::fromTransitions(
+    std::string name, std::vector<TimePoint> transitionAt, std::vector<std::size_t> transitionZone,
+    std::vector<TimeZone> zones) {
+  if (zones.empty()) throw std::invalid_argument("TimeZoneLocation: no zones");
+  if (transitionAt.size() != transitionZone.size())
+    throw std::invalid_argument("TimeZoneLocation: transition lists differ in length");
+  if (!std::is_sorted(transitionAt.begin(), transitionAt.end()))
+    throw std::invalid_argument("TimeZoneLocation: transitions out of order");
+  for (std::size_t index : transitionZone)
+    if (index >= zones.size()) throw std::invalid_argument("TimeZoneLocation: no such zone");
+
+  std::shared_ptr<TimeZoneLocation> location(new TimeZoneLocation());
+  location->name_ = std::move(name);
+  location->transitionAt_.reserve(transitionAt.size());
+  for (TimePoint t : transitionAt) location->transitionAt_.push_back(toSeconds(t));
+  location->transitionZone_ = std::move(transitionZone);
+  location->zones_ = std::move(zones);
+  return location;
+}
+
+std::shared_ptr<const TimeZoneLocation> TimeZoneLocation::fromDatabase(
+    const date::time_zone& zone) {
+  std::shared_ptr<TimeZoneLocation> location(new TimeZoneLocation());
+  location->name_ = zone.name();
+  location->database_ = &zone;
+  return location;
+}
+
+std::size_t TimeZoneLocation::firstZoneIndex() const {
+  for (std::size_t i = 0; i < zones_.size(); ++i)
+    if (!zones_[i].isDst) return i;
+  return 0;
+}
+
+TimeZoneLocation::Period TimeZoneLocation::periodAt(date::sys_seconds instant) const {
+  if (database_ != nullptr) {
+    const date::sys_info info = database_->get_info(instant);
+    return Period{std::max(info.begin, kEarliest), std::min(info.end, kLatest),
+                  TimeZone{info.offset, info.save != std::chrono::minutes{0}, info.abbrev}};
+  }
+  const auto after = std::upper_bound(transitionAt_.begin(), transitionAt_.end(), instant);
+  if (after == transitionAt_.begin()) {
+    return Period{kEarliest, transitionAt_.empty() ? kLatest : transitionAt_.front(),
+                  zones_[firstZoneIndex()]};
+  }
+  const auto index = static_cast<std::size_t>(after - transitionAt_.begin()) - 1;
+  return Period{transitionAt_[index], after == transitionAt_.end() ? kLatest : *after,
+                zones_[transitionZone_[index]]};
+}
+
+TimeZone TimeZoneLocation::zoneAt(TimePoint instant) const {
+  return periodAt(toSeconds(instant)).zone;
+}
+
+seconds TimeZoneLocation::offsetAt(TimePoint instant) const {
+  return zoneAt(instant).offset;
+}
+
+LocalDateTime TimeZoneLocation::localAt(TimePoint instant) const {
+  return at(instant).local;
+}
+
+ZonedDateTime TimeZoneLocation::at(TimePoint instant) const {
+  TimeZone zone = zoneAt(instant);
+  const date::local_time<milliseconds> local{instant.time_since_epoch() + zone.offset};
+  return ZonedDateTime{instant, LocalDateTime::fromLocalTime(local), std::move(zone)};
+}
+
+std::optional<TimePoint> TimeZoneLocation::nextTransition(TimePoint instant) const {
+  // Zone records that change nothing a clock shows (a rename of the same rules) are skipped.
+  Period period = periodAt(toSeconds(instant));
+  while (period.end < kLatest) {
+    Period next = periodAt(period.end);
+    if (!(next.zone == period.zone)) return toTimePoint(next.begin);
+    period = std::move(next);
+  }
+  return std::nullopt;
+}
+
+LocalTimeResolution TimeZoneLocation::resolve(const LocalDateTime& local) const {
+  const auto localTime = local.toLocalTime();
+  const auto wholeSeconds = date::floor<seconds>(localTime);
+  const milliseconds remainder = localTime - wholeSeconds;
+  const seconds reading = wholeSeconds.time_since_epoch();
+
+  // The true instant lies within a day of the reading taken as UTC, so it falls in that
+  // instant's period or one of its neighbours.
+  const Period current = periodAt(date::sys_seconds{reading});
+  std::array<std::optional<Period>, 3> periods{
+      current.begin > kEarliest ? std::optional(periodAt(current.begin - seconds{1}))
+                                : std::nullopt,
+      current, current.end < kLatest ? std::optional(periodAt(current.end)) : std::nullopt};
+
+  std::vector<date::sys_seconds> found;
+  for (const auto& period : periods) {
+    if (!period) continue;
+    const date::sys_seconds candidate{reading - period->zone.offset};
+    if (candidate >= period->begin && candidate < period->end &&
+        std::find(found.begin(), found.end(), candidate) == found.end())
+      found.push_back(candidate);
+  }
+  std::sort(found.begin(), found.end());
+
+  if (found.size() == 1)
+    return {LocalTimeKind::unique, toTimePoint(found[0], remainder),
+            toTimePoint(found[0], remainder)};
+  if (found.size() >= 2)
+    return {LocalTimeKind::ambiguous, toTimePoint(found.front(), remainder),
+            toTimePoint(found.back(), remainder)};
+
+  // A gap: the reading falls between the two offsets at a boundary where clocks jumped ahead.
+  for (std::size_t i = 0; i + 1 < periods.size(); ++i) {
+    if (!periods[i] || !periods[i + 1]) continue;
+    const Period& before = *periods[i];
+    const Period& after = *periods[i + 1];
+    const date::sys_seconds withBefore{reading - before.zone.offset};
+    const date::sys_seconds withAfter{reading - after.zone.offset};
+    if (withBefore >= after.begin && withAfter < after.begin)
+      return {LocalTimeKind::nonexistent, toTimePoint(withAfter, remainder),
+              toTimePoint(withBefore, remainder)};
+  }
+  const date::sys_seconds fallback{reading - current.zone.offset};
+  return {LocalTimeKind::unique, toTimePoint(fallback, remainder),
+          toTimePoint(fallback, remainder)};
+}
+
+TimePoint TimeZoneLocation::toInstant(const LocalDateTime& local, Disambiguation choice) const {
+  const LocalTimeResolution resolution = resolve(local);
+  switch (choice) {
+    case Disambiguation::earlier:
+      return resolution.earlier;
+    case Disambiguation::later:
+      return resolution.later;
+    case Disambiguation::compatible:
+      break;
+  }
+  return resolution.kind == LocalTimeKind::nonexistent ? resolution.later : resolution.earlier;
+}
+
+}  // namespace meridale

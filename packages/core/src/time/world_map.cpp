@@ -1,0 +1,92 @@
+#include "core/time/world_map.h"
+
+#include <cstdlib>
+
+#include <date/tz.h>
+
+namespace meridale {
+
+namespace {
+
+struct Database {
+  TimeZoneLocations locations;
+  bool loaded = false;
+};
+
+Database& database() {
+  static Database instance;
+  return instance;
+}
+
+void ensureLoaded() {
+  if (!database().loaded) WorldMap::load();
+}
+
+}  // namespace
+
+TimeZoneNotFoundException::TimeZoneNotFoundException(std::string name)
+    : std::runtime_error("Unknown time zone: " + name), name_(std::move(name)) {}
+
+void WorldMap::load() {
+  TimeZoneLocations locations;
+  try {
+    for (const date::time_zone& zone : date::get_tzdb().zones) {
+      // The system's own copy of its zone file, not a zone name.
+      if (zone.name() == "localtime") continue;
+      locations.emplace(zone.name(), TimeZoneLocation::fromDatabase(zone));
+    }
+  } catch (const std::exception& e) {
+    throw TimeZoneInitException(std::string("Time-zone database could not be loaded: ") + e.what());
+  }
+  if (locations.empty())
+    throw TimeZoneInitException("Time-zone database could not be loaded: no zones found");
+  // Locations handed out before stay valid: they are shared and own nothing of the map.
+  database().locations = std::move(locations);
+  database().loaded = true;
+}
+
+bool WorldMap::isLoaded() {
+  return database().loaded;
+}
+
+const TimeZoneLocations& WorldMap::locations() {
+  ensureLoaded();
+  return database().locations;
+}
+
+bool WorldMap::contains(std::string_view name) {
+  return locations().contains(name);
+}
+
+std::shared_ptr<const TimeZoneLocation> WorldMap::findLocation(std::string_view name) {
+  const auto& map = locations();
+  const auto found = map.find(name);
+  return found == map.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<const TimeZoneLocation> WorldMap::getLocation(std::string_view name) {
+  if (auto location = findLocation(name)) return location;
+  throw TimeZoneNotFoundException(std::string(name));
+}
+
+std::shared_ptr<const TimeZoneLocation> WorldMap::utc() {
+  static const auto fallback = TimeZoneLocation::fixed("UTC", std::chrono::seconds{0}, "UTC");
+  if (auto location = findLocation("UTC")) return location;
+  return fallback;
+}
+
+std::optional<std::string> WorldMap::deviceZoneName() {
+  if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
+    std::string_view name{tz};
+    if (name.front() == ':') name.remove_prefix(1);
+    if (contains(name)) return std::string(name);
+  }
+  try {
+    std::string name = date::current_zone()->name();
+    if (contains(name)) return name;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace meridale

@@ -1,0 +1,228 @@
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <core/time/world_map.h>
+
+namespace meridale {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+TimePoint utc(int y, int mo, int d, int h = 0, int mi = 0) {
+  return TimePoint{
+      (date::sys_days{date::year{y} / mo / d} + hours{h} + minutes{mi}).time_since_epoch()};
+}
+
+LocalDateTime local(int y, int mo, int d, int h = 0, int mi = 0) {
+  return LocalDateTime{y, mo, d, h, mi, 0, 0};
+}
+
+TEST(WorldMapTest, KnowsCanonicalAndOldNamesButNoFileNames) {
+  const auto& locations = WorldMap::locations();
+  EXPECT_GT(locations.size(), 590u);
+  for (const char* name : {"America/New_York", "Asia/Kolkata", "Asia/Calcutta", "US/Eastern",
+                           "Europe/Kiev", "Etc/GMT+5", "UTC", "GMT", "Asia/Kathmandu"})
+    EXPECT_TRUE(WorldMap::contains(name)) << name;
+  for (const char* name : {"localtime", "posixrules", "zone.tab", "right/UTC", "asia/kolkata", ""})
+    EXPECT_FALSE(WorldMap::contains(name)) << name;
+  EXPECT_EQ(WorldMap::getLocation("Asia/Calcutta")->zoneAt(utc(2026, 1, 1)),
+            WorldMap::getLocation("Asia/Kolkata")->zoneAt(utc(2026, 1, 1)));
+}
+
+TEST(WorldMapTest, EveryKnownZoneResolvesAnOffset) {
+  for (const auto& [name, location] : WorldMap::locations()) {
+    EXPECT_EQ(location->name(), name);
+    const seconds offset = location->offsetAt(utc(2026, 6, 1));
+    EXPECT_LE(std::chrono::abs(offset), hours{15}) << name;
+  }
+}
+
+TEST(WorldMapTest, UnknownZoneFailsWithItsName) {
+  EXPECT_EQ(WorldMap::findLocation("Mars/Olympus_Mons"), nullptr);
+  try {
+    WorldMap::getLocation("Mars/Olympus_Mons");
+    FAIL();
+  } catch (const TimeZoneNotFoundException& e) {
+    EXPECT_EQ(e.zoneName(), "Mars/Olympus_Mons");
+    EXPECT_NE(std::string(e.what()).find("Mars/Olympus_Mons"), std::string::npos);
+  }
+}
+
+TEST(WorldMapTest, ReloadKeepsHandedOutLocationsWorking) {
+  const auto before = WorldMap::getLocation("Asia/Beirut");
+  WorldMap::load();
+  EXPECT_TRUE(WorldMap::isLoaded());
+  EXPECT_EQ(before->offsetAt(utc(2026, 1, 10)), hours{2});
+  EXPECT_EQ(WorldMap::getLocation("Asia/Beirut")->offsetAt(utc(2026, 7, 10)), hours{3});
+}
+
+struct ZoneCase {
+  const char* zone;
+  TimePoint instant;
+  seconds offset;
+  bool isDst;
+  const char* abbreviation;
+  LocalDateTime local;
+};
+
+TEST(TimeZoneLocationTest, ZoneRecordAndLocalTimeAtAnInstant) {
+  const ZoneCase cases[] = {
+      {"America/New_York", utc(2026, 1, 15, 12), -hours{5}, false, "EST", local(2026, 1, 15, 7)},
+      {"America/New_York", utc(2026, 7, 1, 3), -hours{4}, true, "EDT", local(2026, 6, 30, 23)},
+      // Dublin's winter time is the database's negative daylight saving; summer is standard.
+      {"Europe/Dublin", utc(2026, 1, 15, 12), hours{0}, true, "GMT", local(2026, 1, 15, 12)},
+      {"Europe/Dublin", utc(2026, 7, 1, 12), hours{1}, false, "IST", local(2026, 7, 1, 13)},
+      {"Australia/Lord_Howe", utc(2026, 1, 15), hours{11}, true, "+11", local(2026, 1, 15, 11)},
+      {"Australia/Lord_Howe", utc(2026, 7, 1), hours{10} + minutes{30}, false, "+1030",
+       local(2026, 7, 1, 10, 30)},
+      {"Asia/Calcutta", utc(2026, 3, 1, 20), hours{5} + minutes{30}, false, "IST",
+       local(2026, 3, 2, 1, 30)},
+      {"Asia/Kathmandu", utc(2026, 3, 1), hours{5} + minutes{45}, false, "+0545",
+       local(2026, 3, 1, 5, 45)},
+      {"America/St_Johns", utc(2026, 7, 1, 12), -(hours{2} + minutes{30}), true, "NDT",
+       local(2026, 7, 1, 9, 30)},
+      {"Pacific/Kiritimati", utc(2026, 12, 31, 12), hours{14}, false, "+14", local(2027, 1, 1, 2)},
+      {"Asia/Beirut", utc(1990, 1, 1), hours{2}, false, "EET", local(1990, 1, 1, 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const ZonedDateTime zoned = WorldMap::getLocation(c.zone)->at(c.instant);
+    EXPECT_EQ(zoned.zone.offset, c.offset);
+    EXPECT_EQ(zoned.zone.isDst, c.isDst);
+    EXPECT_EQ(zoned.zone.abbreviation, c.abbreviation);
+    EXPECT_EQ(zoned.local, c.local);
+    EXPECT_EQ(zoned.instant, c.instant);
+  }
+}
+
+struct LocalCase {
+  const char* zone;
+  LocalDateTime local;
+  LocalTimeKind kind;
+  TimePoint earlier;
+  TimePoint later;
+  TimePoint compatible;
+};
+
+TEST(TimeZoneLocationTest, WallClockReadingsAcrossGapsAndOverlaps) {
+  const LocalCase cases[] = {
+      {"America/New_York", local(2026, 7, 1, 12), LocalTimeKind::unique, utc(2026, 7, 1, 16),
+       utc(2026, 7, 1, 16), utc(2026, 7, 1, 16)},
+      // 02:30 does not exist on the spring-forward night; compatible moves to 03:30 EDT.
+      {"America/New_York", local(2026, 3, 8, 2, 30), LocalTimeKind::nonexistent,
+       utc(2026, 3, 8, 6, 30), utc(2026, 3, 8, 7, 30), utc(2026, 3, 8, 7, 30)},
+      {"America/New_York", local(2026, 11, 1, 1, 30), LocalTimeKind::ambiguous,
+       utc(2026, 11, 1, 5, 30), utc(2026, 11, 1, 6, 30), utc(2026, 11, 1, 5, 30)},
+      {"America/New_York", local(2026, 11, 1, 2, 0), LocalTimeKind::unique, utc(2026, 11, 1, 7),
+       utc(2026, 11, 1, 7), utc(2026, 11, 1, 7)},
+      {"Europe/Dublin", local(2026, 3, 29, 1, 30), LocalTimeKind::nonexistent,
+       utc(2026, 3, 29, 0, 30), utc(2026, 3, 29, 1, 30), utc(2026, 3, 29, 1, 30)},
+      {"Europe/Dublin", local(2026, 10, 25, 1, 30), LocalTimeKind::ambiguous,
+       utc(2026, 10, 25, 0, 30), utc(2026, 10, 25, 1, 30), utc(2026, 10, 25, 0, 30)},
+      // Lord Howe shifts by half an hour: 02:00 → 01:30 in April, 02:00 → 02:30 in October.
+      {"Australia/Lord_Howe", local(2026, 4, 5, 1, 45), LocalTimeKind::ambiguous,
+       utc(2026, 4, 4, 14, 45), utc(2026, 4, 4, 15, 15), utc(2026, 4, 4, 14, 45)},
+      {"Australia/Lord_Howe", local(2026, 10, 4, 2, 15), LocalTimeKind::nonexistent,
+       utc(2026, 10, 3, 15, 15), utc(2026, 10, 3, 15, 45), utc(2026, 10, 3, 15, 45)},
+      {"Australia/Lord_Howe", local(2026, 10, 4, 2, 30), LocalTimeKind::unique,
+       utc(2026, 10, 3, 15, 30), utc(2026, 10, 3, 15, 30), utc(2026, 10, 3, 15, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.local.month) + "/" +
+                 std::to_string(c.local.day));
+    const auto location = WorldMap::getLocation(c.zone);
+    const LocalTimeResolution resolution = location->resolve(c.local);
+    EXPECT_EQ(resolution.kind, c.kind);
+    EXPECT_EQ(resolution.earlier, c.earlier);
+    EXPECT_EQ(resolution.later, c.later);
+    EXPECT_EQ(location->toInstant(c.local), c.compatible);
+    EXPECT_EQ(location->toInstant(c.local, Disambiguation::earlier), c.earlier);
+    EXPECT_EQ(location->toInstant(c.local, Disambiguation::later), c.later);
+  }
+}
+
+TEST(TimeZoneLocationTest, MillisecondsSurviveTheRoundTrip) {
+  const auto location = WorldMap::getLocation("Asia/Kathmandu");
+  const TimePoint instant = utc(2026, 2, 28, 23, 59) + std::chrono::milliseconds{59'999};
+  const LocalDateTime reading = location->localAt(instant);
+  EXPECT_EQ(reading, (LocalDateTime{2026, 3, 1, 5, 44, 59, 999}));
+  EXPECT_EQ(reading.weekday(), 7);
+  EXPECT_EQ(location->toInstant(reading), instant);
+}
+
+TEST(TimeZoneLocationTest, NextTransitionFindsTheNextChange) {
+  const auto newYork = WorldMap::getLocation("America/New_York");
+  EXPECT_EQ(newYork->nextTransition(utc(2026, 1, 1)), utc(2026, 3, 8, 7));
+  EXPECT_EQ(newYork->nextTransition(utc(2026, 3, 8, 7)), utc(2026, 11, 1, 6));
+  EXPECT_EQ(WorldMap::getLocation("Asia/Kolkata")->nextTransition(utc(2026, 1, 1)), std::nullopt);
+}
+
+TEST(TimeZoneLocationTest, FixedLocationHoldsOneZoneAtEveryInstant) {
+  const auto location = TimeZoneLocation::fixed("India Standard Time", minutes{330}, "IST");
+  EXPECT_FALSE(location->isFromDatabase());
+  EXPECT_EQ(location->name(), "India Standard Time");
+  for (TimePoint instant : {utc(1900, 1, 1), utc(2026, 7, 1), utc(2300, 1, 1)})
+    EXPECT_EQ(location->zoneAt(instant), (TimeZone{minutes{330}, false, "IST"}));
+  EXPECT_EQ(location->resolve(local(2026, 3, 8, 2, 30)).kind, LocalTimeKind::unique);
+  EXPECT_EQ(location->toInstant(local(2026, 1, 1, 5, 30)), utc(2026, 1, 1));
+  EXPECT_EQ(location->nextTransition(utc(2026, 1, 1)), std::nullopt);
+}
+
+TEST(TimeZoneLocationTest, TransitionListLocation) {
+  const TimeZone summer{hours{1}, true, "S"};
+  const TimeZone winter{hours{0}, false, "W"};
+  const auto location = TimeZoneLocation::fromTransitions(
+      "Test", {utc(2026, 3, 1), utc(2026, 10, 1)}, {0, 1}, {summer, winter});
+  // Before any transition the first standard zone holds.
+  EXPECT_EQ(location->zoneAt(utc(2025, 1, 1)), winter);
+  EXPECT_EQ(location->zoneAt(utc(2026, 3, 1)), summer);
+  EXPECT_EQ(location->zoneAt(utc(2026, 9, 30, 23, 59)), summer);
+  EXPECT_EQ(location->zoneAt(utc(2027, 1, 1)), winter);
+  EXPECT_EQ(location->resolve(local(2026, 3, 1, 0, 30)).kind, LocalTimeKind::nonexistent);
+  EXPECT_EQ(location->resolve(local(2026, 10, 1, 0, 30)).kind, LocalTimeKind::ambiguous);
+
+  EXPECT_THROW(TimeZoneLocation::fromTransitions("x", {}, {}, {}), std::invalid_argument);
+  EXPECT_THROW(TimeZoneLocation::fromTransitions("x", {utc(2026, 1, 1)}, {}, {winter}),
+               std::invalid_argument);
+  EXPECT_THROW(TimeZoneLocation::fromTransitions("x", {utc(2026, 1, 1)}, {3}, {winter}),
+               std::invalid_argument);
+  EXPECT_THROW(
+      TimeZoneLocation::fromTransitions("x", {utc(2026, 2, 1), utc(2026, 1, 1)}, {0, 0}, {winter}),
+      std::invalid_argument);
+}
+
+class DeviceZoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("TZ", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(DeviceZoneTest, TzVariableNamingAKnownZoneWins) {
+  ::setenv("TZ", "Asia/Tokyo", 1);
+  EXPECT_EQ(WorldMap::deviceZoneName(), "Asia/Tokyo");
+  ::setenv("TZ", ":Europe/Paris", 1);
+  EXPECT_EQ(WorldMap::deviceZoneName(), "Europe/Paris");
+  // A name the database lacks falls through to the system setting, which is a known zone.
+  ::setenv("TZ", "Nowhere/Nothing", 1);
+  const auto fallback = WorldMap::deviceZoneName();
+  if (fallback) {
+    EXPECT_TRUE(WorldMap::contains(*fallback));
+  }
+}
+
+}  // namespace
+}  // namespace meridale
