@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tazel_storage/stored_value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace meridale {
+
+// The preferences store of this desktop: typed values under text keys in one SQLite database.
+// Every call is one atomic transaction; batch calls commit all entries or none. Several stores
+// may open the same file (each with its own connection); each sees the others' committed writes
+// on its next read. Use from one thread per store.
+class PreferencesStore {
+ public:
+  // Opens or creates the database file; throws PreferencesError when it cannot.
+  static std::shared_ptr<PreferencesStore> open(const std::string& path);
+  // The application's own file in its application-data folder.
+  static std::shared_ptr<PreferencesStore> openDefault();
+  static std::string defaultPath();
+  // A private database that lives as long as the returned store: for tests.
+  static std::shared_ptr<PreferencesStore> inMemory();
+
+  ~PreferencesStore();
+  PreferencesStore(const PreferencesStore&) = delete;
+  PreferencesStore& operator=(const PreferencesStore&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  std::vector<std::string> keys() const;
+  std::optional<StoredValue> get(std::string_view key) const;
+  // The entries of those `keys` that exist, in key order, in one read.
+  std::vector<std::pair<std::string, StoredValue>> getAll(
+      const std::vector<std::string>& keys) const;
+  bool contains(std::string_view key) const;
+
+  void set(std::string_view key, const StoredValue& value);
+  void setAll(const std::vector<std::pair<std::string, StoredValue>>& entries);
+  void remove(std::string_view key);
+  void removeAll(const std::vector<std::string>& keys);
+  void clear();
+
+ private:
+  class Statement;
+  explicit PreferencesStore(std::string path);
+  void exec(const char* sql) const;
+  sqlite3_stmt* prepare(const char* sql) const;
+  [[noreturn]] void fail(std::string_view what) const;
+  template <typename Body>
+  void transaction(Body&& body);
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* selectKeys_ = nullptr;
+  sqlite3_stmt* selectOne_ = nullptr;
+  sqlite3_stmt* selectMany_ = nullptr;
+  sqlite3_stmt* exists_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* deleteOne_ = nullptr;
+};
+
+}  // namespace meridale

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <records/json.h>
+
+#include "tazel_storage/base_storage.h"
+
+namespace meridale {
+
+// The application's key-value store: validated, typed reads and writes under text keys, lenient
+// JSON reads and change listeners. Calls are synchronous: a write has reached the backend and
+// told its listeners when it returns. One store lives in the global slot (`init`, `instance`);
+// code that runs apart from the application (background tasks) makes its own with `open` over
+// the same preferences file, and every read goes to the backend, so each sees the others'
+// writes.
+class TazelStorage : public BaseStorage, public std::enable_shared_from_this<TazelStorage> {
+ public:
+  // Fills the global slot at the first call; later calls with a backend of the same type give
+  // the same store and leave the new backend unused.
+  static TazelStorage& init(std::shared_ptr<StorageBackend> backend);
+  static TazelStorage& instance();
+  static bool isInitialized();
+  // Empties the global slot; the next `init` makes a new store.
+  static void close();
+  // A store of its own over the backend, outside the global slot.
+  static std::shared_ptr<TazelStorage> open(std::shared_ptr<StorageBackend> backend);
+
+  // Keys may not be empty, only white space or contain the container delimiter "___" (a plain
+  // key must never land inside a container's key space).
+  void validateKey(const std::string& key) const;
+
+  void setString(const std::string& key, const std::string& value);
+  void setInt(const std::string& key, std::int64_t value);
+  void setBool(const std::string& key, bool value);
+  // A JSON map, stored as its compact JSON text.
+  void setJson(const std::string& key, const Json& value);
+  // The generic write: the value's stored form by its kind; UnsupportedError before anything
+  // is written for a kind without one.
+  template <typename T>
+  void set(const std::string& key, const T& value) {
+    validateKey(key);
+    const StoredValue stored = toStoredValue(value);
+    backend().writeStored(key, stored);
+    notifyListeners(key);
+  }
+  void remove(const std::string& key);
+
+  std::optional<std::string> getString(const std::string& key);
+  std::optional<std::int64_t> getInt(const std::string& key);
+  std::optional<Json> getJson(const std::string& key);
+  std::optional<std::vector<Json>> getJsonList(const std::string& key);
+  // Whether the backend holds any key at all, the store's own or not.
+  bool isNotEmpty();
+
+  // Clears every container, then the whole preferences store, then tells the listeners of
+  // each key that was stored and every global listener once.
+  void clear();
+
+  explicit TazelStorage(std::shared_ptr<StorageBackend> backend);
+  ~TazelStorage() override;
+};
+
+}  // namespace meridale

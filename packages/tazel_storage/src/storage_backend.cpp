@@ -1,0 +1,74 @@
+#include "tazel_storage/storage_backend.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "tazel_storage/json_codec.h"
+#include "tazel_storage/storage_errors.h"
+
+namespace meridale {
+
+std::string StorageBackend::runtimeTypeName() const {
+  const char* mangled = typeid(*this).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+  return name;
+}
+
+void StorageBackend::setBytes(const std::string& key, const QByteArray& bytes) {
+  setString(key, bytes.toBase64().toStdString());
+}
+
+void StorageBackend::setStringList(const std::string& key, const Json& value) {
+  setString(key, jsonEncode(value));
+}
+
+void StorageBackend::writeStored(const std::string& key, const StoredValue& value) {
+  std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::string>) {
+          setString(key, v);
+        } else if constexpr (std::is_same_v<V, std::int64_t>) {
+          setInt(key, v);
+        } else if constexpr (std::is_same_v<V, double>) {
+          setDouble(key, v);
+        } else {
+          setBool(key, v);
+        }
+      },
+      value);
+}
+
+std::optional<Json> StorageBackend::getJson(const std::string& key) {
+  auto text = getString(key);
+  if (!text) return std::nullopt;
+  auto decoded = tryJsonDecode(*text);
+  if (!decoded || !decoded->is_object()) return std::nullopt;
+  return decoded;
+}
+
+std::optional<std::vector<Json>> StorageBackend::getJsonList(const std::string& key) {
+  auto text = getString(key);
+  if (!text) return std::nullopt;
+  auto decoded = tryJsonDecode(*text);
+  if (!decoded || !decoded->is_array()) return std::nullopt;
+  std::vector<Json> out;
+  out.reserve(decoded->size());
+  for (auto& item : *decoded) {
+    if (!item.is_object()) {
+      throw TypeError(std::string("Expected a list of JSON objects, found ") + item.type_name() +
+                      " under " + key);
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+}  // namespace meridale

@@ -1,0 +1,301 @@
+#include <tazel_storage/tazel_storage.h>
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <set>
+
+#include <tazel_storage/shared_preferences_backend.h>
+#include <tazel_storage/storage_errors.h>
+
+#include "test_backend.h"
+
+namespace meridale {
+namespace {
+
+enum class Shade { light, dark };
+std::string_view memberName(Shade shade) {
+  return shade == Shade::light ? "light" : "dark";
+}
+
+class TazelStorageTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<testing::ProbeBackend> backend = std::make_shared<testing::ProbeBackend>();
+  std::shared_ptr<TazelStorage> store = TazelStorage::open(backend);
+};
+
+template <typename E>
+std::string errorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+TEST_F(TazelStorageTest, KeyRule) {
+  struct Case {
+    std::string key;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"", "Key cannot be empty"},
+      {"   ", "Key cannot be only whitespace"},
+      {"\t\n", "Key cannot be only whitespace"},
+      {"entities___abc", "Key cannot contain delimiter \"___\": entities___abc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf<ArgumentError>([&] { store->setString(c.key, "v"); }), c.error) << c.key;
+    EXPECT_EQ(errorOf<ArgumentError>([&] { store->getString(c.key); }), c.error) << c.key;
+  }
+  EXPECT_TRUE(backend->getKeys().empty());
+  // Keys are not trimmed.
+  store->setString(" a ", "v");
+  EXPECT_EQ(store->getString(" a "), "v");
+  EXPECT_EQ(store->getString("a"), std::nullopt);
+  store->setString("last_uid", "u1");
+  EXPECT_EQ(store->getString("last_uid"), "u1");
+}
+
+TEST_F(TazelStorageTest, TypedWritesAndReads) {
+  store->setString("s", "text");
+  store->setInt("i", -9007199254740993);
+  store->setBool("b", true);
+  store->setJson("j", Json{{"z", 1}, {"a", {1, 2}}});
+  EXPECT_EQ(store->getString("s"), "text");
+  EXPECT_EQ(store->getInt("i"), -9007199254740993);
+  EXPECT_EQ(backend->getBool("b"), true);
+  EXPECT_EQ(backend->getString("j"), R"({"z":1,"a":[1,2]})");
+  EXPECT_EQ(store->getJson("j"), (Json{{"z", 1}, {"a", {1, 2}}}));
+  // A getter of another kind finds nothing.
+  EXPECT_EQ(store->getString("i"), std::nullopt);
+  EXPECT_EQ(store->getInt("s"), std::nullopt);
+  EXPECT_EQ(store->getString("missing"), std::nullopt);
+
+  store->remove("s");
+  EXPECT_EQ(store->getString("s"), std::nullopt);
+  EXPECT_TRUE(store->isNotEmpty());
+}
+
+TEST_F(TazelStorageTest, GenericWriteStoresEachKind) {
+  const QDateTime utc = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc());
+  const QDateTime local = utc.toLocalTime();
+  const QDateTime zoned = utc.toTimeZone(QTimeZone("Asia/Kolkata"));
+  const auto instant =
+      std::chrono::system_clock::time_point(std::chrono::microseconds(1700000000123456));
+
+  store->set("text", std::string("t"));
+  store->set("literal", "lit");
+  store->set("int", 42);
+  store->set("double", 2.5);
+  store->set("bool", false);
+  store->set("utc", utc);
+  store->set("local", local);
+  store->set("zoned", zoned);
+  store->set("instant", instant);
+  store->set("duration", std::chrono::microseconds(-1500));
+  store->set("minutes", std::chrono::minutes(2));
+  store->set("list", std::vector<std::string>{"a", "b"});
+  store->set("map", Json{{"k", "v"}});
+  store->set("maps", Json::array({Json{{"k", 1}}, Json{{"k", 2}}}));
+  store->set("enum", Shade::dark);
+  store->set("bytes", QByteArray("\x00\xffhi", 4));
+
+  EXPECT_EQ(backend->getString("text"), "t");
+  EXPECT_EQ(backend->getString("literal"), "lit");
+  EXPECT_EQ(backend->getInt("int"), 42);
+  EXPECT_EQ(backend->getDouble("double"), 2.5);
+  EXPECT_EQ(backend->getBool("bool"), false);
+  EXPECT_EQ(backend->getInt("utc"), 1700000000123);
+  EXPECT_EQ(backend->getInt("local"), 1700000000123);
+  EXPECT_EQ(backend->getInt("zoned"), 1700000000123);
+  EXPECT_EQ(backend->getInt("instant"), 1700000000123);
+  EXPECT_EQ(backend->getInt("duration"), -1);
+  EXPECT_EQ(backend->getInt("minutes"), 120000);
+  EXPECT_EQ(backend->getString("list"), R"(["a","b"])");
+  EXPECT_EQ(backend->getString("map"), R"({"k":"v"})");
+  EXPECT_EQ(backend->getString("maps"), R"([{"k":1},{"k":2}])");
+  EXPECT_EQ(backend->getString("enum"), "dark");
+  EXPECT_EQ(backend->getString("bytes"), "AP9oaQ==");
+}
+
+TEST_F(TazelStorageTest, GenericWriteRejectsUnsupportedKindsBeforeWriting) {
+  int notified = 0;
+  auto listener = makeStorageListener([&] { ++notified; });
+  store->addKeyListener("k", listener);
+  store->addListener(listener);
+
+  const std::string ints = errorOf<UnsupportedError>([&] { store->set("k", std::vector<int>{1}); });
+  EXPECT_TRUE(ints.starts_with("Type vector<int")) << ints;
+  EXPECT_TRUE(ints.ends_with(" is not supported")) << ints;
+  const std::string set =
+      errorOf<UnsupportedError>([&] { store->set("k", std::set<std::string>{"a"}); });
+  EXPECT_TRUE(set.starts_with("Type set<")) << set;
+  EXPECT_EQ(errorOf<UnsupportedError>([&] {
+              store->set("k", Json::array({1, 2}));
+            }),
+            "Type List<dynamic> is not supported");
+  EXPECT_EQ(errorOf<UnsupportedError>([&] { store->set("k", Json()); }),
+            "Type null is not supported");
+
+  EXPECT_FALSE(backend->containsKey("k"));
+  EXPECT_EQ(notified, 0);
+}
+
+TEST_F(TazelStorageTest, LenientJsonReads) {
+  struct Case {
+    std::optional<std::string> stored;
+    bool hasMap;
+    bool hasList;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, false, false}, {"not json", false, false}, {R"([{"a":1}])", false, true},
+      {R"({"a":1})", true, false},  {"[]", false, true},        {"42", false, false},
+  };
+  for (const auto& c : cases) {
+    if (c.stored)
+      backend->setString("k", *c.stored);
+    else
+      backend->remove("k");
+    EXPECT_EQ(store->getJson("k").has_value(), c.hasMap) << c.stored.value_or("<absent>");
+    EXPECT_EQ(store->getJsonList("k").has_value(), c.hasList) << c.stored.value_or("<absent>");
+  }
+  backend->setString("k", R"([{"a":1},2])");
+  EXPECT_THROW(store->getJsonList("k"), TypeError);
+  backend->setString("k", R"([{"a":1},{"b":2}])");
+  EXPECT_EQ(store->getJsonList("k"), (std::vector<Json>{Json{{"a", 1}}, Json{{"b", 2}}}));
+}
+
+TEST_F(TazelStorageTest, ListenersRunInOrderAndSurviveFailures) {
+  std::vector<std::string> calls;
+  auto failing = makeStorageListener([&] {
+    calls.push_back("failing");
+    throw std::runtime_error("boom");
+  });
+  auto second = makeStorageListener([&] { calls.push_back("second"); });
+  auto global = makeStorageListener([&] { calls.push_back("global"); });
+  store->addKeyListener("k", failing);
+  store->addKeyListener("k", second);
+  store->addKeyListener("k", second);  // once only
+  store->addListener(global);
+
+  store->setInt("k", 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"failing", "second", "global"}));
+
+  calls.clear();
+  store->setInt("other", 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"global"}));
+
+  store->removeKeyListener("k", failing);
+  EXPECT_TRUE(store->hasKeyListenerEntry("k"));
+  store->removeKeyListener("k", second);
+  EXPECT_FALSE(store->hasKeyListenerEntry("k"));
+  store->removeKeyListener("k", second);  // not registered: nothing happens
+  store->removeKeyListener("nobody", second);
+  EXPECT_FALSE(store->hasKeyListenerEntry("nobody"));
+}
+
+TEST_F(TazelStorageTest, FailedWriteNotifiesNobodyAndKeepsData) {
+  store->setString("k", "kept");
+  int notified = 0;
+  store->addKeyListener("k", makeStorageListener([&] { ++notified; }));
+  backend->failWrites = true;
+  EXPECT_THROW(store->setString("k", "new"), std::runtime_error);
+  EXPECT_THROW(store->remove("k"), std::runtime_error);
+  EXPECT_THROW(store->clear(), std::runtime_error);
+  backend->failWrites = false;
+  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(store->getString("k"), "kept");
+}
+
+TEST_F(TazelStorageTest, ClearRemovesEverythingAndNotifiesStoredKeys) {
+  std::vector<std::string> calls;
+  store->addKeyListener("a", makeStorageListener([&] { calls.push_back("a"); }));
+  store->addKeyListener("absent", makeStorageListener([&] { calls.push_back("absent"); }));
+  store->addListener(makeStorageListener([&] { calls.push_back("global"); }));
+
+  store->clear();
+  EXPECT_EQ(calls, (std::vector<std::string>{"global"}));
+
+  calls.clear();
+  store->setString("a", "1");
+  backend->setString("foreign", "written by other code");
+  calls.clear();
+  store->clear();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "global"}));
+  EXPECT_FALSE(store->isNotEmpty());
+}
+
+TEST(TazelStorageSlotTest, InitInstanceAndBackendTypes) {
+  TazelStorage::close();
+  EXPECT_EQ(errorOf<StateError>([] { TazelStorage::instance(); }),
+            "TazelStorage not initialized. Call TazelStorage.init() first.");
+
+  auto first = std::make_shared<SharedPreferencesBackend>(PreferencesStore::inMemory());
+  TazelStorage& store = TazelStorage::init(first);
+  EXPECT_EQ(&TazelStorage::instance(), &store);
+
+  auto second = std::make_shared<SharedPreferencesBackend>(PreferencesStore::inMemory());
+  EXPECT_EQ(&TazelStorage::init(second), &store);
+  EXPECT_EQ(&store.backend(), first.get());
+
+  auto probe = std::make_shared<testing::ProbeBackend>();
+  EXPECT_EQ(errorOf<StateError>([&] { TazelStorage::init(probe); }),
+            "TazelStorage already initialized with different backend type: ProbeBackend. Call "
+            "TazelStorage.close() before reinitializing with a different backend.");
+  EXPECT_EQ(probe->initCalls, 0);
+  EXPECT_EQ(&TazelStorage::instance(), &store);
+  TazelStorage::close();
+}
+
+TEST(PreferencesFileTest, StoresOverOneFileSeeEachOthersWrites) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath("preferences.sqlite3").toStdString();
+
+  auto main =
+      TazelStorage::open(std::make_shared<SharedPreferencesBackend>(PreferencesStore::open(path)));
+  auto background =
+      TazelStorage::open(std::make_shared<SharedPreferencesBackend>(PreferencesStore::open(path)));
+
+  main->setString("last_uid", "u1");
+  EXPECT_EQ(background->getString("last_uid"), "u1");
+  background->setInt("last_rating_dialog_shown", 7);
+  EXPECT_EQ(main->getInt("last_rating_dialog_shown"), 7);
+  background->remove("last_uid");
+  EXPECT_EQ(main->getString("last_uid"), std::nullopt);
+
+  main.reset();
+  background.reset();
+  auto reopened = PreferencesStore::open(path);
+  EXPECT_EQ(reopened->get("last_rating_dialog_shown"), StoredValue(std::int64_t{7}));
+}
+
+TEST(PreferencesFileTest, BatchesAreAtomicAndEmptyBatchesDoNothing) {
+  auto preferences = PreferencesStore::inMemory();
+  preferences->setAll({{"a", std::string("1")}, {"b", std::int64_t{2}}, {"c", 0.5}, {"d", true}});
+  EXPECT_EQ(preferences->keys(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(
+      preferences->getAll({"d", "missing", "a"}),
+      (std::vector<std::pair<std::string, StoredValue>>{{"a", std::string("1")}, {"d", true}}));
+  EXPECT_TRUE(preferences->getAll({}).empty());
+  preferences->removeAll({});
+  preferences->removeAll({"a", "b"});
+  EXPECT_EQ(preferences->keys(), (std::vector<std::string>{"c", "d"}));
+}
+
+TEST(PreferencesFileTest, DefaultFileLivesInTheApplicationDataFolder) {
+  QStandardPaths::setTestModeEnabled(true);
+  const std::string path = PreferencesStore::defaultPath();
+  EXPECT_TRUE(path.ends_with("/preferences.sqlite3")) << path;
+  auto backend = std::make_shared<SharedPreferencesBackend>();
+  EXPECT_EQ(backend->preferences()->path(), path);
+  QStandardPaths::setTestModeEnabled(false);
+}
+
+}  // namespace
+}  // namespace meridale
