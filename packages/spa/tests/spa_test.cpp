@@ -1,0 +1,232 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include <spa/spa.h>
+#include <spa/spa_steps.h>
+
+namespace meridale {
+namespace {
+
+SPAOutput at(SPADateTime date, double latitude, double longitude, double timezone) {
+  return spaCalculate(SPAParams(date, latitude, longitude, timezone));
+}
+
+double hours(int h, int m, int s) {
+  return h + m / 60.0 + s / 3600.0;
+}
+
+TEST(SpaTest, ParamsTakeTheFixedSiteValues) {
+  const SPAParams params({2026, 3, 20, 10, 5, 7, 250, 500}, 51.5, -0.12, 1.5);
+  EXPECT_DOUBLE_EQ(params.second, 7.2505);
+  EXPECT_EQ(params.latitude, 51.5);
+  EXPECT_EQ(params.longitude, -0.12);
+  EXPECT_EQ(params.timezone, 1.5);
+  EXPECT_EQ(params.deltaUt1, 0);
+  EXPECT_EQ(params.deltaT, 0);
+  EXPECT_EQ(params.elevation, 0);
+  EXPECT_EQ(params.pressure, 1013);
+  EXPECT_EQ(params.temperature, 15);
+  EXPECT_EQ(params.atmosRefract, 0.5667);
+}
+
+TEST(SpaTest, TablesHaveTheStandardRows) {
+  using namespace spa;
+  auto sizes = [](const auto& series) {
+    std::vector<std::size_t> out;
+    for (const auto& s : series) out.push_back(s.size());
+    return out;
+  };
+  EXPECT_EQ(sizes(kEarthLTerms), (std::vector<std::size_t>{64, 34, 20, 7, 3, 1}));
+  EXPECT_EQ(sizes(kEarthBTerms), (std::vector<std::size_t>{5, 2}));
+  EXPECT_EQ(sizes(kEarthRTerms), (std::vector<std::size_t>{40, 10, 6, 2, 1}));
+  EXPECT_EQ(kNutationMultipliers.size(), 63u);
+  EXPECT_EQ(kNutationTerms.size(), 63u);
+  EXPECT_EQ(kEarthLTerms[1][0].a, 628331966747.0);
+  EXPECT_EQ(kEarthBTerms[0][0].c, 84334.662);
+  EXPECT_EQ(kEarthBTerms[1][1].b, 1.73);
+  EXPECT_EQ(kEarthRTerms[4][0].c, 6283.08);
+  EXPECT_EQ(kNutationMultipliers[0].y[4], 1);
+  EXPECT_EQ(kNutationTerms[0].a, -171996);
+  EXPECT_EQ(kNutationTerms[0].d, 8.9);
+}
+
+// Julian days of the astronomical almanac's worked examples.
+TEST(SpaTest, JulianDayOfKnownDates) {
+  struct Case {
+    SPADateTime date;
+    double jd;
+  };
+  const Case cases[] = {
+      {{2000, 1, 1, 12}, 2451545.0},
+      {{1999, 1, 1}, 2451179.5},
+      {{1987, 1, 27}, 2446822.5},
+      {{1987, 6, 19, 12}, 2446966.0},
+      {{1988, 1, 27}, 2447187.5},
+      {{1988, 6, 19, 12}, 2447332.0},
+      {{1900, 1, 1}, 2415020.5},
+      {{1600, 1, 1}, 2305447.5},
+      {{1600, 12, 31}, 2305812.5},
+      {{837, 4, 10, 7, 12}, 2026871.8},
+      {{-123, 12, 31}, 1676496.5},
+      {{-122, 1, 1}, 1676497.5},
+      {{-1000, 7, 12, 12}, 1356001.0},
+      {{-1000, 2, 29}, 1355866.5},
+      {{-1001, 8, 17, 21, 36}, 1355671.4},
+      {{-4712, 1, 1, 12}, 0.0},
+      // Either side of the Gregorian reform: no correction at or below 2299160.
+      {{1582, 10, 15}, 2299160.5},
+      {{1582, 10, 4}, 2299159.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date.year);
+    EXPECT_NEAR(spa::julianDay(c.date, 0, 0), c.jd, 1e-6);
+  }
+  // The zone shifts the instant: 12:00 at UTC+2 is 10:00 UTC.
+  EXPECT_NEAR(spa::julianDay({2000, 1, 1, 12}, 0, 2), 2451545.0 - 2.0 / 24, 1e-9);
+}
+
+// The worked example of the algorithm's published description (its site values differ from
+// ours only in elevation, pressure, temperature and ΔT, which move these figures by seconds).
+TEST(SpaTest, PublishedReferenceDay) {
+  const SPAOutput out = at({2003, 10, 17, 12, 30, 30}, 39.742476, -105.1786, -7);
+  EXPECT_NEAR(*out.sunrise, hours(6, 12, 43), 20 / 3600.0);
+  EXPECT_NEAR(*out.transit, hours(11, 46, 4), 20 / 3600.0);
+  EXPECT_NEAR(*out.sunset, hours(17, 20, 19), 20 / 3600.0);
+  EXPECT_NEAR(*out.zenith, 50.11162, 0.02);
+  EXPECT_NEAR(*out.azimuth, 194.34024 - 180, 0.02);
+}
+
+struct Place {
+  const char* name;
+  SPADateTime date;
+  double latitude;
+  double longitude;
+  double timezone;
+};
+
+// Checks that need no reference output: at the transit hour the sun is on the meridian (due
+// south or due north); transit lies within the equation of time (under 17 minutes) of mean
+// solar noon; rise and set sit about symmetrically around transit; all in [0, 24).
+TEST(SpaTest, EventsAgreeWithTheSunsGeometry) {
+  const Place places[] = {
+      {"equator, equinox", {2026, 3, 20}, 0.0, 0.0, 0},
+      {"Quito", {2026, 6, 21}, -0.18, -78.47, -5},
+      {"London, winter", {2026, 12, 21}, 51.5074, -0.1278, 0},
+      {"Sydney, summer", {2026, 1, 10}, -33.8688, 151.2093, 11},
+      {"Kolkata (:30)", {2026, 5, 1}, 22.5726, 88.3639, 5.5},
+      {"Kathmandu (:45)", {2026, 9, 1}, 27.7172, 85.324, 5.75},
+      {"St. John's (-:30)", {2026, 7, 1}, 47.5615, -52.7126, -2.5},
+      {"Tromsø, spring", {2026, 3, 30}, 69.6492, 18.9553, 2},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.name);
+    const SPAOutput out = at(p.date, p.latitude, p.longitude, p.timezone);
+    for (double hour : {*out.sunrise, *out.transit, *out.sunset}) {
+      EXPECT_GE(hour, 0);
+      EXPECT_LT(hour, 24);
+    }
+    const double meanNoon = 12 - p.longitude / 15 + p.timezone;
+    EXPECT_LT(std::fabs(*out.transit - meanNoon), 17 / 60.0);
+    EXPECT_NEAR(*out.transit - *out.sunrise, *out.sunset - *out.transit, 3 / 60.0);
+
+    // The sun stands highest at the transit instant.
+    auto zenithAt = [&](double hour) {
+      const int h = static_cast<int>(hour);
+      const int m = static_cast<int>((hour - h) * 60);
+      const int s = static_cast<int>(((hour - h) * 60 - m) * 60);
+      return *at({p.date.year, p.date.month, p.date.day, h, m, s}, p.latitude, p.longitude,
+                 p.timezone)
+                  .zenith;
+    };
+    const double atTransit = zenithAt(*out.transit);
+    EXPECT_LT(atTransit, zenithAt(*out.transit - 3 / 60.0));
+    EXPECT_LT(atTransit, zenithAt(*out.transit + 3 / 60.0));
+  }
+  // At the equator on the equinox the day is twelve hours plus the refraction and sun's radius.
+  const SPAOutput equinox = at({2026, 3, 20}, 0, 0, 0);
+  EXPECT_NEAR(*equinox.sunset - *equinox.sunrise, 12 + 7 / 60.0, 2 / 60.0);
+}
+
+TEST(SpaTest, AzimuthRunsWestwardFromSouth) {
+  // London, June: sun due south at noon, in the east in the morning, the west in the evening.
+  const SPAOutput day = at({2026, 6, 21}, 51.5, 0, 0);
+  const SPAOutput morning = at({2026, 6, 21, 6}, 51.5, 0, 0);
+  const SPAOutput evening = at({2026, 6, 21, 18}, 51.5, 0, 0);
+  EXPECT_GT(*morning.azimuth, 180);  // east of the meridian: 270 is due east
+  EXPECT_LT(*evening.azimuth, 180);  // 90 is due west
+  EXPECT_GT(*evening.azimuth, 60);
+  EXPECT_LT(*morning.azimuth, 300);
+  EXPECT_NEAR(*day.transit, 12.03, 0.05);
+  const double t = *day.transit;
+  const int m = static_cast<int>((t - 12) * 60);
+  const int sec = static_cast<int>(((t - 12) * 60 - m) * 60);
+  const double noonAzimuth = *at({2026, 6, 21, 12, m, sec}, 51.5, 0, 0).azimuth;
+  EXPECT_LT(std::min(noonAzimuth, 360 - noonAzimuth), 0.1);
+}
+
+TEST(SpaTest, PolarDayAndNightHaveNoEvents) {
+  for (const SPADateTime date : {SPADateTime{2026, 6, 21, 12}, SPADateTime{2026, 12, 21, 12}}) {
+    SCOPED_TRACE(date.month);
+    const SPAOutput out = at(date, 80, 15, 1);
+    EXPECT_EQ(*out.transit, kSpaNoEvent);
+    EXPECT_EQ(*out.sunrise, kSpaNoEvent);
+    EXPECT_EQ(*out.sunset, kSpaNoEvent);
+    ASSERT_TRUE(std::isfinite(*out.zenith));
+    ASSERT_TRUE(std::isfinite(*out.azimuth));
+    // Midday sun above the horizon in June, below it in December.
+    if (date.month == 6) {
+      EXPECT_LT(*out.zenith, 90);
+    } else {
+      EXPECT_GT(*out.zenith, 90);
+    }
+  }
+  // Southern hemisphere: polar night in June.
+  EXPECT_EQ(*at({2026, 6, 21}, -80, 0, 0).sunrise, kSpaNoEvent);
+}
+
+TEST(SpaTest, SunsetPastLocalMidnightWraps) {
+  // Reykjavik's longitude kept on a clock three hours ahead: sunset falls after midnight.
+  const SPAOutput out = at({2026, 6, 1}, 64.15, -21.94, 3);
+  EXPECT_GE(*out.sunset, 0);
+  EXPECT_LT(*out.sunset, *out.sunrise);
+  EXPECT_LT(*out.sunset, 6);
+  const SPAOutput utcClock = at({2026, 6, 1}, 64.15, -21.94, 0);
+  EXPECT_NEAR(*out.sunset, std::fmod(*utcClock.sunset + 3, 24), 1e-6);
+}
+
+TEST(SpaTest, WholeHourZoneShiftMovesEventsModulo24) {
+  const SPAOutput base = at({2026, 8, 15}, 35.68, 139.69, 9);
+  for (double shift : {-12.0, -5.0, 3.0, 14.0}) {
+    const SPAOutput moved = at({2026, 8, 15}, 35.68, 139.69, 9 + shift);
+    EXPECT_NEAR(*moved.sunrise, std::fmod(*base.sunrise + shift + 48, 24), 1e-6);
+    EXPECT_NEAR(*moved.transit, std::fmod(*base.transit + shift + 48, 24), 1e-6);
+    EXPECT_NEAR(*moved.sunset, std::fmod(*base.sunset + shift + 48, 24), 1e-6);
+  }
+}
+
+TEST(SpaTest, TimeOfDayMovesThePositionButNotTheEvents) {
+  const SPAOutput morning = at({2026, 4, 2, 8, 15, 30}, 48.85, 2.35, 2);
+  const SPAOutput evening = at({2026, 4, 2, 19, 45}, 48.85, 2.35, 2);
+  EXPECT_EQ(morning.sunrise, evening.sunrise);
+  EXPECT_EQ(morning.transit, evening.transit);
+  EXPECT_EQ(morning.sunset, evening.sunset);
+  EXPECT_NE(morning.zenith, evening.zenith);
+  EXPECT_NE(morning.azimuth, evening.azimuth);
+}
+
+TEST(SpaTest, NormalisationsKeepTheirRanges) {
+  using namespace spa;
+  EXPECT_EQ(limitDegrees(-30), 330);
+  EXPECT_EQ(limitDegrees(720), 0);
+  EXPECT_NEAR(limitDegrees180(190), 10, 1e-9);
+  EXPECT_NEAR(limitDegrees180pm(190), -170, 1e-9);
+  EXPECT_EQ(limitDegrees180pm(180), 180);
+  EXPECT_EQ(limitDegrees180pm(-180), 180);
+  EXPECT_DOUBLE_EQ(limitZero2One(-0.25), 0.75);
+  EXPECT_EQ(sunHourAngleAtRiseSet(89, 23, -0.83337), kSpaNoEvent);
+  EXPECT_EQ(sunHourAngleAtRiseSet(NAN, 23, -0.83337), kSpaNoEvent);
+}
+
+}  // namespace
+}  // namespace meridale
