@@ -122,6 +122,7 @@ bool TazelStorage::isNotEmpty() {
 }
 
 void TazelStorage::clear() {
+  for (const auto& [name, container] : jsonContainers_) container->clear();
   const OrderedSet<std::string> keys = backend().getKeys();
   backend().clear();
   for (const auto& key : keys) notifyKeyListeners(key);

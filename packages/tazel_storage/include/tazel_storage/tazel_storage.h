@@ -10,6 +10,8 @@
 #include <records/json.h>
 
 #include "tazel_storage/base_storage.h"
+#include "tazel_storage/json_storage_container.h"
+#include "tazel_storage/storage_errors.h"
 
 namespace meridale {
 
@@ -62,8 +64,31 @@ class TazelStorage : public BaseStorage, public std::enable_shared_from_this<Taz
   // each key that was stored and every global listener once.
   void clear();
 
+  // The container of that name, made at the first call; later calls give the same one and
+  // ignore the functions given. StateError when the name is taken by another element type.
+  template <typename E>
+  std::shared_ptr<JsonStorageContainer<E>> jsonContainer(
+      const std::string& name, typename JsonStorageContainer<E>::FromJson fromJson,
+      typename JsonStorageContainer<E>::IdFunction getId,
+      typename JsonStorageContainer<E>::ToJson toJson) {
+    if (auto found = jsonContainers_.find(name); found != jsonContainers_.end()) {
+      if (auto same = std::dynamic_pointer_cast<JsonStorageContainer<E>>(found->second)) {
+        return same;
+      }
+      throw StateError("Container with name " + name + " already exists with different type: " +
+                       found->second->runtimeTypeName() + ".");
+    }
+    auto container = std::make_shared<JsonStorageContainer<E>>(
+        sharedBackend(), name, std::move(getId), std::move(toJson), std::move(fromJson));
+    jsonContainers_.emplace(name, container);
+    return container;
+  }
+
   explicit TazelStorage(std::shared_ptr<StorageBackend> backend);
   ~TazelStorage() override;
+
+ private:
+  std::map<std::string, std::shared_ptr<StorageContainer>> jsonContainers_;
 };
 
 }  // namespace meridale

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <records/ordered_map.h>
+#include <tazel_logger/tazel_logger.h>
+
+#include "tazel_storage/storage_container.h"
+
+namespace meridale {
+
+// A container of records of one type, each stored as the text `serialize` makes of it.
+template <typename E>
+class SerializableStorageContainer : public StorageContainer {
+ public:
+  using IdFunction = std::function<std::string(const E&)>;
+
+  SerializableStorageContainer(std::shared_ptr<StorageBackend> backend, std::string name,
+                               IdFunction getId)
+      : StorageContainer(std::move(backend), std::move(name)), idFunction_(std::move(getId)) {}
+
+  virtual std::string serialize(const E& record) const = 0;
+  virtual E deserialize(const std::string& text) const = 0;
+
+  std::string getId(const E& record) const {
+    std::string id = idFunction_(record);
+    validateKey(id);
+    return id;
+  }
+
+  void set(const std::string& key, const E& record) {
+    const std::string stored = encodeKey(key);
+    backend().setString(stored, serialize(record));
+    notifyListeners(key);
+  }
+
+  void add(const E& record) { set(getId(record), record); }
+
+  // A later record with the same id replaces the earlier one in the earlier one's place.
+  void addAll(const std::vector<E>& records) {
+    OrderedMap<std::string, E> byKey;
+    for (const auto& record : records) byKey.set(getId(record), record);
+    setAll(byKey);
+  }
+
+  // Every key is checked before anything is written; the entries are written together.
+  void setAll(const OrderedMap<std::string, E>& records) {
+    for (const auto& [key, record] : records) validateKey(key);
+    OrderedMap<std::string, StoredValue> stored;
+    for (const auto& [key, record] : records) stored.set(encodeKey(key), serialize(record));
+    if (!stored.empty()) backend().writeAll(stored);
+    for (const auto& [key, record] : records) notifyKeyListeners(key);
+    notifyListeners();
+  }
+
+  // Throws the decoder's error when the stored entry is malformed.
+  std::optional<E> get(const std::string& key) {
+    const std::string stored = encodeKey(key);
+    if (!backend().containsKey(stored)) return std::nullopt;
+    auto text = backend().getString(stored);
+    if (!text) return std::nullopt;
+    return deserialize(*text);
+  }
+
+  // Every readable entry, in key order. A malformed entry is skipped and logged; it stays
+  // stored, so nothing is lost and the rest of the container stays readable.
+  OrderedMap<std::string, E> getAll() {
+    OrderedMap<std::string, E> out;
+    const OrderedSet<std::string> keys = getEncodedKeys();
+    if (keys.empty()) return out;
+    for (const auto& [storedKey, value] : backend().getAll(keys)) {
+      const std::string key = decodeKey(storedKey);
+      try {
+        out.set(key, deserialize(storedValueText(value)));
+      } catch (const std::exception& e) {
+        TazelLogger::error<StorageContainer>(
+            "Skipped malformed entry \"" + key + "\" of container \"" + name() + "\"",
+            {.error = LogError::of(e),
+             .data = Json{{"container", name()}, {"key", key}},
+             .method = "getAll"});
+      }
+    }
+    return out;
+  }
+
+  std::vector<E> getValues() {
+    std::vector<E> out;
+    for (auto& [key, record] : getAll()) out.push_back(record);
+    return out;
+  }
+
+ private:
+  IdFunction idFunction_;
+};
+
+}  // namespace meridale

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <records/ordered_set.h>
+
+#include "tazel_storage/base_storage.h"
+
+namespace meridale {
+
+// A named key space inside the store: an entry with key K of container N is stored under
+// N + "___" + K. A stored key belongs to the container when it begins with the name and the
+// delimiter and what follows is a key the container could have written; since keys may not
+// begin with "_", a container never sees, reads or clears the entries of another whose name
+// merely begins with its own ("x" and "x_").
+class StorageContainer : public BaseStorage {
+ public:
+  static constexpr const char* kDelimiter = "___";
+
+  // Throws ArgumentError for a bad name or delimiter.
+  StorageContainer(std::shared_ptr<StorageBackend> backend, std::string name);
+
+  const std::string& name() const { return name_; }
+  const std::string& delimiter() const { return delimiter_; }
+  // The class name with its element type, for messages.
+  virtual std::string runtimeTypeName() const = 0;
+
+  void validateKey(const std::string& key) const;
+  void validateKeys(const std::vector<std::string>& keys) const;
+  std::string encodeKey(const std::string& key) const;
+  // The key within the container, or the stored key unchanged when it is not the container's.
+  std::string decodeKey(const std::string& storedKey) const;
+  bool isAssociatedKey(const std::string& storedKey) const;
+
+  OrderedSet<std::string> getEncodedKeys();
+  OrderedSet<std::string> getDecodedKeys();
+  bool containsKey(const std::string& key);
+  bool isNotEmpty();
+  // Nothing tests whether the key existed; listeners hear of it either way.
+  void remove(const std::string& key);
+  // Removes the container's entries, tells their listeners and the global ones, then drops
+  // every listener of the container.
+  void clear();
+
+ protected:
+  std::string listenerKey(const std::string& key) const override;
+
+ private:
+  std::string name_;
+  std::string delimiter_;
+  std::string prefix_;
+};
+
+}  // namespace meridale

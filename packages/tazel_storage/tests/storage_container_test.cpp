@@ -1,0 +1,216 @@
+#include <tazel_storage/tazel_storage.h>
+
+#include <gtest/gtest.h>
+
+#include <records/json.h>
+#include <tazel_logger/tazel_logger.h>
+
+#include "test_backend.h"
+
+namespace meridale {
+namespace {
+
+struct Note {
+  std::string id;
+  std::string text;
+
+  static Note fromJson(const Json& json) {
+    JsonReader reader(json, "Note");
+    return Note{reader.string("id"), reader.string("text")};
+  }
+  Json toJson() const { return Json{{"id", id}, {"text", text}}; }
+  friend bool operator==(const Note&, const Note&) = default;
+};
+
+struct Other {
+  static Other fromJson(const Json&) { return {}; }
+  Json toJson() const { return Json::object(); }
+};
+
+// Collects what the logger prints.
+class CapturingPrinter final : public LogPrinter {
+ public:
+  void log(const LogEntry& entry) override { entries.push_back(entry); }
+  std::vector<LogEntry> entries;
+};
+
+class StorageContainerTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<JsonStorageContainer<Note>> notes(const std::string& name) {
+    return store->jsonContainer<Note>(
+        name, &Note::fromJson, [](const Note& n) { return n.id; },
+        [](const Note& n) { return n.toJson(); });
+  }
+  template <typename E>
+  std::string errorOf(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const E& e) {
+      return e.what();
+    }
+    return "<no error>";
+  }
+
+  std::shared_ptr<testing::ProbeBackend> backend = std::make_shared<testing::ProbeBackend>();
+  std::shared_ptr<TazelStorage> store = TazelStorage::open(backend);
+};
+
+TEST_F(StorageContainerTest, StoresRecordsUnderNameDelimiterAndKey) {
+  auto entities = notes("entities");
+  entities->add(Note{"e1", "one"});
+  EXPECT_EQ(backend->getString("entities___e1"), R"({"id":"e1","text":"one"})");
+  EXPECT_EQ(entities->get("e1"), (Note{"e1", "one"}));
+  EXPECT_EQ(entities->get("e2"), std::nullopt);
+  EXPECT_TRUE(entities->containsKey("e1"));
+  EXPECT_TRUE(entities->isNotEmpty());
+  EXPECT_EQ(entities->decodeKey("entities___e1"), "e1");
+  EXPECT_EQ(entities->decodeKey("reminders___e1"), "reminders___e1");
+  EXPECT_EQ(entities->getDecodedKeys(), (OrderedSet<std::string>{"e1"}));
+  entities->remove("e1");
+  EXPECT_FALSE(entities->isNotEmpty());
+}
+
+TEST_F(StorageContainerTest, KeyRuleHoldsForEveryRecordOperation) {
+  auto entities = notes("entities");
+  struct Case {
+    std::string key;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"", "Key cannot be empty"},
+      {"  ", "Key cannot be only whitespace"},
+      {"a___b", "Key cannot contain delimiter \"___\": a___b"},
+      {"_a", "Key cannot start with \"_\": _a"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf<ArgumentError>([&] { entities->set(c.key, Note{}); }), c.error);
+    EXPECT_EQ(errorOf<ArgumentError>([&] { entities->get(c.key); }), c.error);
+    EXPECT_EQ(errorOf<ArgumentError>([&] { entities->remove(c.key); }), c.error);
+    EXPECT_EQ(errorOf<ArgumentError>([&] { entities->containsKey(c.key); }), c.error);
+    EXPECT_EQ(errorOf<ArgumentError>([&] { entities->getId(Note{c.key, ""}); }), c.error);
+  }
+  // One bad key stops a batch before anything is written.
+  EXPECT_THROW(entities->addAll({Note{"ok", ""}, Note{"bad___id", ""}}), ArgumentError);
+  EXPECT_TRUE(backend->getKeys().empty());
+  // Ids may hold single and double underscores elsewhere.
+  entities->add(Note{"0a_b__c_", ""});
+  EXPECT_TRUE(entities->containsKey("0a_b__c_"));
+}
+
+TEST_F(StorageContainerTest, NamesAreValidatedAndCachedPerType) {
+  EXPECT_EQ(errorOf<ArgumentError>([&] { notes(""); }), "Container name cannot be empty");
+  EXPECT_EQ(errorOf<ArgumentError>([&] { notes(" "); }),
+            "Container name cannot be only whitespace");
+  EXPECT_EQ(errorOf<ArgumentError>([&] { notes("a___b"); }),
+            "Container name cannot contain delimiter \"___\": a___b");
+
+  auto first = notes("entities");
+  EXPECT_EQ(notes("entities"), first);
+  EXPECT_EQ(errorOf<StateError>([&] {
+              store->jsonContainer<Other>(
+                  "entities", &Other::fromJson, [](const Other&) { return "x"; },
+                  [](const Other& o) { return o.toJson(); });
+            }),
+            "Container with name entities already exists with different type: "
+            "JsonStorageContainer<Note>.");
+  EXPECT_EQ(notes("entities"), first);
+}
+
+TEST_F(StorageContainerTest, AddAllKeepsLaterDuplicateAndNotifies) {
+  auto entities = notes("entities");
+  std::vector<std::string> calls;
+  entities->addKeyListener("a", makeStorageListener([&] { calls.push_back("a"); }));
+  entities->addListener(makeStorageListener([&] { calls.push_back("global"); }));
+
+  entities->addAll({});
+  EXPECT_EQ(calls, (std::vector<std::string>{"global"}));
+  EXPECT_TRUE(backend->getKeys().empty());
+
+  calls.clear();
+  entities->addAll({Note{"a", "first"}, Note{"b", "b"}, Note{"a", "second"}});
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "global"}));
+  EXPECT_EQ(entities->getValues(), (std::vector<Note>{{"a", "second"}, {"b", "b"}}));
+
+  // Removing a key that is not stored still tells its listeners.
+  calls.clear();
+  entities->addKeyListener("zz", makeStorageListener([&] { calls.push_back("zz"); }));
+  entities->remove("zz");
+  EXPECT_EQ(calls, (std::vector<std::string>{"zz", "global"}));
+}
+
+TEST_F(StorageContainerTest, GetAllOfEmptyContainerReadsNothing) {
+  auto entities = notes("entities");
+  store->setString("last_uid", "u");
+  EXPECT_TRUE(entities->getAll().empty());
+  EXPECT_EQ(backend->getAllCalls, 0);
+}
+
+TEST_F(StorageContainerTest, MalformedEntriesAreSkippedLoggedAndKept) {
+  TazelLogger::init();
+  auto printer = std::make_shared<CapturingPrinter>();
+  auto previous = TazelLogger::printer();
+  TazelLogger::setPrinter(printer);
+
+  auto entities = notes("entities");
+  entities->addAll({Note{"a", "A"}, Note{"e", "E"}});
+  backend->setString("entities___b", "{not json");
+  backend->setString("entities___c", R"([1,2])");
+  backend->setString("entities___d", R"({"id":"d"})");  // the reader wants "text"
+
+  const auto all = entities->getAll();
+  EXPECT_EQ(all.keys(), (std::vector<std::string>{"a", "e"}));
+  ASSERT_EQ(printer->entries.size(), 3u);
+  for (const auto& [entry, key] : std::vector<std::pair<LogEntry, std::string>>{
+           {printer->entries[0], "b"}, {printer->entries[1], "c"}, {printer->entries[2], "d"}}) {
+    EXPECT_EQ(entry.level, LogLevel::error);
+    EXPECT_EQ(entry.message, "Skipped malformed entry \"" + key + "\" of container \"entities\"");
+    EXPECT_TRUE(entry.error.has_value());
+  }
+  // Nothing was thrown away, and a direct read still names the fault.
+  EXPECT_EQ(entities->getEncodedKeys().size(), 5u);
+  EXPECT_THROW(entities->get("b"), FormatError);
+  EXPECT_THROW(entities->get("c"), TypeError);
+  EXPECT_THROW(entities->get("d"), DecodingError);
+  TazelLogger::setPrinter(previous);
+}
+
+TEST_F(StorageContainerTest, ContainersWhoseNamesSharePrefixesStayApart) {
+  auto x = notes("x");
+  auto xu = notes("x_");
+  auto xuu = notes("x__");
+  x->add(Note{"k", "x"});
+  xu->add(Note{"k", "x_"});
+  xuu->add(Note{"k", "x__"});
+  store->setString("x", "plain");
+
+  EXPECT_EQ(x->getAll().keys(), (std::vector<std::string>{"k"}));
+  EXPECT_EQ(xu->getAll().keys(), (std::vector<std::string>{"k"}));
+  EXPECT_EQ(xuu->getAll().keys(), (std::vector<std::string>{"k"}));
+  EXPECT_EQ(x->get("k")->text, "x");
+  EXPECT_EQ(xu->get("k")->text, "x_");
+  EXPECT_EQ(xuu->get("k")->text, "x__");
+
+  x->clear();
+  EXPECT_FALSE(x->isNotEmpty());
+  EXPECT_EQ(xu->get("k")->text, "x_");
+  EXPECT_EQ(xuu->get("k")->text, "x__");
+  EXPECT_EQ(store->getString("x"), "plain");
+}
+
+TEST_F(StorageContainerTest, ClearNotifiesDecodedKeysThenDropsListeners) {
+  auto entities = notes("entities");
+  entities->addAll({Note{"a", ""}, Note{"b", ""}});
+  std::vector<std::string> calls;
+  entities->addKeyListener("a", makeStorageListener([&] { calls.push_back("a"); }));
+  entities->addKeyListener("entities___b", makeStorageListener([&] { calls.push_back("b"); }));
+  entities->addListener(makeStorageListener([&] { calls.push_back("global"); }));
+
+  store->clear();  // clears every container first
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "global"}));
+  EXPECT_FALSE(entities->isNotEmpty());
+  EXPECT_EQ(entities->listenerCount(), 0u);
+  EXPECT_FALSE(entities->hasKeyListenerEntry("a"));
+}
+
+}  // namespace
+}  // namespace meridale
