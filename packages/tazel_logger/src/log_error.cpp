@@ -34,7 +34,9 @@ LogError LogError::of(const std::exception_ptr& error) {
   return LogError{"Unknown", "unknown error"};
 }
 
-LogError LogError::text(std::string message) { return LogError{"String", std::move(message)}; }
+LogError LogError::text(std::string message) {
+  return LogError{"String", std::move(message)};
+}
 
 std::string LogError::toString() const {
   return type == "String" ? message : type + ": " + message;
@@ -43,8 +45,7 @@ std::string LogError::toString() const {
 StackTrace StackTrace::current(int skip) {
   void* addresses[64];
   const int count = ::backtrace(addresses, 64);
-  std::unique_ptr<char*, void (*)(void*)> symbols(::backtrace_symbols(addresses, count),
-                                                  std::free);
+  std::unique_ptr<char*, void (*)(void*)> symbols(::backtrace_symbols(addresses, count), std::free);
   std::vector<std::string> frames;
   for (int i = 1 + skip; i < count && symbols; ++i) frames.emplace_back(symbols.get()[i]);
   return StackTrace(std::move(frames));

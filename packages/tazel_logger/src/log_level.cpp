@@ -4,36 +4,55 @@ namespace meridale {
 
 std::string_view memberName(LogLevel level) {
   switch (level) {
-    case LogLevel::trace: return "trace";
-    case LogLevel::debug: return "debug";
-    case LogLevel::info: return "info";
-    case LogLevel::warning: return "warning";
-    case LogLevel::error: return "error";
-    case LogLevel::fatal: return "fatal";
+    case LogLevel::trace:
+      return "trace";
+    case LogLevel::debug:
+      return "debug";
+    case LogLevel::info:
+      return "info";
+    case LogLevel::warning:
+      return "warning";
+    case LogLevel::error:
+      return "error";
+    case LogLevel::fatal:
+      return "fatal";
   }
   return "info";
 }
 
 std::string_view memberName(LogMode mode) {
   switch (mode) {
-    case LogMode::enabled: return "enabled";
-    case LogMode::silent: return "silent";
-    case LogMode::disabled: return "disabled";
+    case LogMode::enabled:
+      return "enabled";
+    case LogMode::silent:
+      return "silent";
+    case LogMode::disabled:
+      return "disabled";
   }
   return "enabled";
 }
 
-std::string toString(LogLevel level) { return "LogLevel." + std::string(memberName(level)); }
-std::string toString(LogMode mode) { return "LogMode." + std::string(memberName(mode)); }
+std::string toString(LogLevel level) {
+  return "LogLevel." + std::string(memberName(level));
+}
+std::string toString(LogMode mode) {
+  return "LogMode." + std::string(memberName(mode));
+}
 
 int toLoggingLevel(LogLevel level) {
   switch (level) {
-    case LogLevel::trace: return 300;
-    case LogLevel::debug: return 500;
-    case LogLevel::info: return 800;
-    case LogLevel::warning: return 900;
-    case LogLevel::error: return 1000;
-    case LogLevel::fatal: return 1200;
+    case LogLevel::trace:
+      return 300;
+    case LogLevel::debug:
+      return 500;
+    case LogLevel::info:
+      return 800;
+    case LogLevel::warning:
+      return 900;
+    case LogLevel::error:
+      return 1000;
+    case LogLevel::fatal:
+      return 1200;
   }
   return 800;
 }

@@ -1,30 +1,26 @@
 #include "tazel_logger/tazel_logger.h"
 
-#include <cstdio>
+#include "tazel_logger/log_printer_presets.h"
+#include "tazel_logger/lru_cache.h"
 
 namespace meridale {
 
 namespace {
 
-// A plain console printer until the real printers take over.
-class PlainConsolePrinter final : public LogPrinter {
- public:
-  void log(const LogEntry& entry) override {
-    std::string line = "[" + std::string(memberName(entry.level)) + "] " + entry.message;
-    if (entry.error) line += " | " + entry.error->toString();
-    std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
-  }
-};
+constexpr std::size_t kCacheCapacity = 256;
+constexpr int kReportThreshold = 900;
 
 struct State {
   LogMode mode = LogMode::enabled;
   bool capture = true;
   bool initialized = false;
+  bool subscribed = false;
   std::shared_ptr<LogPrinter> printer;
   std::shared_ptr<CrashReportingDelegate> delegate;
   std::vector<LogHook> interceptors;
   std::vector<LogHook> sanitizers;
+  std::unique_ptr<LruCache<std::string, NamedLogger*>> loggers;
+  std::unique_ptr<LruCache<std::string, std::shared_ptr<ScopedLogger>>> scoped;
 };
 
 State& state() {
@@ -32,11 +28,12 @@ State& state() {
   return s;
 }
 
+// Whether a call can reach any sink. Runs before anything is allocated or captured.
 bool hasEligibleSink(int numericLevel, bool report, bool suppressPrinter) {
   const State& s = state();
   if (s.mode == LogMode::disabled) return false;
   if (s.mode == LogMode::enabled && !suppressPrinter && s.printer) return true;
-  return report && s.delegate && numericLevel >= 900;
+  return report && s.delegate && numericLevel >= kReportThreshold;
 }
 
 void ensureInitialized() {
@@ -44,7 +41,8 @@ void ensureInitialized() {
 }
 
 void dispatchCrashReporting(const LogEntry& entry) {
-  auto delegate = state().delegate;
+  // Read now: the application may assign the delegate at any time.
+  const auto delegate = state().delegate;
   if (!delegate) return;
   try {
     switch (entry.level) {
@@ -53,17 +51,20 @@ void dispatchCrashReporting(const LogEntry& entry) {
         break;
       case LogLevel::error:
       case LogLevel::fatal:
-        delegate->recordError(entry.error.value_or(LogError::text(entry.message)),
-                              entry.stackTrace, entry.level == LogLevel::fatal, entry.message);
+        delegate->recordError(entry.error.value_or(LogError::text(entry.message)), entry.stackTrace,
+                              entry.level == LogLevel::fatal, entry.message);
         break;
-      default:
+      case LogLevel::trace:
+      case LogLevel::debug:
+      case LogLevel::info:
         break;
     }
   } catch (...) {
-    // A crash sink that fails must not take the caller down.
+    // A failing crash sink must never reach the caller.
   }
 }
 
+// A hook may rewrite the entry's message alone; the payload follows it.
 LogEntry synchronize(LogEntry entry) {
   if (entry.object && entry.object->message != entry.message) {
     entry.object = std::make_shared<LogMessage>(entry.object->copyWithMessage(entry.message));
@@ -73,55 +74,117 @@ LogEntry synchronize(LogEntry entry) {
 
 void handleEntry(LogEntry entry, bool report, bool suppressPrinter) {
   State& s = state();
-  for (const auto& hook : s.interceptors) {
+  // By index and on copies: a hook may log or change the lists itself.
+  for (std::size_t i = 0; i < s.interceptors.size(); ++i) {
+    const LogHook hook = s.interceptors[i];
+    std::optional<LogEntry> result;
     try {
-      auto result = hook(entry);
-      if (!result) return;
-      entry = synchronize(std::move(*result));
+      result = hook(entry);
     } catch (...) {
+      continue;  // a failing interceptor is passed over
     }
+    if (!result) return;
+    entry = synchronize(std::move(*result));
   }
-  for (const auto& hook : s.sanitizers) {
+  for (std::size_t i = 0; i < s.sanitizers.size(); ++i) {
+    const LogHook hook = s.sanitizers[i];
+    std::optional<LogEntry> result;
     try {
-      auto result = hook(entry);
-      if (!result) return;
-      entry = synchronize(std::move(*result));
+      result = hook(entry);
     } catch (...) {
-      return;
+      return;  // a sanitizer that fails may have left something unsanitised: drop
     }
+    if (!result) return;
+    entry = synchronize(std::move(*result));
   }
   if (report) dispatchCrashReporting(entry);
-  if (s.mode == LogMode::silent || suppressPrinter || !s.printer) return;
+  if (s.mode == LogMode::silent || suppressPrinter) return;
+  const auto printer = s.printer;
+  if (!printer) return;
   try {
-    s.printer->log(entry);
+    printer->log(entry);
   } catch (...) {
   }
 }
 
-void coreLog(std::string_view loggerName, int numericLevel, std::string_view message,
-             const std::optional<Json>& data, const std::optional<std::string>& method,
-             const std::optional<LogError>& error, const std::optional<StackTrace>& stackTrace,
-             bool report) {
-  if (!hasEligibleSink(numericLevel, report, false)) return;
-  const LogTime now = std::chrono::system_clock::now();
+NamedLogger& namedLogger(std::string_view loggerName) {
+  State& s = state();
+  if (!s.loggers) s.loggers = std::make_unique<LruCache<std::string, NamedLogger*>>(kCacheCapacity);
+  return *s.loggers->putIfAbsent(std::string(loggerName),
+                                 [&] { return &LoggingFacility::logger(loggerName); });
+}
+
+struct CoreCall {
+  std::string_view loggerName;
+  int numericLevel;
+  std::string_view message;
+  const std::optional<Json>* context = nullptr;
+  const std::optional<std::string>* method = nullptr;
+  const std::optional<Json>* data = nullptr;
+  const std::optional<LogError>* error = nullptr;
+  bool report = false;
+  const std::optional<std::string>* scopeTag = nullptr;
+  const std::optional<StackTrace>* stackTrace = nullptr;
+  bool suppressPrinter = false;
+};
+
+template <typename T>
+std::optional<T> copyOf(const std::optional<T>* value) {
+  return value ? *value : std::nullopt;
+}
+
+void coreLog(const CoreCall& call) {
+  if (!hasEligibleSink(call.numericLevel, call.report, call.suppressPrinter)) return;
+  NamedLogger& logger = namedLogger(call.loggerName);
+  if (!logger.isLoggable(call.numericLevel)) return;
+
+  const bool hasMethod = call.method && call.method->has_value();
+  // Innermost frames skipped: StackTrace::current itself is left out already; this function
+  // stays, and the caller search passes over the logger's own frames anyway.
+  std::optional<StackTrace> callStack;
+  if (state().capture && !hasMethod) callStack = StackTrace::current();
+
+  const LogTime now = LoggingFacility::now();
   auto payload = std::make_shared<LogMessage>();
-  payload->message = std::string(message);
-  payload->data = data;
-  payload->callerType = std::string(loggerName);
-  payload->method = method;
-  if (state().capture && !method) payload->callStack = StackTrace::current(2);
+  payload->message = std::string(call.message);
+  payload->data = copyOf(call.data);
+  payload->callerType = std::string(call.loggerName);
+  payload->method = copyOf(call.method);
+  payload->callStack = std::move(callStack);
+  payload->context = copyOf(call.context);
   payload->time = now;
-  payload->reportToCrashReporting = report;
+  payload->scopeTag = copyOf(call.scopeTag);
+  payload->reportToCrashReporting = call.report;
 
   LogEntry entry;
-  entry.level = logLevelFromLoggingLevel(numericLevel);
+  entry.level = logLevelFromLoggingLevel(call.numericLevel);
   entry.message = payload->message;
-  entry.object = std::move(payload);
-  entry.loggerName = std::string(loggerName);
+  entry.loggerName = payload->callerType;
   entry.time = now;
-  entry.error = error;
-  entry.stackTrace = stackTrace;
-  handleEntry(std::move(entry), report, false);
+  entry.error = copyOf(call.error);
+  entry.stackTrace = copyOf(call.stackTrace);
+  entry.scopeTag = payload->scopeTag;
+  entry.object = std::move(payload);
+  handleEntry(std::move(entry), call.report, call.suppressPrinter);
+}
+
+// Records other components publish through the logging facility: printed, never reported.
+void handleLogRecord(const LogRecord& record) {
+  if (state().mode == LogMode::disabled) return;
+  if (!hasEligibleSink(record.level, false, false)) return;
+  LogEntry entry;
+  try {
+    entry.level = logLevelFromLoggingLevel(record.level);
+    entry.message = record.message;
+    entry.recordObject = record.object;
+    entry.loggerName = record.loggerName;
+    entry.time = record.time;
+    entry.error = record.error;
+    entry.stackTrace = record.stackTrace;
+  } catch (...) {
+    return;
+  }
+  handleEntry(std::move(entry), false, false);
 }
 
 }  // namespace
@@ -142,10 +205,18 @@ void TazelLogger::init(LogMode mode, bool captureStackTrace) {
   State& s = state();
   s.mode = mode;
   s.capture = captureStackTrace;
-  if (!(s.initialized && s.printer)) s.printer = std::make_shared<PlainConsolePrinter>();
+  if (!(s.initialized && s.printer)) s.printer = LogPrinterPresets::automatic();
   s.interceptors.clear();
   s.sanitizers.clear();
+  if (!s.loggers) s.loggers = std::make_unique<LruCache<std::string, NamedLogger*>>(kCacheCapacity);
+  if (s.initialized) return;
   s.initialized = true;
+  LoggingFacility::setHierarchicalLoggingEnabled(true);
+  LoggingFacility::root().setLevel(0);
+  if (!s.subscribed) {
+    s.subscribed = true;
+    LoggingFacility::root().listen(handleLogRecord);
+  }
 }
 
 void TazelLogger::entry(std::string_view loggerName, LogLevel level, std::string_view message,
@@ -154,16 +225,24 @@ void TazelLogger::entry(std::string_view loggerName, LogLevel level, std::string
   ensureInitialized();
   const bool report = level >= LogLevel::warning;
   if (!report && state().mode == LogMode::silent) return;
-  coreLog(loggerName, toLoggingLevel(level), message, options.data, options.method, std::nullopt,
-          std::nullopt, report);
+  CoreCall call{loggerName, toLoggingLevel(level), message};
+  call.method = &options.method;
+  call.data = &options.data;
+  call.report = report;
+  coreLog(call);
 }
 
 void TazelLogger::errorEntry(std::string_view loggerName, std::string_view message,
                              const ErrorLogOptions& options) {
   if (state().mode == LogMode::disabled) return;
   ensureInitialized();
-  coreLog(loggerName, toLoggingLevel(LogLevel::error), message, options.data, options.method,
-          options.error, options.stackTrace, !options.skipCrashReporting);
+  CoreCall call{loggerName, toLoggingLevel(LogLevel::error), message};
+  call.method = &options.method;
+  call.data = &options.data;
+  call.error = &options.error;
+  call.stackTrace = &options.stackTrace;
+  call.report = !options.skipCrashReporting;
+  coreLog(call);
 }
 
 void TazelLogger::stopwatchEntry(std::string_view loggerName, std::string_view message,
@@ -171,15 +250,52 @@ void TazelLogger::stopwatchEntry(std::string_view loggerName, std::string_view m
   if (state().mode == LogMode::disabled) return;
   ensureInitialized();
   if (state().mode == LogMode::silent) return;
-  const std::string text =
-      std::string(message) + " (" + std::to_string(elapsed.count() / 1000) + "ms)";
-  coreLog(loggerName, toLoggingLevel(LogLevel::info), text, std::nullopt, std::nullopt,
-          std::nullopt, std::nullopt, false);
+  // The text is only built once the call can reach the printer.
+  if (!hasEligibleSink(toLoggingLevel(LogLevel::info), false, false)) return;
+  std::string text(message);
+  text += " (";
+  text += std::to_string(elapsed.count() / 1000);
+  text += "ms)";
+  coreLog(CoreCall{loggerName, toLoggingLevel(LogLevel::info), text});
 }
 
-LogMode TazelLogger::mode() { return state().mode; }
-bool TazelLogger::captureStackTrace() { return state().capture; }
-bool TazelLogger::isInitialized() { return state().initialized; }
+std::shared_ptr<ScopedLogger> TazelLogger::scopedLogger(std::string_view loggerName,
+                                                        const LoggerOptions& options) {
+  State& s = state();
+  if (!s.scoped) {
+    s.scoped =
+        std::make_unique<LruCache<std::string, std::shared_ptr<ScopedLogger>>>(kCacheCapacity);
+  }
+  return s.scoped->putIfAbsent(options.cacheKey(loggerName), [&] {
+    return std::make_shared<ScopedLogger>(std::string(loggerName), options);
+  });
+}
+
+void TazelLogger::logScoped(std::string_view loggerName, LogLevel level, std::string_view message,
+                            const ScopedCall& scoped) {
+  if (state().mode == LogMode::disabled) return;
+  ensureInitialized();
+  if (state().mode == LogMode::silent && !scoped.reportToCrashReporting) return;
+  CoreCall call{loggerName, toLoggingLevel(level), message};
+  call.context = &scoped.context;
+  call.data = &scoped.data;
+  call.error = &scoped.error;
+  call.report = scoped.reportToCrashReporting;
+  call.scopeTag = &scoped.scopeTag;
+  call.stackTrace = &scoped.stackTrace;
+  call.suppressPrinter = scoped.suppressPrinter;
+  coreLog(call);
+}
+
+LogMode TazelLogger::mode() {
+  return state().mode;
+}
+bool TazelLogger::captureStackTrace() {
+  return state().capture;
+}
+bool TazelLogger::isInitialized() {
+  return state().initialized;
+}
 
 void TazelLogger::setCrashReportingDelegate(std::shared_ptr<CrashReportingDelegate> delegate) {
   state().delegate = std::move(delegate);
@@ -190,8 +306,37 @@ std::shared_ptr<CrashReportingDelegate> TazelLogger::crashReportingDelegate() {
 void TazelLogger::setPrinter(std::shared_ptr<LogPrinter> printer) {
   state().printer = std::move(printer);
 }
-std::shared_ptr<LogPrinter> TazelLogger::printer() { return state().printer; }
-std::vector<LogHook>& TazelLogger::interceptors() { return state().interceptors; }
-std::vector<LogHook>& TazelLogger::sanitizers() { return state().sanitizers; }
+std::shared_ptr<LogPrinter> TazelLogger::printer() {
+  return state().printer;
+}
+std::vector<LogHook>& TazelLogger::interceptors() {
+  return state().interceptors;
+}
+std::vector<LogHook>& TazelLogger::sanitizers() {
+  return state().sanitizers;
+}
+
+std::vector<std::string> TazelLogger::cachedLoggerNames() {
+  const State& s = state();
+  return s.loggers ? s.loggers->keys() : std::vector<std::string>{};
+}
+
+std::vector<std::string> TazelLogger::cachedScopedLoggerKeys() {
+  const State& s = state();
+  return s.scoped ? s.scoped->keys() : std::vector<std::string>{};
+}
+
+void TazelLogger::resetForTesting() {
+  State& s = state();
+  s.mode = LogMode::enabled;
+  s.capture = true;
+  s.initialized = false;
+  s.printer.reset();
+  s.delegate.reset();
+  s.interceptors.clear();
+  s.sanitizers.clear();
+  s.loggers.reset();
+  s.scoped.reset();
+}
 
 }  // namespace meridale

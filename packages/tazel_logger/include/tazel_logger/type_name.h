@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 
 namespace meridale {
 
@@ -22,5 +23,9 @@ constexpr std::string_view typeName() {
     return name;
   }
 }
+
+// The same name fixed at compile time, so a log call pays nothing for it.
+template <typename T>
+inline constexpr std::string_view typeNameOf = typeName<T>();
 
 }  // namespace meridale
