@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+#include "box_store/box.h"
+#include "box_store/box_store_error.h"
+
+namespace meridale {
+
+class BoxDatabase;
+
+// The local key-value store of named boxes: one SQLite database file per store, in WAL mode.
+// A box is loaded into memory when opened and stays open until the store closes.
+class BoxStore {
+ public:
+  // Opens (creating when needed) the store at `path`; throws BoxStoreError.
+  static std::unique_ptr<BoxStore> open(const QString& path);
+  // A store that lives only in memory, for tests.
+  static std::unique_ptr<BoxStore> inMemory();
+
+  ~BoxStore();
+  BoxStore(const BoxStore&) = delete;
+  BoxStore& operator=(const BoxStore&) = delete;
+
+  // The open box of that name, opening it first when needed. Box names are not empty.
+  Box& openBox(std::string_view name);
+  bool isBoxOpen(std::string_view name) const;
+  // The open box, or nullptr.
+  Box* box(std::string_view name) const;
+  // Removes the box and all its entries from the store (closing it first).
+  void deleteBox(std::string_view name);
+
+ private:
+  explicit BoxStore(std::shared_ptr<BoxDatabase> database);
+
+  std::shared_ptr<BoxDatabase> database_;
+  std::map<std::string, std::unique_ptr<Box>, std::less<>> boxes_;
+};
+
+}  // namespace meridale
