@@ -31,7 +31,9 @@ std::optional<std::string> Box::getString(std::string_view key) const {
   return it->second.get<std::string>();
 }
 
-bool Box::containsKey(std::string_view key) const { return entries_.contains(key); }
+bool Box::containsKey(std::string_view key) const {
+  return entries_.contains(key);
+}
 
 std::vector<std::string> Box::keys() const {
   std::vector<std::string> out;
@@ -40,7 +42,9 @@ std::vector<std::string> Box::keys() const {
   return out;
 }
 
-void Box::put(std::string_view key, const Json& value) { putAll({{std::string(key), value}}); }
+void Box::put(std::string_view key, const Json& value) {
+  putAll({{std::string(key), value}});
+}
 
 void Box::putAll(const std::vector<std::pair<std::string, Json>>& entries) {
   if (entries.empty()) return;
@@ -65,8 +69,7 @@ void Box::clear() {
   for (const auto& key : removed) emit changed(QString::fromStdString(key));
 }
 
-QMetaObject::Connection Box::listen(QObject* context,
-                                    std::function<void(const QString&)> listener,
+QMetaObject::Connection Box::listen(QObject* context, std::function<void(const QString&)> listener,
                                     QStringList keys) {
   return connect(this, &Box::changed, context,
                  [listener = std::move(listener), keys = std::move(keys)](const QString& key) {

@@ -51,7 +51,9 @@ BoxDatabase::BoxDatabase(const std::string& path) {
   }
 }
 
-BoxDatabase::~BoxDatabase() { sqlite3_close(db_); }
+BoxDatabase::~BoxDatabase() {
+  sqlite3_close(db_);
+}
 
 void BoxDatabase::exec(const char* sql) {
   char* error = nullptr;
@@ -89,8 +91,7 @@ std::map<std::string, Json, std::less<>> BoxDatabase::load(std::string_view box)
   return entries;
 }
 
-void BoxDatabase::write(std::string_view box,
-                        const std::vector<std::pair<std::string, Json>>& puts,
+void BoxDatabase::write(std::string_view box, const std::vector<std::pair<std::string, Json>>& puts,
                         const std::vector<std::string>& removals) {
   exec("BEGIN IMMEDIATE");
   try {

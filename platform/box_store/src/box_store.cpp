@@ -6,8 +6,7 @@ namespace meridale {
 
 std::unique_ptr<BoxStore> BoxStore::open(const QString& path) {
   if (path.isEmpty()) throw BoxStoreError("box store: empty path");
-  return std::unique_ptr<BoxStore>(
-      new BoxStore(std::make_shared<BoxDatabase>(path.toStdString())));
+  return std::unique_ptr<BoxStore>(new BoxStore(std::make_shared<BoxDatabase>(path.toStdString())));
 }
 
 std::unique_ptr<BoxStore> BoxStore::inMemory() {
@@ -25,7 +24,9 @@ Box& BoxStore::openBox(std::string_view name) {
   return *boxes_.emplace(std::string(name), std::move(box)).first->second;
 }
 
-bool BoxStore::isBoxOpen(std::string_view name) const { return boxes_.contains(name); }
+bool BoxStore::isBoxOpen(std::string_view name) const {
+  return boxes_.contains(name);
+}
 
 Box* BoxStore::box(std::string_view name) const {
   auto it = boxes_.find(name);

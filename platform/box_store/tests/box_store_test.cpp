@@ -92,10 +92,9 @@ TEST(BoxStoreTest, ListenersHearWrittenKeysAfterTheWrite) {
   std::vector<QString> all;
   std::vector<std::pair<QString, Json>> onlyLocale;
   box.listen(&context, [&](const QString& key) { all.push_back(key); });
-  box.listen(
-      &context,
-      [&](const QString& key) { onlyLocale.emplace_back(key, box.get(key.toStdString())); },
-      {"locale_preference"});
+  box.listen(&context,
+             [&](const QString& key) { onlyLocale.emplace_back(key, box.get(key.toStdString())); },
+             {"locale_preference"});
 
   box.put("show_seconds", true);
   box.put("locale_preference", "de");
