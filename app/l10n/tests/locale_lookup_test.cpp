@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include "l10n/locale_lookup.h"
 
 namespace meridale {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include "box_store/box_store.h"
 #include "l10n/locale_controller.h"
 #include "l10n/locale_lookup.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include <QWidget>
 
 #include "l10n/locale_lookup.h"
