@@ -11,6 +11,7 @@ namespace {
 struct Database {
   TimeZoneLocations locations;
   bool loaded = false;
+  std::shared_ptr<const TimeZoneLocation> local;
 };
 
 Database& database() {
@@ -26,6 +27,9 @@ void ensureLoaded() {
 
 TimeZoneNotFoundException::TimeZoneNotFoundException(std::string name)
     : std::runtime_error("Unknown time zone: " + name), name_(std::move(name)) {}
+
+TimeZoneNotFoundException::TimeZoneNotFoundException(std::string name, const std::string& message)
+    : std::runtime_error(message), name_(std::move(name)) {}
 
 void WorldMap::load() {
   TimeZoneLocations locations;
@@ -87,6 +91,16 @@ std::optional<std::string> WorldMap::deviceZoneName() {
   } catch (const std::exception&) {
   }
   return std::nullopt;
+}
+
+std::shared_ptr<const TimeZoneLocation> WorldMap::localLocation() {
+  if (database().local) return database().local;
+  if (auto name = deviceZoneName()) return getLocation(*name);
+  return utc();
+}
+
+void WorldMap::setLocalLocation(std::shared_ptr<const TimeZoneLocation> location) {
+  database().local = std::move(location);
 }
 
 }  // namespace meridale

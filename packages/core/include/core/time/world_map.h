@@ -19,6 +19,7 @@ using TimeZoneLocations =
 class TimeZoneNotFoundException : public std::runtime_error {
  public:
   explicit TimeZoneNotFoundException(std::string name);
+  TimeZoneNotFoundException(std::string name, const std::string& message);
   const std::string& zoneName() const { return name_; }
 
  private:
@@ -54,6 +55,13 @@ class WorldMap {
   // The zone this computer is set to: the TZ variable when it names a known zone, else the
   // system setting. The one place that reads the machine's zone; nullopt when neither is known.
   static std::optional<std::string> deviceZoneName();
+
+  // The location that stands for "here" when nothing better is known (an unknown stored zone
+  // falls back to it). Set once the device zone is detected; until then the device zone's
+  // location, or UTC when the device zone is unknown.
+  static std::shared_ptr<const TimeZoneLocation> localLocation();
+  // nullptr goes back to the device zone.
+  static void setLocalLocation(std::shared_ptr<const TimeZoneLocation> location);
 };
 
 }  // namespace meridale

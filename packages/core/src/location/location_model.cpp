@@ -1,0 +1,118 @@
+#include "core/location/location_model.h"
+
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+#include <tazel_logger/log_error.h>
+
+#include "core/location/abbr_group_model.h"
+#include "core/location/country_model.h"
+#include "core/location/geo_name_model.h"
+#include "core/location/timezone_model.h"
+#include "core/location/timezone_offset_model.h"
+#include "core/time/world_map.h"
+
+namespace meridale {
+
+using std::chrono::seconds;
+
+LocationModel::LocationModel(std::string type, std::optional<double> latitude,
+                             std::optional<double> longitude, const Clock& clock)
+    : type_(std::move(type)), latitude_(latitude), longitude_(longitude), clock_(&clock) {}
+
+LocationModelPtr LocationModel::fromJson(const Json& json, const Clock& clock) {
+  const Json* type = json.is_object() && json.contains("type") ? &json["type"] : nullptr;
+  if (type != nullptr && type->is_string()) {
+    const auto& code = type->get_ref<const std::string&>();
+    if (code == "city" || code == GeoNameModel::kType) return GeoNameModel::fromJson(json, clock);
+    if (code == TimezoneModel::kType) return TimezoneModel::fromJson(json, clock);
+    if (code == TimezoneOffsetModel::kType) return TimezoneOffsetModel::fromJson(json, clock);
+    if (code == CountryModel::kType) return CountryModel::fromJson(json, clock);
+    if (code == AbbrGroupModel::kType) return AbbrGroupModel::fromJson(json, clock);
+    throw std::invalid_argument("Invalid LocationModel type: " + code);
+  }
+  throw std::invalid_argument("Invalid LocationModel type: " +
+                              (type == nullptr ? std::string("null") : type->dump()));
+}
+
+std::shared_ptr<const TimeZoneLocation> LocationModel::location() const {
+  if (!location_) location_ = getLocation();
+  return location_;
+}
+
+std::shared_ptr<const TimeZoneLocation> LocationModel::tryLocation() const {
+  try {
+    return location();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::shared_ptr<const TimeZoneLocation> LocationModel::locationOr(
+    std::shared_ptr<const TimeZoneLocation> fallback) const {
+  if (auto resolved = tryLocation()) return resolved;
+  return fallback ? std::move(fallback) : WorldMap::localLocation();
+}
+
+seconds LocationModel::offset() const {
+  return location()->offsetAt(clock_->now());
+}
+
+std::optional<seconds> LocationModel::solarHourToDuration(std::optional<double> hour) {
+  if (!hour || !std::isfinite(*hour) || *hour < 0 || *hour >= 24) return std::nullopt;
+  const double h = *hour;
+  const double hours = std::floor(h);
+  const double r = (h - hours) * 60;
+  const double minutes = std::floor(r);
+  const double secs = std::floor((r - minutes) * 60);
+  return std::chrono::hours{static_cast<int>(hours)} +
+         std::chrono::minutes{static_cast<int>(minutes)} + seconds{static_cast<int>(secs)};
+}
+
+std::optional<seconds> LocationModel::getSunrise() const {
+  return spa_ ? solarHourToDuration(spa_->sunrise) : std::nullopt;
+}
+
+std::optional<seconds> LocationModel::getNoon() const {
+  return spa_ ? solarHourToDuration(spa_->transit) : std::nullopt;
+}
+
+std::optional<seconds> LocationModel::getSunset() const {
+  return spa_ ? solarHourToDuration(spa_->sunset) : std::nullopt;
+}
+
+void LocationModel::clearSolarEvents() {
+  spa_.reset();
+  sunrise_.reset();
+  noon_.reset();
+  sunset_.reset();
+}
+
+void LocationModel::populateSolarEvents() {
+  if (!longitude_ || !latitude_) {
+    clearSolarEvents();
+    return;
+  }
+  try {
+    const ZonedDateTime now = location()->at(clock_->now());
+    const SPADateTime midnight{now.local.year, now.local.month, now.local.day};
+    // Whole minutes of the offset, in hours with their fraction: 5.75 for UTC+05:45.
+    const auto offsetMinutes = std::chrono::duration_cast<std::chrono::minutes>(now.zone.offset);
+    const double timezone = static_cast<double>(offsetMinutes.count()) / 60.0;
+    spa_ = spaCalculate(SPAParams(midnight, *latitude_, *longitude_, timezone));
+    sunrise_ = getSunrise();
+    noon_ = getNoon();
+    sunset_ = getSunset();
+  } catch (const std::exception& e) {
+    // A model must always be built; the console keeps a trace of why it has no events.
+    std::cerr << e.what() << '\n' << StackTrace::current().toString() << std::flush;
+    clearSolarEvents();
+  } catch (...) {
+    std::cerr << "Unknown failure while computing solar events\n"
+              << StackTrace::current().toString() << std::flush;
+    clearSolarEvents();
+  }
+}
+
+}  // namespace meridale
