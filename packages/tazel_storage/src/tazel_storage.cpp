@@ -19,7 +19,7 @@ const std::string kDelimiter = "___";
 
 }  // namespace
 
-TazelStorage::TazelStorage(std::shared_ptr<StorageBackend> backend)
+TazelStorage::TazelStorage(std::shared_ptr<StorageBackend> backend, Passkey)
     : BaseStorage(std::move(backend)) {}
 
 TazelStorage::~TazelStorage() = default;
@@ -27,7 +27,7 @@ TazelStorage::~TazelStorage() = default;
 std::shared_ptr<TazelStorage> TazelStorage::open(std::shared_ptr<StorageBackend> backend) {
   if (!backend) throw StateError("TazelStorage needs a backend");
   backend->init();
-  return std::make_shared<TazelStorage>(std::move(backend));
+  return std::make_shared<TazelStorage>(std::move(backend), Passkey());
 }
 
 TazelStorage& TazelStorage::init(std::shared_ptr<StorageBackend> backend) {

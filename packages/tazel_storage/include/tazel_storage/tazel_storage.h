@@ -10,6 +10,7 @@
 #include <records/json.h>
 
 #include "tazel_storage/base_storage.h"
+#include "tazel_storage/item_holder.h"
 #include "tazel_storage/json_storage_container.h"
 #include "tazel_storage/storage_errors.h"
 
@@ -84,10 +85,34 @@ class TazelStorage : public BaseStorage, public std::enable_shared_from_this<Taz
     return container;
   }
 
-  explicit TazelStorage(std::shared_ptr<StorageBackend> backend);
+  // The holder of that plain key, made at the first call; later calls give the same one and
+  // ignore the functions given. ArgumentError for a bad key or a key held for another type.
+  template <typename E>
+  std::shared_ptr<JsonItemHolder<E>> jsonItemHolder(const std::string& key,
+                                                    typename JsonItemHolder<E>::FromJson fromJson,
+                                                    typename JsonItemHolder<E>::ToJson toJson) {
+    validateKey(key);
+    if (auto found = itemHolders_.find(key); found != itemHolders_.end()) {
+      if (auto same = std::dynamic_pointer_cast<JsonItemHolder<E>>(found->second)) return same;
+      throw ArgumentError(
+          "An ItemHolder with key \"" + key +
+          "\" already exists with a different type: " + found->second->runtimeTypeName() + ".");
+    }
+    auto holder = std::make_shared<JsonItemHolder<E>>(weak_from_this(), sharedBackend(), key,
+                                                      std::move(fromJson), std::move(toJson));
+    itemHolders_.emplace(key, holder);
+    return holder;
+  }
+
+  // Stores are made by `init` and `open` only, so holders can follow them safely.
+  struct Passkey {
+    explicit Passkey() = default;
+  };
+  TazelStorage(std::shared_ptr<StorageBackend> backend, Passkey);
   ~TazelStorage() override;
 
  private:
+  std::map<std::string, std::shared_ptr<ItemHolderBase>> itemHolders_;
   std::map<std::string, std::shared_ptr<StorageContainer>> jsonContainers_;
 };
 
