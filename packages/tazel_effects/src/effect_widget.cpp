@@ -10,13 +10,11 @@
 #include <numbers>
 
 #include "tazel_effects/rolling_effect_widget.h"
+#include "transform_graphics_effect.h"
 
 namespace meridale {
 
 namespace {
-
-// Far enough out that a parked child is never drawn, near enough for int coordinates.
-constexpr int kParkedAt = -1'000'000;
 
 QWidget* contentFor(const Effect& end, QWidget* child) {
   if (const auto* roll = end.as<RollEffect>()) {
@@ -157,12 +155,17 @@ void EffectWidget::layoutChild() {
   QWidget* content = child();
   if (content == nullptr) return;
   const QRect r = childRect();
-  transform_ = shown_ ? transformFor(*shown_, r) : QTransform();
+  content->setGeometry(r);
+  // Fractional slides and pivots depend on the child's size, so the transform follows layout.
+  transform_ = shown_ ? transformFor(*shown_, QRect(QPoint(0, 0), r.size())) : QTransform();
   grabbing_ = !transform_.isIdentity();
-  if (grabbing_) {
-    content->setGeometry(QRect(QPoint(kParkedAt, kParkedAt), r.size()));
-  } else {
-    content->setGeometry(r);
+  if (grabbing_ && transformEffect_ == nullptr) {
+    transformEffect_ = new TransformGraphicsEffect;
+    content->setGraphicsEffect(transformEffect_);
+  }
+  if (transformEffect_ != nullptr) {
+    transformEffect_->setTransform(transform_);
+    transformEffect_->setEnabled(grabbing_);
   }
 }
 
@@ -188,17 +191,6 @@ bool EffectWidget::event(QEvent* event) {
     if (query_.resolve() || event->type() == QEvent::LayoutDirectionChange) dependenciesChanged();
   }
   return SingleChildWidget::event(event);
-}
-
-void EffectWidget::paintEvent(QPaintEvent*) {
-  QWidget* content = child();
-  if (!grabbing_ || content == nullptr) return;
-  // Grab on every paint, so the child's own changes show while it is parked.
-  const QPixmap pixmap = content->grab();
-  QPainter painter(this);
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-  painter.setTransform(transform_);
-  painter.drawPixmap(childRect().topLeft(), pixmap);
 }
 
 }  // namespace meridale

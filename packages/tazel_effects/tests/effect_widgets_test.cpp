@@ -100,9 +100,21 @@ TEST_F(EffectWidgetsTest, SlideInPaintsAGrabMovedByAShareOfItsHeightThenTheLiveC
   EXPECT_TRUE(slide->paintsGrab());
   EXPECT_TRUE(near(stage.pixel(20, 10), kWhite));
   EXPECT_TRUE(near(stage.pixel(20, 30), kRed));
+  // The live child stays where it is, so input does not move with the picture.
+  EXPECT_EQ(slide->child()->geometry(), QRect(0, 0, 40, 40));
+  EXPECT_TRUE(slide->child()->isVisible());
   toEnd();
   EXPECT_FALSE(slide->paintsGrab());
-  EXPECT_EQ(slide->child()->geometry(), QRect(0, 0, 40, 40));
+  EXPECT_TRUE(near(stage.pixel(20, 5), kRed));
+}
+
+TEST_F(EffectWidgetsTest, StackedEffectsCombine) {
+  auto* slide = TranslateEffectExt::slideInFromBottom(solid(kRed), /*fractional=*/true);
+  Stage stage(linearOneShot(OpacityEffectExtension::fadeIn(slide)));
+  toMiddle();
+  EXPECT_TRUE(near(stage.pixel(20, 10), kWhite));
+  EXPECT_TRUE(near(stage.pixel(20, 30), QColor(255, 128, 128), 12));
+  toEnd();
   EXPECT_TRUE(near(stage.pixel(20, 5), kRed));
 }
 

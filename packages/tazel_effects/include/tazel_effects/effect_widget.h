@@ -12,16 +12,21 @@
 class QGraphicsOpacityEffect;
 
 namespace meridale {
+class TransformGraphicsEffect;
+}
+
+namespace meridale {
 
 class RollingEffectWidget;
 
 // Shows its child with an effect between a start and an end, at the value of the nearest driver
 // above it (the start without one).
 //
-// Opacity goes through an opacity effect on the live child. A translation, scale or rotation that
-// is not the identity is painted from a grab of the child, which is parked out of sight meanwhile;
-// at the identity the live child is back in place. Alignment resizes and places the live child,
-// a clip with radii masks it, and a roll hands the child to a rolling view.
+// The child stays a live widget in its place. Opacity goes through an opacity effect on it. A
+// translation, scale or rotation that is not the identity is painted from a grab of the child
+// through that transform (so input stays at the child's own place); at the identity the child
+// paints itself again. Alignment resizes and places the child, a clip with radii masks it, and a
+// roll hands the child to a rolling view.
 class EffectWidget : public SingleChildWidget {
  public:
   // For a roll, `child` is the rolled view of the end.
@@ -43,7 +48,6 @@ class EffectWidget : public SingleChildWidget {
 
  protected:
   bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void layoutChild() override;
 
  private:
@@ -56,7 +60,8 @@ class EffectWidget : public SingleChildWidget {
   EffectViewState state_;
   EffectQuerySubscription query_;
   std::optional<Effect> shown_;
-  QGraphicsOpacityEffect* opacity_ = nullptr;  // owned by the child
+  QGraphicsOpacityEffect* opacity_ = nullptr;           // owned by the child
+  TransformGraphicsEffect* transformEffect_ = nullptr;  // owned by the child
   RollingEffectWidget* rolling_ = nullptr;
   bool grabbing_ = false;
   bool masked_ = false;
