@@ -50,6 +50,18 @@ NEUTRAL_KEYS = [
     "entityCoordinatesHint", "entityUiAverageMarker", "entityUiMedianMarker",
     "entityUiAverageMedianMarker",
 ]
+# Keys that show, in every locale, the same text as another key.
+SAME_TEXT = {
+    "commonAddNew": "homeAddNewTooltip", "commonCancel": "homeCancelAction",
+    "commonClipboardImageMissing": "authClipboardImageMissing", "commonCustom": "homeSortCustom",
+    "commonDismiss": "servicesUiDismiss", "commonEmail": "settingsAboutEmailAction",
+    "commonError": "servicesUiError", "commonHome": "homeSystemTitle", "commonName": "homeSortName",
+    "commonNext": "onboardingNextAction", "commonReminders": "settingsRemindersTitle",
+    "commonSettings": "settingsSystemTitle", "commonShare": "entityUiShare",
+    "commonTermsAction": "settingsAboutTermsAction", "commonTimezone": "entityTimezoneLabel",
+    "commonTitle": "remindersCardTitleLabel", "commonTryAgain": "onboardingTryAgain",
+    "commonUpload": "entityUploadAction", "commonUploadImageError": "entityUiUploadImageError",
+}
 PLURAL_FORMS = ["zero", "one", "two", "few", "many", "other"]
 # Characters the screens look for inside texts (the consent line's link markers).
 MARKERS = ["\u0001", "\u0002"]
@@ -218,6 +230,9 @@ def load_catalogue(data_dir: Path) -> tuple[list[Key], dict[str, dict]]:
         for name in NEUTRAL_KEYS:
             if name in values and name in en and values[name] != en[name]:
                 problems.append(f"{locale}: {name} must be the same text as in English")
+        for name, source in SAME_TEXT.items():
+            if name in values and source in values and values[name] != values[source]:
+                problems.append(f"{locale}: {name} must be the same text as {source}")
 
     known = set(LANGUAGES) | set(REGIONAL)
     for path in sorted(data_dir.glob("*.json")):

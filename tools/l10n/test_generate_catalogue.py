@@ -86,6 +86,10 @@ class GeneratorTest(unittest.TestCase):
         self.edit("hi", lambda d: d.update(appName="मेरिडेल"))
         self.assertRejected("hi: appName must be the same text as in English")
 
+    def test_shared_texts_must_match_their_source(self):
+        self.edit("gu", lambda d: d.update(commonCancel="cancel"))
+        self.assertRejected("gu: commonCancel must be the same text as homeCancelAction")
+
     def test_missing_locale_file_fails(self):
         (self.dir / "uk.json").unlink()
         self.assertRejected("uk.json: file missing")
