@@ -1,0 +1,127 @@
+#include <benchmark/benchmark.h>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include <records/json.h>
+#include <tazel_storage/shared_preferences_backend.h>
+#include <tazel_storage/tazel_storage.h>
+
+namespace meridale {
+namespace {
+
+constexpr int kEntries = 1000;
+
+// About 1.5 KB of JSON, shaped like a stored person with a location and links.
+Json entity(int i) {
+  const std::string id = "0Lr8Zk" + std::to_string(100000 + i) + "abcdefgh";
+  Json links = Json::array();
+  for (int l = 0; l < 6; ++l) {
+    links.push_back(Json{{"type", "slack"},
+                         {"id", id + "-" + std::to_string(l)},
+                         {"name", "Workspace member " + std::to_string(l)}});
+  }
+  return Json{{"id", id},
+              {"type", "person"},
+              {"name", "Person number " + std::to_string(i)},
+              {"notes", std::string(600, 'n')},
+              {"photoUrl", "https://example.invalid/profilePictures/" + id},
+              {"location",
+               {{"type", "geoname"},
+                {"name", "Lisbon"},
+                {"country", "PT"},
+                {"timezone", "Europe/Lisbon"},
+                {"latitude", 38.72 + i * 1e-4},
+                {"longitude", -9.14}}},
+              {"tags", {"work", "family", "friends"}},
+              {"links", links},
+              {"createdAt", 1700000000000 + i},
+              {"updatedAt", 1700000000000 + i},
+              {"sharedWith", Json::array()},
+              {"owner", "uid-0123456789"}};
+}
+
+struct Fixture {
+  QTemporaryDir dir;
+  std::shared_ptr<TazelStorage> store;
+  std::shared_ptr<JsonStorageContainer<Json>> container;
+
+  Fixture() {
+    store = TazelStorage::open(std::make_shared<SharedPreferencesBackend>(
+        PreferencesStore::open(dir.filePath("preferences.sqlite3").toStdString())));
+    container = store->jsonContainer<Json>(
+        "entities", [](const Json& j) { return j; },
+        [](const Json& j) { return j["id"].get<std::string>(); }, [](const Json& j) { return j; });
+  }
+};
+
+std::vector<Json> entities() {
+  std::vector<Json> out;
+  for (int i = 0; i < kEntries; ++i) out.push_back(entity(i));
+  return out;
+}
+
+void BM_ContainerWriteAll(benchmark::State& state) {
+  Fixture fixture;
+  const auto records = entities();
+  state.counters["entry_bytes"] = static_cast<double>(entity(0).dump().size());
+  for (auto _ : state) fixture.container->addAll(records);
+}
+BENCHMARK(BM_ContainerWriteAll)->Unit(benchmark::kMillisecond);
+
+void BM_ContainerGetAll(benchmark::State& state) {
+  Fixture fixture;
+  fixture.container->addAll(entities());
+  for (auto _ : state) {
+    auto all = fixture.container->getAll();
+    benchmark::DoNotOptimize(all);
+  }
+}
+BENCHMARK(BM_ContainerGetAll)->Unit(benchmark::kMillisecond);
+
+// The same read without decoding: what the database itself costs.
+void BM_BackendBulkRead(benchmark::State& state) {
+  Fixture fixture;
+  fixture.container->addAll(entities());
+  for (auto _ : state) {
+    auto values = fixture.store->backend().getAll(fixture.container->getEncodedKeys());
+    benchmark::DoNotOptimize(values);
+  }
+}
+BENCHMARK(BM_BackendBulkRead)->Unit(benchmark::kMillisecond);
+
+void BM_SingleKeyWrite(benchmark::State& state) {
+  Fixture fixture;
+  const Json value = entity(1);
+  for (auto _ : state) fixture.store->setJson("user", value);
+}
+BENCHMARK(BM_SingleKeyWrite)->Unit(benchmark::kMicrosecond);
+
+void BM_ContainerSingleAdd(benchmark::State& state) {
+  Fixture fixture;
+  fixture.container->addAll(entities());
+  const Json value = entity(7);
+  for (auto _ : state) fixture.container->add(value);
+}
+BENCHMARK(BM_ContainerSingleAdd)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace meridale
+
+namespace meridale {
+namespace {
+// Decoding the same 1,000 texts alone: the JSON parser's share of a full read.
+void BM_ParseOnly(benchmark::State& state) {
+  const std::string text = entity(1).dump();
+  for (auto _ : state) {
+    for (int i = 0; i < kEntries; ++i) {
+      auto j = Json::parse(text);
+      benchmark::DoNotOptimize(j);
+    }
+  }
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace meridale
+BENCHMARK_MAIN();
