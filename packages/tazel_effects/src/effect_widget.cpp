@@ -4,13 +4,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 
 #include <cmath>
 #include <numbers>
 
+#include "child_paint_effect.h"
 #include "tazel_effects/rolling_effect_widget.h"
-#include "transform_graphics_effect.h"
 
 namespace meridale {
 
@@ -75,29 +74,6 @@ void EffectWidget::refresh() {
     opacity_->setEnabled(false);
   }
 
-  const auto* clip = shown_ ? shown_->as<ClipEffect>() : nullptr;
-  // Qt already clips a child to its parent's rectangle; only rounded corners need a mask.
-  if (clip != nullptr && !clip->borderRadius.isZero()) {
-    const QRect r = childRect();
-    const auto& radius = clip->borderRadius;
-    QPainterPath path;
-    const double w = r.width(), h = r.height();
-    path.moveTo(radius.topLeft, 0);
-    path.lineTo(w - radius.topRight, 0);
-    path.quadTo(w, 0, w, radius.topRight);
-    path.lineTo(w, h - radius.bottomRight);
-    path.quadTo(w, h, w - radius.bottomRight, h);
-    path.lineTo(radius.bottomLeft, h);
-    path.quadTo(0, h, 0, h - radius.bottomLeft);
-    path.lineTo(0, radius.topLeft);
-    path.quadTo(0, 0, radius.topLeft, 0);
-    content->setMask(QRegion(path.toFillPolygon().toPolygon()));
-    masked_ = true;
-  } else if (masked_) {
-    content->clearMask();
-    masked_ = false;
-  }
-
   if (rolling_ != nullptr && shown_) {
     if (const auto* roll = shown_->as<RollEffect>()) {
       rolling_->setDirections(roll->incoming, roll->outgoing, roll->travelFactor);
@@ -151,21 +127,46 @@ QTransform EffectWidget::transformFor(const Effect& effect, const QRect& r) cons
   return t;
 }
 
+std::optional<QPainterPath> EffectWidget::clipFor(const Effect& effect, QSizeF size) {
+  const auto* clip = effect.as<ClipEffect>();
+  // Qt already clips a child to its parent's rectangle; only rounded corners need painting.
+  if (clip == nullptr || clip->borderRadius.isZero()) return std::nullopt;
+  const auto& radius = clip->borderRadius;
+  const double w = size.width(), h = size.height();
+  auto corner = [](double x, double y, double r) { return QRectF(x, y, 2 * r, 2 * r); };
+  QPainterPath path;
+  path.moveTo(radius.topLeft, 0);
+  path.lineTo(w - radius.topRight, 0);
+  path.arcTo(corner(w - 2 * radius.topRight, 0, radius.topRight), 90, -90);
+  path.lineTo(w, h - radius.bottomRight);
+  path.arcTo(corner(w - 2 * radius.bottomRight, h - 2 * radius.bottomRight, radius.bottomRight), 0,
+             -90);
+  path.lineTo(radius.bottomLeft, h);
+  path.arcTo(corner(0, h - 2 * radius.bottomLeft, radius.bottomLeft), 270, -90);
+  path.lineTo(0, radius.topLeft);
+  path.arcTo(corner(0, 0, radius.topLeft), 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
 void EffectWidget::layoutChild() {
   QWidget* content = child();
   if (content == nullptr) return;
   const QRect r = childRect();
   content->setGeometry(r);
-  // Fractional slides and pivots depend on the child's size, so the transform follows layout.
-  transform_ = shown_ ? transformFor(*shown_, QRect(QPoint(0, 0), r.size())) : QTransform();
-  grabbing_ = !transform_.isIdentity();
-  if (grabbing_ && transformEffect_ == nullptr) {
-    transformEffect_ = new TransformGraphicsEffect;
-    content->setGraphicsEffect(transformEffect_);
+  // Fractional slides, pivots and corners depend on the child's size, so they follow layout.
+  const QRect local(QPoint(0, 0), r.size());
+  const QTransform transform = shown_ ? transformFor(*shown_, local) : QTransform();
+  auto clip = shown_ ? clipFor(*shown_, local.size()) : std::nullopt;
+  grabbing_ = !transform.isIdentity() || clip.has_value();
+  if (grabbing_ && paintEffect_ == nullptr) {
+    paintEffect_ = new ChildPaintEffect;
+    content->setGraphicsEffect(paintEffect_);
   }
-  if (transformEffect_ != nullptr) {
-    transformEffect_->setTransform(transform_);
-    transformEffect_->setEnabled(grabbing_);
+  if (paintEffect_ != nullptr) {
+    paintEffect_->setTransform(transform);
+    paintEffect_->setClip(std::move(clip));
+    paintEffect_->setEnabled(grabbing_);
   }
 }
 

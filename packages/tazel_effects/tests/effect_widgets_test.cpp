@@ -167,7 +167,11 @@ TEST_F(EffectWidgetsTest, ClipRoundsTheCornersOfTheLiveChild) {
   Stage stage(linearOneShot(clip));
   EXPECT_TRUE(near(stage.pixel(0, 0), kRed));
   toEnd();
+  EXPECT_TRUE(clip->paintsGrab());
   EXPECT_TRUE(near(stage.pixel(1, 1), kWhite));
+  // The edge of the round corner is anti-aliased: a blend of both.
+  EXPECT_FALSE(near(stage.pixel(2, 10), kWhite, 40));
+  EXPECT_FALSE(near(stage.pixel(2, 10), kRed, 40));
   EXPECT_TRUE(near(stage.pixel(20, 20), kRed));
   EXPECT_TRUE(near(stage.pixel(20, 1), kRed));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QTransform>
 
 #include <optional>
@@ -12,11 +13,8 @@
 class QGraphicsOpacityEffect;
 
 namespace meridale {
-class TransformGraphicsEffect;
-}
 
-namespace meridale {
-
+class ChildPaintEffect;
 class RollingEffectWidget;
 
 // Shows its child with an effect between a start and an end, at the value of the nearest driver
@@ -25,8 +23,8 @@ class RollingEffectWidget;
 // The child stays a live widget in its place. Opacity goes through an opacity effect on it. A
 // translation, scale or rotation that is not the identity is painted from a grab of the child
 // through that transform (so input stays at the child's own place); at the identity the child
-// paints itself again. Alignment resizes and places the child, a clip with radii masks it, and a
-// roll hands the child to a rolling view.
+// paints itself again; rounded clips are painted the same way, with soft edges. Alignment resizes
+// and places the child, and a roll hands the child to a rolling view.
 class EffectWidget : public SingleChildWidget {
  public:
   // For a roll, `child` is the rolled view of the end.
@@ -55,17 +53,16 @@ class EffectWidget : public SingleChildWidget {
   void refresh();
   QRect childRect() const;
   QTransform transformFor(const Effect& effect, const QRect& childRect) const;
+  static std::optional<QPainterPath> clipFor(const Effect& effect, QSizeF size);
   TextDirection textDirection() const;
 
   EffectViewState state_;
   EffectQuerySubscription query_;
   std::optional<Effect> shown_;
-  QGraphicsOpacityEffect* opacity_ = nullptr;           // owned by the child
-  TransformGraphicsEffect* transformEffect_ = nullptr;  // owned by the child
+  QGraphicsOpacityEffect* opacity_ = nullptr;  // owned by the child
+  ChildPaintEffect* paintEffect_ = nullptr;    // owned by the child
   RollingEffectWidget* rolling_ = nullptr;
   bool grabbing_ = false;
-  bool masked_ = false;
-  QTransform transform_;
 };
 
 }  // namespace meridale
