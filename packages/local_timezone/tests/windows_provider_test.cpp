@@ -123,7 +123,9 @@ TEST_F(WindowsProviderTest, ResolvesKeyAndRegion) {
     EXPECT_EQ(zone.name(), c.name);
     EXPECT_EQ(zone.id(), c.id);
     EXPECT_EQ(zone.raw(), std::string(c.key.begin(), c.key.end()));
-    if (!c.text.empty()) EXPECT_EQ(zone.toString(), c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(zone.toString(), c.text);
+    }
   }
   EXPECT_EQ(kernel32.frees, static_cast<int>(kernel32.allocations.size()));
 }
