@@ -88,6 +88,18 @@ TEST(TimeZoneLocationTest, ZoneRecordAndLocalTimeAtAnInstant) {
        local(2026, 7, 1, 9, 30)},
       {"Pacific/Kiritimati", utc(2026, 12, 31, 12), hours{14}, false, "+14", local(2027, 1, 1, 2)},
       {"Asia/Beirut", utc(1990, 1, 1), hours{2}, false, "EET", local(1990, 1, 1, 2)},
+      // Beyond the zone files' listed transitions (2037) their closing rules still apply.
+      {"America/New_York", utc(2040, 7, 1, 12), -hours{4}, true, "EDT", local(2040, 7, 1, 8)},
+      {"America/New_York", utc(2040, 12, 1, 12), -hours{5}, false, "EST", local(2040, 12, 1, 7)},
+      {"US/Eastern", utc(2100, 7, 1, 12), -hours{4}, true, "EDT", local(2100, 7, 1, 8)},
+      {"Europe/Dublin", utc(2045, 1, 15, 12), hours{0}, true, "GMT", local(2045, 1, 15, 12)},
+      {"Europe/Dublin", utc(2045, 7, 1, 12), hours{1}, false, "IST", local(2045, 7, 1, 13)},
+      {"Australia/Lord_Howe", utc(2050, 1, 15), hours{11}, true, "+11", local(2050, 1, 15, 11)},
+      {"Australia/Lord_Howe", utc(2050, 7, 1), hours{10} + minutes{30}, false, "+1030",
+       local(2050, 7, 1, 10, 30)},
+      {"America/Santiago", utc(2041, 1, 10), -hours{3}, true, "-03", local(2041, 1, 9, 21)},
+      {"Asia/Kolkata", utc(2060, 1, 1), hours{5} + minutes{30}, false, "IST",
+       local(2060, 1, 1, 5, 30)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -131,6 +143,11 @@ TEST(TimeZoneLocationTest, WallClockReadingsAcrossGapsAndOverlaps) {
        utc(2026, 10, 3, 15, 15), utc(2026, 10, 3, 15, 45), utc(2026, 10, 3, 15, 45)},
       {"Australia/Lord_Howe", local(2026, 10, 4, 2, 30), LocalTimeKind::unique,
        utc(2026, 10, 3, 15, 30), utc(2026, 10, 3, 15, 30), utc(2026, 10, 3, 15, 30)},
+      // 2040: second Sunday of March is the 11th, first Sunday of November the 4th.
+      {"America/New_York", local(2040, 3, 11, 2, 30), LocalTimeKind::nonexistent,
+       utc(2040, 3, 11, 6, 30), utc(2040, 3, 11, 7, 30), utc(2040, 3, 11, 7, 30)},
+      {"America/New_York", local(2040, 11, 4, 1, 30), LocalTimeKind::ambiguous,
+       utc(2040, 11, 4, 5, 30), utc(2040, 11, 4, 6, 30), utc(2040, 11, 4, 5, 30)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.local.month) + "/" +
@@ -160,6 +177,9 @@ TEST(TimeZoneLocationTest, NextTransitionFindsTheNextChange) {
   EXPECT_EQ(newYork->nextTransition(utc(2026, 1, 1)), utc(2026, 3, 8, 7));
   EXPECT_EQ(newYork->nextTransition(utc(2026, 3, 8, 7)), utc(2026, 11, 1, 6));
   EXPECT_EQ(WorldMap::getLocation("Asia/Kolkata")->nextTransition(utc(2026, 1, 1)), std::nullopt);
+  // From the last listed transition into the rule-made ones.
+  EXPECT_EQ(newYork->nextTransition(utc(2037, 12, 1)), utc(2038, 3, 14, 7));
+  EXPECT_EQ(newYork->nextTransition(utc(2038, 3, 14, 7)), utc(2038, 11, 7, 6));
 }
 
 TEST(TimeZoneLocationTest, FixedLocationHoldsOneZoneAtEveryInstant) {

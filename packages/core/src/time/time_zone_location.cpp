@@ -6,12 +6,17 @@
 
 #include <date/tz.h>
 
+#include "time/posix_zone_rule.h"
+
 namespace meridale {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
+
+// Where the system keeps the zone files the database reads.
+constexpr const char* kZoneInfoDir = "/usr/share/zoneinfo/";
 
 // Far enough out that no offset arithmetic near them overflows.
 const date::sys_seconds kEarliest{date::sys_days{date::year{-30000} / 1 / 1}};
@@ -71,8 +76,17 @@ std::size_t TimeZoneLocation::firstZoneIndex() const {
 TimeZoneLocation::Period TimeZoneLocation::periodAt(date::sys_seconds instant) const {
   if (database_ != nullptr) {
     const date::sys_info info = database_->get_info(instant);
-    return Period{std::max(info.begin, kEarliest), std::min(info.end, kLatest),
+    Period period{std::max(info.begin, kEarliest), std::min(info.end, kLatest),
                   TimeZone{info.offset, info.save != std::chrono::minutes{0}, info.abbrev}};
+    // Past the file's last transition its closing rule decides (daylight time after 2037).
+    if (period.end == kLatest && period.begin > kEarliest) {
+      if (const detail::PosixZoneRule* rule = laterRule(); rule && rule->hasDaylightTime()) {
+        Period later = rule->periodAt(instant);
+        later.begin = std::max(later.begin, period.begin);
+        return later;
+      }
+    }
+    return period;
   }
   const auto after = std::upper_bound(transitionAt_.begin(), transitionAt_.end(), instant);
   if (after == transitionAt_.begin()) {
@@ -82,6 +96,14 @@ TimeZoneLocation::Period TimeZoneLocation::periodAt(date::sys_seconds instant) c
   const auto index = static_cast<std::size_t>(after - transitionAt_.begin()) - 1;
   return Period{transitionAt_[index], after == transitionAt_.end() ? kLatest : *after,
                 zones_[transitionZone_[index]]};
+}
+
+const detail::PosixZoneRule* TimeZoneLocation::laterRule() const {
+  std::call_once(laterRuleOnce_, [this] {
+    if (auto rule = detail::PosixZoneRule::fromZoneFile(kZoneInfoDir + name_))
+      laterRule_ = std::make_shared<const detail::PosixZoneRule>(std::move(*rule));
+  });
+  return laterRule_.get();
 }
 
 TimeZone TimeZoneLocation::zoneAt(TimePoint instant) const {

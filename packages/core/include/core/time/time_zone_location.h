@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ class time_zone;
 }
 
 namespace meridale {
+
+namespace detail {
+class PosixZoneRule;
+}
 
 // How a wall-clock reading maps onto instants at a location.
 enum class LocalTimeKind { unique, ambiguous, nonexistent };
@@ -81,12 +86,16 @@ class TimeZoneLocation {
  private:
   TimeZoneLocation() = default;
   std::size_t firstZoneIndex() const;
+  // The database zone's rule for the years after its file's last transition, read on first need.
+  const detail::PosixZoneRule* laterRule() const;
 
   std::string name_;
   const date::time_zone* database_ = nullptr;
   std::vector<date::sys_seconds> transitionAt_;
   std::vector<std::size_t> transitionZone_;
   std::vector<TimeZone> zones_;
+  mutable std::once_flag laterRuleOnce_;
+  mutable std::shared_ptr<const detail::PosixZoneRule> laterRule_;
 };
 
 }  // namespace meridale
