@@ -62,6 +62,33 @@ SAME_TEXT = {
     "commonTitle": "remindersCardTitleLabel", "commonTryAgain": "onboardingTryAgain",
     "commonUpload": "entityUploadAction", "commonUploadImageError": "entityUiUploadImageError",
 }
+# Which texts each locale translates. The fully translated languages have their own text for
+# every key but the language-neutral ones; the other languages translate only WIDE_KEYS; each
+# regional locale overrides exactly its listed keys.
+FULL_LANGUAGES = ["ar", "gu", "hi"]
+WIDE_KEYS = [
+    "notFoundSystemTitle", "notFoundSemanticsLabel", "notFoundEyebrow", "notFoundHeadline",
+    "notFoundDescription", "notFoundHomeAction", "settingsNativeDigitsTitle",
+    "settingsNativeDigitsDescription", "settingsTimezoneAutoDetectTitle",
+    "settingsTimezoneAutoDetectDescription", "settingsTimezoneAutoDetectUnavailable",
+    "settingsTimezoneAutoDetectErrorTitle", "settingsTimezoneAutoDetectErrorDescription",
+    "settingsTimezoneAutoDetectSystemValue", "settingsTimezoneAutoDetectReportIssue",
+]
+_BRITISH = [
+    "entityColorLabel", "settingsAboutViewLicensesAction", "servicesUiUploadCanceled",
+    "shellUploadStateCanceled", "onboardingSetupInitError", "authInitializeAppError",
+    "shellForceUpdateDescription",
+]
+REGIONAL_OVERRIDES = {
+    "en_AU": [], "en_CA": [], "en_GB": _BRITISH, "en_IN": _BRITISH, "en_US": ["entityUiSearch"],
+    "es_MX": ["settingsTimezoneAutoDetectReportIssue"], "fr_CA": [],
+    "pt_PT": [
+        "settingsNativeDigitsTitle", "settingsNativeDigitsDescription",
+        "settingsTimezoneAutoDetectErrorDescription", "settingsTimezoneAutoDetectSystemValue",
+        "settingsTimezoneAutoDetectReportIssue", "notFoundDescription",
+    ],
+    "zh_Hant": [k for k in WIDE_KEYS if k != "notFoundHomeAction"],
+}
 PLURAL_FORMS = ["zero", "one", "two", "few", "many", "other"]
 # Characters the screens look for inside texts (the consent line's link markers).
 MARKERS = ["\u0001", "\u0002"]
@@ -200,6 +227,12 @@ def load_catalogue(data_dir: Path) -> tuple[list[Key], dict[str, dict]]:
                 problems.append(f"{where}: {name}: only en.json describes keys")
         values = {}
         for key in keys:
+            if key.name in data and lang != "en" and key.name not in NEUTRAL_KEYS:
+                own = data[key.name] != en[key.name]
+                should = lang in FULL_LANGUAGES or key.name in WIDE_KEYS
+                if own != should:
+                    problems.append(f"{where}: {key.name} must "
+                                    + ("have its own text" if should else "hold the English text"))
             if key.name not in data:
                 problems.append(f"{where}: missing key {key.name}")
                 continue
@@ -215,6 +248,10 @@ def load_catalogue(data_dir: Path) -> tuple[list[Key], dict[str, dict]]:
         if data.get("@@locale") != region:
             problems.append(f"{where}: @@locale must be \"{region}\"")
         values = dict(resolved[lang])
+        overridden = sorted(n for n in data if not n.startswith("@"))
+        if overridden != sorted(REGIONAL_OVERRIDES[region]):
+            problems.append(f"{where}: overrides {overridden}, expected "
+                            f"{sorted(REGIONAL_OVERRIDES[region])}")
         for name, value in data.items():
             if name.startswith("@"):
                 continue

@@ -90,6 +90,21 @@ class GeneratorTest(unittest.TestCase):
         self.edit("gu", lambda d: d.update(commonCancel="cancel"))
         self.assertRejected("gu: commonCancel must be the same text as homeCancelAction")
 
+    def test_coverage_rule_is_enforced(self):
+        en = json.loads((DATA / "en.json").read_text(encoding="utf-8"))
+        cases = [
+            ("hi", "entityUiOk", en["entityUiOk"], "hi.json: entityUiOk must have its own text"),
+            ("ja", "entityUiOk", "了解", "ja.json: entityUiOk must hold the English text"),
+            ("de", "notFoundEyebrow", en["notFoundEyebrow"],
+             "de.json: notFoundEyebrow must have its own text"),
+            ("fr_CA", "entityUiOk", "OK", "fr_CA.json: overrides ['entityUiOk'], expected []"),
+        ]
+        for locale, key, text, fragment in cases:
+            with self.subTest(locale=locale, key=key):
+                self.setUp()
+                self.edit(locale, lambda d: d.update({key: text}))
+                self.assertRejected(fragment)
+
     def test_missing_locale_file_fails(self):
         (self.dir / "uk.json").unlink()
         self.assertRejected("uk.json: file missing")
