@@ -61,9 +61,8 @@ AppLocalizations lookupAppLocalizations(const AppLocale& locale) {
   if (name.empty())
     throw UnsupportedLocaleError(
         "AppLocalizations.delegate failed to load unsupported locale \"" + locale.toString() +
-        "\". This is likely an issue with the localizations generation tool. Please file an "
-        "issue on the project's tracker with a reproducible sample app and the gen-l10n "
-        "configuration that was used.");
+        "\". This is likely an issue with the localizations generation tool. Please report "
+        "it together with a small sample that reproduces the problem.");
   return AppLocalizations(table(name));
 }
 

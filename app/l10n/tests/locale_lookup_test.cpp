@@ -193,6 +193,20 @@ TEST(LocaleLookupTest, ComposesParameterisedMessages) {
   EXPECT_EQ(en.shellUploadErrorWithDetails("quota"), "An error occurred while uploading.\nquota");
 }
 
+TEST(LocaleLookupTest, TranslationsKeepTheirOwnWordOrder) {
+  const AppLocalizations hi = lookupAppLocalizations(AppLocale("hi"));
+  const AppLocalizations gu = lookupAppLocalizations(AppLocale("gu"));
+  for (const AppLocalizations& l : {hi, gu}) {
+    EXPECT_TRUE(l.changelogReleasedOn("DATE").startsWith("DATE")) << l.localeName().toStdString();
+    EXPECT_TRUE(l.authVerificationEmailSent("a@b.c").startsWith("a@b.c"));
+    EXPECT_TRUE(l.onboardingResendAvailableIn("1:35").startsWith("1:35"));
+  }
+  EXPECT_EQ(hi.remindersDefaultTitleForEntity("Lisbon", "9:00"),
+            QString::fromUtf8("Lisbon के लिए 9:00 बजे हैं"));
+  EXPECT_EQ(lookupAppLocalizations(AppLocale("ar")).entityEditSystemTitle("Lisbon"),
+            QString::fromUtf8("تعديل Lisbon"));
+}
+
 TEST(LocaleLookupTest, LanguageNeutralTextsAreTheSameEverywhere) {
   const AppLocalizations en = lookupAppLocalizations(AppLocale("en"));
   for (const AppLocale& locale : appSupportedLocales()) {
