@@ -1,11 +1,16 @@
 #include "box_store/box_store.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "box_database.h"
 
 namespace meridale {
 
 std::unique_ptr<BoxStore> BoxStore::open(const QString& path) {
   if (path.isEmpty()) throw BoxStoreError("box store: empty path");
+  // A first start has no data folder yet.
+  QDir().mkpath(QFileInfo(path).absolutePath());
   return std::unique_ptr<BoxStore>(new BoxStore(std::make_shared<BoxDatabase>(path.toStdString())));
 }
 
@@ -34,8 +39,9 @@ Box* BoxStore::box(std::string_view name) const {
 }
 
 void BoxStore::deleteBox(std::string_view name) {
+  // An open box stays valid for its holders; it is emptied through its own clear().
+  if (Box* open = box(name)) open->clear();
   database_->removeBox(name);
-  if (auto it = boxes_.find(name); it != boxes_.end()) boxes_.erase(it);
 }
 
 }  // namespace meridale

@@ -58,8 +58,16 @@ TEST(BoxStoreTest, ValuesSurviveReopening) {
   EXPECT_FALSE(store->openBox("general").getBool("is_first_run", true));
 
   store->deleteBox("settings");
-  EXPECT_FALSE(store->isBoxOpen("settings"));
-  EXPECT_EQ(store->openBox("settings").size(), 0u);
+  EXPECT_EQ(box.size(), 0u);  // the open box stays usable
+  EXPECT_EQ(BoxStore::open(path)->openBox("settings").size(), 0u);
+  EXPECT_EQ(BoxStore::open(path)->openBox("general").size(), 1u);
+}
+
+TEST(BoxStoreTest, CreatesTheFolderOfANewStore) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("data/nested/boxes.db");
+  BoxStore::open(path)->openBox("general").put("is_first_run", false);
+  EXPECT_FALSE(BoxStore::open(path)->openBox("general").getBool("is_first_run", true));
 }
 
 TEST(BoxStoreTest, UnreadableRowIsSkippedAndKept) {

@@ -32,7 +32,7 @@ class BoxStore {
   bool isBoxOpen(std::string_view name) const;
   // The open box, or nullptr.
   Box* box(std::string_view name) const;
-  // Removes the box and all its entries from the store (closing it first).
+  // Removes all entries of the box from the store; an open box stays open, empty.
   void deleteBox(std::string_view name);
 
  private:
