@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -295,6 +296,27 @@ TEST(PreferencesFileTest, DefaultFileLivesInTheApplicationDataFolder) {
   auto backend = std::make_shared<SharedPreferencesBackend>();
   EXPECT_EQ(backend->preferences()->path(), path);
   QStandardPaths::setTestModeEnabled(false);
+}
+
+}  // namespace
+}  // namespace meridale
+
+namespace meridale {
+namespace {
+
+TEST(PreferencesFileTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("preferences.sqlite3");
+  const QByteArray garbage(4096, 'x');
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+  }
+  EXPECT_THROW(PreferencesStore::open(path.toStdString()), PreferencesError);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), garbage);
 }
 
 }  // namespace
