@@ -75,7 +75,8 @@ class SerializableStorageContainer : public StorageContainer {
     for (const auto& [storedKey, value] : backend().getAll(keys)) {
       const std::string key = decodeKey(storedKey);
       try {
-        out.set(key, deserialize(storedValueText(value)));
+        const auto* text = std::get_if<std::string>(&value);
+        out.set(key, deserialize(text ? *text : storedValueText(value)));
       } catch (const std::exception& e) {
         TazelLogger::error<StorageContainer>(
             "Skipped malformed entry \"" + key + "\" of container \"" + name() + "\"",
