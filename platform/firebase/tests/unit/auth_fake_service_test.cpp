@@ -1,0 +1,146 @@
+// Refusals the emulator never gives (an old sign-in, an expired session, a broken answer, no
+// connection), played by a small local stand-in of the service.
+#include <firebase/firebase_auth.h>
+#include <firebase_testing/emulators.h>
+#include <firebase_testing/run_task.h>
+#include <gtest/gtest.h>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+
+namespace meridale {
+namespace {
+
+using testing::runTask;
+
+QHttpServerResponse json(const Json& body, QHttpServerResponse::StatusCode status =
+                                               QHttpServerResponse::StatusCode::Ok) {
+  return QHttpServerResponse("application/json", QByteArray::fromStdString(body.dump()), status);
+}
+
+QHttpServerResponse refusal(const std::string& message) {
+  return json({{"error", {{"code", 400}, {"message", message}}}},
+              QHttpServerResponse::StatusCode::BadRequest);
+}
+
+class FakeIdentityService {
+ public:
+  FakeIdentityService() {
+    const QString base = "/identitytoolkit.googleapis.com/v1/accounts:";
+    server_.route(base + "signInWithPassword", [this] {
+      ++signIns;
+      return json({{"localId", "u1"},
+                   {"idToken", "id-" + std::to_string(signIns)},
+                   {"refreshToken", "refresh-" + std::to_string(signIns)},
+                   {"expiresIn", "3600"}});
+    });
+    server_.route(base + "lookup", [] {
+      return json(
+          {{"users",
+            {{{"localId", "u1"},
+              {"email", "a@example.com"},
+              {"providerUserInfo", {{{"providerId", "password"}, {"rawId", "a@example.com"}}}}}}}});
+    });
+    // The service wants a sign-in within the last minutes: here, a second one.
+    server_.route(base + "delete", [this] {
+      if (signIns < 2) return refusal("CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
+      return json({{"kind", "identitytoolkit#DeleteAccountResponse"}});
+    });
+    server_.route(base + "signUp", [] {
+      return QHttpServerResponse("text/html", "<html>oops</html>",
+                                 QHttpServerResponse::StatusCode::InternalServerError);
+    });
+    server_.route("/securetoken.googleapis.com/v1/token", [] { return refusal("TOKEN_EXPIRED"); });
+    port_ = server_.listen(QHostAddress::LocalHost, 0);
+  }
+
+  FirebaseOptions options() const {
+    return FirebaseOptions{.projectId = "demo-meridale",
+                           .apiKey = "k",
+                           .authEmulatorHost = "127.0.0.1:" + std::to_string(port_)};
+  }
+
+  int signIns = 0;
+
+ private:
+  QHttpServer server_;
+  quint16 port_ = 0;
+};
+
+template <typename T>
+std::string failureCode(QCoro::Task<T> task) {
+  try {
+    runTask(std::move(task));
+  } catch (const AuthException& error) {
+    return error.code();
+  }
+  return "succeeded";
+}
+
+TEST(AuthFakeServiceTest, DeletionNeedsARecentSignIn) {
+  FakeIdentityService service;
+  auto store = std::make_shared<MemorySessionStore>();
+  FirebaseAuth auth(service.options(), store);
+  runTask(auth.signInWithEmailAndPassword("a@example.com", "secret-1"));
+
+  EXPECT_EQ(failureCode(auth.deleteUser()), "requires-recent-login");
+  ASSERT_TRUE(auth.currentUser()) << "a refused deletion keeps the user signed in";
+  EXPECT_TRUE(runTask(store->read()));
+
+  runTask(auth.reauthenticateWithCredential(
+      EmailAuthProvider::credential("a@example.com", "secret-1")));
+  runTask(auth.deleteUser());
+  EXPECT_FALSE(auth.currentUser());
+  EXPECT_FALSE(runTask(store->read()));
+}
+
+TEST(AuthFakeServiceTest, ARejectedRefreshEndsTheSession) {
+  FakeIdentityService service;
+  auto store = std::make_shared<MemorySessionStore>();
+  FirebaseAuth auth(service.options(), store);
+  runTask(auth.signInWithEmailAndPassword("a@example.com", "secret-1"));
+  EXPECT_EQ(failureCode(auth.getIdToken(true)), "user-token-expired");
+  EXPECT_FALSE(auth.currentUser());
+  EXPECT_FALSE(runTask(store->read()));
+}
+
+TEST(AuthFakeServiceTest, BrokenAnswersAndNoConnectionAreFailures) {
+  FakeIdentityService service;
+  FirebaseAuth auth(service.options(), std::make_shared<MemorySessionStore>());
+  EXPECT_EQ(failureCode(auth.createUserWithEmailAndPassword("b@example.com", "secret-1")),
+            "internal-error");
+
+  auto closed = service.options();
+  closed.authEmulatorHost = "127.0.0.1:" + std::to_string(testing::freeLoopbackPorts(1)[0]);
+  FirebaseAuth offline(closed, std::make_shared<MemorySessionStore>());
+  EXPECT_EQ(failureCode(offline.signInWithEmailAndPassword("a@example.com", "secret-1")),
+            "network-request-failed");
+  EXPECT_FALSE(offline.currentUser());
+  EXPECT_EQ(failureCode(offline.getIdToken()), "no-current-user");
+}
+
+TEST(AuthFakeServiceTest, AnUnreadableStoredSessionIsDiscarded) {
+  FakeIdentityService service;
+  auto store = std::make_shared<MemorySessionStore>();
+  runTask(store->write("{\"refreshToken\": 5}"));
+  FirebaseAuth auth(service.options(), store);
+  runTask(auth.restoreSession());
+  EXPECT_FALSE(auth.currentUser());
+  EXPECT_FALSE(runTask(store->read()));
+}
+
+TEST(AuthFakeServiceTest, StateListenersHearTheCurrentStateThenChanges) {
+  FakeIdentityService service;
+  FirebaseAuth auth(service.options(), std::make_shared<MemorySessionStore>());
+  std::vector<std::optional<std::string>> states;
+  auto subscription = auth.authStateChanges([&](const std::optional<AuthUser>& user) {
+    states.push_back(user ? std::optional(user->uid) : std::nullopt);
+  });
+  runTask(auth.signInWithEmailAndPassword("a@example.com", "secret-1"));
+  runTask(auth.signOut());
+  subscription.cancel();
+  runTask(auth.signInWithEmailAndPassword("a@example.com", "secret-1"));
+  EXPECT_EQ(states, (std::vector<std::optional<std::string>>{std::nullopt, "u1", std::nullopt}));
+}
+
+}  // namespace
+}  // namespace meridale
