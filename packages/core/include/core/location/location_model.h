@@ -30,7 +30,8 @@ class LocationModel {
 
   // Reads any kind by its "type" code. An unknown or missing code throws std::invalid_argument
   // "Invalid LocationModel type: <value>"; a bad key of the kind throws DecodingError.
-  // `clock` gives "today" for the solar events and "now" for `offset`.
+  // `clock` gives "today" for the solar events and "now" for `offset`; the model and its copies
+  // keep a reference to it, so it must outlive them (Clock::system() always does).
   static LocationModelPtr fromJson(const Json& json, const Clock& clock = Clock::system());
 
   const std::string& type() const { return type_; }
