@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "tazel_logger/composable_printer.h"
 #include "tazel_logger/tazel_logger.h"
 
 namespace {
@@ -33,20 +34,16 @@ namespace {
 
 class Bench {};
 
-// Writes each entry's message to /dev/null, as a console printer would to a closed terminal.
-class NullPrinter final : public LogPrinter {
- public:
-  NullPrinter() : out_(std::fopen("/dev/null", "w")) {}
-  ~NullPrinter() override {
-    if (out_) std::fclose(out_);
-  }
-  void log(const LogEntry& entry) override {
-    if (out_) std::fprintf(out_, "%s %s\n", entry.loggerName.c_str(), entry.message.c_str());
-  }
-
- private:
-  std::FILE* out_;
-};
+// The windowed program's console printer (timestamp, emoji, caller), writing to /dev/null.
+std::shared_ptr<LogPrinter> nullConsolePrinter() {
+  static std::FILE* out = std::fopen("/dev/null", "w");
+  return std::make_shared<ComposablePrinter>(
+      LogDecorators{std::make_shared<TimestampDecorator>(), std::make_shared<EmojiDecorator>(),
+                    std::make_shared<PrefixDecorator>()},
+      [](const std::string& line) {
+        if (out) std::fprintf(out, "%s\n", line.c_str());
+      });
+}
 
 constexpr int kProbeCalls = 1000;
 
@@ -98,17 +95,18 @@ BENCHMARK(BM_ErrorEnabledNoPrinter);
 void BM_InfoPrintedWithMethod(benchmark::State& state) {
   TazelLogger::resetForTesting();
   TazelLogger::init(LogMode::enabled, true);
-  TazelLogger::setPrinter(std::make_shared<NullPrinter>());
+  TazelLogger::setPrinter(nullConsolePrinter());
   run(
       state, [] { TazelLogger::info<Bench>("printed", {.method = "run"}); }, false);
 }
 BENCHMARK(BM_InfoPrintedWithMethod);
 
-// Printed with the call stack captured, as before the application silences the logger.
+// Printed with the call stack captured and searched for the caller, as before the application
+// silences the logger.
 void BM_InfoPrintedWithCallStack(benchmark::State& state) {
   TazelLogger::resetForTesting();
   TazelLogger::init(LogMode::enabled, true);
-  TazelLogger::setPrinter(std::make_shared<NullPrinter>());
+  TazelLogger::setPrinter(nullConsolePrinter());
   run(
       state, [] { TazelLogger::info<Bench>("printed"); }, false);
 }

@@ -1,24 +1,78 @@
 #include "tazel_logger/log_error.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
 namespace meridale {
 
 namespace {
-std::string demangledName(const std::type_info& type) {
+
+std::string demangle(const char* mangled) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  std::string full = status == 0 && name ? name.get() : type.name();
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+std::string demangledName(const std::type_info& type) {
+  std::string full = demangle(type.name());
   const auto colon = full.rfind("::");
   return colon == std::string::npos ? full : full.substr(colon + 2);
 }
+
+// "ns::Class::method(int) const" -> "ns::Class::method": the parameter list of the outermost
+// function and the qualifiers after it go; those of enclosing functions (lambdas) stay.
+std::string withoutParameters(const std::string& name) {
+  const auto end = name.find_last_of(')');
+  if (end == std::string::npos) return name;
+  if (name.find_first_not_of(" &constvolatilnexcp", end + 1) != std::string::npos) return name;
+  int depth = 0;
+  for (std::size_t i = end + 1; i-- > 0;) {
+    if (name[i] == ')') ++depth;
+    if (name[i] == '(' && --depth == 0) return name.substr(0, i);
+  }
+  return name;
+}
+
+StackFrame frameFromSymbol(const std::string& library, const char* symbol) {
+  StackFrame frame{library, std::nullopt, std::nullopt, std::nullopt};
+  if (symbol && *symbol) frame.member = withoutParameters(demangle(symbol));
+  return frame;
+}
+
+// Reads "/path/lib.so(_ZN3foo3barEv+0x1d) [0x7f00]"; anything else is kept as the library.
+StackFrame frameFromLine(const std::string& line) {
+  const auto open = line.find('(');
+  const auto close = open == std::string::npos ? std::string::npos : line.find(')', open);
+  if (close == std::string::npos) return StackFrame{line, std::nullopt, std::nullopt, std::nullopt};
+  std::string symbol = line.substr(open + 1, close - open - 1);
+  if (const auto plus = symbol.rfind('+'); plus != std::string::npos) symbol.resize(plus);
+  return frameFromSymbol(line.substr(0, open), symbol.c_str());
+}
+
+std::string lineOf(const StackFrame& frame) {
+  std::string line = frame.member.value_or("<anonymous>");
+  line += " (";
+  line += frame.library;
+  if (frame.line) line += ":" + std::to_string(*frame.line);
+  if (frame.column) line += ":" + std::to_string(*frame.column);
+  line += ")";
+  return line;
+}
+
 }  // namespace
+
+struct StackTrace::Data {
+  std::vector<void*> addresses;
+  std::optional<std::vector<std::string>> lines;
+  std::optional<std::vector<StackFrame>> frames;
+};
 
 LogError LogError::of(const std::exception& error) {
   return LogError{demangledName(typeid(error)), error.what()};
@@ -42,19 +96,73 @@ std::string LogError::toString() const {
   return type == "String" ? message : type + ": " + message;
 }
 
+StackTrace::StackTrace(std::vector<std::string> frames) : data_(std::make_shared<Data>()) {
+  data_->lines = std::move(frames);
+}
+
+StackTrace::StackTrace(std::vector<StackFrame> frames) : data_(std::make_shared<Data>()) {
+  data_->frames = std::move(frames);
+}
+
 StackTrace StackTrace::current(int skip) {
   void* addresses[64];
   const int count = ::backtrace(addresses, 64);
-  std::unique_ptr<char*, void (*)(void*)> symbols(::backtrace_symbols(addresses, count), std::free);
-  std::vector<std::string> frames;
-  for (int i = 1 + skip; i < count && symbols; ++i) frames.emplace_back(symbols.get()[i]);
-  return StackTrace(std::move(frames));
+  StackTrace trace;
+  trace.data_ = std::make_shared<Data>();
+  const int first = 1 + (skip > 0 ? skip : 0);
+  if (count > first) trace.data_->addresses.assign(addresses + first, addresses + count);
+  return trace;
+}
+
+const std::vector<StackFrame>& StackTrace::parsedFrames() const {
+  static const std::vector<StackFrame> none;
+  if (!data_) return none;
+  Data& d = *data_;
+  if (!d.frames) {
+    std::vector<StackFrame> frames;
+    if (d.lines) {
+      for (const auto& line : *d.lines) frames.push_back(frameFromLine(line));
+    } else {
+      for (void* address : d.addresses) {
+        Dl_info info{};
+        // A return address points just past the call; look up the call itself.
+        void* call = static_cast<char*>(address) - 1;
+        if (::dladdr(call, &info) == 0) {
+          frames.push_back(StackFrame{"<unknown>", std::nullopt, std::nullopt, std::nullopt});
+        } else {
+          frames.push_back(
+              frameFromSymbol(info.dli_fname ? info.dli_fname : "<unknown>", info.dli_sname));
+        }
+      }
+    }
+    d.frames = std::move(frames);
+  }
+  return *d.frames;
+}
+
+const std::vector<std::string>& StackTrace::frames() const {
+  static const std::vector<std::string> none;
+  if (!data_) return none;
+  if (!data_->lines) {
+    std::vector<std::string> lines;
+    for (const auto& frame : parsedFrames()) lines.push_back(lineOf(frame));
+    data_->lines = std::move(lines);
+  }
+  return *data_->lines;
+}
+
+bool StackTrace::empty() const {
+  if (!data_) return true;
+  if (data_->lines) return data_->lines->empty();
+  if (data_->frames) return data_->frames->empty();
+  return data_->addresses.empty();
 }
 
 std::string StackTrace::toString() const {
   std::string out;
-  for (std::size_t i = 0; i < frames_.size(); ++i) {
-    out += "#" + std::to_string(i) + "  " + frames_[i] + "\n";
+  const auto& lines = frames();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += "#" + std::to_string(i) + "  " + lines[i] + "\n";
   }
   return out;
 }

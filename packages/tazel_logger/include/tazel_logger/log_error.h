@@ -1,6 +1,8 @@
 #pragma once
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,22 +21,42 @@ struct LogError {
   friend bool operator==(const LogError&, const LogError&) = default;
 };
 
-// A captured call stack: one line per frame, innermost first.
+// One frame of a call stack.
+struct StackFrame {
+  std::string library;                // the object file the code lies in, as the loader names it
+  std::optional<std::string> member;  // C++ name without its parameter list: "ns::Class::method"
+  std::optional<int> line;
+  std::optional<int> column;
+
+  friend bool operator==(const StackFrame&, const StackFrame&) = default;
+};
+
+// A call stack, innermost frame first. A captured stack keeps only the return addresses; names
+// are looked up the first time someone reads the frames, so capturing stays cheap.
 class StackTrace {
  public:
   StackTrace() = default;
-  explicit StackTrace(std::vector<std::string> frames) : frames_(std::move(frames)) {}
+  // Frames given as text lines; lines in the form the C library prints
+  // ("/path/lib.so(_ZN...+0x1d) [0x7f...]") are read into library and member.
+  explicit StackTrace(std::vector<std::string> frames);
+  explicit StackTrace(std::vector<StackFrame> frames);
 
   // Captures the stack of the calling thread, leaving out `skip` innermost frames besides this
   // function itself.
   static StackTrace current(int skip = 0);
 
-  const std::vector<std::string>& frames() const { return frames_; }
-  bool empty() const { return frames_.empty(); }
+  // One text line per frame.
+  const std::vector<std::string>& frames() const;
+  const std::vector<StackFrame>& parsedFrames() const;
+  bool empty() const;
   std::string toString() const;
 
  private:
-  std::vector<std::string> frames_;
+  struct Data;
+  std::shared_ptr<Data> data_;
 };
+
+// A stack and the stacks it continues from (an error rethrown elsewhere, say). Most are one.
+using StackTraceChain = std::vector<StackTrace>;
 
 }  // namespace meridale
