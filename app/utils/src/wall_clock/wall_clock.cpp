@@ -1,0 +1,212 @@
+#include "utils/wall_clock/wall_clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "core/time/world_map.h"
+#include "frames/ticker.h"
+#include "tazel_logger/tazel_logger.h"
+
+namespace meridale {
+namespace {
+
+bool sameTime(const ZonedDateTime& a, const ZonedDateTime& b) {
+  return a.instant == b.instant && a.zone.offset == b.zone.offset;
+}
+
+std::string describe(const ZonedDateTime& time) {
+  const LocalDateTime& l = time.local;
+  const auto offsetMinutes = std::chrono::duration_cast<std::chrono::minutes>(time.zone.offset);
+  const long long minutes = offsetMinutes.count();
+  const long long magnitude = minutes < 0 ? -minutes : minutes;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d %c%02lld:%02lld", l.year,
+                l.month, l.day, l.hour, l.minute, l.second, l.millisecond, minutes < 0 ? '-' : '+',
+                magnitude / 60, magnitude % 60);
+  return text;
+}
+
+}  // namespace
+
+WallClock::WallClock(WallClockMode mode, WallClocks& clocks)
+    : mode_(mode), clocks_(clocks), value_(clocks.nowAt(mode)) {}
+
+WallClock::~WallClock() {
+  unschedule();
+  if (lifecycleConnection_) QObject::disconnect(lifecycleConnection_);
+}
+
+WallClock& WallClock::of(WallClockMode mode) {
+  return WallClocks::shared().of(mode);
+}
+
+ZonedDateTime WallClock::nowAt(WallClockMode mode) {
+  return WallClocks::shared().nowAt(mode);
+}
+
+WallClock::ListenerId WallClock::addListener(Listener listener) {
+  const ListenerId id = nextListenerId_++;
+  listeners_.emplace_back(id, std::move(listener));
+  if (!armed_) arm();
+  return id;
+}
+
+void WallClock::removeListener(ListenerId id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+  if (armed_ && listeners_.empty()) disarm();
+}
+
+bool WallClock::isScheduled() const {
+  if (timer_) return true;
+  if (ticker_) return ticker_->isActive();
+  return false;
+}
+
+std::string WallClock::toString() const {
+  return "WallClock(" + std::string(mode_.name()) + ", value: " + describe(value_) +
+         ", scheduled: " + (isScheduled() ? "true" : "false") + ")";
+}
+
+bool WallClock::applicationVisible() const {
+  const AppLifecycle* lifecycle = clocks_.environment().lifecycle;
+  if (lifecycle == nullptr) return true;
+  const AppLifecycleState state = lifecycle->state();
+  return state == AppLifecycleState::resumed || state == AppLifecycleState::inactive;
+}
+
+void WallClock::arm() {
+  armed_ = true;
+  if (!lifecycleConnection_ && clocks_.environment().lifecycle != nullptr) {
+    lifecycleConnection_ =
+        QObject::connect(clocks_.environment().lifecycle, &AppLifecycle::stateChanged, this,
+                         [this](AppLifecycleState state) { handleLifecycleState(state); });
+  }
+  value_ = clocks_.nowAt(mode_);
+  // A clock armed while the application is out of sight waits for it to come back.
+  if (applicationVisible()) schedule();
+}
+
+void WallClock::disarm() {
+  armed_ = false;
+  unschedule();
+  if (lifecycleConnection_) {
+    QObject::disconnect(lifecycleConnection_);
+    lifecycleConnection_ = {};
+  }
+}
+
+void WallClock::schedule() {
+  FrameScheduler& scheduler = *clocks_.environment().scheduler;
+  if (mode_ == WallClockMode::millisecond) {
+    if (!ticker_) {
+      ticker_ = std::make_unique<Ticker>(
+          scheduler, [this](Ticker::Duration) { publish(clocks_.nowAt(mode_)); });
+    }
+    if (!ticker_->isActive()) ticker_->start();
+    return;
+  }
+  if (timer_) scheduler.cancelCall(*timer_);
+  const auto location = clocks_.environment().location();
+  const ZonedDateTime now = location->at(clocks_.environment().clock->now());
+  timer_ = scheduler.callAfter(mode_.untilNextBoundary(now, *location), [this] { onBoundary(); });
+}
+
+void WallClock::unschedule() {
+  FrameScheduler* scheduler = clocks_.environment().scheduler;
+  if (timer_) {
+    scheduler->cancelCall(*timer_);
+    timer_.reset();
+  }
+  // The ticker is kept for the clock's life; stopping is its mute.
+  if (ticker_) ticker_->stop();
+  if (pendingFrame_) {
+    scheduler->cancelFrameCallback(*pendingFrame_);
+    pendingFrame_.reset();
+  }
+}
+
+void WallClock::onBoundary() {
+  timer_.reset();
+  ++timerExpiries_;
+  publishOnNextFrame();
+  // The next wait counts from when this timer really fired.
+  schedule();
+}
+
+void WallClock::publishOnNextFrame() {
+  if (pendingFrame_) return;
+  pendingFrame_ =
+      clocks_.environment().scheduler->scheduleFrameCallback([this](FrameScheduler::Duration) {
+        pendingFrame_.reset();
+        // Read when the frame begins: a timer a little early still publishes the new value.
+        publish(clocks_.nowAt(mode_));
+      });
+}
+
+void WallClock::publish(const ZonedDateTime& time) {
+  if (sameTime(time, value_)) return;
+  value_ = time;
+  // A listener may remove itself or others while being told; each is called at most once.
+  const auto listeners = listeners_;
+  for (const auto& [id, listener] : listeners) {
+    const bool stillListening = std::any_of(listeners_.begin(), listeners_.end(),
+                                            [id = id](const auto& e) { return e.first == id; });
+    if (!stillListening) continue;
+    try {
+      listener();
+    } catch (const std::exception& e) {
+      TazelLogger::error<WallClock>("A wall-clock listener failed",
+                                    {.error = LogError::of(e), .method = "publish"});
+    }
+  }
+}
+
+void WallClock::handleLifecycleState(AppLifecycleState state) {
+  if (!armed_) return;
+  switch (state) {
+    case AppLifecycleState::resumed:
+      publishOnNextFrame();
+      schedule();
+      break;
+    case AppLifecycleState::inactive:
+      break;
+    case AppLifecycleState::hidden:
+    case AppLifecycleState::paused:
+    case AppLifecycleState::detached:
+      unschedule();
+      break;
+  }
+}
+
+WallClocks::WallClocks(WallClockEnvironment environment) : environment_(std::move(environment)) {
+  if (environment_.clock == nullptr) environment_.clock = &Clock::system();
+  if (!environment_.location) environment_.location = [] { return WorldMap::localLocation(); };
+  if (environment_.scheduler == nullptr) environment_.scheduler = &FrameScheduler::shared();
+}
+
+WallClocks::~WallClocks() = default;
+
+WallClocks& WallClocks::shared() {
+  static WallClocks* clocks = new WallClocks(
+      WallClockEnvironment{&Clock::system(), [] { return WorldMap::localLocation(); },
+                           &FrameScheduler::shared(), &AppLifecycle::shared()});
+  return *clocks;
+}
+
+WallClock& WallClocks::of(WallClockMode mode) {
+  auto& slot = instances_[mode];
+  if (!slot) slot.reset(new WallClock(mode, *this));
+  return *slot;
+}
+
+ZonedDateTime WallClocks::now() const {
+  return environment_.location()->at(environment_.clock->now());
+}
+
+ZonedDateTime WallClocks::nowAt(WallClockMode mode) const {
+  const auto location = environment_.location();
+  return mode.truncate(location->at(environment_.clock->now()), *location);
+}
+
+}  // namespace meridale

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+#include "core/time/world_map.h"
+#include "utils/wall_clock/wall_clock.h"
+#include "utils/wall_clock/wall_clock_builder.h"
+#include "utils/wall_clock/wall_clock_state_mixin.h"
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::microseconds;
+
+TimePoint utcAt(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
+  return TimePoint(date::sys_days(date::year{y} / mo / d) + std::chrono::hours(h) +
+                   std::chrono::minutes(mi) + std::chrono::seconds(s) +
+                   std::chrono::milliseconds(ms));
+}
+
+struct BoundaryCase {
+  const char* name;
+  WallClockMode mode;
+  const char* zone;
+  TimePoint instant;
+  microseconds wait;
+};
+
+class UntilNextBoundary : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(UntilNextBoundary, AimsAtTheNextBoundaryOfTheLocalTime) {
+  const BoundaryCase& c = GetParam();
+  const auto location = WorldMap::getLocation(c.zone);
+  EXPECT_EQ(c.mode.untilNextBoundary(location->at(c.instant), *location), c.wait);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UntilNextBoundary,
+    ::testing::Values(
+        BoundaryCase{"MinuteInside", WallClockMode::minute, "Europe/Berlin",
+                     utcAt(2025, 1, 7, 12, 5, 20, 250), 39'750ms},
+        BoundaryCase{"ExactMinuteIsAFullPeriod", WallClockMode::minute, "Europe/Berlin",
+                     utcAt(2025, 1, 7, 12, 5), 60s},
+        BoundaryCase{"Second", WallClockMode::second, "Europe/Berlin",
+                     utcAt(2025, 1, 7, 12, 5, 7, 999), 1ms},
+        BoundaryCase{"Millisecond", WallClockMode::millisecond, "UTC",
+                     utcAt(2025, 1, 7, 12, 5, 7, 999), 1ms},
+        // Local hours of a half-hour zone fall at half past the UTC hour.
+        BoundaryCase{"HalfHourZone", WallClockMode::hour, "Asia/Kolkata", utcAt(2025, 1, 7, 12, 10),
+                     20min},
+        // The repeated hour when Berlin turns back: both occurrences of 02:30:20.
+        BoundaryCase{"RepeatedHourFirst", WallClockMode::minute, "Europe/Berlin",
+                     utcAt(2025, 10, 26, 0, 30, 20), 40s},
+        BoundaryCase{"RepeatedHourSecond", WallClockMode::minute, "Europe/Berlin",
+                     utcAt(2025, 10, 26, 1, 30, 20), 40s},
+        BoundaryCase{"RepeatedHourSecondHourMode", WallClockMode::hour, "Europe/Berlin",
+                     utcAt(2025, 10, 26, 1, 30), 30min},
+        // Lord Howe moves by half an hour: 02:00 is skipped in October (now 02:40, next 03:00)...
+        BoundaryCase{"SkippedTruncation", WallClockMode::hour, "Australia/Lord_Howe",
+                     utcAt(2025, 10, 4, 15, 40), 20min},
+        // ...and 01:30-02:00 repeated in April: 01:45 the second time waits for 02:00.
+        BoundaryCase{"TruncationAcrossTurnBack", WallClockMode::hour, "Australia/Lord_Howe",
+                     utcAt(2025, 4, 5, 15, 15), 15min}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WallClockMode, ClampsAWaitWhoseTruncationIsOutOfRange) {
+  const auto utc = WorldMap::utc();
+  for (const auto shift : {-2h, 2h}) {
+    // Fields that do not belong to the instant put the truncation after it or hours before it.
+    ZonedDateTime odd = utc->at(utcAt(2025, 1, 7, 12, 5, 20));
+    odd.local = utc->localAt(odd.instant + shift);
+    const microseconds wait = WallClockMode(WallClockMode::minute).untilNextBoundary(odd, *utc);
+    EXPECT_GE(wait, 1us);
+    EXPECT_LE(wait, 60s);
+  }
+}
+
+TEST(WallClockMode, TruncateKeepsTheZoneItWasGiven) {
+  const auto utc = WorldMap::utc();
+  const ZonedDateTime truncated =
+      WallClockMode(WallClockMode::hour).truncate(utc->at(utcAt(2025, 1, 7, 12, 5, 7)), *utc);
+  EXPECT_EQ(truncated.instant, utcAt(2025, 1, 7, 12, 0));
+  EXPECT_EQ(truncated.zone.offset, 0s);
+  const auto kolkata = WorldMap::getLocation("Asia/Kolkata");
+  const ZonedDateTime local =
+      WallClockMode(WallClockMode::second)
+          .truncate(kolkata->at(utcAt(2025, 1, 7, 12, 5, 7, 450)), *kolkata);
+  EXPECT_EQ(local.local, (LocalDateTime{2025, 1, 7, 17, 35, 7, 0}));
+  EXPECT_EQ(local.zone.offset, 5h + 30min);
+}
+
+// Wall time that moves with the manual frame scheduler, so timers fire exactly when due.
+class SchedulerClock final : public Clock {
+ public:
+  SchedulerClock(const FrameScheduler& scheduler, TimePoint start)
+      : scheduler_(scheduler), start_(start) {}
+  TimePoint now() const override {
+    return start_ + skew_ + std::chrono::floor<std::chrono::milliseconds>(scheduler_.now());
+  }
+  void skew(std::chrono::milliseconds by) { skew_ += by; }
+
+ private:
+  const FrameScheduler& scheduler_;
+  TimePoint start_;
+  std::chrono::milliseconds skew_{0};
+};
+
+class WallClockTest : public ::testing::Test {
+ protected:
+  FrameScheduler scheduler{FrameScheduler::Manual{}};
+  SchedulerClock clock{scheduler, utcAt(2025, 1, 7, 12, 5, 20)};
+  AppLifecycle lifecycle;
+  std::shared_ptr<const TimeZoneLocation> zone = WorldMap::getLocation("Europe/Berlin");
+  WallClocks clocks{WallClockEnvironment{&clock, [this] { return zone; }, &scheduler, &lifecycle}};
+};
+
+TEST_F(WallClockTest, IdleUntilListenedToThenTicksOnlyAtBoundaries) {
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  EXPECT_EQ(&clocks.of(WallClockMode::minute), &minute);
+  EXPECT_FALSE(minute.isScheduled());
+  scheduler.advance(5min);  // idle for a while
+  EXPECT_EQ(scheduler.frameCount(), 0u);
+
+  int notified = 0;
+  const auto id = minute.addListener([&] { ++notified; });
+  // Fresh at once, without a notification.
+  EXPECT_EQ(minute.value().local, (LocalDateTime{2025, 1, 7, 13, 10, 0, 0}));
+  EXPECT_EQ(notified, 0);
+  EXPECT_TRUE(minute.isScheduled());
+  EXPECT_TRUE(minute.isObservingLifecycle());
+
+  scheduler.advance(39s);
+  EXPECT_EQ(notified, 0);
+  scheduler.advance(1s);
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(minute.value().local, (LocalDateTime{2025, 1, 7, 13, 11, 0, 0}));
+
+  const auto framesBefore = scheduler.frameCount();
+  for (int i = 0; i < 3600; ++i) scheduler.advance(1s);
+  EXPECT_EQ(notified, 61);
+  EXPECT_EQ(minute.timerExpiries(), 61u);
+  EXPECT_EQ(scheduler.frameCount() - framesBefore, 60u);
+
+  minute.removeListener(id);
+  EXPECT_FALSE(minute.isScheduled());
+  EXPECT_FALSE(minute.isObservingLifecycle());
+  scheduler.advance(10min);
+  EXPECT_EQ(notified, 61);
+  EXPECT_EQ(minute.timerExpiries(), 61u);
+}
+
+TEST_F(WallClockTest, AnEarlyTimerPublishesNothingAndAimsAgainFromItsFiringTime) {
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  int notified = 0;
+  minute.addListener([&] { ++notified; });
+  clock.skew(-5ms);  // the wall clock now lags the timers
+  scheduler.advance(40s);
+  EXPECT_EQ(minute.timerExpiries(), 1u);
+  EXPECT_EQ(notified, 0);
+  scheduler.advance(5ms);
+  EXPECT_EQ(minute.timerExpiries(), 2u);
+  EXPECT_EQ(notified, 1);
+}
+
+TEST_F(WallClockTest, FollowsTheApplicationLifecycle) {
+  WallClock& second = clocks.of(WallClockMode::second);
+  // An unarmed clock ignores the lifecycle.
+  lifecycle.setState(AppLifecycleState::hidden);
+  lifecycle.setState(AppLifecycleState::resumed);
+  EXPECT_FALSE(second.isScheduled());
+
+  int notified = 0;
+  second.addListener([&] { ++notified; });
+  lifecycle.setState(AppLifecycleState::inactive);
+  EXPECT_TRUE(second.isScheduled());
+  scheduler.advance(1s);
+  EXPECT_EQ(notified, 1);
+
+  lifecycle.setState(AppLifecycleState::hidden);
+  EXPECT_FALSE(second.isScheduled());
+  scheduler.advance(10s);
+  EXPECT_EQ(notified, 1);
+  EXPECT_FALSE(scheduler.hasScheduledFrame());
+
+  lifecycle.setState(AppLifecycleState::resumed);
+  EXPECT_TRUE(second.isScheduled());
+  scheduler.runFrame();  // the frame after resuming publishes the new time
+  EXPECT_EQ(notified, 2);
+  scheduler.runFrame();
+  EXPECT_EQ(notified, 2);
+}
+
+TEST_F(WallClockTest, ArmedWhileHiddenWaitsForTheApplicationToReturn) {
+  lifecycle.setState(AppLifecycleState::paused);
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  minute.addListener([] {});
+  EXPECT_TRUE(minute.isArmed());
+  EXPECT_FALSE(minute.isScheduled());
+  lifecycle.setState(AppLifecycleState::resumed);
+  EXPECT_TRUE(minute.isScheduled());
+}
+
+TEST_F(WallClockTest, MillisecondClockRunsOnTheFrameTicker) {
+  WallClock& millis = clocks.of(WallClockMode::millisecond);
+  int notified = 0;
+  const auto id = millis.addListener([&] { ++notified; });
+  EXPECT_TRUE(millis.isScheduled());
+  scheduler.advance(16ms);
+  scheduler.advance(16ms);
+  EXPECT_EQ(notified, 2);
+  scheduler.runFrame();  // a frame within the same millisecond tells nobody
+  EXPECT_EQ(notified, 2);
+  lifecycle.setState(AppLifecycleState::hidden);
+  EXPECT_FALSE(millis.isScheduled());
+  lifecycle.setState(AppLifecycleState::resumed);
+  EXPECT_TRUE(millis.isScheduled());
+  millis.removeListener(id);
+  EXPECT_FALSE(millis.isScheduled());
+  EXPECT_FALSE(scheduler.hasScheduledFrame());
+}
+
+TEST_F(WallClockTest, ListenersMayLeaveWhileBeingTold) {
+  WallClock& second = clocks.of(WallClockMode::second);
+  int first = 0;
+  int other = 0;
+  WallClock::ListenerId otherId = 0;
+  second.addListener([&] {
+    ++first;
+    second.removeListener(otherId);
+  });
+  otherId = second.addListener([&] { ++other; });
+  scheduler.advance(1s);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(other, 0);
+  EXPECT_NE(second.toString().find("WallClock(second, value: 2025-01-07 13:05:21.000 +01:00, "
+                                   "scheduled: true)"),
+            std::string::npos)
+      << second.toString();
+}
+
+class ClockHost : public QWidget, public WallClockStateMixin {
+ public:
+  explicit ClockHost(WallClocks& clocks) : WallClockStateMixin(this, clocks) {}
+  bool showSeconds = false;
+  bool enabled = true;
+  int rebuilds = 0;
+
+ protected:
+  WallClockMode wallClockMode() const override {
+    return showSeconds ? WallClockMode::second : WallClockMode::minute;
+  }
+  bool wallClockEnabled() const override { return enabled; }
+  void wallClockTimeChanged() override { ++rebuilds; }
+};
+
+TEST_F(WallClockTest, MixinListensWhileShownAndFollowsItsMode) {
+  auto host = std::make_unique<ClockHost>(clocks);
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  WallClock& second = clocks.of(WallClockMode::second);
+  EXPECT_EQ(host->attachedWallClock(), nullptr);  // not shown yet
+
+  host->show();
+  EXPECT_EQ(host->attachedWallClock(), &minute);
+  scheduler.advance(40s);
+  EXPECT_EQ(host->rebuilds, 1);
+  EXPECT_EQ(host->wallClockTime().local.minute, 6);
+
+  host->hide();
+  EXPECT_FALSE(minute.hasListeners());
+  scheduler.advance(2min);
+  EXPECT_EQ(host->rebuilds, 1);
+  host->show();  // back on: listening again, showing the clock's current value
+  EXPECT_EQ(host->wallClockTime().local.minute, 8);
+
+  host->showSeconds = true;
+  host->refreshWallClock();
+  EXPECT_EQ(host->attachedWallClock(), &second);
+  EXPECT_FALSE(minute.hasListeners());
+  EXPECT_EQ(host->rebuilds, 1);  // the same instant at 13:08:00 in both modes
+  scheduler.advance(1s);
+  EXPECT_EQ(host->rebuilds, 2);
+
+  host->enabled = false;
+  host->refreshWallClock();
+  EXPECT_EQ(host->attachedWallClock(), nullptr);
+  host->enabled = true;
+  host->refreshWallClock();
+  host.reset();
+  EXPECT_FALSE(second.hasListeners());
+  EXPECT_FALSE(second.isScheduled());
+}
+
+TEST_F(WallClockTest, BuilderMakesItsChildAgainOnEveryChange) {
+  int builds = 0;
+  WallClockBuilder builder(
+      [&](const ZonedDateTime& time) {
+        ++builds;
+        return std::make_unique<QLabel>(QString::number(time.local.second));
+      },
+      WallClockMode::second, nullptr, clocks);
+  builder.show();
+  const int atShow = builds;
+  scheduler.advance(1s);
+  EXPECT_EQ(builds, atShow + 1);
+  EXPECT_EQ(static_cast<QLabel*>(builder.child())->text(), QStringLiteral("21"));
+}
+
+}  // namespace
+}  // namespace meridale
