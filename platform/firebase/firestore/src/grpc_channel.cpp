@@ -1,0 +1,41 @@
+#include "grpc_channel.h"
+
+namespace meridale::firestore_detail {
+
+namespace {
+constexpr const char* kProductionHost = "firestore.googleapis.com:443";
+}
+
+GrpcChannel::GrpcChannel(const FirebaseOptions& options)
+    : database_("projects/" + options.projectId + "/databases/(default)"),
+      documentsRoot_(database_ + "/documents"),
+      emulator_(!options.firestoreEmulatorHost.empty()) {
+  grpc::ChannelArguments arguments;
+  // Listen streams stay open for hours; keep idle connections alive through NATs.
+  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
+  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
+  if (emulator_) {
+    channel_ = grpc::CreateCustomChannel(options.firestoreEmulatorHost,
+                                         grpc::InsecureChannelCredentials(), arguments);
+  } else {
+    channel_ = grpc::CreateCustomChannel(
+        kProductionHost, grpc::SslCredentials(grpc::SslCredentialsOptions{}), arguments);
+  }
+  stub_ = google::firestore::v1::Firestore::NewStub(channel_);
+}
+
+std::unique_ptr<grpc::ClientContext> GrpcChannel::context(
+    const std::optional<std::string>& token) const {
+  auto context = std::make_unique<grpc::ClientContext>();
+  context->AddMetadata("google-cloud-resource-prefix", database_);
+  context->AddMetadata("x-goog-request-params", "database=" + database_);
+  if (token && !token->empty()) context->AddMetadata("authorization", "Bearer " + *token);
+  return context;
+}
+
+FirestoreException toException(const grpc::Status& status) {
+  return FirestoreException(firestoreErrorCode(static_cast<int>(status.error_code())),
+                            status.error_message());
+}
+
+}  // namespace meridale::firestore_detail
