@@ -112,6 +112,12 @@ void BM_InfoPrintedWithCallStack(benchmark::State& state) {
 }
 BENCHMARK(BM_InfoPrintedWithCallStack);
 
+// The capture alone, without naming any frame.
+void BM_CaptureCallStack(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(StackTrace::current());
+}
+BENCHMARK(BM_CaptureCallStack);
+
 }  // namespace
 }  // namespace meridale
 

@@ -78,7 +78,8 @@ std::optional<Caller> CallerExtractor::fromMember(const std::string& member) {
 std::optional<Caller> CallerExtractor::extract(const StackTraceChain& chain) const {
   try {
     for (const auto& trace : chain) {
-      for (const auto& frame : trace.parsedFrames()) {
+      for (std::size_t i = 0; i < trace.frameCount(); ++i) {
+        const StackFrame& frame = trace.frameAt(i);
         if (frame_kinds::isLoggingFrame(frame) || frame_kinds::isFacilityFrame(frame) ||
             frame_kinds::isCoreFrame(frame) || !frame.member) {
           continue;

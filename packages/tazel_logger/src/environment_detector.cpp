@@ -139,7 +139,7 @@ TerminalCapabilities EnvironmentDetector::detectCapabilities(
   }
   if (caps.tty) {
     try {
-      if (!valueOf(env, "ANSICON").empty() || !valueOf(env, "WT_SESSION").empty()) {
+      if (env.count("ANSICON") != 0 || env.count("WT_SESSION") != 0) {
         caps.ansi = true;
       } else if (query_.stdoutSupportsAnsi()) {
         caps.ansi = !valueOf(env, "TERM").empty();

@@ -68,8 +68,19 @@ std::string lineOf(const StackFrame& frame) {
 
 }  // namespace
 
+StackFrame resolve(void* address) {
+  Dl_info info{};
+  // A return address points just past the call; look up the call itself.
+  void* call = static_cast<char*>(address) - 1;
+  if (::dladdr(call, &info) == 0) {
+    return StackFrame{"<unknown>", std::nullopt, std::nullopt, std::nullopt};
+  }
+  return frameFromSymbol(info.dli_fname ? info.dli_fname : "<unknown>", info.dli_sname);
+}
+
 struct StackTrace::Data {
   std::vector<void*> addresses;
+  std::vector<std::optional<StackFrame>> resolved;  // by address, filled as frames are read
   std::optional<std::vector<std::string>> lines;
   std::optional<std::vector<StackFrame>> frames;
 };
@@ -123,21 +134,27 @@ const std::vector<StackFrame>& StackTrace::parsedFrames() const {
     if (d.lines) {
       for (const auto& line : *d.lines) frames.push_back(frameFromLine(line));
     } else {
-      for (void* address : d.addresses) {
-        Dl_info info{};
-        // A return address points just past the call; look up the call itself.
-        void* call = static_cast<char*>(address) - 1;
-        if (::dladdr(call, &info) == 0) {
-          frames.push_back(StackFrame{"<unknown>", std::nullopt, std::nullopt, std::nullopt});
-        } else {
-          frames.push_back(
-              frameFromSymbol(info.dli_fname ? info.dli_fname : "<unknown>", info.dli_sname));
-        }
-      }
+      for (std::size_t i = 0; i < d.addresses.size(); ++i) frames.push_back(frameAt(i));
     }
     d.frames = std::move(frames);
   }
   return *d.frames;
+}
+
+std::size_t StackTrace::frameCount() const {
+  if (!data_) return 0;
+  if (data_->frames) return data_->frames->size();
+  if (data_->lines) return data_->lines->size();
+  return data_->addresses.size();
+}
+
+const StackFrame& StackTrace::frameAt(std::size_t index) const {
+  Data& d = *data_;
+  if (d.frames || d.lines) return parsedFrames().at(index);
+  if (d.resolved.size() != d.addresses.size()) d.resolved.resize(d.addresses.size());
+  auto& frame = d.resolved.at(index);
+  if (!frame) frame = resolve(d.addresses[index]);
+  return *frame;
 }
 
 const std::vector<std::string>& StackTrace::frames() const {

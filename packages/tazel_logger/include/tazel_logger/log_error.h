@@ -48,6 +48,9 @@ class StackTrace {
   // One text line per frame.
   const std::vector<std::string>& frames() const;
   const std::vector<StackFrame>& parsedFrames() const;
+  // One frame, named on its own: a search that stops early names only what it read.
+  std::size_t frameCount() const;
+  const StackFrame& frameAt(std::size_t index) const;
   bool empty() const;
   std::string toString() const;
 
