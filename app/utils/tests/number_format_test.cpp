@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "box_store/box_store.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "utils/app_number_format.h"
 
 namespace meridale {
@@ -72,6 +74,17 @@ TEST(AppNumberFormat, NativeDigitsAreOnWithoutSettingsAndTheSwitchShowsWhateverT
   EXPECT_TRUE(AppNumberFormat::hasNativeDigitsFor(AppLocale("ar")));
   EXPECT_TRUE(AppNumberFormat::hasNativeDigitsFor(AppLocale("hi", "IN")));
   EXPECT_FALSE(AppNumberFormat::hasNativeDigitsFor(AppLocale("ja")));
+}
+
+TEST(AppNumberFormat, OfTakesTheLocaleOfTheNearestScope) {
+  LocalizationScope scope(appLocalizationsDelegates());
+  scope.setLocale(AppLocale("hi", "IN"));
+  QObject view(&scope);
+  const AppNumberFormat format = AppNumberFormat::of(&view, nullptr);
+  EXPECT_EQ(format.localeTag(), "hi-IN");
+  EXPECT_EQ(format.numberingSystem(), NumberingSystem::devanagari);
+  QObject outside;
+  EXPECT_EQ(AppNumberFormat::of(&outside, nullptr).localeTag(), "en");
 }
 
 TEST(AppNumberFormat, DigitsMapOnlyAsciiDigitsAndKeepOtherCodePointsWhole) {
