@@ -59,6 +59,7 @@ AssociationPtr Association::fromJson(const Json& json) {
 
 Json Association::commonJson() const {
   Json json = Json::object();
+  json.get_ref<Json::object_t&>().reserve(7);  // the longest kind's key count
   json["id"] = id_;
   json["type"] = associationTypeCodes().name(type_);
   json["name"] = name_;

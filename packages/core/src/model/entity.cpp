@@ -120,6 +120,7 @@ Entity Entity::fromJson(const Json& json, const Clock& clock) {
 
 Json Entity::toJson() const {
   Json json = Json::object();
+  json.get_ref<Json::object_t&>().reserve(15);
   writePrivacy(json);
   json["id"] = fields_.id;
   json["name"] = jsonOrNull(fields_.name);
