@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/time/world_map.h"
 #include "utils/wall_clock/wall_clock.h"
@@ -241,6 +243,22 @@ TEST_F(WallClockTest, ListenersMayLeaveWhileBeingTold) {
                                    "scheduled: true)"),
             std::string::npos)
       << second.toString();
+}
+
+TEST(WallClockAcrossAChange, TicksEveryMinuteThroughTheRepeatedHour) {
+  FrameScheduler scheduler{FrameScheduler::Manual{}};
+  SchedulerClock clock{scheduler, utcAt(2025, 10, 26, 0, 58, 30)};  // 02:58:30 summer time
+  AppLifecycle lifecycle;
+  const auto berlin = WorldMap::getLocation("Europe/Berlin");
+  WallClocks clocks{WallClockEnvironment{&clock, [&] { return berlin; }, &scheduler, &lifecycle}};
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  std::vector<std::pair<int, int>> shown;  // hour and minute of each value told
+  minute.addListener(
+      [&] { shown.emplace_back(minute.value().local.hour, minute.value().local.minute); });
+  for (int i = 0; i < 180; ++i) scheduler.advance(1s);
+  EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{2, 59}, {2, 0}, {2, 1}}));
+  EXPECT_EQ(minute.value().zone.offset, 1h);
+  EXPECT_EQ(minute.timerExpiries(), 3u);
 }
 
 class ClockHost : public QWidget, public WallClockStateMixin {
