@@ -7,24 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include <operations/stream.h>
 #include <records/json.h>
 
 namespace meridale {
-
-// Ends a live subscription when cancelled or destroyed.
-class Subscription {
- public:
-  explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-  ~Subscription() { cancel(); }
-  Subscription(const Subscription&) = delete;
-  Subscription& operator=(const Subscription&) = delete;
-  void cancel() {
-    if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
-  }
-
- private:
-  std::function<void()> cancel_;
-};
 
 // The server-configuration document ("configs"/"database") of the cloud document database, as
 // place search needs it. A snapshot's data is none when the document does not exist.
@@ -34,8 +20,8 @@ class ConfigsDocument {
   virtual ~ConfigsDocument() = default;
 
   // Follows the document; handlers run on the UI thread until the subscription ends.
-  virtual std::unique_ptr<Subscription> listen(std::function<void(const Data&)> onSnapshot,
-                                               std::function<void(std::exception_ptr)> onError) = 0;
+  virtual Subscription listen(std::function<void(const Data&)> onSnapshot,
+                              std::function<void(std::exception_ptr)> onError) = 0;
   // One read.
   virtual QCoro::Task<Data> get() = 0;
   // The database client's network access, switched off and on to retry at once.
