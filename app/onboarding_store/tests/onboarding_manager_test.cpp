@@ -38,7 +38,7 @@ class FakeOnboardingDocuments final : public OnboardingDocuments {
     if (failReads) throw std::runtime_error("permission-denied");
     const auto found = documents.find(uid);
     if (found == documents.end()) co_return std::nullopt;
-    co_return found->second;
+    co_return Json(found->second);  // a copy: the task would move from the map
   }
   QCoro::Task<void> setMerged(std::string uid, Json data) override {
     writes.emplace_back(uid, data);
