@@ -1,0 +1,176 @@
+#pragma once
+
+#include <firebase/firebase_options.h>
+#include <records/json.h>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "firestore/firestore_exception.h"
+#include "firestore/firestore_types.h"
+#include "firestore/listener_registration.h"
+
+namespace meridale {
+
+class CollectionReference;
+class DocumentReference;
+class FirebaseAuth;
+class Query;
+class WriteBatch;
+
+namespace firestore_detail {
+class GrpcChannel;
+class ListenTarget;
+struct QuerySpec;
+}  // namespace firestore_detail
+
+// Client of the document database over its gRPC protocol. Lives on the UI thread; calls run on
+// worker threads and every result and snapshot is delivered on the UI thread. A write completes
+// when the server acknowledges it and throws FirestoreException with the server's code when the
+// server refuses it.
+class FirebaseFirestore : public QObject {
+  Q_OBJECT
+
+ public:
+  // The bearer token for the next call, or none for an unauthenticated call.
+  using TokenSource = std::function<QCoro::Task<std::optional<std::string>>(bool forceRefresh)>;
+
+  // Calls carry the signed-in user's ID token of `auth` (none when nobody is signed in or no
+  // client is given).
+  FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth, QObject* parent = nullptr);
+  ~FirebaseFirestore() override;
+
+  // Replaces where tokens come from (tests: the emulator's owner token or minted tokens).
+  void setTokenSource(TokenSource source);
+
+  const FirebaseOptions& options() const { return options_; }
+
+  // Paths are "collection/id/..."; a path of the wrong shape, an empty segment or a segment
+  // of "." or ".." throws FirestoreException("invalid-argument").
+  CollectionReference collection(const std::string& path);
+  DocumentReference doc(const std::string& path);
+  WriteBatch batch();
+
+  QCoro::Task<DocumentSnapshot> getDocument(std::string path);
+  QCoro::Task<QuerySnapshot> getQuery(Query query);
+  // Applies the writes atomically; completes on the server's acknowledgement.
+  QCoro::Task<void> commit(std::vector<DocumentWrite> writes);
+
+  ListenerRegistration listenDocument(std::string path,
+                                      std::function<void(const DocumentSnapshot&)> onNext,
+                                      std::function<void(const FirestoreException&)> onError);
+  ListenerRegistration listenQuery(Query query, std::function<void(const QuerySnapshot&)> onNext,
+                                   std::function<void(const FirestoreException&)> onError);
+
+  // Checks a path and returns its segments; throws "invalid-argument".
+  static std::vector<std::string> splitPath(const std::string& path, bool document);
+
+ private:
+  friend class firestore_detail::ListenTarget;
+
+  QCoro::Task<std::optional<std::string>> token(bool forceRefresh = false);
+
+  FirebaseOptions options_;
+  std::shared_ptr<firestore_detail::GrpcChannel> channel_;
+  TokenSource tokenSource_;
+  QThreadPool pool_;
+};
+
+class DocumentReference {
+ public:
+  DocumentReference(FirebaseFirestore* firestore, std::string path);
+
+  const std::string& path() const { return path_; }
+  std::string id() const;
+  CollectionReference collection(const std::string& id) const;
+  CollectionReference parent() const;
+
+  QCoro::Task<DocumentSnapshot> get() const;
+  QCoro::Task<void> set(Json data, SetOptions options = {}) const;
+  // Fails with "not-found" when the document does not exist.
+  QCoro::Task<void> update(std::vector<FieldUpdate> updates) const;
+  QCoro::Task<void> remove() const;
+  ListenerRegistration snapshots(std::function<void(const DocumentSnapshot&)> onNext,
+                                 std::function<void(const FirestoreException&)> onError) const;
+
+  friend bool operator==(const DocumentReference& a, const DocumentReference& b) {
+    return a.path_ == b.path_;
+  }
+
+ private:
+  QPointer<FirebaseFirestore> firestore_;
+  std::string path_;
+};
+
+struct QueryFilter {
+  enum class Op { equal, notEqual, arrayContains };
+  FieldPath field;
+  Op op = Op::equal;
+  Json value;
+};
+
+struct QueryOrder {
+  FieldPath field;
+  bool descending = false;
+};
+
+class Query {
+ public:
+  Query(FirebaseFirestore* firestore, std::string collectionPath);
+
+  Query where(const FieldPath& field, QueryFilter::Op op, Json value) const;
+  Query whereEqualTo(const FieldPath& field, Json value) const;
+  Query whereNotEqualTo(const FieldPath& field, Json value) const;
+  Query whereArrayContains(const FieldPath& field, Json value) const;
+  Query orderBy(const FieldPath& field, bool descending = false) const;
+  Query limit(int count) const;
+
+  const std::string& collectionPath() const { return collectionPath_; }
+  const std::vector<QueryFilter>& filters() const { return filters_; }
+  const std::vector<QueryOrder>& orders() const { return orders_; }
+  const std::optional<int>& limitCount() const { return limit_; }
+
+  QCoro::Task<QuerySnapshot> get() const;
+  ListenerRegistration snapshots(std::function<void(const QuerySnapshot&)> onNext,
+                                 std::function<void(const FirestoreException&)> onError) const;
+
+ protected:
+  QPointer<FirebaseFirestore> firestore_;
+  std::string collectionPath_;
+  std::vector<QueryFilter> filters_;
+  std::vector<QueryOrder> orders_;
+  std::optional<int> limit_;
+};
+
+class CollectionReference : public Query {
+ public:
+  CollectionReference(FirebaseFirestore* firestore, std::string path);
+  const std::string& path() const { return collectionPath_; }
+  std::string id() const;
+  DocumentReference doc(const std::string& id) const;
+};
+
+// Writes collected and then committed together: all of them apply or none.
+class WriteBatch {
+ public:
+  explicit WriteBatch(FirebaseFirestore* firestore);
+
+  WriteBatch& set(const DocumentReference& ref, Json data, SetOptions options = {});
+  WriteBatch& update(const DocumentReference& ref, std::vector<FieldUpdate> updates);
+  WriteBatch& remove(const DocumentReference& ref);
+  const std::vector<DocumentWrite>& writes() const { return writes_; }
+  QCoro::Task<void> commit();
+
+ private:
+  QPointer<FirebaseFirestore> firestore_;
+  std::vector<DocumentWrite> writes_;
+};
+
+}  // namespace meridale

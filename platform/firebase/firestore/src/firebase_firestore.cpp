@@ -1,0 +1,348 @@
+#include "firestore/firebase_firestore.h"
+
+#include <firebase/firebase_auth.h>
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+
+#include "grpc_channel.h"
+#include "listen_target.h"
+#include "protocol.h"
+
+namespace meridale {
+
+namespace v1 = google::firestore::v1;
+using firestore_detail::GrpcChannel;
+
+namespace {
+
+// A unary call that has not answered in this time is given up.
+constexpr std::chrono::seconds kCallDeadline{60};
+
+QCoro::Task<std::optional<std::string>> idTokenOf(QPointer<FirebaseAuth> auth, bool forceRefresh) {
+  if (!auth || !auth->currentUser()) co_return std::nullopt;
+  co_return co_await auth->getIdToken(forceRefresh);
+}
+
+void setDeadline(grpc::ClientContext& context) {
+  context.set_deadline(std::chrono::system_clock::now() + kCallDeadline);
+}
+
+FirestoreException clientGone() {
+  return FirestoreException("cancelled", "the document database client was destroyed");
+}
+
+}  // namespace
+
+FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      channel_(std::make_shared<GrpcChannel>(options_)) {
+  tokenSource_ = [auth = QPointer<FirebaseAuth>(auth)](bool forceRefresh) {
+    return idTokenOf(auth, forceRefresh);
+  };
+  pool_.setMaxThreadCount(8);
+}
+
+FirebaseFirestore::~FirebaseFirestore() = default;
+
+void FirebaseFirestore::setTokenSource(TokenSource source) {
+  tokenSource_ = std::move(source);
+}
+
+QCoro::Task<std::optional<std::string>> FirebaseFirestore::token(bool forceRefresh) {
+  auto source = tokenSource_;
+  co_return co_await source(forceRefresh);
+}
+
+std::vector<std::string> FirebaseFirestore::splitPath(const std::string& path, bool document) {
+  std::vector<std::string> segments;
+  std::string::size_type start = 0;
+  while (start <= path.size()) {
+    const auto slash = path.find('/', start);
+    segments.push_back(path.substr(start, slash == std::string::npos ? slash : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  const bool shapeOk = document ? segments.size() % 2 == 0 : segments.size() % 2 == 1;
+  bool segmentsOk = true;
+  for (const auto& segment : segments) {
+    if (segment.empty() || segment == "." || segment == ".." ||
+        (segment.size() > 4 && segment.starts_with("__") && segment.ends_with("__"))) {
+      segmentsOk = false;
+    }
+  }
+  if (!shapeOk || !segmentsOk) {
+    throw FirestoreException(
+        "invalid-argument",
+        std::string("not a ") + (document ? "document" : "collection") + " path: \"" + path + "\"");
+  }
+  return segments;
+}
+
+CollectionReference FirebaseFirestore::collection(const std::string& path) {
+  return CollectionReference(this, path);
+}
+
+DocumentReference FirebaseFirestore::doc(const std::string& path) {
+  return DocumentReference(this, path);
+}
+
+WriteBatch FirebaseFirestore::batch() {
+  return WriteBatch(this);
+}
+
+QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path) {
+  splitPath(path, true);
+  QPointer<FirebaseFirestore> self(this);
+  const auto bearer = co_await token();
+  if (!self) throw clientGone();
+  struct Answer {
+    grpc::Status status;
+    v1::Document document;
+  };
+  v1::GetDocumentRequest request;
+  request.set_name(channel_->documentsRoot() + "/" + path);
+  auto future = QtConcurrent::run(&pool_, [channel = channel_, bearer, request] {
+    Answer answer;
+    auto context = channel->context(bearer);
+    setDeadline(*context);
+    answer.status = channel->stub().GetDocument(context.get(), request, &answer.document);
+    return answer;
+  });
+  // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
+  const Answer answer = co_await future;
+  if (!self) throw clientGone();
+  if (answer.status.error_code() == grpc::StatusCode::NOT_FOUND) {
+    co_return firestore_detail::missingSnapshot(path);
+  }
+  if (!answer.status.ok()) throw firestore_detail::toException(answer.status);
+  co_return firestore_detail::toSnapshot(answer.document, channel_->documentsRoot());
+}
+
+QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query) {
+  auto spec = firestore_detail::toQuerySpec(query, channel_->documentsRoot());
+  QPointer<FirebaseFirestore> self(this);
+  const auto bearer = co_await token();
+  if (!self) throw clientGone();
+  struct Answer {
+    grpc::Status status;
+    std::vector<v1::Document> documents;
+  };
+  v1::RunQueryRequest request;
+  request.set_parent(spec.parent);
+  *request.mutable_structured_query() = std::move(spec.query);
+  auto future = QtConcurrent::run(&pool_, [channel = channel_, bearer, request] {
+    Answer answer;
+    auto context = channel->context(bearer);
+    setDeadline(*context);
+    auto reader = channel->stub().RunQuery(context.get(), request);
+    v1::RunQueryResponse response;
+    while (reader->Read(&response)) {
+      if (response.has_document()) answer.documents.push_back(response.document());
+    }
+    answer.status = reader->Finish();
+    return answer;
+  });
+  // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
+  const Answer answer = co_await future;
+  if (!self) throw clientGone();
+  if (!answer.status.ok()) throw firestore_detail::toException(answer.status);
+  QuerySnapshot snapshot;
+  for (const auto& document : answer.documents) {
+    snapshot.docs.push_back(firestore_detail::toSnapshot(document, channel_->documentsRoot()));
+    const int index = static_cast<int>(snapshot.docs.size()) - 1;
+    snapshot.docChanges.push_back({DocumentChange::Type::added, snapshot.docs.back(), -1, index});
+  }
+  co_return snapshot;
+}
+
+QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
+  v1::CommitRequest request;
+  request.set_database(channel_->database());
+  for (const auto& write : writes) {
+    *request.add_writes() = firestore_detail::toWrite(write, channel_->documentsRoot());
+  }
+  QPointer<FirebaseFirestore> self(this);
+  const auto bearer = co_await token();
+  if (!self) throw clientGone();
+  auto future = QtConcurrent::run(&pool_, [channel = channel_, bearer, request] {
+    v1::CommitResponse response;
+    auto context = channel->context(bearer);
+    setDeadline(*context);
+    return channel->stub().Commit(context.get(), request, &response);
+  });
+  const grpc::Status status = co_await future;
+  if (!self) throw clientGone();
+  if (!status.ok()) throw firestore_detail::toException(status);
+}
+
+ListenerRegistration FirebaseFirestore::listenDocument(
+    std::string path, std::function<void(const DocumentSnapshot&)> onNext,
+    std::function<void(const FirestoreException&)> onError) {
+  splitPath(path, true);
+  auto target = std::make_unique<firestore_detail::ListenTarget>(
+      this, std::move(path), std::move(onNext), std::move(onError));
+  target->start();
+  return ListenerRegistration(target.release());
+}
+
+ListenerRegistration FirebaseFirestore::listenQuery(
+    Query query, std::function<void(const QuerySnapshot&)> onNext,
+    std::function<void(const FirestoreException&)> onError) {
+  firestore_detail::toQuerySpec(query, channel_->documentsRoot());  // checks the query
+  auto target = std::make_unique<firestore_detail::ListenTarget>(
+      this, std::move(query), std::move(onNext), std::move(onError));
+  target->start();
+  return ListenerRegistration(target.release());
+}
+
+// References and batches.
+
+namespace {
+FirebaseFirestore& require(const QPointer<FirebaseFirestore>& firestore) {
+  if (!firestore) throw clientGone();
+  return *firestore;
+}
+}  // namespace
+
+DocumentReference::DocumentReference(FirebaseFirestore* firestore, std::string path)
+    : firestore_(firestore), path_(std::move(path)) {
+  FirebaseFirestore::splitPath(path_, true);
+}
+
+std::string DocumentReference::id() const {
+  return path_.substr(path_.rfind('/') + 1);
+}
+
+CollectionReference DocumentReference::collection(const std::string& id) const {
+  return CollectionReference(firestore_, path_ + "/" + id);
+}
+
+CollectionReference DocumentReference::parent() const {
+  return CollectionReference(firestore_, path_.substr(0, path_.rfind('/')));
+}
+
+QCoro::Task<DocumentSnapshot> DocumentReference::get() const {
+  return require(firestore_).getDocument(path_);
+}
+
+QCoro::Task<void> DocumentReference::set(Json data, SetOptions options) const {
+  return require(firestore_)
+      .commit({DocumentWrite{DocumentWrite::Kind::set, path_, std::move(data), options.merge, {}}});
+}
+
+QCoro::Task<void> DocumentReference::update(std::vector<FieldUpdate> updates) const {
+  return require(firestore_)
+      .commit(
+          {DocumentWrite{DocumentWrite::Kind::update, path_, nullptr, false, std::move(updates)}});
+}
+
+QCoro::Task<void> DocumentReference::remove() const {
+  return require(firestore_)
+      .commit({DocumentWrite{DocumentWrite::Kind::remove, path_, nullptr, false, {}}});
+}
+
+ListenerRegistration DocumentReference::snapshots(
+    std::function<void(const DocumentSnapshot&)> onNext,
+    std::function<void(const FirestoreException&)> onError) const {
+  return require(firestore_).listenDocument(path_, std::move(onNext), std::move(onError));
+}
+
+Query::Query(FirebaseFirestore* firestore, std::string collectionPath)
+    : firestore_(firestore), collectionPath_(std::move(collectionPath)) {
+  FirebaseFirestore::splitPath(collectionPath_, false);
+}
+
+Query Query::where(const FieldPath& field, QueryFilter::Op op, Json value) const {
+  Query next = *this;
+  next.filters_.push_back({field, op, std::move(value)});
+  return next;
+}
+
+Query Query::whereEqualTo(const FieldPath& field, Json value) const {
+  return where(field, QueryFilter::Op::equal, std::move(value));
+}
+
+Query Query::whereNotEqualTo(const FieldPath& field, Json value) const {
+  return where(field, QueryFilter::Op::notEqual, std::move(value));
+}
+
+Query Query::whereArrayContains(const FieldPath& field, Json value) const {
+  return where(field, QueryFilter::Op::arrayContains, std::move(value));
+}
+
+Query Query::orderBy(const FieldPath& field, bool descending) const {
+  Query next = *this;
+  next.orders_.push_back({field, descending});
+  return next;
+}
+
+Query Query::limit(int count) const {
+  if (count <= 0) throw FirestoreException("invalid-argument", "limit must be positive");
+  Query next = *this;
+  next.limit_ = count;
+  return next;
+}
+
+QCoro::Task<QuerySnapshot> Query::get() const {
+  return require(firestore_).getQuery(*this);
+}
+
+ListenerRegistration Query::snapshots(
+    std::function<void(const QuerySnapshot&)> onNext,
+    std::function<void(const FirestoreException&)> onError) const {
+  return require(firestore_).listenQuery(*this, std::move(onNext), std::move(onError));
+}
+
+CollectionReference::CollectionReference(FirebaseFirestore* firestore, std::string path)
+    : Query(firestore, std::move(path)) {}
+
+std::string CollectionReference::id() const {
+  return collectionPath_.substr(collectionPath_.rfind('/') + 1);
+}
+
+DocumentReference CollectionReference::doc(const std::string& id) const {
+  // A slash in an id would address another collection; an id is one segment.
+  if (id.find('/') != std::string::npos) {
+    throw FirestoreException("invalid-argument", "document id contains '/': \"" + id + "\"");
+  }
+  return DocumentReference(firestore_, collectionPath_ + "/" + id);
+}
+
+WriteBatch::WriteBatch(FirebaseFirestore* firestore) : firestore_(firestore) {}
+
+WriteBatch& WriteBatch::set(const DocumentReference& ref, Json data, SetOptions options) {
+  writes_.push_back({DocumentWrite::Kind::set, ref.path(), std::move(data), options.merge, {}});
+  return *this;
+}
+
+WriteBatch& WriteBatch::update(const DocumentReference& ref, std::vector<FieldUpdate> updates) {
+  writes_.push_back({DocumentWrite::Kind::update, ref.path(), nullptr, false, std::move(updates)});
+  return *this;
+}
+
+WriteBatch& WriteBatch::remove(const DocumentReference& ref) {
+  writes_.push_back({DocumentWrite::Kind::remove, ref.path(), nullptr, false, {}});
+  return *this;
+}
+
+QCoro::Task<void> WriteBatch::commit() {
+  return require(firestore_).commit(writes_);
+}
+
+ListenerRegistration::ListenerRegistration() = default;
+ListenerRegistration::ListenerRegistration(firestore_detail::ListenTarget* target)
+    : target_(target) {}
+void ListenerRegistration::Release::operator()(firestore_detail::ListenTarget* target) const {
+  firestore_detail::ListenTarget::release(target);
+}
+ListenerRegistration::ListenerRegistration(ListenerRegistration&&) noexcept = default;
+ListenerRegistration& ListenerRegistration::operator=(ListenerRegistration&&) noexcept = default;
+ListenerRegistration::~ListenerRegistration() = default;
+void ListenerRegistration::remove() {
+  target_.reset();
+}
+
+}  // namespace meridale

@@ -1,0 +1,350 @@
+#include "listen_target.h"
+
+#include <tazel_logger/tazel_logger.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "grpc_channel.h"
+#include "protocol.h"
+
+namespace meridale::firestore_detail {
+
+namespace v1 = google::firestore::v1;
+
+namespace {
+
+constexpr std::int32_t kTargetId = 1;
+constexpr int kFirstRetryMs = 1000;
+constexpr int kMaxRetryMs = 60000;
+
+bool retryable(grpc::StatusCode code) {
+  switch (code) {
+    case grpc::StatusCode::OK:  // the server ended the stream; open it again
+    case grpc::StatusCode::CANCELLED:
+    case grpc::StatusCode::UNKNOWN:
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+    case grpc::StatusCode::ABORTED:
+    case grpc::StatusCode::INTERNAL:
+    case grpc::StatusCode::UNAVAILABLE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ListenTarget::ListenTarget(FirebaseFirestore* firestore, std::string documentPath,
+                           std::function<void(const DocumentSnapshot&)> onDocument,
+                           std::function<void(const FirestoreException&)> onError)
+    : firestore_(firestore),
+      channel_(firestore->channel_),
+      documentsRoot_(channel_->documentsRoot()),
+      documentPath_(std::move(documentPath)),
+      onDocument_(std::move(onDocument)),
+      onError_(std::move(onError)) {
+  retryTimer_.setSingleShot(true);
+  QObject::connect(&retryTimer_, &QTimer::timeout, this, [this] { openStream(); });
+}
+
+ListenTarget::ListenTarget(FirebaseFirestore* firestore, Query query,
+                           std::function<void(const QuerySnapshot&)> onQuery,
+                           std::function<void(const FirestoreException&)> onError)
+    : firestore_(firestore),
+      channel_(firestore->channel_),
+      documentsRoot_(channel_->documentsRoot()),
+      query_(std::move(query)),
+      onQuery_(std::move(onQuery)),
+      onError_(std::move(onError)) {
+  retryTimer_.setSingleShot(true);
+  QObject::connect(&retryTimer_, &QTimer::timeout, this, [this] { openStream(); });
+}
+
+ListenTarget::~ListenTarget() {
+  stop();
+}
+
+void ListenTarget::stop() {
+  stopped_ = true;
+  retryTimer_.stop();
+  closeLink();
+}
+
+void ListenTarget::release(ListenTarget* target) {
+  if (!target) return;
+  target->stop();
+  // Removed from inside its own callback: the callback is still on the stack.
+  if (target->inCallback_ > 0) {
+    target->deleteLater();
+  } else {
+    delete target;
+  }
+}
+
+void ListenTarget::start() {
+  openStream();
+}
+
+void ListenTarget::runStream(std::shared_ptr<Link> link, std::shared_ptr<GrpcChannel> channel,
+                             std::optional<std::string> token, v1::ListenRequest request,
+                             ListenTarget* receiver) {
+  auto context = channel->context(token);
+  {
+    std::lock_guard lock(link->mutex);
+    if (link->closed) return;
+    link->context = context.get();
+  }
+  // Posting happens under the link's lock, and the receiver closes the link before it is
+  // destroyed; events already queued for a destroyed receiver are dropped by Qt.
+  auto post = [&](auto function) {
+    std::lock_guard lock(link->mutex);
+    if (link->closed) return;
+    QMetaObject::invokeMethod(receiver, std::move(function), Qt::QueuedConnection);
+  };
+  auto stream = channel->stub().Listen(context.get());
+  if (stream->Write(request)) {
+    v1::ListenResponse response;
+    while (stream->Read(&response)) {
+      post([receiver, link, response] { receiver->onResponse(link, response); });
+    }
+  }
+  const grpc::Status status = stream->Finish();
+  {
+    std::lock_guard lock(link->mutex);
+    link->context = nullptr;
+  }
+  post([receiver, link, status] { receiver->onEnded(link, status); });
+}
+
+QCoro::Task<void> ListenTarget::openStream() {
+  QPointer<ListenTarget> self(this);
+  if (stopped_ || !firestore_) co_return;
+  std::optional<std::string> token;
+  try {
+    const bool refresh = std::exchange(refreshToken_, false);
+    token = co_await firestore_->token(refresh);
+  } catch (const std::exception& error) {
+    if (!self) co_return;
+    fail(FirestoreException("unauthenticated", error.what()));
+    co_return;
+  }
+  if (!self || stopped_ || link_) co_return;
+
+  v1::ListenRequest request;
+  request.set_database(channel_->database());
+  auto* target = request.mutable_add_target();
+  target->set_target_id(kTargetId);
+  if (documentPath_) {
+    target->mutable_documents()->add_documents(documentsRoot_ + "/" + *documentPath_);
+  } else {
+    auto spec = toQuerySpec(*query_, documentsRoot_);
+    target->mutable_query()->set_parent(spec.parent);
+    *target->mutable_query()->mutable_structured_query() = std::move(spec.query);
+  }
+  if (!resumeToken_.empty()) {
+    target->set_resume_token(resumeToken_);
+  } else {
+    // Without a token the server sends the whole target again.
+    view_.clear();
+    current_ = false;
+  }
+  link_ = std::make_shared<Link>();
+  link_->thread = std::thread(&ListenTarget::runStream, link_, channel_, std::move(token),
+                              std::move(request), this);
+}
+
+bool ListenTarget::concernsUs(const google::protobuf::RepeatedField<std::int32_t>& ids) const {
+  return std::find(ids.begin(), ids.end(), kTargetId) != ids.end();
+}
+
+void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
+                              const v1::ListenResponse& response) {
+  if (link != link_ || stopped_) return;
+  switch (response.response_type_case()) {
+    case v1::ListenResponse::kTargetChange: {
+      const auto& change = response.target_change();
+      const bool allTargets = change.target_ids().empty();
+      if (!allTargets && !concernsUs(change.target_ids())) return;
+      switch (change.target_change_type()) {
+        case v1::TargetChange::REMOVE: {
+          const auto& cause = change.cause();
+          fail(FirestoreException(
+              firestoreErrorCode(cause.code() != 0 ? cause.code() : 1),
+              cause.message().empty() ? "listener removed by the server" : cause.message()));
+          return;
+        }
+        case v1::TargetChange::RESET:
+          view_.clear();
+          current_ = false;
+          break;
+        case v1::TargetChange::CURRENT:
+          current_ = true;
+          break;
+        default:
+          break;
+      }
+      if (!change.resume_token().empty()) resumeToken_ = change.resume_token();
+      failures_ = 0;
+      // A change for every target with a read time marks a consistent point of the stream.
+      if (allTargets && change.target_change_type() == v1::TargetChange::NO_CHANGE &&
+          change.has_read_time() && current_) {
+        deliver();
+      }
+      return;
+    }
+    case v1::ListenResponse::kDocumentChange: {
+      const auto& change = response.document_change();
+      if (concernsUs(change.target_ids())) {
+        view_[change.document().name()] = toSnapshot(change.document(), documentsRoot_);
+      } else if (concernsUs(change.removed_target_ids())) {
+        view_.erase(change.document().name());
+      }
+      return;
+    }
+    case v1::ListenResponse::kDocumentDelete:
+      view_.erase(response.document_delete().document());
+      return;
+    case v1::ListenResponse::kDocumentRemove:
+      view_.erase(response.document_remove().document());
+      return;
+    case v1::ListenResponse::kFilter:
+      // The server counts a different number of documents: our view missed a removal, so
+      // listen afresh without the resume token.
+      if (response.filter().target_id() == kTargetId &&
+          static_cast<std::size_t>(response.filter().count()) != view_.size()) {
+        restart(false);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void ListenTarget::onEnded(const std::shared_ptr<Link>& link, const grpc::Status& status) {
+  if (link != link_) return;
+  closeLink();
+  if (stopped_) return;
+  if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED && failures_ == 0) {
+    refreshToken_ = true;
+    ++failures_;
+    openStream();
+    return;
+  }
+  if (!retryable(status.error_code())) {
+    fail(toException(status));
+    return;
+  }
+  TazelLogger::debug<ListenTarget>("Listen stream ended; reopening",
+                                   {.data = Json{{"code", static_cast<int>(status.error_code())},
+                                                 {"message", status.error_message()}},
+                                    .method = "onEnded"});
+  scheduleRetry();
+}
+
+void ListenTarget::closeLink() {
+  if (!link_) return;
+  const auto link = std::move(link_);
+  {
+    std::lock_guard lock(link->mutex);
+    link->closed = true;
+    if (link->context) link->context->TryCancel();
+  }
+  if (link->thread.joinable()) link->thread.join();
+}
+
+void ListenTarget::restart(bool keepResumeToken) {
+  closeLink();
+  if (!keepResumeToken) resumeToken_.clear();
+  openStream();
+}
+
+void ListenTarget::scheduleRetry() {
+  const int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
+  ++failures_;
+  retryTimer_.start(delay);
+}
+
+void ListenTarget::fail(const FirestoreException& error) {
+  stopped_ = true;
+  retryTimer_.stop();
+  closeLink();
+  // The callback may destroy this listener; nothing is touched after it.
+  const auto onError = onError_;
+  const CallbackScope scope(this);
+  try {
+    if (onError) onError(error);
+  } catch (const std::exception& thrown) {
+    TazelLogger::error<ListenTarget>("Listener error handler threw",
+                                     {.error = LogError::of(thrown), .method = "fail"});
+  }
+}
+
+void ListenTarget::deliver() {
+  if (documentPath_) {
+    const auto found = view_.find(documentsRoot_ + "/" + *documentPath_);
+    DocumentSnapshot snapshot =
+        found != view_.end() ? found->second : missingSnapshot(*documentPath_);
+    const bool changed = !delivered_ || deliveredDocs_.front().exists != snapshot.exists ||
+                         deliveredDocs_.front().updateTime != snapshot.updateTime ||
+                         deliveredDocs_.front().data != snapshot.data;
+    if (!changed) return;
+    delivered_ = true;
+    deliveredDocs_ = {snapshot};
+    const auto onDocument = onDocument_;
+    const CallbackScope scope(this);
+    try {
+      onDocument(snapshot);
+    } catch (const std::exception& thrown) {
+      TazelLogger::error<ListenTarget>("Snapshot listener threw",
+                                       {.error = LogError::of(thrown), .method = "deliver"});
+    }
+    return;
+  }
+
+  QuerySnapshot snapshot;
+  snapshot.docs.reserve(view_.size());
+  for (const auto& [name, doc] : view_) snapshot.docs.push_back(doc);
+  std::stable_sort(snapshot.docs.begin(), snapshot.docs.end(),
+                   [this](const auto& a, const auto& b) { return queryLess(*query_, a, b); });
+
+  std::map<std::string, int> oldIndex;
+  for (int i = 0; i < static_cast<int>(deliveredDocs_.size()); ++i) {
+    oldIndex[deliveredDocs_[static_cast<std::size_t>(i)].path] = i;
+  }
+  std::map<std::string, int> newIndex;
+  for (int i = 0; i < static_cast<int>(snapshot.docs.size()); ++i) {
+    newIndex[snapshot.docs[static_cast<std::size_t>(i)].path] = i;
+  }
+  for (const auto& old : deliveredDocs_) {
+    if (!newIndex.contains(old.path)) {
+      snapshot.docChanges.push_back({DocumentChange::Type::removed, old, oldIndex[old.path], -1});
+    }
+  }
+  for (const auto& doc : snapshot.docs) {
+    const auto previous = oldIndex.find(doc.path);
+    if (previous == oldIndex.end()) {
+      snapshot.docChanges.push_back({DocumentChange::Type::added, doc, -1, newIndex[doc.path]});
+      continue;
+    }
+    const auto& before = deliveredDocs_[static_cast<std::size_t>(previous->second)];
+    if (before.updateTime != doc.updateTime || before.data != doc.data) {
+      snapshot.docChanges.push_back(
+          {DocumentChange::Type::modified, doc, previous->second, newIndex[doc.path]});
+    }
+  }
+  if (delivered_ && snapshot.docChanges.empty()) return;
+  delivered_ = true;
+  deliveredDocs_ = snapshot.docs;
+  const auto onQuery = onQuery_;
+  const CallbackScope scope(this);
+  try {
+    onQuery(snapshot);
+  } catch (const std::exception& thrown) {
+    TazelLogger::error<ListenTarget>("Snapshot listener threw",
+                                     {.error = LogError::of(thrown), .method = "deliver"});
+  }
+}
+
+}  // namespace meridale::firestore_detail

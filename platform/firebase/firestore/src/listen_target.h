@@ -1,0 +1,100 @@
+#pragma once
+
+#include <google/firestore/v1/firestore.pb.h>
+#include <grpcpp/grpcpp.h>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "firestore/firebase_firestore.h"
+
+namespace meridale::firestore_detail {
+
+// One live listener: a Listen stream for one target (a document or a query) read on a worker
+// thread, its responses handed to this object on the UI thread, where the view is kept and
+// snapshots are built. A broken stream is reopened with the last resume token.
+class ListenTarget : public QObject {
+  Q_OBJECT
+
+ public:
+  ListenTarget(FirebaseFirestore* firestore, std::string documentPath,
+               std::function<void(const DocumentSnapshot&)> onDocument,
+               std::function<void(const FirestoreException&)> onError);
+  ListenTarget(FirebaseFirestore* firestore, Query query,
+               std::function<void(const QuerySnapshot&)> onQuery,
+               std::function<void(const FirestoreException&)> onError);
+  ~ListenTarget() override;
+
+  void start();
+  // No callback runs after this.
+  void stop();
+  // Stops and destroys the target, later when one of its callbacks is running.
+  static void release(ListenTarget* target);
+
+ private:
+  // One stream attempt, shared with its worker thread.
+  struct Link {
+    std::mutex mutex;
+    bool closed = false;
+    grpc::ClientContext* context = nullptr;
+    std::thread thread;
+  };
+
+  static void runStream(std::shared_ptr<Link> link, std::shared_ptr<GrpcChannel> channel,
+                        std::optional<std::string> token,
+                        google::firestore::v1::ListenRequest request, ListenTarget* receiver);
+
+  QCoro::Task<void> openStream();
+  void onResponse(const std::shared_ptr<Link>& link,
+                  const google::firestore::v1::ListenResponse& response);
+  void onEnded(const std::shared_ptr<Link>& link, const grpc::Status& status);
+  void closeLink();
+  void restart(bool keepResumeToken);
+  void scheduleRetry();
+  void fail(const FirestoreException& error);
+  void deliver();
+  bool concernsUs(const google::protobuf::RepeatedField<std::int32_t>& targetIds) const;
+
+  struct CallbackScope {
+    explicit CallbackScope(ListenTarget* target) : target(target) { ++target->inCallback_; }
+    ~CallbackScope() {
+      if (target) --target->inCallback_;
+    }
+    QPointer<ListenTarget> target;
+  };
+
+  int inCallback_ = 0;
+  QPointer<FirebaseFirestore> firestore_;
+  std::shared_ptr<GrpcChannel> channel_;
+  std::string documentsRoot_;
+  std::optional<std::string> documentPath_;
+  std::optional<Query> query_;
+  std::function<void(const DocumentSnapshot&)> onDocument_;
+  std::function<void(const QuerySnapshot&)> onQuery_;
+  std::function<void(const FirestoreException&)> onError_;
+
+  std::shared_ptr<Link> link_;
+  QTimer retryTimer_;
+  int failures_ = 0;
+  bool refreshToken_ = false;
+  bool stopped_ = false;
+
+  // The server's view of the target, by document name, as it is being built.
+  std::map<std::string, DocumentSnapshot> view_;
+  std::string resumeToken_;
+  bool current_ = false;
+  // What the last delivered snapshot held.
+  bool delivered_ = false;
+  std::vector<DocumentSnapshot> deliveredDocs_;
+};
+
+}  // namespace meridale::firestore_detail

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <firebase_testing/emulators.h>
+#include <firebase_testing/run_task.h>
+#include <firestore/firebase_firestore.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace meridale::testing {
+
+// The document database emulator with the repository's rules, started once for this program.
+class FirestoreCloud : public ::testing::Environment {
+ public:
+  static FirestoreCloud& instance();
+  void SetUp() override;
+  void TearDown() override;
+
+  FirestoreEmulator emulator;
+
+  // A client whose calls carry a token of `uid`, or of nobody when empty.
+  std::unique_ptr<FirebaseFirestore> clientAs(const std::string& uid);
+  // A client that bypasses the rules, for setting up documents.
+  std::unique_ptr<FirebaseFirestore> ownerClient();
+};
+
+// An unsigned ID token for `uid`, as the auth emulator hands out.
+std::string emulatorIdToken(const std::string& uid);
+
+// A uid of its own for each call, so tests never share documents.
+std::string uniqueUid(const std::string& name);
+
+// The code of the FirestoreException the task throws, or "ok".
+template <typename T>
+std::string failureCode(QCoro::Task<T> task) {
+  try {
+    runTask(std::move(task));
+  } catch (const FirestoreException& error) {
+    return error.code();
+  }
+  return "ok";
+}
+
+}  // namespace meridale::testing

@@ -1,0 +1,281 @@
+#include <firestore/firebase_firestore.h>
+#include <gtest/gtest.h>
+#include <test_support/event_loop.h>
+
+#include <algorithm>
+#include <set>
+
+#include "firestore_cloud.h"
+#include "tcp_relay.h"
+
+namespace meridale {
+namespace {
+
+using testing::failureCode;
+using testing::FirestoreCloud;
+using testing::runTask;
+using testing::uniqueUid;
+using testing::waitUntil;
+
+constexpr std::chrono::seconds kSnapshotWait{20};
+
+class FirestoreEmulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uid_ = uniqueUid("alice");
+    client_ = FirestoreCloud::instance().clientAs(uid_);
+    owner_ = FirestoreCloud::instance().ownerClient();
+  }
+
+  Json read(const std::string& path) {
+    const auto snapshot = runTask(owner_->doc(path).get());
+    return snapshot.exists ? snapshot.data : Json(nullptr);
+  }
+
+  std::string uid_;
+  std::unique_ptr<FirebaseFirestore> client_;
+  std::unique_ptr<FirebaseFirestore> owner_;
+};
+
+TEST_F(FirestoreEmulatorTest, EveryWriteKindIsAcknowledged) {
+  const auto account = client_->collection("accounts").doc(uid_);
+  runTask(account.set({{"entityIds", {"e1", "e2"}}, {"tags", {{"e1", {"work"}}}}, {"n", 1}}));
+  EXPECT_EQ(read(account.path()),
+            (Json{{"entityIds", {"e1", "e2"}}, {"n", 1}, {"tags", {{"e1", {"work"}}}}}));
+
+  // Merge keeps the fields it does not name, also inside maps.
+  runTask(account.set({{"tags", {{"e2", {"home"}}}}}, SetOptions{.merge = true}));
+  EXPECT_EQ(read(account.path())["tags"], (Json{{"e1", {"work"}}, {"e2", {"home"}}}));
+
+  // A set without merge replaces the document.
+  runTask(account.set({{"entityIds", {"e1", "e2"}}, {"tags", {{"e1", {"work"}}, {"a.b", {"x"}}}}}));
+  EXPECT_EQ(read(account.path()),
+            (Json{{"entityIds", {"e1", "e2"}}, {"tags", {{"a.b", {"x"}}, {"e1", {"work"}}}}}));
+
+  // Literal segments: "a.b" is one key, not a path.
+  runTask(account.update({{FieldPath::of({"tags", "a.b"}), FieldValue::deleteField()},
+                          {FieldPath::of({"tags", "e`3"}), FieldValue::of({"new"})},
+                          {"entityIds", FieldValue::arrayRemove({"e1"})}}));
+  EXPECT_EQ(read(account.path()),
+            (Json{{"entityIds", {"e2"}}, {"tags", {{"e1", {"work"}}, {"e`3", {"new"}}}}}));
+  runTask(account.update({{"entityIds", FieldValue::arrayUnion({"e2", "e4"})}}));
+  EXPECT_EQ(read(account.path())["entityIds"], (Json{"e2", "e4"}));
+
+  runTask(account.remove());
+  EXPECT_TRUE(read(account.path()).is_null());
+
+  // A batch applies all of its writes.
+  auto batch = client_->batch();
+  batch.set(client_->doc("onboarding/" + uid_), {{"signpostsShown", {"a"}}})
+      .set(account, {{"entityIds", Json::array()}})
+      .update(account, {{"tags", FieldValue::of(Json::object())}});
+  runTask(batch.commit());
+  EXPECT_EQ(read("onboarding/" + uid_), (Json{{"signpostsShown", {"a"}}}));
+  EXPECT_EQ(read(account.path()), (Json{{"entityIds", Json::array()}, {"tags", Json::object()}}));
+}
+
+TEST_F(FirestoreEmulatorTest, RefusedWritesFailWithTheServerCode) {
+  const std::string bob = uniqueUid("bob");
+  runTask(owner_->doc("accounts/" + bob).set({{"entityIds", {"b1"}}}));
+
+  EXPECT_EQ(failureCode(client_->doc("accounts/" + bob).set({{"entityIds", Json::array()}})),
+            "permission-denied");
+  EXPECT_EQ(failureCode(client_->doc("configs/database").set({{"url", "x"}})), "permission-denied");
+  // An update never creates a document.
+  EXPECT_EQ(failureCode(client_->doc("accounts/" + uid_).update({{"n", FieldValue::of(1)}})),
+            "not-found");
+  // A new entity must list its creator.
+  EXPECT_EQ(
+      failureCode(client_->doc("entities/e-" + uid_).set({{"id", "e-" + uid_}, {"users", {bob}}})),
+      "permission-denied");
+  // One refused write refuses the whole batch.
+  auto batch = client_->batch();
+  batch.set(client_->doc("accounts/" + uid_), {{"entityIds", Json::array()}})
+      .remove(client_->doc("accounts/" + bob));
+  EXPECT_EQ(failureCode(batch.commit()), "permission-denied");
+  EXPECT_TRUE(read("accounts/" + uid_).is_null());
+  EXPECT_EQ(read("accounts/" + bob), (Json{{"entityIds", {"b1"}}}));
+  // Nobody signed in.
+  EXPECT_EQ(failureCode(FirestoreCloud::instance().clientAs("")->doc("accounts/" + uid_).get()),
+            "permission-denied");
+}
+
+TEST_F(FirestoreEmulatorTest, AnotherUsersDocumentsAreRefused) {
+  const std::string bob = uniqueUid("bob");
+  runTask(owner_->doc("accounts/" + bob).set({{"entityIds", Json::array()}}));
+  runTask(owner_->doc("entities/" + bob).set({{"id", bob}, {"users", {bob}}}));
+  runTask(owner_->doc("reminders/r-" + bob).set({{"id", "r-" + bob}, {"userId", bob}}));
+  for (const std::string& path :
+       {"accounts/" + bob, "onboarding/" + bob, "entities/" + bob, "reminders/r-" + bob}) {
+    EXPECT_EQ(failureCode(client_->doc(path).get()), "permission-denied") << path;
+  }
+  // Documents the user may read: a missing one reads as absent.
+  const auto own = runTask(client_->doc("accounts/" + uid_).get());
+  EXPECT_FALSE(own.exists);
+  EXPECT_EQ(own.id, uid_);
+  EXPECT_EQ(failureCode(client_->doc("changelogs/1").get()), "ok");
+}
+
+TEST_F(FirestoreEmulatorTest, TheApplicationsQueries) {
+  const std::string bob = uniqueUid("bob");
+  // Alice's own entity, one she shares with Bob, one of Bob's alone.
+  runTask(client_->doc("entities/" + uid_).set({{"id", uid_}, {"users", {uid_}}, {"name", "me"}}));
+  runTask(client_->doc("entities/s-" + uid_)
+              .set({{"id", "s-" + uid_}, {"users", {uid_, bob}}, {"name", "shared"}}));
+  runTask(owner_->doc("entities/b-" + bob).set({{"id", "b-" + bob}, {"users", {bob}}}));
+  runTask(client_->doc("reminders/r1-" + uid_).set({{"id", "r1-" + uid_}, {"userId", uid_}}));
+  runTask(client_->doc("reminders/r2-" + uid_).set({{"id", "r2-" + uid_}, {"userId", uid_}}));
+  runTask(owner_->doc("reminders/r-" + bob).set({{"id", "r-" + bob}, {"userId", bob}}));
+
+  const auto shared = runTask(client_->collection("entities")
+                                  .whereArrayContains("users", uid_)
+                                  .whereNotEqualTo("id", uid_)
+                                  .get());
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared.docs[0].id, "s-" + uid_);
+  EXPECT_EQ(shared.docs[0].data["name"], "shared");
+
+  const auto reminders =
+      runTask(client_->collection("reminders").whereEqualTo("userId", uid_).get());
+  std::set<std::string> ids;
+  for (const auto& doc : reminders.docs) ids.insert(doc.id);
+  EXPECT_EQ(ids, (std::set<std::string>{"r1-" + uid_, "r2-" + uid_}));
+
+  const auto newest = runTask(client_->collection("reminders")
+                                  .whereEqualTo("userId", uid_)
+                                  .orderBy("id", true)
+                                  .limit(1)
+                                  .get());
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest.docs[0].id, "r2-" + uid_);
+
+  // A query the rules cannot allow is refused as a whole.
+  EXPECT_EQ(failureCode(client_->collection("reminders").get()), "permission-denied");
+}
+
+TEST_F(FirestoreEmulatorTest, DocumentListenerSeesASecondClientsChanges) {
+  const std::string path = "accounts/" + uid_;
+  std::vector<DocumentSnapshot> seen;
+  auto registration =
+      client_->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                                   [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+  EXPECT_FALSE(seen[0].exists);
+  EXPECT_FALSE(seen[0].metadata.hasPendingWrites);
+
+  auto second = FirestoreCloud::instance().clientAs(uid_);
+  runTask(second->doc(path).set({{"entityIds", {"e1"}}}));
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, kSnapshotWait));
+  EXPECT_TRUE(seen[1].exists);
+  EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e1"}}}));
+
+  runTask(second->doc(path).remove());
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }, kSnapshotWait));
+  EXPECT_FALSE(seen[2].exists);
+
+  // Once removed, the listener hears nothing more.
+  registration.remove();
+  runTask(second->doc(path).set({{"entityIds", Json::array()}}));
+  waitUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(FirestoreEmulatorTest, QueryListenerReportsChanges) {
+  const std::string bob = uniqueUid("bob");
+  auto bobClient = FirestoreCloud::instance().clientAs(bob);
+  runTask(client_->doc("entities/a-" + uid_).set({{"id", "a-" + uid_}, {"users", {uid_}}}));
+
+  std::vector<QuerySnapshot> seen;
+  auto registration =
+      client_->collection("entities")
+          .whereArrayContains("users", uid_)
+          .whereNotEqualTo("id", uid_)
+          .snapshots([&](const QuerySnapshot& s) { seen.push_back(s); },
+                     [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+  ASSERT_EQ(seen[0].size(), 1u);
+  ASSERT_EQ(seen[0].docChanges.size(), 1u);
+  EXPECT_EQ(seen[0].docChanges[0].type, DocumentChange::Type::added);
+
+  // Bob shares an entity with Alice.
+  const std::string shared = "b-" + bob;
+  runTask(bobClient->doc("entities/" + shared).set({{"id", shared}, {"users", {bob, uid_}}}));
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, kSnapshotWait));
+  EXPECT_EQ(seen[1].size(), 2u);
+  ASSERT_EQ(seen[1].docChanges.size(), 1u);
+  EXPECT_EQ(seen[1].docChanges[0].type, DocumentChange::Type::added);
+  EXPECT_EQ(seen[1].docChanges[0].doc.id, shared);
+
+  runTask(bobClient->doc("entities/" + shared).set({{"name", "renamed"}}, {.merge = true}));
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }, kSnapshotWait));
+  ASSERT_EQ(seen[2].docChanges.size(), 1u);
+  EXPECT_EQ(seen[2].docChanges[0].type, DocumentChange::Type::modified);
+  EXPECT_EQ(seen[2].docChanges[0].doc.data["name"], "renamed");
+
+  // Bob stops sharing it: it leaves Alice's query.
+  runTask(
+      bobClient->doc("entities/" + shared).update({{"users", FieldValue::arrayRemove({uid_})}}));
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 4; }, kSnapshotWait));
+  EXPECT_EQ(seen[3].size(), 1u);
+  ASSERT_EQ(seen[3].docChanges.size(), 1u);
+  EXPECT_EQ(seen[3].docChanges[0].type, DocumentChange::Type::removed);
+  EXPECT_EQ(seen[3].docChanges[0].oldIndex, seen[2].docs[0].id == shared ? 0 : 1);
+}
+
+TEST_F(FirestoreEmulatorTest, ListenerErrorsReachTheCaller) {
+  std::optional<std::string> code;
+  int snapshots = 0;
+  auto registration = client_->doc("accounts/" + uniqueUid("bob"))
+                          .snapshots([&](const DocumentSnapshot&) { ++snapshots; },
+                                     [&](const FirestoreException& e) { code = e.code(); });
+  ASSERT_TRUE(waitUntil([&] { return code.has_value(); }, kSnapshotWait));
+  EXPECT_EQ(*code, "permission-denied");
+  EXPECT_EQ(snapshots, 0);
+}
+
+TEST_F(FirestoreEmulatorTest, RemovingAListenerFromItsOwnCallbackIsSafe) {
+  ListenerRegistration registration;
+  int snapshots = 0;
+  registration = client_->doc("accounts/" + uid_)
+                     .snapshots(
+                         [&](const DocumentSnapshot&) {
+                           ++snapshots;
+                           registration.remove();
+                         },
+                         [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return snapshots == 1; }, kSnapshotWait));
+  testing::drainEvents();
+  EXPECT_FALSE(registration.active());
+}
+
+TEST_F(FirestoreEmulatorTest, ListenerResumesAfterABrokenStream) {
+  const auto port =
+      QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();
+  testing::TcpRelay relay(static_cast<quint16>(port));
+  auto options = testing::emulatorOptions(nullptr, nullptr, &FirestoreCloud::instance().emulator);
+  options.firestoreEmulatorHost = relay.host();
+  FirebaseFirestore relayed(options, nullptr);
+  relayed.setTokenSource([uid = uid_](bool) -> QCoro::Task<std::optional<std::string>> {
+    co_return testing::emulatorIdToken(uid);
+  });
+
+  const std::string path = "accounts/" + uid_;
+  std::vector<DocumentSnapshot> seen;
+  auto registration =
+      relayed.doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                                  [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+
+  relay.cut();
+  // Written while the stream is down: the reopened stream brings it.
+  runTask(client_->doc(path).set({{"entityIds", {"e1"}}}));
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, kSnapshotWait));
+  EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e1"}}}));
+
+  runTask(client_->doc(path).set({{"entityIds", {"e2"}}}));
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }, kSnapshotWait));
+  EXPECT_EQ(seen[2].data, (Json{{"entityIds", {"e2"}}}));
+}
+
+}  // namespace
+}  // namespace meridale
