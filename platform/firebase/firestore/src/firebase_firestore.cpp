@@ -9,6 +9,9 @@
 #include "grpc_channel.h"
 #include "listen_target.h"
 #include "protocol.h"
+#include "write_queue.h"
+
+#include <QCoroSignal>
 
 namespace meridale {
 
@@ -43,9 +46,13 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
     return idTokenOf(auth, forceRefresh);
   };
   pool_.setMaxThreadCount(8);
+  writes_ = std::make_unique<firestore_detail::WriteQueue>(this, channel_, &pool_);
 }
 
-FirebaseFirestore::~FirebaseFirestore() = default;
+FirebaseFirestore::~FirebaseFirestore() {
+  for (auto* target : targets_) target->detach();
+  writes_.reset();
+}
 
 void FirebaseFirestore::setTokenSource(TokenSource source) {
   tokenSource_ = std::move(source);
@@ -164,18 +171,28 @@ QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
   for (const auto& write : writes) {
     *request.add_writes() = firestore_detail::toWrite(write, channel_->documentsRoot());
   }
-  QPointer<FirebaseFirestore> self(this);
-  const auto bearer = co_await token();
-  if (!self) throw clientGone();
-  auto future = QtConcurrent::run(&pool_, [channel = channel_, bearer, request] {
-    v1::CommitResponse response;
-    auto context = channel->context(bearer);
-    setDeadline(*context);
-    return channel->stub().Commit(context.get(), request, &response);
-  });
-  const grpc::Status status = co_await future;
-  if (!self) throw clientGone();
-  if (!status.ok()) throw firestore_detail::toException(status);
+  const auto state = writes_->enqueue(std::move(request));
+  // Nothing of this client is touched after the wait: it may be gone by then.
+  if (!state->done) co_await qCoro(state.get(), &firestore_detail::WriteState::settled);
+  if (state->error) throw *state->error;
+}
+
+QCoro::Task<void> FirebaseFirestore::disableNetwork() {
+  if (networkEnabled_) {
+    networkEnabled_ = false;
+    writes_->setNetworkEnabled(false);
+    for (auto* target : targets_) target->pause();
+  }
+  co_return;
+}
+
+QCoro::Task<void> FirebaseFirestore::enableNetwork() {
+  if (!networkEnabled_) {
+    networkEnabled_ = true;
+    writes_->setNetworkEnabled(true);
+    for (auto* target : targets_) target->resume();
+  }
+  co_return;
 }
 
 ListenerRegistration FirebaseFirestore::listenDocument(

@@ -14,6 +14,8 @@ GrpcChannel::GrpcChannel(const FirebaseOptions& options)
   // Listen streams stay open for hours; keep idle connections alive through NATs.
   arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
   arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
+  // Queued writes wait for the connection; don't let its back-off grow to minutes.
+  arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
   if (emulator_) {
     channel_ = grpc::CreateCustomChannel(options.firestoreEmulatorHost,
                                          grpc::InsecureChannelCredentials(), arguments);

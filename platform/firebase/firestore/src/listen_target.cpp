@@ -64,6 +64,17 @@ ListenTarget::ListenTarget(FirebaseFirestore* firestore, Query query,
 
 ListenTarget::~ListenTarget() {
   stop();
+  if (firestore_) firestore_->targets_.erase(this);
+}
+
+void ListenTarget::pause() {
+  retryTimer_.stop();
+  closeLink();
+}
+
+void ListenTarget::resume() {
+  failures_ = 0;
+  if (!stopped_ && !link_) openStream();
 }
 
 void ListenTarget::stop() {
@@ -84,6 +95,7 @@ void ListenTarget::release(ListenTarget* target) {
 }
 
 void ListenTarget::start() {
+  if (firestore_) firestore_->targets_.insert(this);
   openStream();
 }
 
@@ -120,7 +132,7 @@ void ListenTarget::runStream(std::shared_ptr<Link> link, std::shared_ptr<GrpcCha
 
 QCoro::Task<void> ListenTarget::openStream() {
   QPointer<ListenTarget> self(this);
-  if (stopped_ || !firestore_) co_return;
+  if (stopped_ || !firestore_ || !firestore_->networkEnabled()) co_return;
   std::optional<std::string> token;
   try {
     const bool refresh = std::exchange(refreshToken_, false);
@@ -130,7 +142,7 @@ QCoro::Task<void> ListenTarget::openStream() {
     fail(FirestoreException("unauthenticated", error.what()));
     co_return;
   }
-  if (!self || stopped_ || link_) co_return;
+  if (!self || stopped_ || link_ || !firestore_ || !firestore_->networkEnabled()) co_return;
 
   v1::ListenRequest request;
   request.set_database(channel_->database());

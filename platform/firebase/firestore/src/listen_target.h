@@ -37,6 +37,11 @@ class ListenTarget : public QObject {
   void start();
   // No callback runs after this.
   void stop();
+  // The network was switched off or on: the stream closes or reopens, the view is kept.
+  void pause();
+  void resume();
+  // The client is being destroyed.
+  void detach() { firestore_ = nullptr; }
   // Stops and destroys the target, later when one of its callbacks is running.
   static void release(ListenTarget* target);
 

@@ -277,5 +277,75 @@ TEST_F(FirestoreEmulatorTest, ListenerResumesAfterABrokenStream) {
   EXPECT_EQ(seen[2].data, (Json{{"entityIds", {"e2"}}}));
 }
 
+// Runs a write in the background and records how it ended.
+struct BackgroundWrite {
+  explicit BackgroundWrite(QCoro::Task<void> write) : task(run(std::move(write), outcome)) {}
+  static QCoro::Task<void> run(QCoro::Task<void> write, std::shared_ptr<std::string> outcome) {
+    try {
+      co_await std::move(write);
+      *outcome = "ok";
+    } catch (const FirestoreException& error) {
+      *outcome = error.code();
+    }
+  }
+  bool settled() const { return !outcome->empty(); }
+  std::shared_ptr<std::string> outcome = std::make_shared<std::string>();
+  QCoro::Task<void> task;
+};
+
+TEST_F(FirestoreEmulatorTest, WritesWaitWhileTheNetworkIsOffAndGoInOrder) {
+  const auto account = client_->doc("accounts/" + uid_);
+  std::vector<DocumentSnapshot> seen;
+  auto second = FirestoreCloud::instance().clientAs(uid_);
+  auto registration =
+      client_->doc(account.path())
+          .snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                     [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+
+  runTask(client_->disableNetwork());
+  // The update depends on the set before it: sent out of order it would fail.
+  BackgroundWrite created(account.set({{"entityIds", {"e1"}}}));
+  BackgroundWrite updated(account.update({{"entityIds", FieldValue::arrayUnion({"e2"})}}));
+  BackgroundWrite refused(client_->doc("accounts/" + uniqueUid("bob")).set({{"x", 1}}));
+  runTask(second->doc("onboarding/" + uid_).set({{"signpostsShown", Json::array()}}));
+  waitUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_FALSE(created.settled());
+  EXPECT_TRUE(read(account.path()).is_null());
+  EXPECT_EQ(seen.size(), 1u);
+
+  runTask(client_->enableNetwork());
+  ASSERT_TRUE(waitUntil([&] { return refused.settled(); }, kSnapshotWait));
+  EXPECT_EQ(*created.outcome, "ok");
+  EXPECT_EQ(*updated.outcome, "ok");
+  EXPECT_EQ(*refused.outcome, "permission-denied");
+  EXPECT_EQ(read(account.path()), (Json{{"entityIds", {"e1", "e2"}}}));
+  // The stream came back too.
+  ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back().data == read(account.path()); },
+                        kSnapshotWait));
+}
+
+TEST_F(FirestoreEmulatorTest, WritesWaitForAnUnreachableServer) {
+  const auto port =
+      QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();
+  testing::TcpRelay relay(static_cast<quint16>(port));
+  auto options = testing::emulatorOptions(nullptr, nullptr, &FirestoreCloud::instance().emulator);
+  options.firestoreEmulatorHost = relay.host();
+  auto relayed = std::make_unique<FirebaseFirestore>(options, nullptr);
+  relayed->setTokenSource([uid = uid_](bool) -> QCoro::Task<std::optional<std::string>> {
+    co_return testing::emulatorIdToken(uid);
+  });
+
+  relay.close();
+  BackgroundWrite write(relayed->doc("accounts/" + uid_).set({{"entityIds", {"e1"}}}));
+  waitUntil([] { return false; }, std::chrono::seconds(1));
+  EXPECT_FALSE(write.settled());
+
+  relay.reopen();
+  ASSERT_TRUE(waitUntil([&] { return write.settled(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(*write.outcome, "ok");
+  EXPECT_EQ(read("accounts/" + uid_), (Json{{"entityIds", {"e1"}}}));
+}
+
 }  // namespace
 }  // namespace meridale

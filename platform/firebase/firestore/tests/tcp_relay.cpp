@@ -6,11 +6,21 @@ namespace meridale::testing {
 
 TcpRelay::TcpRelay(quint16 targetPort) : targetPort_(targetPort) {
   server_.listen(QHostAddress::LocalHost, 0);
+  port_ = server_.serverPort();
   connect(&server_, &QTcpServer::newConnection, this, &TcpRelay::accept);
 }
 
 std::string TcpRelay::host() const {
-  return "127.0.0.1:" + std::to_string(server_.serverPort());
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
+void TcpRelay::close() {
+  server_.close();
+  cut();
+}
+
+void TcpRelay::reopen() {
+  server_.listen(QHostAddress::LocalHost, port_);
 }
 
 void TcpRelay::accept() {

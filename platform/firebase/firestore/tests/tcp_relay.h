@@ -17,11 +17,15 @@ class TcpRelay : public QObject {
   std::string host() const;
   // Drops every open connection; new ones are relayed again.
   void cut();
+  // Unreachable: connections are refused until `reopen`.
+  void close();
+  void reopen();
 
  private:
   void accept();
 
   quint16 targetPort_;
+  quint16 port_ = 0;
   QTcpServer server_;
   std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> pairs_;
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class WriteBatch;
 namespace firestore_detail {
 class GrpcChannel;
 class ListenTarget;
-struct QuerySpec;
+class WriteQueue;
 }  // namespace firestore_detail
 
 // Client of the document database over its gRPC protocol. Lives on the UI thread; calls run on
@@ -60,8 +61,15 @@ class FirebaseFirestore : public QObject {
 
   QCoro::Task<DocumentSnapshot> getDocument(std::string path);
   QCoro::Task<QuerySnapshot> getQuery(Query query);
-  // Applies the writes atomically; completes on the server's acknowledgement.
+  // Applies the writes atomically; completes on the server's acknowledgement. Writes are sent
+  // in the order they were made; while the network is disabled or the server cannot be
+  // reached they wait in the queue (a caller that stops waiting leaves them queued).
   QCoro::Task<void> commit(std::vector<DocumentWrite> writes);
+
+  // Stops every listener's stream and holds writes back; enabling resumes both.
+  QCoro::Task<void> disableNetwork();
+  QCoro::Task<void> enableNetwork();
+  bool networkEnabled() const { return networkEnabled_; }
 
   ListenerRegistration listenDocument(std::string path,
                                       std::function<void(const DocumentSnapshot&)> onNext,
@@ -74,13 +82,17 @@ class FirebaseFirestore : public QObject {
 
  private:
   friend class firestore_detail::ListenTarget;
+  friend class firestore_detail::WriteQueue;
 
   QCoro::Task<std::optional<std::string>> token(bool forceRefresh = false);
 
   FirebaseOptions options_;
   std::shared_ptr<firestore_detail::GrpcChannel> channel_;
   TokenSource tokenSource_;
+  bool networkEnabled_ = true;
+  std::set<firestore_detail::ListenTarget*> targets_;
   QThreadPool pool_;
+  std::unique_ptr<firestore_detail::WriteQueue> writes_;
 };
 
 class DocumentReference {
