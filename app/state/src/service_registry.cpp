@@ -19,7 +19,8 @@ QCoro::Task<void> ServiceRegistry::reset() {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (!it->dispose) continue;
     try {
-      co_await it->dispose();
+      auto disposing = it->dispose();
+      co_await std::move(disposing);
     } catch (...) {
       if (!firstError) firstError = std::current_exception();
     }

@@ -1,0 +1,237 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <core/location/timezone_model.h>
+#include <core/model/account.h>
+#include <core/model/entity.h>
+#include <state/atom.h>
+#include <state/computed.h>
+#include <state/reaction.h>
+#include <tazel_logger/tazel_logger_mixin.h>
+#include <tazel_storage/item_holder.h>
+#include <tazel_storage/json_storage_container.h>
+
+#include "services/account_results.h"
+#include "services/account_writer.h"
+#include "services/auth_session.h"
+#include "services/cloud_documents.h"
+#include "services/completer.h"
+#include "services/device_timezone.h"
+#include "services/system_services.h"
+#include "services/timer_source.h"
+#include "services/write_ledger.h"
+
+namespace meridale {
+
+class Box;
+
+// The central store of the signed-in user's data: account, own entity, shared entities and the
+// session's uid. It starts from the local cache, follows the user's cloud documents, writes every
+// change locally first and then to the cloud, and tracks each cloud write until the server
+// acknowledges or refuses it. UI thread only; made with std::make_shared.
+class AppManager : public TazelLoggerMixin<AppManager>,
+                   public std::enable_shared_from_this<AppManager> {
+ public:
+  struct Dependencies {
+    std::shared_ptr<CloudDocuments> db;
+    std::shared_ptr<AuthSession> auth;
+    std::shared_ptr<SystemServices> system;
+    std::shared_ptr<DeviceTimezoneSource> deviceTimezone;
+    std::shared_ptr<TimerSource> timers;
+    Box* settings = nullptr;  // the box "settings"
+    // The full sign-out of the application; run by a recovery sign-out.
+    std::function<QCoro::Task<void>()> signOut;
+  };
+
+  explicit AppManager(Dependencies dependencies);
+  ~AppManager();
+  AppManager(const AppManager&) = delete;
+  AppManager& operator=(const AppManager&) = delete;
+
+  // ---- start ----
+  QCoro::Task<bool> init(bool forceAwaitServer = false);
+  QCoro::Task<void> dispose();
+  std::string toString() const;
+
+  // ---- observable state ----
+  std::optional<std::string> uid() const { return uid_.value(); }
+  std::optional<Account> account() const { return account_.value(); }
+  bool initialized() const { return initialized_.value(); }
+  bool syncingUser() const { return syncingUser_.value(); }
+  bool syncingAccount() const { return syncingAccount_.value(); }
+  bool syncingEntities() const { return syncingEntities_.value(); }
+  bool sessionRestorePending() const { return sessionRestorePending_.value(); }
+  bool sessionRestoreFailed() const { return sessionRestoreFailed_.value(); }
+  bool useSystemTimezone() const { return useSystemTimezone_.value(); }
+  std::shared_ptr<const TimezoneModel> autoDetectedTimezone() const {
+    return autoDetectedTimezone_.value();
+  }
+  std::optional<DeviceTimezoneFailure> autoDetectedTimezoneFailure() const {
+    return autoDetectedTimezoneFailure_.value();
+  }
+  std::optional<std::string> minAppVersion() const { return minAppVersion_.value(); }
+  std::optional<std::string> latestAppVersion() const { return latestAppVersion_.value(); }
+  bool recoverySignOutPending() const { return recoverySignOutPending_.value(); }
+
+  // ---- derived values ----
+  std::optional<Entity> user() const { return userView_.value(); }
+  bool hasUser() const { return hasUser_.value(); }
+  bool hasAccount() const { return hasAccount_.value(); }
+  bool notOnboarded() const { return notOnboarded_.value(); }
+  bool onboarded() const { return onboarded_.value(); }
+  bool syncing() const { return syncing_.value(); }
+  bool isAuthenticated() const { return isAuthenticated_.value(); }
+  std::vector<Entity> entities() const { return entities_.value(); }
+  // Not observable: whether the signed-in user is anonymous.
+  bool isAnonymous() const;
+
+  bool wasOnboardedAtLaunch = false;
+
+  // ---- reads ----
+  // Throws std::runtime_error("Entity not found.") when the entity exists nowhere.
+  QCoro::Task<Entity> getEntityById(std::string id);
+  CloudSubscription streamAccount(std::function<void(const Account&)> onAccount);
+  CloudSubscription streamEntityById(const std::string& id,
+                                     std::function<void(const Entity&)> onEntity);
+  void dismissSessionRestoreNotice();
+
+  std::optional<std::string> getLastSavedUid() const;
+  void saveLastSavedUid(const std::string& uid);
+
+  void completeUser(std::exception_ptr error = nullptr,
+                    std::optional<std::string> method = std::nullopt);
+  void completeAccount(std::exception_ptr error = nullptr,
+                       std::optional<std::string> method = std::nullopt);
+  void completeEntities(std::exception_ptr error = nullptr,
+                        std::optional<std::string> method = std::nullopt);
+
+  // ---- actions ----
+  QCoro::Task<bool> updateAccount(Account account, bool waitForServer = false,
+                                  std::chrono::milliseconds serverTimeout = kServerTimeout);
+  QCoro::Task<bool> updateEntity(Entity entity, bool waitForServer = false);
+  QCoro::Task<EntitySaveResult> saveEntityThenTags(
+      Entity entity, std::optional<std::vector<std::string>> tags = std::nullopt);
+  QCoro::Task<bool> setTagsForEntity(std::string entityId, std::vector<std::string> tags);
+  QCoro::Task<bool> addEntityIdToAccount(std::string entityId);
+  QCoro::Task<bool> removeEntityIdFromAccount(std::string entityId);
+  QCoro::Task<bool> setEntityIdsOrder(std::vector<std::string> order);
+  // False when the local removal failed or, with waitForServer, the server refused the delete
+  // or the unlink.
+  QCoro::Task<bool> deleteEntity(Entity entity, bool waitForServer = false);
+  QCoro::Task<bool> updateUser(Entity user, bool waitForServer = false);
+  QCoro::Task<bool> updateManualUserLocation(LocationModelPtr location);
+  QCoro::Task<void> setUseSystemTimezone(bool value);
+  QCoro::Task<AccountExistence> checkAccountExistence();
+  QCoro::Task<SetupSessionResult> resolveSetupSession();
+
+  const LocalWriteLedger& localWriteLedger() const { return localWriteLedger_; }
+
+  static constexpr std::chrono::milliseconds kServerTimeout{10000};
+  static constexpr std::chrono::milliseconds kRecoveryTimeout{4000};
+  static constexpr std::chrono::milliseconds kSessionRestoreWindow{15000};
+
+ private:
+  QCoro::Task<bool> doInit(bool forceAwaitServer);
+  void initializeSystemTimezone();
+  bool initFromCache();
+  QCoro::Task<bool> initFromServer(bool forceAwaitServer);
+  void renewCompleters();
+  static QCoro::Task<bool> awaitAllCompleters(Completer<void> user, Completer<void> account,
+                                              Completer<void> entities);
+  void beginSessionRestoreReconciliation();
+  QCoro::Task<void> recoverRestoredSession(SessionUser user);
+  // Drops cached data of another user, in memory and in the local cache.
+  void discardForeignCache(const std::optional<std::string>& cachedUid, const std::string& uid);
+  QCoro::Task<void> registerTriggers();
+
+  void listenToDocumentChanges(const std::string& uid);
+  QCoro::Task<void> userSubscriberListener(DocumentSnapshot snapshot, std::string uid);
+  QCoro::Task<void> accountSubscriberListener(DocumentSnapshot snapshot, std::string uid);
+  QCoro::Task<void> entitiesSubscriberListener(QuerySnapshot snapshot);
+  void metaListener(const DocumentSnapshot& snapshot);
+  QCoro::Task<void> runOrDeferRecoverySignOut();
+  bool isInterruptedOnboarding() const;
+
+  void resolveAndApplySystemTimezone(std::optional<NamedLocalTimezone> zone = std::nullopt);
+  void attachTimezoneWatcher();
+  void detachTimezoneWatcher();
+  void onSystemTimezoneChanged(const LocalTimezoneEvent& event);
+  QCoro::Task<void> refreshHomeWidgetsForTimezone();
+
+  QCoro::Task<ServerWriteOutcome> syncLocalWrite(
+      std::string label, RevertAction revert, int ticket, CloudWritePtr write, bool waitForServer,
+      std::string ledgerKey, std::chrono::milliseconds serverTimeout = kServerTimeout);
+  QCoro::Task<bool> boundedAccountFieldWrite(std::string label,
+                                             std::optional<Account> previousAccount, int ticket,
+                                             CloudWritePtr write);
+  // Puts the account back locally: observable and cache item.
+  void restoreAccount(const std::optional<Account>& previous);
+  void storeAccount(const Account& account);
+  std::optional<std::string> effectiveUid() const;
+  AccountWriter& accountWriter();
+  TagSlotPruner& tagSlotPruner();
+
+  Dependencies deps_;
+
+  Atom<bool> initialized_{"_AppManager._initialized", false};
+  bool signOutRunning_ = false;
+  Atom<bool> recoverySignOutPending_{"_AppManager._recoverySignOutPending", false};
+  bool initInProgress_ = false;
+  Atom<std::optional<Entity>> user_{"_AppManager._user"};
+  Atom<bool> useSystemTimezone_{"_AppManager._useSystemTimezone", false};
+  Atom<std::shared_ptr<const TimezoneModel>> autoDetectedTimezone_{
+      "_AppManager._autoDetectedTimezone"};
+  Atom<std::optional<DeviceTimezoneFailure>> autoDetectedTimezoneFailure_{
+      "_AppManager._autoDetectedTimezoneFailure"};
+  bool timezoneWatcherAttached_ = false;
+  Atom<std::optional<Account>> account_{"_AppManager.account"};
+  Atom<bool> syncingUser_{"_AppManager._syncingUser", true};
+  Atom<bool> syncingAccount_{"_AppManager._syncingAccount", true};
+  Atom<bool> syncingEntities_{"_AppManager._syncingEntities", true};
+  Atom<std::optional<std::string>> minAppVersion_{"_AppManager._minAppVersion"};
+  Atom<std::optional<std::string>> latestAppVersion_{"_AppManager._latestAppVersion"};
+  CloudSubscription authWaitSubscription_;
+  CloudSubscription userSubscription_;
+  CloudSubscription accountSubscription_;
+  CloudSubscription metaSubscription_;
+  CloudSubscription entitiesSubscription_;
+  std::unique_ptr<Reaction> crashReportUserReaction_;
+  Completer<void> userCompleter_;
+  Completer<void> accountCompleter_;
+  Completer<void> entitiesCompleter_;
+  Atom<std::optional<std::string>> uid_{"_AppManager._uid"};
+  Atom<bool> sessionRestorePending_{"_AppManager._sessionRestorePending", false};
+  Atom<bool> sessionRestoreFailed_{"_AppManager._sessionRestoreFailed", false};
+  CloudSubscription sessionRestoreSubscription_;
+  std::shared_ptr<TimerHandle> sessionRestoreTimer_;
+  Atom<std::optional<std::vector<Entity>>> unsortedEntities_{"_AppManager._unsortedEntities"};
+  std::shared_ptr<JsonItemHolder<Account>> accountHolder_;
+  std::shared_ptr<JsonStorageContainer<Entity>> entitiesContainer_;
+  std::shared_ptr<JsonItemHolder<Entity>> userHolder_;
+  std::shared_ptr<AccountWriter> accountWriter_;
+  std::unique_ptr<TagSlotPruner> tagSlotPruner_;
+  LocalWriteLedger localWriteLedger_;
+  LocalTimezoneListener timezoneListener_;
+  // Bumped by dispose: refusals of writes made before it revert nothing.
+  int epoch_ = 0;
+
+  Computed<std::optional<Entity>> userView_;
+  Computed<bool> hasUser_;
+  Computed<bool> hasAccount_;
+  Computed<bool> notOnboarded_;
+  Computed<bool> onboarded_;
+  Computed<bool> syncing_;
+  Computed<bool> isAuthenticated_;
+  Computed<std::vector<Entity>> entities_;
+};
+
+}  // namespace meridale

@@ -1,0 +1,142 @@
+#include "services/account_writer.h"
+
+#include <algorithm>
+
+#include <tazel_logger/tazel_logger.h>
+
+#include "services/completer.h"
+
+namespace meridale {
+
+namespace {
+const char* const kAccounts = "accounts";
+
+bool contains(const std::vector<std::string>& ids, const std::string& id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Waits for a write's settlement; rethrows its failure.
+QCoro::Task<void> settled(CloudWritePtr write) {
+  Completer<void> done;
+  write->onSettled([done](std::exception_ptr error) mutable {
+    if (error) {
+      done.completeError(error);
+    } else {
+      done.complete();
+    }
+  });
+  co_await done.future();
+}
+}  // namespace
+
+std::vector<std::string> withoutDuplicates(const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  for (const auto& id : ids) {
+    if (!contains(out, id)) out.push_back(id);
+  }
+  return out;
+}
+
+CloudWritePtr AccountWriter::addEntityId(const std::string& entityId, const std::string& uid) {
+  return db_->update(kAccounts, uid,
+                     {FieldUpdate::arrayUnion({"entityIds"}, Json::array({entityId}))});
+}
+
+CloudWritePtr AccountWriter::removeEntityId(const std::string& entityId, const std::string& uid) {
+  return db_->update(kAccounts, uid,
+                     {FieldUpdate::arrayRemove({"entityIds"}, Json::array({entityId})),
+                      FieldUpdate::remove(tagSlot(entityId))});
+}
+
+CloudWritePtr AccountWriter::setEntityIdsOrder(const std::vector<std::string>& current,
+                                               const std::vector<std::string>& requested,
+                                               const std::string& uid) {
+  return db_->update(kAccounts, uid,
+                     {FieldUpdate::set({"entityIds"}, mergeEntityIdsOrder(current, requested))});
+}
+
+CloudWritePtr AccountWriter::setTagsForEntity(const std::string& entityId,
+                                              const std::vector<std::string>& tags,
+                                              const std::string& uid) {
+  if (tags.empty()) return db_->update(kAccounts, uid, {FieldUpdate::remove(tagSlot(entityId))});
+  return db_->update(kAccounts, uid, {FieldUpdate::set(tagSlot(entityId), tags)});
+}
+
+CloudWritePtr AccountWriter::deleteTagSlots(const std::vector<std::string>& entityIds,
+                                            const std::string& uid) {
+  std::vector<FieldUpdate> fields;
+  for (const auto& id : entityIds) fields.push_back(FieldUpdate::remove(tagSlot(id)));
+  return db_->update(kAccounts, uid, std::move(fields));
+}
+
+std::vector<std::string> AccountWriter::mergeEntityIdsOrder(
+    const std::vector<std::string>& current, const std::vector<std::string>& requested) {
+  // Duplicates are dropped on both sides: a stored order never names an id twice.
+  const std::vector<std::string> currentIds = withoutDuplicates(current);
+  std::vector<std::string> merged;
+  for (const auto& id : withoutDuplicates(requested)) {
+    if (contains(currentIds, id)) merged.push_back(id);
+  }
+  for (const auto& id : currentIds) {
+    if (!contains(merged, id)) merged.push_back(id);
+  }
+  return merged;
+}
+
+QCoro::Task<std::vector<std::string>> TagSlotPruner::prune(Account account, std::string uid) {
+  if (isRunning_) co_return std::vector<std::string>{};
+  std::vector<std::string> candidates;
+  for (const auto& id : account.orphanedTagSlots()) {
+    if (!failedIds_.contains(id) && !keptIds_.contains(id)) candidates.push_back(id);
+  }
+  if (candidates.empty()) co_return std::vector<std::string>{};
+  isRunning_ = true;
+  try {
+    std::vector<std::string> toPrune;
+    for (const auto& id : candidates) {
+      try {
+        auto reading = db_->get("entities", id, ReadSource::server);
+        const DocumentSnapshot doc = co_await std::move(reading);
+        if (!doc.exists()) {
+          toPrune.push_back(id);
+          continue;
+        }
+        const auto users = doc.data->find("users");
+        if (users != doc.data->end() && users->is_array() &&
+            std::find(users->begin(), users->end(), Json(uid)) == users->end()) {
+          toPrune.push_back(id);
+        } else {
+          keptIds_.insert(id);
+        }
+      } catch (const std::exception& e) {
+        TazelLogger::warning<TagSlotPruner>(
+            "Could not verify entity doc for tag slot pruning; skipping.",
+            {.data = Json{{"entityId", id}, {"error", e.what()}}, .method = "prune"});
+      }
+    }
+    if (toPrune.empty()) {
+      isRunning_ = false;
+      co_return std::vector<std::string>{};
+    }
+    try {
+      auto deleting = settled(writer_->deleteTagSlots(toPrune, uid));
+      co_await std::move(deleting);
+    } catch (const std::exception& e) {
+      failedIds_.insert(toPrune.begin(), toPrune.end());
+      TazelLogger::error<TagSlotPruner>(
+          "Failed to prune orphaned tag slots; will not retry this session.",
+          {.error = LogError::of(e), .stackTrace = StackTrace::current(), .method = "prune"});
+      isRunning_ = false;
+      co_return std::vector<std::string>{};
+    }
+    TazelLogger::warning<TagSlotPruner>("Pruned orphaned tag slots.",
+                                        {.data = Json{{"entityIds", toPrune}}, .method = "prune"});
+    isRunning_ = false;
+    co_return toPrune;
+  } catch (...) {
+    isRunning_ = false;
+    throw;
+  }
+}
+
+}  // namespace meridale
