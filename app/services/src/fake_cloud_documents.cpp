@@ -197,6 +197,12 @@ void FakeCloudDocuments::setServerDocument(const std::string& path, Json data) {
   changed();
 }
 
+void FakeCloudDocuments::setServerDocuments(
+    const std::vector<std::pair<std::string, Json>>& documents) {
+  for (const auto& [path, data] : documents) server_[path] = data;
+  changed();
+}
+
 void FakeCloudDocuments::removeServerDocument(const std::string& path) {
   server_.erase(path);
   changed();

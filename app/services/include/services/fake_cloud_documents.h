@@ -62,6 +62,8 @@ class FakeCloudDocuments final : public CloudDocuments {
 
   // The server's own state, as another device or the console changes it.
   void setServerDocument(const std::string& path, Json data);
+  // Many documents in one change, as one batch from another device.
+  void setServerDocuments(const std::vector<std::pair<std::string, Json>>& documents);
   void removeServerDocument(const std::string& path);
   std::optional<Json> serverDocument(const std::string& path) const;
   // The client's local view.

@@ -1,0 +1,175 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <box_store/box_store.h>
+#include <core/location/timezone_model.h>
+#include <services/app_manager.h>
+#include <services/fake_cloud_documents.h>
+#include <tazel_logger/tazel_logger.h>
+#include <tazel_storage/shared_preferences_backend.h>
+#include <tazel_storage/tazel_storage.h>
+
+namespace meridale {
+namespace {
+
+constexpr int kEntities = 500;
+
+class BenchAuth final : public AuthSession {
+ public:
+  std::optional<SessionUser> currentUser() const override { return SessionUser{"u1", false}; }
+  CloudSubscription authStateChanges(StateListener listener) override {
+    auto active = std::make_shared<bool>(true);
+    QMetaObject::invokeMethod(
+        &context_,
+        [active, listener] {
+          if (*active) listener(SessionUser{"u1", false});
+        },
+        Qt::QueuedConnection);
+    return CloudSubscription([active] { *active = false; });
+  }
+  QCoro::Task<std::optional<SessionUser>> signInAnonymously() override { co_return std::nullopt; }
+
+ private:
+  QObject context_;
+};
+
+Entity entity(int i, const std::string& name) {
+  Privacy privacy;
+  privacy.owner = "u1";
+  privacy.users.insert("u1");
+  privacy.users.insert("friend" + std::to_string(i));
+  Entity::Fields fields;
+  fields.id = "e" + std::to_string(100000 + i);
+  fields.name = name + " " + std::to_string(i);
+  fields.colorKey = "blue";
+  fields.iconKey = "person";
+  fields.photoUrl = "https://example.invalid/profilePictures/" + fields.id;
+  fields.photoSource = PhotoSource::custom;
+  fields.userLocation = std::make_shared<const TimezoneModel>("Europe/Lisbon");
+  return Entity(std::move(privacy), std::move(fields));
+}
+
+Account account(const std::vector<Entity>& entities) {
+  Account::Fields fields;
+  fields.id = "u1";
+  fields.email = "u1@example.invalid";
+  for (const auto& e : entities) {
+    fields.entityIds.push_back(e.id());
+    fields.tags.set(e.id(), {"work", "friends"});
+  }
+  return Account(std::move(fields));
+}
+
+struct World {
+  std::shared_ptr<FakeCloudDocuments> cloud = std::make_shared<FakeCloudDocuments>();
+  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
+  std::shared_ptr<AppManager> store;
+
+  World() {
+    TazelStorage::close();
+    TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::inMemory()));
+  }
+  ~World() {
+    TazelStorage::close();
+    QCoreApplication::processEvents();
+  }
+  std::shared_ptr<AppManager> makeStore() {
+    AppManager::Dependencies deps;
+    deps.db = cloud;
+    deps.auth = std::make_shared<BenchAuth>();
+    deps.timers = std::make_shared<ManualTimerSource>();
+    deps.settings = &boxes->openBox("settings");
+    return std::make_shared<AppManager>(std::move(deps));
+  }
+};
+
+void runUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// From a new store over a cache of 500 entities to its first complete state: initialised, with
+// the ordered entity list computed.
+void BM_StartFromCache(benchmark::State& state) {
+  World world;
+  std::vector<Entity> entities;
+  for (int i = 0; i < kEntities; ++i) entities.push_back(entity(i, "Person"));
+  auto& storage = TazelStorage::instance();
+  storage.setString("last_uid", "u1");
+  storage.setJson("account", account(entities).toJson());
+  storage.setJson("user", entity(0, "Me").toJson());
+  storage
+      .jsonContainer<Entity>(
+          "entities", [](const Json& j) { return Entity::fromJson(j); },
+          [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); })
+      ->addAll(entities);
+  for (auto _ : state) {
+    auto store = world.makeStore();
+    bool done = false;
+    auto started = [](std::shared_ptr<AppManager> s, bool* flag) -> QCoro::Task<void> {
+      auto init = s->init(false);
+      co_await std::move(init);
+      *flag = true;
+    }(store, &done);
+    runUntil([&] { return done; });
+    benchmark::DoNotOptimize(store->entities().size());
+    state.PauseTiming();
+    auto disposing = store->dispose();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartFromCache)->Unit(benchmark::kMillisecond);
+
+// One entities snapshot of 500 changed entities applied by a running store: memory, the
+// ordered list and the rewritten cache. Includes the fake cloud's own query evaluation.
+void BM_ApplyEntitiesSnapshot(benchmark::State& state) {
+  World world;
+  std::vector<Entity> entities;
+  for (int i = 0; i < kEntities; ++i) entities.push_back(entity(i, "Person"));
+  world.cloud->setServerDocument("accounts/u1", account(entities).toJson());
+  world.cloud->setServerDocument("entities/u1", entity(0, "Me").toJson());
+  auto store = world.makeStore();
+  bool done = false;
+  auto started = [](std::shared_ptr<AppManager> s, bool* flag) -> QCoro::Task<void> {
+    auto init = s->init(true);
+    co_await std::move(init);
+    *flag = true;
+  }(store, &done);
+  runUntil([&] { return done; });
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string name = "Round" + std::to_string(++round);
+    std::vector<std::pair<std::string, Json>> batch;
+    for (int i = 0; i < kEntities; ++i) {
+      auto e = entity(i, name);
+      batch.emplace_back("entities/" + e.id(), e.toJson());
+    }
+    state.ResumeTiming();
+    world.cloud->setServerDocuments(batch);
+    runUntil([&] {
+      auto list = store->entities();
+      return list.size() == static_cast<std::size_t>(kEntities) &&
+             list.back().name() == name + " " + std::to_string(kEntities - 1);
+    });
+  }
+  auto disposing = store->dispose();
+}
+BENCHMARK(BM_ApplyEntitiesSnapshot)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace meridale
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  meridale::TazelLogger::init(meridale::LogMode::silent, false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
