@@ -22,7 +22,7 @@ constexpr int kEntities = 500;
 class BenchAuth final : public AuthSession {
  public:
   std::optional<SessionUser> currentUser() const override { return SessionUser{"u1", false}; }
-  CloudSubscription authStateChanges(StateListener listener) override {
+  cloud::CloudSubscription authStateChanges(StateListener listener) override {
     auto active = std::make_shared<bool>(true);
     QMetaObject::invokeMethod(
         &context_,
@@ -30,7 +30,7 @@ class BenchAuth final : public AuthSession {
           if (*active) listener(SessionUser{"u1", false});
         },
         Qt::QueuedConnection);
-    return CloudSubscription([active] { *active = false; });
+    return cloud::CloudSubscription([active] { *active = false; });
   }
   QCoro::Task<std::optional<SessionUser>> signInAnonymously() override { co_return std::nullopt; }
 
@@ -66,7 +66,7 @@ Account account(const std::vector<Entity>& entities) {
 }
 
 struct World {
-  std::shared_ptr<FakeCloudDocuments> cloud = std::make_shared<FakeCloudDocuments>();
+  std::shared_ptr<cloud::FakeCloudDocuments> cloud = std::make_shared<cloud::FakeCloudDocuments>();
   std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
   std::shared_ptr<AppManager> store;
 

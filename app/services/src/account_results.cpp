@@ -33,10 +33,10 @@ std::string toString(SetupSessionFailure failure) {
   return "SetupSessionFailure.invalidSession";
 }
 
-QCoro::Task<AccountExistence> fetchAccountExistence(CloudDocuments& db, std::string uid) {
+QCoro::Task<AccountExistence> fetchAccountExistence(cloud::CloudDocuments& db, std::string uid) {
   try {
-    auto reading = db.get("accounts", uid, ReadSource::defaultSource);
-    const DocumentSnapshot doc = co_await std::move(reading);
+    auto reading = db.get("accounts", uid, cloud::ReadSource::defaultSource);
+    const cloud::DocumentSnapshot doc = co_await std::move(reading);
     if (doc.exists()) co_return AccountExistence{AccountExists{}};
     co_return AccountExistence{AccountNotFound{}};
   } catch (...) {

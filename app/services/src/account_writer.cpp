@@ -16,7 +16,7 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
 }
 
 // Waits for a write's settlement; rethrows its failure.
-QCoro::Task<void> settled(CloudWritePtr write) {
+QCoro::Task<void> settled(cloud::CloudWritePtr write) {
   Completer<void> done;
   write->onSettled([done](std::exception_ptr error) mutable {
     if (error) {
@@ -37,35 +37,39 @@ std::vector<std::string> withoutDuplicates(const std::vector<std::string>& ids) 
   return out;
 }
 
-CloudWritePtr AccountWriter::addEntityId(const std::string& entityId, const std::string& uid) {
+cloud::CloudWritePtr AccountWriter::addEntityId(const std::string& entityId,
+                                                const std::string& uid) {
   return db_->update(kAccounts, uid,
-                     {FieldUpdate::arrayUnion({"entityIds"}, Json::array({entityId}))});
+                     {cloud::FieldUpdate::arrayUnion({"entityIds"}, Json::array({entityId}))});
 }
 
-CloudWritePtr AccountWriter::removeEntityId(const std::string& entityId, const std::string& uid) {
+cloud::CloudWritePtr AccountWriter::removeEntityId(const std::string& entityId,
+                                                   const std::string& uid) {
   return db_->update(kAccounts, uid,
-                     {FieldUpdate::arrayRemove({"entityIds"}, Json::array({entityId})),
-                      FieldUpdate::remove(tagSlot(entityId))});
+                     {cloud::FieldUpdate::arrayRemove({"entityIds"}, Json::array({entityId})),
+                      cloud::FieldUpdate::remove(tagSlot(entityId))});
 }
 
-CloudWritePtr AccountWriter::setEntityIdsOrder(const std::vector<std::string>& current,
-                                               const std::vector<std::string>& requested,
-                                               const std::string& uid) {
-  return db_->update(kAccounts, uid,
-                     {FieldUpdate::set({"entityIds"}, mergeEntityIdsOrder(current, requested))});
+cloud::CloudWritePtr AccountWriter::setEntityIdsOrder(const std::vector<std::string>& current,
+                                                      const std::vector<std::string>& requested,
+                                                      const std::string& uid) {
+  return db_->update(
+      kAccounts, uid,
+      {cloud::FieldUpdate::set({"entityIds"}, mergeEntityIdsOrder(current, requested))});
 }
 
-CloudWritePtr AccountWriter::setTagsForEntity(const std::string& entityId,
-                                              const std::vector<std::string>& tags,
-                                              const std::string& uid) {
-  if (tags.empty()) return db_->update(kAccounts, uid, {FieldUpdate::remove(tagSlot(entityId))});
-  return db_->update(kAccounts, uid, {FieldUpdate::set(tagSlot(entityId), tags)});
+cloud::CloudWritePtr AccountWriter::setTagsForEntity(const std::string& entityId,
+                                                     const std::vector<std::string>& tags,
+                                                     const std::string& uid) {
+  if (tags.empty())
+    return db_->update(kAccounts, uid, {cloud::FieldUpdate::remove(tagSlot(entityId))});
+  return db_->update(kAccounts, uid, {cloud::FieldUpdate::set(tagSlot(entityId), tags)});
 }
 
-CloudWritePtr AccountWriter::deleteTagSlots(const std::vector<std::string>& entityIds,
-                                            const std::string& uid) {
-  std::vector<FieldUpdate> fields;
-  for (const auto& id : entityIds) fields.push_back(FieldUpdate::remove(tagSlot(id)));
+cloud::CloudWritePtr AccountWriter::deleteTagSlots(const std::vector<std::string>& entityIds,
+                                                   const std::string& uid) {
+  std::vector<cloud::FieldUpdate> fields;
+  for (const auto& id : entityIds) fields.push_back(cloud::FieldUpdate::remove(tagSlot(id)));
   return db_->update(kAccounts, uid, std::move(fields));
 }
 
@@ -95,8 +99,8 @@ QCoro::Task<std::vector<std::string>> TagSlotPruner::prune(Account account, std:
     std::vector<std::string> toPrune;
     for (const auto& id : candidates) {
       try {
-        auto reading = db_->get("entities", id, ReadSource::server);
-        const DocumentSnapshot doc = co_await std::move(reading);
+        auto reading = db_->get("entities", id, cloud::ReadSource::server);
+        const cloud::DocumentSnapshot doc = co_await std::move(reading);
         if (!doc.exists()) {
           toPrune.push_back(id);
           continue;

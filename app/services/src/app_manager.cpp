@@ -498,18 +498,18 @@ QCoro::Task<Entity> AppManager::getEntityById(std::string id) {
       if (entity.id() == id) co_return entity;
     }
   }
-  auto reading = deps_.db->get(kEntities, id, ReadSource::defaultSource);
-  const DocumentSnapshot doc = co_await std::move(reading);
+  auto reading = deps_.db->get(kEntities, id, cloud::ReadSource::defaultSource);
+  const cloud::DocumentSnapshot doc = co_await std::move(reading);
   if (!doc.exists()) throw std::runtime_error("Entity not found.");
   co_return Entity::fromJson(*doc.data);
 }
 
-CloudSubscription AppManager::streamAccount(std::function<void(const Account&)> onAccount) {
+cloud::CloudSubscription AppManager::streamAccount(std::function<void(const Account&)> onAccount) {
   auto uid = effectiveUid();
-  if (!uid) return CloudSubscription();
+  if (!uid) return cloud::CloudSubscription();
   return deps_.db->listenDocument(
       kAccounts, *uid,
-      [onAccount](const DocumentSnapshot& snapshot) {
+      [onAccount](const cloud::DocumentSnapshot& snapshot) {
         if (!snapshot.exists()) return;
         try {
           Json data = *snapshot.data;
@@ -526,15 +526,15 @@ CloudSubscription AppManager::streamAccount(std::function<void(const Account&)> 
       });
 }
 
-CloudSubscription AppManager::streamEntityById(const std::string& id,
-                                               std::function<void(const Entity&)> onEntity) {
+cloud::CloudSubscription AppManager::streamEntityById(const std::string& id,
+                                                      std::function<void(const Entity&)> onEntity) {
   if (auto demo = DemoMode::instance().entityById(id)) {
     onEntity(*demo);
-    return CloudSubscription();
+    return cloud::CloudSubscription();
   }
   return deps_.db->listenDocument(
       kEntities, id,
-      [onEntity](const DocumentSnapshot& snapshot) {
+      [onEntity](const cloud::DocumentSnapshot& snapshot) {
         if (!snapshot.exists()) return;
         try {
           onEntity(Entity::fromJson(*snapshot.data));
@@ -555,7 +555,7 @@ void AppManager::listenToDocumentChanges(const std::string& uid) {
   std::weak_ptr<AppManager> weak = weak_from_this();
   userSubscription_ = deps_.db->listenDocument(
       kEntities, uid,
-      [weak, uid](const DocumentSnapshot& snapshot) {
+      [weak, uid](const cloud::DocumentSnapshot& snapshot) {
         if (auto self = weak.lock()) self->userSubscriberListener(snapshot, uid);
       },
       [weak](std::exception_ptr error) {
@@ -566,7 +566,7 @@ void AppManager::listenToDocumentChanges(const std::string& uid) {
       });
   accountSubscription_ = deps_.db->listenDocument(
       kAccounts, uid,
-      [weak, uid](const DocumentSnapshot& snapshot) {
+      [weak, uid](const cloud::DocumentSnapshot& snapshot) {
         if (auto self = weak.lock()) self->accountSubscriberListener(snapshot, uid);
       },
       [weak](std::exception_ptr error) {
@@ -576,12 +576,12 @@ void AppManager::listenToDocumentChanges(const std::string& uid) {
                        StackTrace::current());
         self->completeAccount(error);
       });
-  CloudQuery query{kEntities,
-                   {QueryFilter{"users", QueryFilter::Op::arrayContains, uid},
-                    QueryFilter{"id", QueryFilter::Op::notEqual, uid}}};
+  cloud::CloudQuery query{kEntities,
+                          {cloud::QueryFilter{"users", cloud::QueryFilter::Op::arrayContains, uid},
+                           cloud::QueryFilter{"id", cloud::QueryFilter::Op::notEqual, uid}}};
   entitiesSubscription_ = deps_.db->listenQuery(
       query,
-      [weak](const QuerySnapshot& snapshot) {
+      [weak](const cloud::QuerySnapshot& snapshot) {
         if (auto self = weak.lock()) self->entitiesSubscriberListener(snapshot);
       },
       [weak](std::exception_ptr error) {
@@ -593,7 +593,7 @@ void AppManager::listenToDocumentChanges(const std::string& uid) {
       });
   metaSubscription_ = deps_.db->listenDocument(
       "meta", "meta",
-      [weak](const DocumentSnapshot& snapshot) {
+      [weak](const cloud::DocumentSnapshot& snapshot) {
         if (auto self = weak.lock()) self->metaListener(snapshot);
       },
       [weak](std::exception_ptr error) {
@@ -604,7 +604,8 @@ void AppManager::listenToDocumentChanges(const std::string& uid) {
       });
 }
 
-QCoro::Task<void> AppManager::userSubscriberListener(DocumentSnapshot snapshot, std::string uid) {
+QCoro::Task<void> AppManager::userSubscriberListener(cloud::DocumentSnapshot snapshot,
+                                                     std::string uid) {
   auto self = shared_from_this();
   const std::string method = "_userSubscriberListener";
   try {
@@ -642,7 +643,7 @@ QCoro::Task<void> AppManager::userSubscriberListener(DocumentSnapshot snapshot, 
   }
 }
 
-QCoro::Task<void> AppManager::accountSubscriberListener(DocumentSnapshot snapshot,
+QCoro::Task<void> AppManager::accountSubscriberListener(cloud::DocumentSnapshot snapshot,
                                                         std::string uid) {
   auto self = shared_from_this();
   const std::string method = "_accountSubscriberListener";
@@ -722,7 +723,7 @@ QCoro::Task<void> AppManager::accountSubscriberListener(DocumentSnapshot snapsho
   }
 }
 
-QCoro::Task<void> AppManager::entitiesSubscriberListener(QuerySnapshot snapshot) {
+QCoro::Task<void> AppManager::entitiesSubscriberListener(cloud::QuerySnapshot snapshot) {
   auto self = shared_from_this();
   const std::string method = "_entitiesSubscriberListener";
   try {
@@ -752,7 +753,7 @@ QCoro::Task<void> AppManager::entitiesSubscriberListener(QuerySnapshot snapshot)
   }
 }
 
-void AppManager::metaListener(const DocumentSnapshot& snapshot) {
+void AppManager::metaListener(const cloud::DocumentSnapshot& snapshot) {
   if (!snapshot.exists()) return;
   const Json& data = *snapshot.data;
   auto text = [&](const char* key) -> std::optional<std::string> {
@@ -855,8 +856,8 @@ QCoro::Task<void> AppManager::refreshHomeWidgetsForTimezone() {
 // ---------------------------------------------------------------- tracked writes
 
 QCoro::Task<ServerWriteOutcome> AppManager::syncLocalWrite(
-    std::string label, RevertAction revert, int ticket, CloudWritePtr write, bool waitForServer,
-    std::string ledgerKey, std::chrono::milliseconds serverTimeout) {
+    std::string label, RevertAction revert, int ticket, cloud::CloudWritePtr write,
+    bool waitForServer, std::string ledgerKey, std::chrono::milliseconds serverTimeout) {
   auto self = shared_from_this();
   std::weak_ptr<AppManager> weak = self;
   const int epoch = epoch_;
@@ -897,7 +898,7 @@ void AppManager::restoreAccount(const std::optional<Account>& previous) {
 
 QCoro::Task<bool> AppManager::boundedAccountFieldWrite(std::string label,
                                                        std::optional<Account> previousAccount,
-                                                       int ticket, CloudWritePtr write) {
+                                                       int ticket, cloud::CloudWritePtr write) {
   auto self = shared_from_this();
   std::weak_ptr<AppManager> weak = self;
   auto syncing = syncLocalWrite(

@@ -1,6 +1,6 @@
 #include "services/cloud_documents.h"
 
-namespace meridale {
+namespace meridale::cloud {
 
 void CloudWrite::onSettled(Listener listener) {
   if (settled_) {
@@ -27,4 +27,4 @@ void CloudWrite::settle(std::exception_ptr error) {
   for (auto& listener : listeners) listener(error_);
 }
 
-}  // namespace meridale
+}  // namespace meridale::cloud

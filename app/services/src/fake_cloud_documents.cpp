@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace meridale {
+namespace meridale::cloud {
 
 struct FakeCloudDocuments::Listener {
   std::optional<std::string> path;
@@ -372,4 +372,4 @@ int FakeCloudDocuments::activeListenerCount() const {
       std::count_if(listeners_.begin(), listeners_.end(), [](const auto& l) { return l->active; }));
 }
 
-}  // namespace meridale
+}  // namespace meridale::cloud

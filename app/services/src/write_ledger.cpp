@@ -29,7 +29,7 @@ bool LocalWriteLedger::isLatest(const std::string& key, int ticket) const {
   return found != counters_.end() && found->second == ticket;
 }
 
-void trackServerWrite(const CloudWritePtr& write, RefusalHandler onRefusal) {
+void trackServerWrite(const cloud::CloudWritePtr& write, RefusalHandler onRefusal) {
   write->onSettled([onRefusal = std::move(onRefusal)](std::exception_ptr error) {
     if (!error) return;
     try {
@@ -59,7 +59,7 @@ std::string durationText(std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-QCoro::Task<ServerWriteOutcome> awaitServerWrite(CloudWritePtr write, std::string label,
+QCoro::Task<ServerWriteOutcome> awaitServerWrite(cloud::CloudWritePtr write, std::string label,
                                                  RefusalHandler onRefusal, TimerSource& timers,
                                                  std::chrono::milliseconds timeout) {
   Completer<ServerWriteOutcome> outcome;

@@ -26,7 +26,7 @@ class FakeAuth final : public AuthSession {
   bool answerSignIn = true;
 
   std::optional<SessionUser> currentUser() const override { return user; }
-  CloudSubscription authStateChanges(StateListener listener) override {
+  cloud::CloudSubscription authStateChanges(StateListener listener) override {
     auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
     entries_.push_back(entry);
     auto current = user;
@@ -36,7 +36,7 @@ class FakeAuth final : public AuthSession {
           if (entry->active) entry->listener(current);
         },
         Qt::QueuedConnection);
-    return CloudSubscription([entry] { entry->active = false; });
+    return cloud::CloudSubscription([entry] { entry->active = false; });
   }
   QCoro::Task<std::optional<SessionUser>> signInAnonymously() override { co_return std::nullopt; }
   void signIn(SessionUser newUser) {
@@ -227,7 +227,7 @@ class StoreTest : public ::testing::Test {
     return Account::fromJson(*json);
   }
 
-  std::shared_ptr<FakeCloudDocuments> cloud = std::make_shared<FakeCloudDocuments>();
+  std::shared_ptr<cloud::FakeCloudDocuments> cloud = std::make_shared<cloud::FakeCloudDocuments>();
   std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>();
   std::shared_ptr<FakeSystemServices> system = std::make_shared<FakeSystemServices>();
   std::shared_ptr<FakeDeviceZone> deviceZone = std::make_shared<FakeDeviceZone>();

@@ -41,7 +41,7 @@ class LedgerCaseTest : public StoreTest {
 struct LedgerCase {
   std::string name;
   // Runs the writes; returns what the store's account should hold in the end.
-  std::function<std::vector<std::string>(LedgerCaseTest&, AppManager&, FakeCloudDocuments&,
+  std::function<std::vector<std::string>(LedgerCaseTest&, AppManager&, cloud::FakeCloudDocuments&,
                                          ManualTimerSource&)>
       script;
 };
@@ -59,16 +59,16 @@ TEST_P(LedgerTable, EndsWithTheExpectedLocalAccount) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LedgerTable,
     ::testing::Values(
-        LedgerCase{
-            "AckedWriteStands",
-            [](LedgerCaseTest&, AppManager& store, FakeCloudDocuments& cloud, ManualTimerSource&) {
-              auto write = store.updateAccount(makeAccount("u1", {"a", "b"}), true);
-              cloud.ackAll();
-              EXPECT_TRUE(finish(std::move(write)));
-              return std::vector<std::string>{"a", "b"};
-            }},
+        LedgerCase{"AckedWriteStands",
+                   [](LedgerCaseTest&, AppManager& store, cloud::FakeCloudDocuments& cloud,
+                      ManualTimerSource&) {
+                     auto write = store.updateAccount(makeAccount("u1", {"a", "b"}), true);
+                     cloud.ackAll();
+                     EXPECT_TRUE(finish(std::move(write)));
+                     return std::vector<std::string>{"a", "b"};
+                   }},
         LedgerCase{"RefusalRestoresThePreviousCopy",
-                   [](LedgerCaseTest& t, AppManager& store, FakeCloudDocuments& cloud,
+                   [](LedgerCaseTest& t, AppManager& store, cloud::FakeCloudDocuments& cloud,
                       ManualTimerSource&) {
                      auto write = store.updateAccount(makeAccount("u1", {"a", "b"}), true);
                      EXPECT_EQ(store.account()->entityIds().size(), 2u);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::vector<std::string>{"a"};
                    }},
         LedgerCase{"NewerLocalWriteIsNotReverted",
-                   [](LedgerCaseTest& t, AppManager& store, FakeCloudDocuments& cloud,
+                   [](LedgerCaseTest& t, AppManager& store, cloud::FakeCloudDocuments& cloud,
                       ManualTimerSource&) {
                      EXPECT_TRUE(finish(store.updateAccount(makeAccount("u1", {"a", "b"}))));
                      const int first = t.lastWrite();
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::vector<std::string>{"a", "c"};
                    }},
         LedgerCase{"ConfirmedServerSnapshotSupersedes",
-                   [](LedgerCaseTest& t, AppManager& store, FakeCloudDocuments& cloud,
+                   [](LedgerCaseTest& t, AppManager& store, cloud::FakeCloudDocuments& cloud,
                       ManualTimerSource&) {
                      EXPECT_TRUE(finish(store.updateAccount(makeAccount("u1", {"a", "b"}))));
                      const int write = t.lastWrite();
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::vector<std::string>{"z"};
                    }},
         LedgerCase{"SnapshotWithPendingWritesDoesNotSupersede",
-                   [](LedgerCaseTest& t, AppManager& store, FakeCloudDocuments& cloud,
+                   [](LedgerCaseTest& t, AppManager& store, cloud::FakeCloudDocuments& cloud,
                       ManualTimerSource&) {
                      EXPECT_TRUE(finish(store.updateAccount(makeAccount("u1", {"a", "b"}))));
                      drainEvents();  // the local snapshot, pending writes and all
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::vector<std::string>{"a"};
                    }},
         LedgerCase{"TimeOutIsPendingAndALateRefusalStillReverts",
-                   [](LedgerCaseTest& t, AppManager& store, FakeCloudDocuments& cloud,
+                   [](LedgerCaseTest& t, AppManager& store, cloud::FakeCloudDocuments& cloud,
                       ManualTimerSource& timers) {
                      auto write = store.updateAccount(makeAccount("u1", {"a", "b"}), true);
                      drainEvents();

@@ -40,7 +40,7 @@ struct SetupSessionFailed {
 using SetupSessionResult = std::variant<SetupSessionReady, SetupSessionFailed>;
 
 // Reads accounts/<uid> with the client's default source; a failed read is AccountReadError.
-QCoro::Task<AccountExistence> fetchAccountExistence(CloudDocuments& db, std::string uid);
+QCoro::Task<AccountExistence> fetchAccountExistence(cloud::CloudDocuments& db, std::string uid);
 
 // A session for the set-up screen: the current user's, or a new anonymous one (waiting at most
 // 15 seconds for it). Errors of the sign-in other than the time-out reach the caller.

@@ -17,40 +17,42 @@ namespace meridale {
 // so it is refused when the document does not exist.
 class AccountWriter {
  public:
-  explicit AccountWriter(std::shared_ptr<CloudDocuments> db) : db_(std::move(db)) {}
+  explicit AccountWriter(std::shared_ptr<cloud::CloudDocuments> db) : db_(std::move(db)) {}
 
-  CloudWritePtr addEntityId(const std::string& entityId, const std::string& uid);
+  cloud::CloudWritePtr addEntityId(const std::string& entityId, const std::string& uid);
   // Removes the id from the list and deletes its tag slot, in one update.
-  CloudWritePtr removeEntityId(const std::string& entityId, const std::string& uid);
-  CloudWritePtr setEntityIdsOrder(const std::vector<std::string>& current,
-                                  const std::vector<std::string>& requested,
-                                  const std::string& uid);
+  cloud::CloudWritePtr removeEntityId(const std::string& entityId, const std::string& uid);
+  cloud::CloudWritePtr setEntityIdsOrder(const std::vector<std::string>& current,
+                                         const std::vector<std::string>& requested,
+                                         const std::string& uid);
   // An empty list deletes the slot.
-  CloudWritePtr setTagsForEntity(const std::string& entityId, const std::vector<std::string>& tags,
-                                 const std::string& uid);
-  CloudWritePtr deleteTagSlots(const std::vector<std::string>& entityIds, const std::string& uid);
+  cloud::CloudWritePtr setTagsForEntity(const std::string& entityId,
+                                        const std::vector<std::string>& tags,
+                                        const std::string& uid);
+  cloud::CloudWritePtr deleteTagSlots(const std::vector<std::string>& entityIds,
+                                      const std::string& uid);
 
   // The requested ids the account has, in the requested order, then the account's other ids in
   // their order. No id appears twice and none is gained or lost.
   static std::vector<std::string> mergeEntityIdsOrder(const std::vector<std::string>& current,
                                                       const std::vector<std::string>& requested);
-  static FieldPath tagSlot(const std::string& entityId) { return {"tags", entityId}; }
+  static cloud::FieldPath tagSlot(const std::string& entityId) { return {"tags", entityId}; }
 
  private:
-  std::shared_ptr<CloudDocuments> db_;
+  std::shared_ptr<cloud::CloudDocuments> db_;
 };
 
 // Removes the tag slots of entities that are gone or no longer shared with the user.
 class TagSlotPruner {
  public:
-  TagSlotPruner(std::shared_ptr<CloudDocuments> db, std::shared_ptr<AccountWriter> writer)
+  TagSlotPruner(std::shared_ptr<cloud::CloudDocuments> db, std::shared_ptr<AccountWriter> writer)
       : db_(std::move(db)), writer_(std::move(writer)) {}
 
   // The ids whose slots were deleted; empty when another run is going on or nothing was due.
   QCoro::Task<std::vector<std::string>> prune(Account account, std::string uid);
 
  private:
-  std::shared_ptr<CloudDocuments> db_;
+  std::shared_ptr<cloud::CloudDocuments> db_;
   std::shared_ptr<AccountWriter> writer_;
   std::set<std::string> failedIds_;
   std::set<std::string> keptIds_;

@@ -42,7 +42,7 @@ class AppManager : public TazelLoggerMixin<AppManager>,
                    public std::enable_shared_from_this<AppManager> {
  public:
   struct Dependencies {
-    std::shared_ptr<CloudDocuments> db;
+    std::shared_ptr<cloud::CloudDocuments> db;
     std::shared_ptr<AuthSession> auth;
     std::shared_ptr<SystemServices> system;
     std::shared_ptr<DeviceTimezoneSource> deviceTimezone;
@@ -99,9 +99,9 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   // ---- reads ----
   // Throws std::runtime_error("Entity not found.") when the entity exists nowhere.
   QCoro::Task<Entity> getEntityById(std::string id);
-  CloudSubscription streamAccount(std::function<void(const Account&)> onAccount);
-  CloudSubscription streamEntityById(const std::string& id,
-                                     std::function<void(const Entity&)> onEntity);
+  cloud::CloudSubscription streamAccount(std::function<void(const Account&)> onAccount);
+  cloud::CloudSubscription streamEntityById(const std::string& id,
+                                            std::function<void(const Entity&)> onEntity);
   void dismissSessionRestoreNotice();
 
   std::optional<std::string> getLastSavedUid() const;
@@ -154,10 +154,10 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   QCoro::Task<void> registerTriggers();
 
   void listenToDocumentChanges(const std::string& uid);
-  QCoro::Task<void> userSubscriberListener(DocumentSnapshot snapshot, std::string uid);
-  QCoro::Task<void> accountSubscriberListener(DocumentSnapshot snapshot, std::string uid);
-  QCoro::Task<void> entitiesSubscriberListener(QuerySnapshot snapshot);
-  void metaListener(const DocumentSnapshot& snapshot);
+  QCoro::Task<void> userSubscriberListener(cloud::DocumentSnapshot snapshot, std::string uid);
+  QCoro::Task<void> accountSubscriberListener(cloud::DocumentSnapshot snapshot, std::string uid);
+  QCoro::Task<void> entitiesSubscriberListener(cloud::QuerySnapshot snapshot);
+  void metaListener(const cloud::DocumentSnapshot& snapshot);
   QCoro::Task<void> runOrDeferRecoverySignOut();
   bool isInterruptedOnboarding() const;
 
@@ -168,11 +168,12 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   QCoro::Task<void> refreshHomeWidgetsForTimezone();
 
   QCoro::Task<ServerWriteOutcome> syncLocalWrite(
-      std::string label, RevertAction revert, int ticket, CloudWritePtr write, bool waitForServer,
-      std::string ledgerKey, std::chrono::milliseconds serverTimeout = kServerTimeout);
+      std::string label, RevertAction revert, int ticket, cloud::CloudWritePtr write,
+      bool waitForServer, std::string ledgerKey,
+      std::chrono::milliseconds serverTimeout = kServerTimeout);
   QCoro::Task<bool> boundedAccountFieldWrite(std::string label,
                                              std::optional<Account> previousAccount, int ticket,
-                                             CloudWritePtr write);
+                                             cloud::CloudWritePtr write);
   // Puts the account back locally: observable and cache item.
   void restoreAccount(const std::optional<Account>& previous);
   void storeAccount(const Account& account);
@@ -199,11 +200,11 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   Atom<bool> syncingEntities_{"_AppManager._syncingEntities", true};
   Atom<std::optional<std::string>> minAppVersion_{"_AppManager._minAppVersion"};
   Atom<std::optional<std::string>> latestAppVersion_{"_AppManager._latestAppVersion"};
-  CloudSubscription authWaitSubscription_;
-  CloudSubscription userSubscription_;
-  CloudSubscription accountSubscription_;
-  CloudSubscription metaSubscription_;
-  CloudSubscription entitiesSubscription_;
+  cloud::CloudSubscription authWaitSubscription_;
+  cloud::CloudSubscription userSubscription_;
+  cloud::CloudSubscription accountSubscription_;
+  cloud::CloudSubscription metaSubscription_;
+  cloud::CloudSubscription entitiesSubscription_;
   std::unique_ptr<Reaction> crashReportUserReaction_;
   Completer<void> userCompleter_;
   Completer<void> accountCompleter_;
@@ -211,7 +212,7 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   Atom<std::optional<std::string>> uid_{"_AppManager._uid"};
   Atom<bool> sessionRestorePending_{"_AppManager._sessionRestorePending", false};
   Atom<bool> sessionRestoreFailed_{"_AppManager._sessionRestoreFailed", false};
-  CloudSubscription sessionRestoreSubscription_;
+  cloud::CloudSubscription sessionRestoreSubscription_;
   std::shared_ptr<TimerHandle> sessionRestoreTimer_;
   Atom<std::optional<std::vector<Entity>>> unsortedEntities_{"_AppManager._unsortedEntities"};
   std::shared_ptr<JsonItemHolder<Account>> accountHolder_;

@@ -27,7 +27,7 @@ class AuthSession {
   virtual std::optional<SessionUser> currentUser() const = 0;
   // Calls `listener` with the current user on a later turn of the event loop, then after every
   // sign-in, sign-out or change of the uid.
-  virtual CloudSubscription authStateChanges(StateListener listener) = 0;
+  virtual cloud::CloudSubscription authStateChanges(StateListener listener) = 0;
   // The user of a new anonymous session, or none when the service gave none.
   virtual QCoro::Task<std::optional<SessionUser>> signInAnonymously() = 0;
 };

@@ -11,7 +11,7 @@
 
 #include <records/json.h>
 
-namespace meridale {
+namespace meridale::cloud {
 
 // One read of a document: its id, its data when it exists, and whether the data includes local
 // writes that the server has not acknowledged yet.
@@ -148,4 +148,4 @@ class CloudDocuments {
                                         ErrorListener onError) = 0;
 };
 
-}  // namespace meridale
+}  // namespace meridale::cloud

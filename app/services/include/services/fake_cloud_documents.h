@@ -11,7 +11,7 @@
 
 #include "services/cloud_documents.h"
 
-namespace meridale {
+namespace meridale::cloud {
 
 // The error of a write or read that the fake refuses.
 class CloudRefusal : public std::runtime_error {
@@ -100,4 +100,4 @@ class FakeCloudDocuments final : public CloudDocuments {
 void mergeDocument(Json& target, const Json& source);
 void applyFieldUpdates(Json& target, const std::vector<FieldUpdate>& fields);
 
-}  // namespace meridale
+}  // namespace meridale::cloud

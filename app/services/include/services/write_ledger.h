@@ -33,10 +33,10 @@ using RefusalHandler = std::function<void(std::exception_ptr error)>;
 using RevertAction = std::function<void()>;
 
 // Calls `onRefusal` once when the write fails, whenever that happens.
-void trackServerWrite(const CloudWritePtr& write, RefusalHandler onRefusal);
+void trackServerWrite(const cloud::CloudWritePtr& write, RefusalHandler onRefusal);
 
 // Waits for the write at most `timeout`: acked, rejected (after `onRefusal` ran) or pending.
-QCoro::Task<ServerWriteOutcome> awaitServerWrite(CloudWritePtr write, std::string label,
+QCoro::Task<ServerWriteOutcome> awaitServerWrite(cloud::CloudWritePtr write, std::string label,
                                                  RefusalHandler onRefusal, TimerSource& timers,
                                                  std::chrono::milliseconds timeout);
 
