@@ -128,12 +128,26 @@ QCoro::Task<bool> LocationManager::fetchConfigsOnce() {
   const std::shared_ptr<ConfigsDocument> document = document_;
   const Timeouts timeouts = timeouts_;
 
+  bool switchedOff = false;
   try {
     co_await withTimeout(document->disableNetwork(), timeouts.networkCycle);
+    switchedOff = true;
     co_await withTimeout(document->enableNetwork(), timeouts.networkCycle);
+    switchedOff = false;
   } catch (...) {
     TazelLogger::warning("Could not cycle the Firestore network state before the retry",
                          {.data = Json{{"error", errorText(std::current_exception())}}});
+  }
+  // A failed switch-on must not leave the database offline for the rest of the session.
+  if (switchedOff) {
+    [](std::shared_ptr<ConfigsDocument> document) -> QCoro::Task<void> {
+      try {
+        co_await document->enableNetwork();
+      } catch (...) {
+        TazelLogger::warning("Could not switch the Firestore network back on",
+                             {.data = Json{{"error", errorText(std::current_exception())}}});
+      }
+    }(document);
   }
 
   try {

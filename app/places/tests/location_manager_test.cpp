@@ -31,6 +31,7 @@ class FakeConfigsDocument final : public ConfigsDocument {
   Data stored;
   bool failReads = false;
   bool failNetwork = false;
+  bool failEnableOnce = false;
   int reads = 0;
   std::vector<std::string> network;
 
@@ -52,6 +53,10 @@ class FakeConfigsDocument final : public ConfigsDocument {
   }
   QCoro::Task<void> enableNetwork() override {
     network.push_back("on");
+    if (failEnableOnce) {
+      failEnableOnce = false;
+      throw std::runtime_error("switch-on failed");
+    }
     co_return;
   }
 };
@@ -301,6 +306,14 @@ TEST_F(LocationManagerTest, FetchingOnceAppliesTheDocumentOrSaysWhyNot) {
   EXPECT_TRUE(runTask(manager.fetchConfigsOnce()));
   EXPECT_EQ(document->reads, reads);
   EXPECT_EQ(document->network.size(), cycles);
+}
+
+TEST_F(LocationManagerTest, AFailedSwitchOnIsTriedAgainSoTheDatabaseStaysOnline) {
+  document->failEnableOnce = true;
+  document->stored = configsJson(database.url());
+  EXPECT_TRUE(runTask(manager.fetchConfigsOnce()));
+  testing::drainEvents();
+  EXPECT_EQ(document->network, (std::vector<std::string>{"off", "on", "on"}));
 }
 
 }  // namespace
