@@ -5,18 +5,18 @@
 
 namespace meridale {
 
-CloudOnboardingDocuments::CloudOnboardingDocuments(std::shared_ptr<CloudDocuments> cloud)
+CloudOnboardingDocuments::CloudOnboardingDocuments(std::shared_ptr<cloud::CloudDocuments> cloud)
     : cloud_(std::move(cloud)) {}
 
 QCoro::Task<std::optional<Json>> CloudOnboardingDocuments::get(std::string uid) {
-  const std::shared_ptr<CloudDocuments> cloud = cloud_;
-  const DocumentSnapshot snapshot =
-      co_await cloud->get(kCollection, std::move(uid), ReadSource::defaultSource);
+  const std::shared_ptr<cloud::CloudDocuments> cloud = cloud_;
+  const cloud::DocumentSnapshot snapshot =
+      co_await cloud->get(kCollection, std::move(uid), cloud::ReadSource::defaultSource);
   co_return std::optional<Json>(snapshot.data);
 }
 
 QCoro::Task<void> CloudOnboardingDocuments::setMerged(std::string uid, Json data) {
-  const CloudWritePtr write = cloud_->set(kCollection, uid, std::move(data), true);
+  const cloud::CloudWritePtr write = cloud_->set(kCollection, uid, std::move(data), true);
   // The write settles through a listener; the promise carries that to this coroutine.
   auto settled = std::make_shared<QPromise<void>>();
   auto error = std::make_shared<std::exception_ptr>();

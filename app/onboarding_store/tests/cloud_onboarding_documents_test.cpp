@@ -13,7 +13,7 @@ using testing::runTask;
 using testing::waitUntil;
 
 TEST(CloudOnboardingDocumentsTest, SignPostsLiveInTheUsersOwnDocument) {
-  auto cloud = std::make_shared<FakeCloudDocuments>();
+  auto cloud = std::make_shared<cloud::FakeCloudDocuments>();
   cloud->autoAck = true;
   cloud->setServerDocument("onboarding/u1", {{"signpostsShown", {"home"}}});
   OnboardingManager manager(std::make_shared<CloudOnboardingDocuments>(cloud),
@@ -29,13 +29,13 @@ TEST(CloudOnboardingDocumentsTest, SignPostsLiveInTheUsersOwnDocument) {
 }
 
 TEST(CloudOnboardingDocumentsTest, ARefusedWriteFailsTheSave) {
-  auto cloud = std::make_shared<FakeCloudDocuments>();
+  auto cloud = std::make_shared<cloud::FakeCloudDocuments>();
   CloudOnboardingDocuments documents(cloud);
   auto saving = documents.setMerged("u1", Json{{"signpostsShown", {"slider"}}});
   ASSERT_EQ(cloud->pending().size(), 1u);
   EXPECT_EQ(cloud->pending()[0].kind, "merge");
   cloud->refuse(cloud->pending()[0].number);
-  EXPECT_THROW(runTask(std::move(saving)), CloudRefusal);
+  EXPECT_THROW(runTask(std::move(saving)), cloud::CloudRefusal);
 }
 
 }  // namespace

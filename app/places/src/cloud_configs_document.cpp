@@ -2,15 +2,15 @@
 
 namespace meridale {
 
-CloudConfigsDocument::CloudConfigsDocument(std::shared_ptr<CloudDocuments> cloud,
+CloudConfigsDocument::CloudConfigsDocument(std::shared_ptr<cloud::CloudDocuments> cloud,
                                            NetworkSwitch network)
     : cloud_(std::move(cloud)), network_(std::move(network)) {}
 
 Subscription CloudConfigsDocument::listen(std::function<void(const Data&)> onSnapshot,
                                           std::function<void(std::exception_ptr)> onError) {
-  auto subscription = std::make_shared<CloudSubscription>(cloud_->listenDocument(
+  auto subscription = std::make_shared<cloud::CloudSubscription>(cloud_->listenDocument(
       kCollection, kId,
-      [onSnapshot = std::move(onSnapshot)](const DocumentSnapshot& snapshot) {
+      [onSnapshot = std::move(onSnapshot)](const cloud::DocumentSnapshot& snapshot) {
         onSnapshot(snapshot.data);
       },
       std::move(onError)));
@@ -18,9 +18,9 @@ Subscription CloudConfigsDocument::listen(std::function<void(const Data&)> onSna
 }
 
 QCoro::Task<ConfigsDocument::Data> CloudConfigsDocument::get() {
-  const std::shared_ptr<CloudDocuments> cloud = cloud_;
-  const DocumentSnapshot snapshot =
-      co_await cloud->get(kCollection, kId, ReadSource::defaultSource);
+  const std::shared_ptr<cloud::CloudDocuments> cloud = cloud_;
+  const cloud::DocumentSnapshot snapshot =
+      co_await cloud->get(kCollection, kId, cloud::ReadSource::defaultSource);
   co_return Data(snapshot.data);
 }
 

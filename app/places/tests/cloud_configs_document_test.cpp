@@ -31,7 +31,7 @@ class CloudConfigsDocumentTest : public ::testing::Test {
 };
 
 TEST_F(CloudConfigsDocumentTest, TheLiveDocumentReachesTheManager) {
-  auto cloud = std::make_shared<FakeCloudDocuments>();
+  auto cloud = std::make_shared<cloud::FakeCloudDocuments>();
   std::vector<bool> switches;
   LocationManager manager(
       std::make_shared<CloudConfigsDocument>(cloud, [&](bool enabled) -> QCoro::Task<void> {
@@ -46,7 +46,7 @@ TEST_F(CloudConfigsDocumentTest, TheLiveDocumentReachesTheManager) {
 }
 
 TEST_F(CloudConfigsDocumentTest, AOneOffFetchCyclesTheNetworkAndReads) {
-  auto cloud = std::make_shared<FakeCloudDocuments>();
+  auto cloud = std::make_shared<cloud::FakeCloudDocuments>();
   std::vector<bool> switches;
   LocationManager manager(
       std::make_shared<CloudConfigsDocument>(cloud, [&](bool enabled) -> QCoro::Task<void> {

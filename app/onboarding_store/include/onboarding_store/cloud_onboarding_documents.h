@@ -13,13 +13,13 @@ class CloudOnboardingDocuments final : public OnboardingDocuments {
  public:
   static constexpr const char* kCollection = "onboarding";
 
-  explicit CloudOnboardingDocuments(std::shared_ptr<CloudDocuments> cloud);
+  explicit CloudOnboardingDocuments(std::shared_ptr<cloud::CloudDocuments> cloud);
 
   QCoro::Task<std::optional<Json>> get(std::string uid) override;
   QCoro::Task<void> setMerged(std::string uid, Json data) override;
 
  private:
-  std::shared_ptr<CloudDocuments> cloud_;
+  std::shared_ptr<cloud::CloudDocuments> cloud_;
 };
 
 }  // namespace meridale

@@ -18,7 +18,7 @@ class CloudConfigsDocument final : public ConfigsDocument {
   // Switches the database client's network access; none where the client has no such switch.
   using NetworkSwitch = std::function<QCoro::Task<void>(bool enabled)>;
 
-  explicit CloudConfigsDocument(std::shared_ptr<CloudDocuments> cloud,
+  explicit CloudConfigsDocument(std::shared_ptr<cloud::CloudDocuments> cloud,
                                 NetworkSwitch network = nullptr);
 
   Subscription listen(std::function<void(const Data&)> onSnapshot,
@@ -28,7 +28,7 @@ class CloudConfigsDocument final : public ConfigsDocument {
   QCoro::Task<void> enableNetwork() override;
 
  private:
-  std::shared_ptr<CloudDocuments> cloud_;
+  std::shared_ptr<cloud::CloudDocuments> cloud_;
   NetworkSwitch network_;
 };
 
