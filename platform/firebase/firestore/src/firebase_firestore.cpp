@@ -47,6 +47,14 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
   };
   pool_.setMaxThreadCount(8);
   writes_ = std::make_unique<firestore_detail::WriteQueue>(this, channel_, &pool_);
+  // Listeners show the change from the event loop, never inside the caller's write call.
+  writes_->onLocalChange = [this] {
+    for (auto* target : targets_) {
+      QMetaObject::invokeMethod(target, &firestore_detail::ListenTarget::refresh,
+                                Qt::QueuedConnection);
+    }
+  };
+  writes_->keepAcknowledged = [this] { return !targets_.empty(); };
 }
 
 FirebaseFirestore::~FirebaseFirestore() {
@@ -171,10 +179,19 @@ QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
   for (const auto& write : writes) {
     *request.add_writes() = firestore_detail::toWrite(write, channel_->documentsRoot());
   }
-  const auto state = writes_->enqueue(std::move(request));
+  const auto state = writes_->enqueue(std::move(request), std::move(writes));
   // Nothing of this client is touched after the wait: it may be gone by then.
   if (!state->done) co_await qCoro(state.get(), &firestore_detail::WriteState::settled);
   if (state->error) throw *state->error;
+}
+
+void FirebaseFirestore::pruneAcknowledged() {
+  std::pair<std::int64_t, std::int32_t> seenByAll{INT64_MAX, 0};
+  for (const auto* target : targets_) seenByAll = std::min(seenByAll, target->seenVersion());
+  // A stream's consistent point can run slightly ahead of the documents it brings; keep a
+  // margin so an acknowledged write never blinks out before its document arrives.
+  seenByAll.first -= 60;
+  writes_->forgetSeen(seenByAll);
 }
 
 QCoro::Task<void> FirebaseFirestore::disableNetwork() {

@@ -6,7 +6,9 @@
 #include <chrono>
 
 #include "grpc_channel.h"
+#include "local_writes.h"
 #include "protocol.h"
+#include "write_queue.h"
 
 namespace meridale::firestore_detail {
 
@@ -15,6 +17,13 @@ namespace v1 = google::firestore::v1;
 namespace {
 
 constexpr std::int32_t kTargetId = 1;
+
+// "seconds.nanos" of a snapshot's update time.
+std::pair<std::int64_t, std::int32_t> versionOf(const std::string& updateTime) {
+  const auto dot = updateTime.find('.');
+  if (updateTime.empty() || dot == std::string::npos) return {};
+  return {std::stoll(updateTime.substr(0, dot)), std::stoi(updateTime.substr(dot + 1))};
+}
 constexpr int kFirstRetryMs = 1000;
 constexpr int kMaxRetryMs = 60000;
 
@@ -202,25 +211,40 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
       // A change for every target with a read time marks a consistent point of the stream.
       if (allTargets && change.target_change_type() == v1::TargetChange::NO_CHANGE &&
           change.has_read_time() && current_) {
+        seenVersion_ =
+            std::max(seenVersion_, std::pair<std::int64_t, std::int32_t>{
+                                       change.read_time().seconds(), change.read_time().nanos()});
+        QPointer<ListenTarget> self(this);
         deliver();
+        if (self && firestore_) firestore_->pruneAcknowledged();
       }
       return;
     }
     case v1::ListenResponse::kDocumentChange: {
       const auto& change = response.document_change();
+      const auto& name = change.document().name();
       if (concernsUs(change.target_ids())) {
-        view_[change.document().name()] = toSnapshot(change.document(), documentsRoot_);
+        view_[name] = toSnapshot(change.document(), documentsRoot_);
+        goneAt_.erase(name);
       } else if (concernsUs(change.removed_target_ids())) {
-        view_.erase(change.document().name());
+        view_.erase(name);
+        goneAt_[name] = {change.document().update_time().seconds(),
+                         change.document().update_time().nanos()};
       }
       return;
     }
-    case v1::ListenResponse::kDocumentDelete:
-      view_.erase(response.document_delete().document());
+    case v1::ListenResponse::kDocumentDelete: {
+      const auto& gone = response.document_delete();
+      view_.erase(gone.document());
+      goneAt_[gone.document()] = {gone.read_time().seconds(), gone.read_time().nanos()};
       return;
-    case v1::ListenResponse::kDocumentRemove:
-      view_.erase(response.document_remove().document());
+    }
+    case v1::ListenResponse::kDocumentRemove: {
+      const auto& gone = response.document_remove();
+      view_.erase(gone.document());
+      goneAt_[gone.document()] = {gone.read_time().seconds(), gone.read_time().nanos()};
       return;
+    }
     case v1::ListenResponse::kFilter:
       // The server counts a different number of documents: our view missed a removal, so
       // listen afresh without the resume token.
@@ -293,13 +317,64 @@ void ListenTarget::fail(const FirestoreException& error) {
   }
 }
 
+void ListenTarget::refresh() {
+  if (delivered_ && !stopped_) deliver();
+}
+
+std::map<std::string, DocumentSnapshot> ListenTarget::compensatedView() const {
+  auto view = view_;
+  if (!firestore_) return view;
+  const auto& queue = *firestore_->writes_;
+  for (const auto& path : queue.touchedPaths()) {
+    if (documentPath_ ? path != *documentPath_
+                      : path.substr(0, path.rfind('/')) != query_->collectionPath()) {
+      continue;
+    }
+    const auto writes = queue.overlay(path);
+    if (writes.empty()) continue;
+    const std::string name = documentsRoot_ + "/" + path;
+    const auto found = view.find(name);
+    std::optional<Json> data;
+    if (found != view.end()) data = found->second.data;
+    const auto serverVersion = found != view.end() ? versionOf(found->second.updateTime)
+                                                   : std::pair<std::int64_t, std::int32_t>{};
+    bool pending = false;
+    bool applied = false;
+    for (const auto& [write, commitTime] : writes) {
+      // An acknowledged write stays shown until the stream has brought it back.
+      const auto gone = goneAt_.find(name);
+      const bool seen =
+          commitTime && *commitTime <= seenVersion_ &&
+          (found != view.end() ? *commitTime <= serverVersion
+                               : write->kind == DocumentWrite::Kind::remove ||
+                                     (gone != goneAt_.end() && *commitTime <= gone->second));
+      if (seen) continue;
+      data = applyWrite(*write, std::move(data));
+      applied = true;
+      pending = pending || !commitTime;
+    }
+    if (!applied) continue;
+    if (!data || (query_ && !matchesQuery(*query_, *data))) {
+      view.erase(name);
+      continue;
+    }
+    DocumentSnapshot snapshot = found != view.end() ? found->second : missingSnapshot(path);
+    snapshot.exists = true;
+    snapshot.data = std::move(*data);
+    snapshot.metadata.hasPendingWrites = pending;
+    view[name] = std::move(snapshot);
+  }
+  return view;
+}
+
 void ListenTarget::deliver() {
+  const auto view = compensatedView();
   if (documentPath_) {
-    const auto found = view_.find(documentsRoot_ + "/" + *documentPath_);
+    const auto found = view.find(documentsRoot_ + "/" + *documentPath_);
     DocumentSnapshot snapshot =
-        found != view_.end() ? found->second : missingSnapshot(*documentPath_);
+        found != view.end() ? found->second : missingSnapshot(*documentPath_);
+    // Only data changes are events: a write acknowledged as it was shown brings none.
     const bool changed = !delivered_ || deliveredDocs_.front().exists != snapshot.exists ||
-                         deliveredDocs_.front().updateTime != snapshot.updateTime ||
                          deliveredDocs_.front().data != snapshot.data;
     if (!changed) return;
     delivered_ = true;
@@ -316,10 +391,18 @@ void ListenTarget::deliver() {
   }
 
   QuerySnapshot snapshot;
-  snapshot.docs.reserve(view_.size());
-  for (const auto& [name, doc] : view_) snapshot.docs.push_back(doc);
+  snapshot.docs.reserve(view.size());
+  for (const auto& [name, doc] : view) snapshot.docs.push_back(doc);
   std::stable_sort(snapshot.docs.begin(), snapshot.docs.end(),
                    [this](const auto& a, const auto& b) { return queryLess(*query_, a, b); });
+  if (query_->limitCount() &&
+      snapshot.docs.size() > static_cast<std::size_t>(*query_->limitCount())) {
+    snapshot.docs.resize(static_cast<std::size_t>(*query_->limitCount()));
+  }
+  for (const auto& doc : snapshot.docs) {
+    snapshot.metadata.hasPendingWrites =
+        snapshot.metadata.hasPendingWrites || doc.metadata.hasPendingWrites;
+  }
 
   std::map<std::string, int> oldIndex;
   for (int i = 0; i < static_cast<int>(deliveredDocs_.size()); ++i) {
@@ -341,7 +424,7 @@ void ListenTarget::deliver() {
       continue;
     }
     const auto& before = deliveredDocs_[static_cast<std::size_t>(previous->second)];
-    if (before.updateTime != doc.updateTime || before.data != doc.data) {
+    if (before.data != doc.data) {
       snapshot.docChanges.push_back(
           {DocumentChange::Type::modified, doc, previous->second, newIndex[doc.path]});
     }

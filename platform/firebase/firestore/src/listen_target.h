@@ -40,6 +40,10 @@ class ListenTarget : public QObject {
   // The network was switched off or on: the stream closes or reopens, the view is kept.
   void pause();
   void resume();
+  // Shows the client's own queued writes again (one was added or refused).
+  void refresh();
+  // The server time up to which this listener's stream has delivered a consistent view.
+  std::pair<std::int64_t, std::int32_t> seenVersion() const { return seenVersion_; }
   // The client is being destroyed.
   void detach() { firestore_ = nullptr; }
   // Stops and destroys the target, later when one of its callbacks is running.
@@ -67,6 +71,8 @@ class ListenTarget : public QObject {
   void scheduleRetry();
   void fail(const FirestoreException& error);
   void deliver();
+  // The view with the client's own writes applied over it.
+  std::map<std::string, DocumentSnapshot> compensatedView() const;
   bool concernsUs(const google::protobuf::RepeatedField<std::int32_t>& targetIds) const;
 
   struct CallbackScope {
@@ -96,6 +102,9 @@ class ListenTarget : public QObject {
   // The server's view of the target, by document name, as it is being built.
   std::map<std::string, DocumentSnapshot> view_;
   std::string resumeToken_;
+  // When documents left the view, so an acknowledged write to them counts as seen.
+  std::map<std::string, std::pair<std::int64_t, std::int32_t>> goneAt_;
+  std::pair<std::int64_t, std::int32_t> seenVersion_{};
   bool current_ = false;
   // What the last delivered snapshot held.
   bool delivered_ = false;

@@ -49,11 +49,48 @@ WriteQueue::~WriteQueue() {
   }
 }
 
-std::shared_ptr<WriteState> WriteQueue::enqueue(v1::CommitRequest request) {
+std::shared_ptr<WriteState> WriteQueue::enqueue(v1::CommitRequest request,
+                                                std::vector<DocumentWrite> writes) {
   auto state = std::make_shared<WriteState>();
-  queue_.push_back({std::move(request), state});
+  queue_.push_back({std::move(request), std::move(writes), state, {}});
+  if (onLocalChange) onLocalChange();
   pump();
   return state;
+}
+
+std::vector<WriteQueue::OverlayWrite> WriteQueue::overlay(const std::string& path) const {
+  std::vector<OverlayWrite> writes;
+  for (const auto& entry : acknowledged_) {
+    for (const auto& write : entry.writes) {
+      if (write.path == path) writes.push_back({&write, entry.commitTime});
+    }
+  }
+  for (const auto& entry : queue_) {
+    for (const auto& write : entry.writes) {
+      if (write.path == path) writes.push_back({&write, std::nullopt});
+    }
+  }
+  return writes;
+}
+
+std::vector<std::string> WriteQueue::touchedPaths() const {
+  std::vector<std::string> paths;
+  for (const auto* list : {&acknowledged_, &queue_}) {
+    for (const auto& entry : *list) {
+      for (const auto& write : entry.writes) {
+        if (std::find(paths.begin(), paths.end(), write.path) == paths.end()) {
+          paths.push_back(write.path);
+        }
+      }
+    }
+  }
+  return paths;
+}
+
+void WriteQueue::forgetSeen(Version seenByAll) {
+  while (!acknowledged_.empty() && acknowledged_.front().commitTime <= seenByAll) {
+    acknowledged_.pop_front();
+  }
 }
 
 void WriteQueue::setNetworkEnabled(bool enabled) {
@@ -87,15 +124,23 @@ QCoro::Task<void> WriteQueue::sendHead() {
     sending_ = false;
     co_return;
   }
+  struct Answer {
+    grpc::Status status;
+    Version commitTime{};
+  };
   auto future =
       QtConcurrent::run(pool_, [channel = channel_, bearer, request = queue_.front().request] {
         v1::CommitResponse response;
         auto context = channel->context(bearer);
         context->set_deadline(std::chrono::system_clock::now() + kCallDeadline);
-        return channel->stub().Commit(context.get(), request, &response);
+        Answer answer;
+        answer.status = channel->stub().Commit(context.get(), request, &response);
+        answer.commitTime = {response.commit_time().seconds(), response.commit_time().nanos()};
+        return answer;
       });
   // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
-  const grpc::Status status = co_await future;
+  const Answer answer = co_await future;
+  const grpc::Status& status = answer.status;
   if (!self) co_return;
   sending_ = false;
   if (!status.ok() && transient(status.error_code())) {
@@ -108,9 +153,17 @@ QCoro::Task<void> WriteQueue::sendHead() {
   failures_ = 0;
   auto entry = std::move(queue_.front());
   queue_.pop_front();
+  const auto state = entry.state;
+  if (status.ok() && keepAcknowledged && keepAcknowledged()) {
+    // Listeners keep showing it until their stream has caught up with the commit.
+    entry.commitTime = answer.commitTime;
+    acknowledged_.push_back(std::move(entry));
+  } else if (!status.ok() && onLocalChange) {
+    onLocalChange();  // a refused write disappears from what listeners show
+  }
   pump();
-  entry.state->settle(status.ok() ? std::nullopt
-                                  : std::optional<FirestoreException>(toException(status)));
+  state->settle(status.ok() ? std::nullopt
+                            : std::optional<FirestoreException>(toException(status)));
 }
 
 }  // namespace meridale::firestore_detail

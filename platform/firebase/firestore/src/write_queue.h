@@ -7,8 +7,12 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "firestore/firebase_firestore.h"
 #include "grpc_channel.h"
@@ -39,14 +43,36 @@ class WriteQueue : public QObject {
   WriteQueue(FirebaseFirestore* firestore, std::shared_ptr<GrpcChannel> channel, QThreadPool* pool);
   ~WriteQueue() override;
 
-  std::shared_ptr<WriteState> enqueue(google::firestore::v1::CommitRequest request);
+  // A server time as (seconds, nanos).
+  using Version = std::pair<std::int64_t, std::int32_t>;
+
+  std::shared_ptr<WriteState> enqueue(google::firestore::v1::CommitRequest request,
+                                      std::vector<DocumentWrite> writes);
   void setNetworkEnabled(bool enabled);
   std::size_t size() const { return queue_.size(); }
+
+  // The writes to `path`, in order: those acknowledged but maybe not yet seen by listeners,
+  // then those still queued.
+  struct OverlayWrite {
+    const DocumentWrite* write;
+    std::optional<Version> commitTime;  // none while queued
+  };
+  std::vector<OverlayWrite> overlay(const std::string& path) const;
+  // Every document path with queued or unseen acknowledged writes.
+  std::vector<std::string> touchedPaths() const;
+  // Forgets acknowledged writes every listener has seen.
+  void forgetSeen(Version seenByAll);
+  // Called after a write was added or refused, so listeners show the change.
+  std::function<void()> onLocalChange;
+  // Whether acknowledged writes are kept for listeners (none when nobody listens).
+  std::function<bool()> keepAcknowledged;
 
  private:
   struct Entry {
     google::firestore::v1::CommitRequest request;
+    std::vector<DocumentWrite> writes;
     std::shared_ptr<WriteState> state;
+    Version commitTime{};
   };
 
   void pump();
@@ -56,6 +82,7 @@ class WriteQueue : public QObject {
   std::shared_ptr<GrpcChannel> channel_;
   QThreadPool* pool_;
   std::deque<Entry> queue_;
+  std::deque<Entry> acknowledged_;
   bool networkEnabled_ = true;
   bool sending_ = false;
   int failures_ = 0;

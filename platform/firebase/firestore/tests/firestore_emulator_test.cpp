@@ -308,21 +308,57 @@ TEST_F(FirestoreEmulatorTest, WritesWaitWhileTheNetworkIsOffAndGoInOrder) {
   BackgroundWrite created(account.set({{"entityIds", {"e1"}}}));
   BackgroundWrite updated(account.update({{"entityIds", FieldValue::arrayUnion({"e2"})}}));
   BackgroundWrite refused(client_->doc("accounts/" + uniqueUid("bob")).set({{"x", 1}}));
-  runTask(second->doc("onboarding/" + uid_).set({{"signpostsShown", Json::array()}}));
+  const Json expected = {{"entityIds", {"e1", "e2"}}};
+  // The listener shows the own writes at once, marked pending.
+  ASSERT_TRUE(waitUntil([&] { return seen.back().data == expected; }, kSnapshotWait));
+  EXPECT_TRUE(seen.back().exists);
+  EXPECT_TRUE(seen.back().metadata.hasPendingWrites);
   waitUntil([] { return false; }, std::chrono::milliseconds(500));
   EXPECT_FALSE(created.settled());
   EXPECT_TRUE(read(account.path()).is_null());
-  EXPECT_EQ(seen.size(), 1u);
+  const auto shown = seen.size();
 
   runTask(client_->enableNetwork());
   ASSERT_TRUE(waitUntil([&] { return refused.settled(); }, kSnapshotWait));
   EXPECT_EQ(*created.outcome, "ok");
   EXPECT_EQ(*updated.outcome, "ok");
   EXPECT_EQ(*refused.outcome, "permission-denied");
-  EXPECT_EQ(read(account.path()), (Json{{"entityIds", {"e1", "e2"}}}));
-  // The stream came back too.
-  ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back().data == read(account.path()); },
-                        kSnapshotWait));
+  EXPECT_EQ(read(account.path()), expected);
+  // Acknowledged as shown: the reopened stream brings no new event.
+  waitUntil([] { return false; }, std::chrono::seconds(1));
+  EXPECT_EQ(seen.size(), shown);
+
+  // A second client's change still arrives, without the pending mark.
+  runTask(second->doc(account.path()).set({{"entityIds", Json::array()}}));
+  ASSERT_TRUE(waitUntil([&] { return seen.back().data["entityIds"].empty(); }, kSnapshotWait));
+  EXPECT_FALSE(seen.back().metadata.hasPendingWrites);
+}
+
+TEST_F(FirestoreEmulatorTest, ARefusedWriteDisappearsFromTheListenersView) {
+  const std::string id = "e-" + uid_;
+  const Json original = {{"id", id}, {"name", "first"}, {"users", {uid_}}};
+  runTask(client_->doc("entities/" + id).set(original));
+  std::vector<QuerySnapshot> seen;
+  auto registration =
+      client_->collection("entities")
+          .whereArrayContains("users", uid_)
+          .snapshots([&](const QuerySnapshot& s) { seen.push_back(s); },
+                     [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+
+  // The rules refuse changing an entity's id.
+  BackgroundWrite refused(client_->doc("entities/" + id).update({{"id", FieldValue::of("other")}}));
+  ASSERT_TRUE(waitUntil([&] { return refused.settled(); }, kSnapshotWait));
+  EXPECT_EQ(*refused.outcome, "permission-denied");
+  ASSERT_TRUE(waitUntil(
+      [&] { return seen.back().docs.size() == 1 && seen.back().docs[0].data == original; },
+      kSnapshotWait));
+  EXPECT_FALSE(seen.back().metadata.hasPendingWrites);
+  // In between it was shown as pending.
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[1].docs[0].data["id"], "other");
+  EXPECT_TRUE(seen[1].metadata.hasPendingWrites);
+  EXPECT_EQ(seen[1].docChanges[0].type, DocumentChange::Type::modified);
 }
 
 TEST_F(FirestoreEmulatorTest, WritesWaitForAnUnreachableServer) {

@@ -85,6 +85,8 @@ class FirebaseFirestore : public QObject {
   friend class firestore_detail::WriteQueue;
 
   QCoro::Task<std::optional<std::string>> token(bool forceRefresh = false);
+  // Drops acknowledged writes that every listener has seen come back from the server.
+  void pruneAcknowledged();
 
   FirebaseOptions options_;
   std::shared_ptr<firestore_detail::GrpcChannel> channel_;
