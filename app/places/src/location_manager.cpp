@@ -7,6 +7,7 @@
 
 #include <tazel_storage/tazel_storage.h>
 
+#include "coordinates_text.h"
 #include "places/supabase_geo_names_client.h"
 #include "places/to_client.h"
 #include "places/with_timeout.h"
@@ -26,10 +27,6 @@ std::string errorText(const std::exception_ptr& error) {
 void logFailure(const std::string& message) {
   TazelLogger::error(message, {.error = LogError::of(std::current_exception()),
                                .stackTrace = StackTrace::current()});
-}
-
-std::string coordinatesText(double latitude, double longitude) {
-  return QString::number(latitude).toStdString() + ", " + QString::number(longitude).toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <tazel_logger/tazel_logger.h>
 
+#include "coordinates_text.h"
 #include "places_build_settings.h"
 
 namespace meridale {
@@ -17,10 +18,6 @@ std::shared_ptr<SupabaseClient> selfHostedClient() {
 
 std::string normalizedSearchText(const std::string& text) {
   return QString::fromStdString(text).trimmed().toLower().toStdString();
-}
-
-std::string coordinatesText(double latitude, double longitude) {
-  return QString::number(latitude).toStdString() + ", " + QString::number(longitude).toStdString();
 }
 
 }  // namespace

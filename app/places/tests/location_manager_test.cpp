@@ -217,7 +217,7 @@ TEST_F(LocationManagerTest, SearchesGoToTheirEndpointsProcedures) {
 
   EXPECT_EQ(runTask(manager.search(" London", 5, SearchSourceMode::lite)).size(), 1u);
   EXPECT_EQ(runTask(manager.search("London", 5, SearchSourceMode::full)).size(), 2u);
-  EXPECT_EQ(runTask(manager.searchByCoordinates(2, 51.5, -0.125)).size(), 1u);
+  EXPECT_EQ(runTask(manager.searchByCoordinates(2, 51.50853, -0.12574)).size(), 1u);
 
   ASSERT_EQ(database.calls.size(), 3u);
   EXPECT_EQ(database.calls[0].procedure, "search_geonames_lite");
@@ -232,8 +232,8 @@ TEST_F(LocationManagerTest, SearchesGoToTheirEndpointsProcedures) {
   EXPECT_EQ(info[0], "[Lite] Searching for \" London\"");
   EXPECT_EQ(info[1].rfind("[Lite] Search for \" London\" complete (", 0), 0u) << info[1];
   EXPECT_EQ(info[2], "[Full] Searching for \"London\"");
-  EXPECT_EQ(info[4], "[Full] Searching for coordinates 51.5, -0.125");
-  EXPECT_EQ(info[5].rfind("[Full] Search for coordinates 51.5, -0.125 complete (", 0), 0u)
+  EXPECT_EQ(info[4], "[Full] Searching for coordinates 51.50853, -0.12574");
+  EXPECT_EQ(info[5].rfind("[Full] Search for coordinates 51.50853, -0.12574 complete (", 0), 0u)
       << info[5];
 }
 
