@@ -96,7 +96,8 @@ AppManager::AppManager(Dependencies dependencies)
       }) {
   if (!deps_.timers) deps_.timers = TimerSource::qt();
   if (!deps_.deviceTimezone) deps_.deviceTimezone = DeviceTimezoneSource::system();
-  // The listener holds the store weakly: the watcher is process-wide and may outlive it.
+  // The watcher is process-wide: dispose and the destructor detach this listener before the
+  // store goes.
   timezoneListener_ = LocalTimezoneListener(
       [this](const LocalTimezoneEvent& event) { onSystemTimezoneChanged(event); });
 }
