@@ -8,6 +8,7 @@
 
 #include "grpc_channel.h"
 #include "listen_target.h"
+#include "local_writes.h"
 #include "protocol.h"
 #include "write_queue.h"
 
@@ -55,6 +56,16 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
     }
   };
   writes_->keepAcknowledged = [this] { return !targets_.empty(); };
+  if (auth) {
+    if (auth->currentUser()) lastUid_ = auth->currentUser()->uid;
+    connect(auth, &FirebaseAuth::authStateChanged, this,
+            [this](const std::optional<AuthUser>& user) {
+              const auto uid = user ? std::optional<std::string>(user->uid) : std::nullopt;
+              if (uid == lastUid_) return;
+              lastUid_ = uid;
+              clearUserData();
+            });
+  }
 }
 
 FirebaseFirestore::~FirebaseFirestore() {
@@ -108,8 +119,53 @@ WriteBatch FirebaseFirestore::batch() {
   return WriteBatch(this);
 }
 
-QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path) {
+void FirebaseFirestore::cacheDocument(const DocumentSnapshot& snapshot) {
+  auto stored = snapshot;
+  stored.metadata = {};
+  cache_[snapshot.path] = std::move(stored);
+}
+
+DocumentSnapshot FirebaseFirestore::withQueuedWrites(DocumentSnapshot snapshot) const {
+  std::optional<Json> data;
+  if (snapshot.exists) data = snapshot.data;
+  bool applied = false;
+  for (const auto& [write, commitTime] : writes_->overlay(snapshot.path)) {
+    if (commitTime) continue;
+    data = firestore_detail::applyWrite(*write, std::move(data));
+    applied = true;
+  }
+  if (!applied) return snapshot;
+  snapshot.exists = data.has_value();
+  snapshot.data = data ? std::move(*data) : Json(nullptr);
+  snapshot.metadata.hasPendingWrites = true;
+  return snapshot;
+}
+
+std::optional<DocumentSnapshot> FirebaseFirestore::cachedDocument(const std::string& path) const {
+  const auto found = cache_.find(path);
+  if (found == cache_.end()) return std::nullopt;
+  auto snapshot = withQueuedWrites(found->second);
+  snapshot.metadata.isFromCache = true;
+  return snapshot;
+}
+
+QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, Source source) {
   splitPath(path, true);
+  const auto fromCache = [this, &path] {
+    auto cached = cachedDocument(path);
+    if (!cached) {
+      throw FirestoreException("unavailable",
+                               "the document is not in the cache and the server is not reachable");
+    }
+    return std::move(*cached);
+  };
+  if (source == Source::cache) co_return fromCache();
+  if (!networkEnabled_) {
+    if (source == Source::server) {
+      throw FirestoreException("unavailable", "the network is disabled");
+    }
+    co_return fromCache();
+  }
   QPointer<FirebaseFirestore> self(this);
   const auto bearer = co_await token();
   if (!self) throw clientGone();
@@ -129,11 +185,20 @@ QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path) {
   // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
   const Answer answer = co_await future;
   if (!self) throw clientGone();
-  if (answer.status.error_code() == grpc::StatusCode::NOT_FOUND) {
-    co_return firestore_detail::missingSnapshot(path);
+  const auto code = answer.status.error_code();
+  if (source == Source::defaultSource &&
+      (code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED)) {
+    co_return fromCache();
   }
-  if (!answer.status.ok()) throw firestore_detail::toException(answer.status);
-  co_return firestore_detail::toSnapshot(answer.document, channel_->documentsRoot());
+  if (code != grpc::StatusCode::NOT_FOUND && !answer.status.ok()) {
+    throw firestore_detail::toException(answer.status);
+  }
+  const auto snapshot =
+      code == grpc::StatusCode::NOT_FOUND
+          ? firestore_detail::missingSnapshot(path)
+          : firestore_detail::toSnapshot(answer.document, channel_->documentsRoot());
+  cacheDocument(snapshot);
+  co_return withQueuedWrites(snapshot);
 }
 
 QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query) {
@@ -167,6 +232,7 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query) {
   QuerySnapshot snapshot;
   for (const auto& document : answer.documents) {
     snapshot.docs.push_back(firestore_detail::toSnapshot(document, channel_->documentsRoot()));
+    cacheDocument(snapshot.docs.back());
     const int index = static_cast<int>(snapshot.docs.size()) - 1;
     snapshot.docChanges.push_back({DocumentChange::Type::added, snapshot.docs.back(), -1, index});
   }
@@ -183,6 +249,11 @@ QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
   // Nothing of this client is touched after the wait: it may be gone by then.
   if (!state->done) co_await qCoro(state.get(), &firestore_detail::WriteState::settled);
   if (state->error) throw *state->error;
+}
+
+void FirebaseFirestore::clearUserData() {
+  cache_.clear();
+  writes_->clear();
 }
 
 void FirebaseFirestore::pruneAcknowledged() {
@@ -258,8 +329,8 @@ CollectionReference DocumentReference::parent() const {
   return CollectionReference(firestore_, path_.substr(0, path_.rfind('/')));
 }
 
-QCoro::Task<DocumentSnapshot> DocumentReference::get() const {
-  return require(firestore_).getDocument(path_);
+QCoro::Task<DocumentSnapshot> DocumentReference::get(Source source) const {
+  return require(firestore_).getDocument(path_, source);
 }
 
 QCoro::Task<void> DocumentReference::set(Json data, SetOptions options) const {

@@ -226,6 +226,7 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
       if (concernsUs(change.target_ids())) {
         view_[name] = toSnapshot(change.document(), documentsRoot_);
         goneAt_.erase(name);
+        if (firestore_) firestore_->cacheDocument(view_[name]);
       } else if (concernsUs(change.removed_target_ids())) {
         view_.erase(name);
         goneAt_[name] = {change.document().update_time().seconds(),
@@ -236,6 +237,8 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
     case v1::ListenResponse::kDocumentDelete: {
       const auto& gone = response.document_delete();
       view_.erase(gone.document());
+      if (firestore_)
+        firestore_->cacheDocument(missingSnapshot(relativePath(gone.document(), documentsRoot_)));
       goneAt_[gone.document()] = {gone.read_time().seconds(), gone.read_time().nanos()};
       return;
     }

@@ -49,6 +49,22 @@ WriteQueue::~WriteQueue() {
   }
 }
 
+void WriteQueue::clear() {
+  acknowledged_.clear();
+  // The write being sent stays: its answer settles it. Waiting callers of the others learn
+  // that their writes will not be sent.
+  std::deque<Entry> dropped;
+  while (queue_.size() > (sending_ ? 1u : 0u)) {
+    dropped.push_front(std::move(queue_.back()));
+    queue_.pop_back();
+  }
+  if (onLocalChange && !dropped.empty()) onLocalChange();
+  for (auto& entry : dropped) {
+    entry.state->settle(
+        FirestoreException("cancelled", "the write was dropped before the server acknowledged it"));
+  }
+}
+
 std::shared_ptr<WriteState> WriteQueue::enqueue(v1::CommitRequest request,
                                                 std::vector<DocumentWrite> writes) {
   auto state = std::make_shared<WriteState>();

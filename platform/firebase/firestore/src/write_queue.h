@@ -49,6 +49,8 @@ class WriteQueue : public QObject {
   std::shared_ptr<WriteState> enqueue(google::firestore::v1::CommitRequest request,
                                       std::vector<DocumentWrite> writes);
   void setNetworkEnabled(bool enabled);
+  // Fails every write not yet sent with "cancelled" and forgets acknowledged ones.
+  void clear();
   std::size_t size() const { return queue_.size(); }
 
   // The writes to `path`, in order: those acknowledged but maybe not yet seen by listeners,

@@ -361,6 +361,35 @@ TEST_F(FirestoreEmulatorTest, ARefusedWriteDisappearsFromTheListenersView) {
   EXPECT_EQ(seen[1].docChanges[0].type, DocumentChange::Type::modified);
 }
 
+TEST_F(FirestoreEmulatorTest, ReadsBySourceWhileOffline) {
+  const auto account = client_->doc("accounts/" + uid_);
+  runTask(owner_->doc(account.path()).set({{"entityIds", {"e1"}}}));
+  const auto online = runTask(account.get(Source::server));
+  EXPECT_FALSE(online.metadata.isFromCache);
+  EXPECT_EQ(failureCode(client_->doc("onboarding/" + uid_).get(Source::cache)), "unavailable");
+
+  runTask(client_->disableNetwork());
+  EXPECT_EQ(failureCode(account.get(Source::server)), "unavailable");
+  const auto cached = runTask(account.get());
+  EXPECT_TRUE(cached.metadata.isFromCache);
+  EXPECT_EQ(cached.data, (Json{{"entityIds", {"e1"}}}));
+  EXPECT_EQ(failureCode(client_->doc("onboarding/" + uid_).get()), "unavailable");
+
+  // The own queued write shows in reads, marked pending.
+  BackgroundWrite queued(account.update({{"entityIds", FieldValue::arrayUnion({"e2"})}}));
+  const auto pending = runTask(account.get(Source::cache));
+  EXPECT_EQ(pending.data, (Json{{"entityIds", {"e1", "e2"}}}));
+  EXPECT_TRUE(pending.metadata.hasPendingWrites);
+
+  // Nothing of this user remains for the next one.
+  client_->clearUserData();
+  ASSERT_TRUE(waitUntil([&] { return queued.settled(); }));
+  EXPECT_EQ(*queued.outcome, "cancelled");
+  EXPECT_EQ(failureCode(account.get(Source::cache)), "unavailable");
+  runTask(client_->enableNetwork());
+  EXPECT_EQ(runTask(account.get()).data, (Json{{"entityIds", {"e1"}}}));
+}
+
 TEST_F(FirestoreEmulatorTest, WritesWaitForAnUnreachableServer) {
   const auto port =
       QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,7 +60,11 @@ class FirebaseFirestore : public QObject {
   DocumentReference doc(const std::string& path);
   WriteBatch batch();
 
-  QCoro::Task<DocumentSnapshot> getDocument(std::string path);
+  // Reads apply the client's own queued writes (the snapshot is then marked pending). A read
+  // from the cache of a document never seen fails with "unavailable", as does a read from the
+  // server while it cannot be reached.
+  QCoro::Task<DocumentSnapshot> getDocument(std::string path,
+                                            Source source = Source::defaultSource);
   QCoro::Task<QuerySnapshot> getQuery(Query query);
   // Applies the writes atomically; completes on the server's acknowledgement. Writes are sent
   // in the order they were made; while the network is disabled or the server cannot be
@@ -70,6 +75,10 @@ class FirebaseFirestore : public QObject {
   QCoro::Task<void> disableNetwork();
   QCoro::Task<void> enableNetwork();
   bool networkEnabled() const { return networkEnabled_; }
+
+  // Forgets every cached document and fails every queued write with "cancelled", so nothing of
+  // one user reaches the next. Runs by itself when the signed-in user changes or signs out.
+  void clearUserData();
 
   ListenerRegistration listenDocument(std::string path,
                                       std::function<void(const DocumentSnapshot&)> onNext,
@@ -87,12 +96,19 @@ class FirebaseFirestore : public QObject {
   QCoro::Task<std::optional<std::string>> token(bool forceRefresh = false);
   // Drops acknowledged writes that every listener has seen come back from the server.
   void pruneAcknowledged();
+  // Remembers the server's version of a document (exists or not).
+  void cacheDocument(const DocumentSnapshot& snapshot);
+  // The cached document with the client's writes applied, or none when never seen.
+  std::optional<DocumentSnapshot> cachedDocument(const std::string& path) const;
+  DocumentSnapshot withQueuedWrites(DocumentSnapshot snapshot) const;
 
   FirebaseOptions options_;
   std::shared_ptr<firestore_detail::GrpcChannel> channel_;
   TokenSource tokenSource_;
   bool networkEnabled_ = true;
   std::set<firestore_detail::ListenTarget*> targets_;
+  std::map<std::string, DocumentSnapshot> cache_;
+  std::optional<std::string> lastUid_;
   QThreadPool pool_;
   std::unique_ptr<firestore_detail::WriteQueue> writes_;
 };
@@ -106,7 +122,7 @@ class DocumentReference {
   CollectionReference collection(const std::string& id) const;
   CollectionReference parent() const;
 
-  QCoro::Task<DocumentSnapshot> get() const;
+  QCoro::Task<DocumentSnapshot> get(Source source = Source::defaultSource) const;
   QCoro::Task<void> set(Json data, SetOptions options = {}) const;
   // Fails with "not-found" when the document does not exist.
   QCoro::Task<void> update(std::vector<FieldUpdate> updates) const;

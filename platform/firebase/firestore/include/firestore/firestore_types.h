@@ -68,6 +68,10 @@ struct SetOptions {
   bool merge = false;
 };
 
+// Where a read is answered from. The default asks the server and falls back to the cache when
+// the network is off or the server cannot be reached.
+enum class Source { defaultSource, server, cache };
+
 struct SnapshotMetadata {
   bool hasPendingWrites = false;
   bool isFromCache = false;
