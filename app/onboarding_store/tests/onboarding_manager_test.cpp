@@ -10,7 +10,7 @@
 
 #include <onboarding_store/onboarding_manager.h>
 
-#include "log_recorder.h"
+#include <tazel_logger_testing/log_recorder.h>
 
 namespace meridale {
 namespace {

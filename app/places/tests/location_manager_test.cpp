@@ -14,7 +14,7 @@
 #include <tazel_storage/tazel_storage.h>
 
 #include "fake_place_database.h"
-#include "log_recorder.h"
+#include <tazel_logger_testing/log_recorder.h>
 
 namespace meridale {
 namespace {

@@ -5,7 +5,7 @@
 #include <places/supabase_geo_names_client.h>
 
 #include "fake_place_database.h"
-#include "log_recorder.h"
+#include <tazel_logger_testing/log_recorder.h>
 
 namespace meridale {
 namespace {
