@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tazel_logger/iso_time.h"
+#include "tazel_logger/log_renderer.h"
 
 namespace meridale {
 
@@ -75,21 +76,8 @@ const std::vector<std::string_view>& GcpJsonPrinter::reservedNames() const {
 }
 
 Json AwsJsonPrinter::levelValue(LogLevel level) const {
-  switch (level) {
-    case LogLevel::trace:
-      return "TRACE";
-    case LogLevel::debug:
-      return "DEBUG";
-    case LogLevel::info:
-      return "INFO";
-    case LogLevel::warning:
-      return "WARN";
-    case LogLevel::error:
-      return "ERROR";
-    case LogLevel::fatal:
-      return "FATAL";
-  }
-  return "INFO";
+  // The same words the console shows.
+  return std::string(LogRenderer::levelWord(level));
 }
 
 const std::vector<std::string_view>& AwsJsonPrinter::reservedNames() const {
