@@ -1,13 +1,16 @@
 #include "firestore/firebase_firestore.h"
 
 #include <firebase/firebase_auth.h>
+#include <tazel_logger/tazel_logger.h>
 #include <QCoroFuture>
+#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
 #include "grpc_channel.h"
 #include "listen_target.h"
+#include "local_store.h"
 #include "local_writes.h"
 #include "protocol.h"
 #include "write_queue.h"
@@ -64,6 +67,7 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
               if (uid == lastUid_) return;
               lastUid_ = uid;
               clearUserData();
+              openStore();
             });
   }
 }
@@ -71,6 +75,39 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
 FirebaseFirestore::~FirebaseFirestore() {
   for (auto* target : targets_) target->detach();
   writes_.reset();
+}
+
+void FirebaseFirestore::setPersistence(std::filesystem::path root) {
+  storeRoot_ = std::move(root);
+  openStore();
+}
+
+std::filesystem::path FirebaseFirestore::defaultStoreRoot() {
+  return std::filesystem::path(
+             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()) /
+         "documents";
+}
+
+void FirebaseFirestore::openStore() {
+  store_.reset();
+  writes_->setStore(nullptr);
+  if (!storeRoot_) return;
+  const auto folder = firestore_detail::LocalStore::folderFor(*storeRoot_, lastUid_.value_or(""));
+  try {
+    auto store = std::make_shared<firestore_detail::LocalStore>(folder);
+    for (auto& snapshot : store->documents()) {
+      const auto path = snapshot.path;
+      cache_.try_emplace(path, std::move(snapshot));
+    }
+    auto pending = store->writes();
+    store_ = store;
+    writes_->setStore(store);
+    for (auto& write : pending) writes_->restore(std::move(write));
+  } catch (const std::exception& error) {
+    TazelLogger::warning<FirebaseFirestore>(
+        "The local store cannot be used; documents and writes stay in memory",
+        {.data = Json{{"error", error.what()}}, .method = "openStore"});
+  }
 }
 
 void FirebaseFirestore::setTokenSource(TokenSource source) {
@@ -122,6 +159,15 @@ WriteBatch FirebaseFirestore::batch() {
 void FirebaseFirestore::cacheDocument(const DocumentSnapshot& snapshot) {
   auto stored = snapshot;
   stored.metadata = {};
+  if (store_) {
+    try {
+      store_->putDocument(stored);
+    } catch (const std::exception& error) {
+      TazelLogger::warning<FirebaseFirestore>(
+          "A document could not be stored locally",
+          {.data = Json{{"error", error.what()}}, .method = "cacheDocument"});
+    }
+  }
   cache_[snapshot.path] = std::move(stored);
 }
 
@@ -254,6 +300,14 @@ QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
 void FirebaseFirestore::clearUserData() {
   cache_.clear();
   writes_->clear();
+  if (store_) {
+    try {
+      store_->clear();
+    } catch (const std::exception& error) {
+      TazelLogger::error<FirebaseFirestore>("The local store could not be cleared",
+                                            {.error = LogError::of(error)});
+    }
+  }
 }
 
 void FirebaseFirestore::pruneAcknowledged() {

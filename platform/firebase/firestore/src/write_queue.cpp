@@ -68,10 +68,32 @@ void WriteQueue::clear() {
 std::shared_ptr<WriteState> WriteQueue::enqueue(v1::CommitRequest request,
                                                 std::vector<DocumentWrite> writes) {
   auto state = std::make_shared<WriteState>();
-  queue_.push_back({std::move(request), std::move(writes), state, {}});
+  std::uint64_t key = 0;
+  if (store_) {
+    try {
+      key = store_->addWrite(request, writes);
+    } catch (const std::exception& error) {
+      // The write still goes out from memory; only a restart would lose it.
+      TazelLogger::warning<WriteQueue>(
+          "A write could not be stored locally",
+          {.data = Json{{"error", error.what()}}, .method = "enqueue"});
+    }
+  }
+  queue_.push_back({std::move(request), std::move(writes), state, {}, key ? store_ : nullptr, key});
   if (onLocalChange) onLocalChange();
   pump();
   return state;
+}
+
+void WriteQueue::restore(LocalStore::PendingWrite pending) {
+  queue_.push_back({std::move(pending.request),
+                    std::move(pending.writes),
+                    std::make_shared<WriteState>(),
+                    {},
+                    store_,
+                    pending.key});
+  if (onLocalChange) onLocalChange();
+  pump();
 }
 
 std::vector<WriteQueue::OverlayWrite> WriteQueue::overlay(const std::string& path) const {
@@ -170,6 +192,16 @@ QCoro::Task<void> WriteQueue::sendHead() {
   auto entry = std::move(queue_.front());
   queue_.pop_front();
   const auto state = entry.state;
+  if (entry.store) {
+    try {
+      entry.store->removeWrite(entry.storeKey);
+    } catch (const std::exception& error) {
+      TazelLogger::warning<WriteQueue>(
+          "An answered write stays in the local store",
+          {.data = Json{{"error", error.what()}}, .method = "sendHead"});
+    }
+    entry.store.reset();
+  }
   if (status.ok() && keepAcknowledged && keepAcknowledged()) {
     // Listeners keep showing it until their stream has caught up with the commit.
     entry.commitTime = answer.commitTime;

@@ -16,6 +16,7 @@
 
 #include "firestore/firebase_firestore.h"
 #include "grpc_channel.h"
+#include "local_store.h"
 
 namespace meridale::firestore_detail {
 
@@ -48,6 +49,10 @@ class WriteQueue : public QObject {
 
   std::shared_ptr<WriteState> enqueue(google::firestore::v1::CommitRequest request,
                                       std::vector<DocumentWrite> writes);
+  // Where new writes are kept until the server answers (none: in memory only).
+  void setStore(std::shared_ptr<LocalStore> store) { store_ = std::move(store); }
+  // Queues a write stored by an earlier client; nobody waits for its answer.
+  void restore(LocalStore::PendingWrite pending);
   void setNetworkEnabled(bool enabled);
   // Fails every write not yet sent with "cancelled" and forgets acknowledged ones.
   void clear();
@@ -75,6 +80,9 @@ class WriteQueue : public QObject {
     std::vector<DocumentWrite> writes;
     std::shared_ptr<WriteState> state;
     Version commitTime{};
+    // Its record, deleted once the server has answered.
+    std::shared_ptr<LocalStore> store;
+    std::uint64_t storeKey = 0;
   };
 
   void pump();
@@ -85,6 +93,7 @@ class WriteQueue : public QObject {
   QThreadPool* pool_;
   std::deque<Entry> queue_;
   std::deque<Entry> acknowledged_;
+  std::shared_ptr<LocalStore> store_;
   bool networkEnabled_ = true;
   bool sending_ = false;
   int failures_ = 0;

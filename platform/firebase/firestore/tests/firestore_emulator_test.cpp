@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <test_support/event_loop.h>
 
+#include <QTemporaryDir>
 #include <algorithm>
 #include <set>
 
@@ -410,6 +411,39 @@ TEST_F(FirestoreEmulatorTest, WritesWaitForAnUnreachableServer) {
   ASSERT_TRUE(waitUntil([&] { return write.settled(); }, std::chrono::seconds(60)));
   EXPECT_EQ(*write.outcome, "ok");
   EXPECT_EQ(read("accounts/" + uid_), (Json{{"entityIds", {"e1"}}}));
+}
+
+TEST_F(FirestoreEmulatorTest, PendingWritesOutliveTheClient) {
+  QTemporaryDir root;
+  const std::string path = "accounts/" + uid_;
+  const Json expected = {{"entityIds", {"e1"}}};
+  std::optional<BackgroundWrite> write;
+  {
+    auto first = FirestoreCloud::instance().clientAs(uid_);
+    first->setPersistence(root.path().toStdString());
+    EXPECT_FALSE(runTask(first->doc(path).get()).exists);  // now cached as missing
+    runTask(first->disableNetwork());
+    write.emplace(first->doc(path).set(expected));
+  }
+  ASSERT_TRUE(waitUntil([&] { return write->settled(); }, kSnapshotWait));
+  EXPECT_EQ(*write->outcome, "cancelled");
+  EXPECT_TRUE(read(path).is_null());
+
+  auto second = FirestoreCloud::instance().clientAs(uid_);
+  runTask(second->disableNetwork());
+  second->setPersistence(root.path().toStdString());
+  // The cached document and the stored write came back with the store.
+  const auto cached = runTask(second->doc(path).get(Source::cache));
+  EXPECT_EQ(cached.data, expected);
+  EXPECT_TRUE(cached.metadata.hasPendingWrites);
+
+  runTask(second->enableNetwork());
+  bool arrived = false;
+  for (int attempt = 0; attempt < 100 && !arrived; ++attempt) {
+    arrived = read(path) == expected;
+    if (!arrived) waitUntil([] { return false; }, std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(arrived);
 }
 
 }  // namespace

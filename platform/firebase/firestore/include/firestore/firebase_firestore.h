@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@ class WriteBatch;
 
 namespace firestore_detail {
 class GrpcChannel;
+class LocalStore;
 class ListenTarget;
 class WriteQueue;
 }  // namespace firestore_detail
@@ -54,6 +56,14 @@ class FirebaseFirestore : public QObject {
 
   const FirebaseOptions& options() const { return options_; }
 
+  // Keeps cached documents and unacknowledged writes on disk, in a folder per signed-in user
+  // under `root`, and takes up what an earlier client of the same user left there: its writes
+  // are sent once the network allows. Without it both live in memory only. A folder that
+  // cannot be opened (another client holds it) leaves this client in memory.
+  void setPersistence(std::filesystem::path root);
+  // The application's data folder for the stores.
+  static std::filesystem::path defaultStoreRoot();
+
   // Paths are "collection/id/..."; a path of the wrong shape, an empty segment or a segment
   // of "." or ".." throws FirestoreException("invalid-argument").
   CollectionReference collection(const std::string& path);
@@ -76,8 +86,9 @@ class FirebaseFirestore : public QObject {
   QCoro::Task<void> enableNetwork();
   bool networkEnabled() const { return networkEnabled_; }
 
-  // Forgets every cached document and fails every queued write with "cancelled", so nothing of
-  // one user reaches the next. Runs by itself when the signed-in user changes or signs out.
+  // Forgets every cached document and fails every queued write with "cancelled", also on disk,
+  // so nothing of one user reaches the next. Runs by itself when the signed-in user changes or
+  // signs out.
   void clearUserData();
 
   ListenerRegistration listenDocument(std::string path,
@@ -101,6 +112,8 @@ class FirebaseFirestore : public QObject {
   // The cached document with the client's writes applied, or none when never seen.
   std::optional<DocumentSnapshot> cachedDocument(const std::string& path) const;
   DocumentSnapshot withQueuedWrites(DocumentSnapshot snapshot) const;
+  // Opens the store of the signed-in user and loads it.
+  void openStore();
 
   FirebaseOptions options_;
   std::shared_ptr<firestore_detail::GrpcChannel> channel_;
@@ -109,6 +122,8 @@ class FirebaseFirestore : public QObject {
   std::set<firestore_detail::ListenTarget*> targets_;
   std::map<std::string, DocumentSnapshot> cache_;
   std::optional<std::string> lastUid_;
+  std::optional<std::filesystem::path> storeRoot_;
+  std::shared_ptr<firestore_detail::LocalStore> store_;
   QThreadPool pool_;
   std::unique_ptr<firestore_detail::WriteQueue> writes_;
 };

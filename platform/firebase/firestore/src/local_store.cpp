@@ -1,0 +1,214 @@
+#include "local_store.h"
+
+#include <leveldb/db.h>
+#include <leveldb/iterator.h>
+#include <leveldb/write_batch.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "firestore/firestore_exception.h"
+
+namespace meridale::firestore_detail {
+
+namespace {
+
+// Record keys: "w/<20-digit sequence>" holds a write's request, "o/<sequence>" the client's own
+// form of it (what reads show until it is acknowledged), "d/<path>" a cached document.
+constexpr char kWritePrefix[] = "w/";
+constexpr char kOwnPrefix[] = "o/";
+constexpr char kDocumentPrefix[] = "d/";
+
+std::string sequence(std::uint64_t key) {
+  char text[21];
+  std::snprintf(text, sizeof text, "%020llu", static_cast<unsigned long long>(key));
+  return text;
+}
+
+void check(const leveldb::Status& status) {
+  if (!status.ok()) throw FirestoreException("internal", "local store: " + status.ToString());
+}
+
+template <typename Visit>
+void scan(leveldb::DB& db, const std::string& prefix, Visit visit) {
+  std::unique_ptr<leveldb::Iterator> it(db.NewIterator(leveldb::ReadOptions()));
+  for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next()) {
+    visit(it->key().ToString().substr(prefix.size()), it->value().ToString());
+  }
+  check(it->status());
+}
+
+const EnumCodes<DocumentWrite::Kind>& writeKinds() {
+  static const EnumCodes<DocumentWrite::Kind> codes{{DocumentWrite::Kind::set, "set"},
+                                                    {DocumentWrite::Kind::update, "update"},
+                                                    {DocumentWrite::Kind::remove, "remove"}};
+  return codes;
+}
+
+const EnumCodes<FieldValue::Kind>& valueKinds() {
+  static const EnumCodes<FieldValue::Kind> codes{
+      {FieldValue::Kind::value, "value"},
+      {FieldValue::Kind::deleteField, "deleteField"},
+      {FieldValue::Kind::arrayUnion, "arrayUnion"},
+      {FieldValue::Kind::arrayRemove, "arrayRemove"},
+      {FieldValue::Kind::serverTimestamp, "serverTimestamp"}};
+  return codes;
+}
+
+template <typename E>
+E decode(const EnumCodes<E>& codes, const Json& code) {
+  const auto value = codes.parse(code.get<std::string>());
+  if (!value) throw std::invalid_argument("unknown code in a stored write");
+  return *value;
+}
+
+}  // namespace
+
+LocalStore::LocalStore(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  leveldb::Options options;
+  options.create_if_missing = true;
+  leveldb::DB* db = nullptr;
+  const auto status = leveldb::DB::Open(options, folder.string(), &db);
+  if (!status.ok()) {
+    throw FirestoreException("unavailable", "cannot open the local store: " + status.ToString());
+  }
+  db_.reset(db);
+  scan(*db_, kWritePrefix, [this](const std::string& key, const std::string&) {
+    nextKey_ = std::max<std::uint64_t>(nextKey_, std::stoull(key) + 1);
+  });
+}
+
+LocalStore::~LocalStore() = default;
+
+std::uint64_t LocalStore::addWrite(const google::firestore::v1::CommitRequest& request,
+                                   const std::vector<DocumentWrite>& writes) {
+  const auto key = nextKey_++;
+  leveldb::WriteBatch batch;
+  batch.Put(kWritePrefix + sequence(key), request.SerializeAsString());
+  batch.Put(kOwnPrefix + sequence(key), writesToJson(writes).dump());
+  check(db_->Write(leveldb::WriteOptions(), &batch));
+  return key;
+}
+
+void LocalStore::removeWrite(std::uint64_t key) {
+  leveldb::WriteBatch batch;
+  batch.Delete(kWritePrefix + sequence(key));
+  batch.Delete(kOwnPrefix + sequence(key));
+  check(db_->Write(leveldb::WriteOptions(), &batch));
+}
+
+std::vector<LocalStore::PendingWrite> LocalStore::writes() const {
+  std::vector<PendingWrite> pending;
+  scan(*db_, kWritePrefix, [&](const std::string& key, const std::string& value) {
+    PendingWrite write;
+    write.key = std::stoull(key);
+    std::string own;
+    // A record that does not read back is left out rather than sent damaged.
+    if (!write.request.ParseFromString(value) ||
+        !db_->Get(leveldb::ReadOptions(), kOwnPrefix + key, &own).ok()) {
+      return;
+    }
+    try {
+      write.writes = writesFromJson(Json::parse(own));
+    } catch (const std::exception&) {
+      return;
+    }
+    pending.push_back(std::move(write));
+  });
+  return pending;
+}
+
+void LocalStore::putDocument(const DocumentSnapshot& snapshot) {
+  const Json record = {{"id", snapshot.id},
+                       {"exists", snapshot.exists},
+                       {"data", snapshot.data},
+                       {"updateTime", snapshot.updateTime}};
+  check(db_->Put(leveldb::WriteOptions(), kDocumentPrefix + snapshot.path, record.dump()));
+}
+
+std::vector<DocumentSnapshot> LocalStore::documents() const {
+  std::vector<DocumentSnapshot> documents;
+  scan(*db_, kDocumentPrefix, [&](const std::string& path, const std::string& value) {
+    try {
+      const auto record = Json::parse(value);
+      DocumentSnapshot snapshot;
+      snapshot.path = path;
+      snapshot.id = record.at("id").get<std::string>();
+      snapshot.exists = record.at("exists").get<bool>();
+      snapshot.data = record.at("data");
+      snapshot.updateTime = record.at("updateTime").get<std::string>();
+      documents.push_back(std::move(snapshot));
+    } catch (const std::exception&) {
+      // A damaged copy is dropped; the server has the document.
+    }
+  });
+  return documents;
+}
+
+void LocalStore::clear() {
+  leveldb::WriteBatch batch;
+  std::unique_ptr<leveldb::Iterator> it(db_->NewIterator(leveldb::ReadOptions()));
+  for (it->SeekToFirst(); it->Valid(); it->Next()) batch.Delete(it->key());
+  check(it->status());
+  check(db_->Write(leveldb::WriteOptions(), &batch));
+}
+
+std::size_t LocalStore::recordCount() const {
+  std::size_t count = 0;
+  std::unique_ptr<leveldb::Iterator> it(db_->NewIterator(leveldb::ReadOptions()));
+  for (it->SeekToFirst(); it->Valid(); it->Next()) ++count;
+  return count;
+}
+
+std::filesystem::path LocalStore::folderFor(const std::filesystem::path& root,
+                                            const std::string& uid) {
+  if (uid.empty()) return root / "signed-out";
+  // Hex keeps any uid one plain folder name, never a path of its own.
+  std::string name = "u-";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const unsigned char c : uid) {
+    name += kHex[c >> 4];
+    name += kHex[c & 15];
+  }
+  return root / name;
+}
+
+Json writesToJson(const std::vector<DocumentWrite>& writes) {
+  Json list = Json::array();
+  for (const auto& write : writes) {
+    Json updates = Json::array();
+    for (const auto& update : write.updates) {
+      updates.push_back({{"path", update.path.segments()},
+                         {"kind", std::string(valueKinds().name(update.value.kind))},
+                         {"value", update.value.value}});
+    }
+    list.push_back({{"kind", std::string(writeKinds().name(write.kind))},
+                    {"path", write.path},
+                    {"data", write.data},
+                    {"merge", write.merge},
+                    {"updates", updates}});
+  }
+  return list;
+}
+
+std::vector<DocumentWrite> writesFromJson(const Json& json) {
+  std::vector<DocumentWrite> writes;
+  for (const auto& item : json) {
+    DocumentWrite write;
+    write.kind = decode(writeKinds(), item.at("kind"));
+    write.path = item.at("path").get<std::string>();
+    write.data = item.at("data");
+    write.merge = item.at("merge").get<bool>();
+    for (const auto& update : item.at("updates")) {
+      write.updates.push_back({FieldPath::of(update.at("path").get<std::vector<std::string>>()),
+                               {decode(valueKinds(), update.at("kind")), update.at("value")}});
+    }
+    writes.push_back(std::move(write));
+  }
+  return writes;
+}
+
+}  // namespace meridale::firestore_detail

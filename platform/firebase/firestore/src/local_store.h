@@ -1,0 +1,63 @@
+#pragma once
+
+#include <google/firestore/v1/firestore.pb.h>
+#include <records/json.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "firestore/firestore_types.h"
+
+namespace leveldb {
+class DB;
+}
+
+namespace meridale::firestore_detail {
+
+// One user's documents and unacknowledged writes on disk, so both outlive the client. Pending
+// writes are keyed by a rising sequence number, so they load in the order they were made.
+class LocalStore {
+ public:
+  // Throws FirestoreException("unavailable") when the folder cannot be opened (for example
+  // while another client holds it).
+  explicit LocalStore(const std::filesystem::path& folder);
+  ~LocalStore();
+  LocalStore(const LocalStore&) = delete;
+  LocalStore& operator=(const LocalStore&) = delete;
+
+  struct PendingWrite {
+    std::uint64_t key = 0;
+    google::firestore::v1::CommitRequest request;
+    std::vector<DocumentWrite> writes;
+  };
+
+  // Stores a write and returns its key.
+  std::uint64_t addWrite(const google::firestore::v1::CommitRequest& request,
+                         const std::vector<DocumentWrite>& writes);
+  void removeWrite(std::uint64_t key);
+  std::vector<PendingWrite> writes() const;
+
+  void putDocument(const DocumentSnapshot& snapshot);
+  std::vector<DocumentSnapshot> documents() const;
+
+  // Removes every record.
+  void clear();
+  // How many records are stored.
+  std::size_t recordCount() const;
+
+  // The folder of `uid`'s store under `root` (uids are escaped into one safe segment).
+  static std::filesystem::path folderFor(const std::filesystem::path& root, const std::string& uid);
+
+ private:
+  std::unique_ptr<leveldb::DB> db_;
+  std::uint64_t nextKey_ = 1;
+};
+
+// The client's writes as stored records.
+Json writesToJson(const std::vector<DocumentWrite>& writes);
+std::vector<DocumentWrite> writesFromJson(const Json& json);
+
+}  // namespace meridale::firestore_detail
