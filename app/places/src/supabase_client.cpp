@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include <core/services/http_exceptions.h>
+#include <core/services/http_reply.h>
 
 namespace meridale {
 
@@ -103,17 +104,10 @@ QCoro::Task<Json> SupabaseClient::rpc(std::string procedure, Json params, RpcMet
                               urlText);
   }
   const QByteArray bytes = reply->readAll();
-  const std::int64_t code = status.toLongLong();
-  if (code < 200 || code > 299) {
-    std::string reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                             .toByteArray()
-                             .trimmed()
-                             .toStdString();
-    if (reason.empty()) reason = "Request failed";
-    throw HttpResponseException(code, std::move(reason), bytes.toStdString(), state->anonKey);
-  }
+  const std::string body = replyText(*reply, bytes);
+  throwUnlessSuccessful(*reply, status.toLongLong(), body, state->anonKey);
   if (bytes.trimmed().isEmpty()) co_return Json();
-  co_return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+  co_return Json::parse(body);
 }
 
 }  // namespace meridale

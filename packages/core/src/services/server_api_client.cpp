@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -15,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/services/http_reply.h"
 #include "server_api_config.h"
 
 // The developer's trace channel, off unless enabled ("meridale.server_api.debug=true").
@@ -35,21 +35,6 @@ std::string upperCased(std::string text) {
 bool isBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(),
                      [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
-// The body as text by the charset its Content-Type names; JSON's own UTF-8 when it names none
-// or one we cannot decode.
-std::string decodeBody(const QNetworkReply& reply, const QByteArray& bytes) {
-  const QString contentType = reply.header(QNetworkRequest::ContentTypeHeader).toString();
-  for (const QString& parameter : contentType.split(u';')) {
-    const QString trimmed = parameter.trimmed();
-    if (!trimmed.startsWith(u"charset=", Qt::CaseInsensitive)) continue;
-    QString charset = trimmed.mid(8).trimmed();
-    charset.remove(u'"');
-    QStringDecoder decoder(charset.toLatin1().constData());
-    if (decoder.isValid()) return QString(decoder.decode(bytes)).toStdString();
-  }
-  return QString::fromUtf8(bytes).toStdString();
 }
 
 }  // namespace
@@ -174,18 +159,11 @@ QCoro::Task<Json> ServerApiClient::makeRequest(std::string method, std::string p
   }
 
   const QByteArray bytes = reply->readAll();
-  const std::int64_t code = status.toLongLong();
-  if (code < 200 || code > 299) {
-    std::string reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                             .toByteArray()
-                             .trimmed()
-                             .toStdString();
-    if (reason.empty()) reason = "Request failed";
-    throw HttpResponseException(code, std::move(reason), decodeBody(*reply, bytes), *token);
-  }
+  const std::string text = replyText(*reply, bytes);
+  throwUnlessSuccessful(*reply, status.toLongLong(), text, *token);
   // A 2xx without content (204 No Content above all) is a success with nothing in it.
   if (bytes.isEmpty()) co_return Json::object();
-  Json answer = Json::parse(decodeBody(*reply, bytes));
+  Json answer = Json::parse(text);
   if (!answer.is_object()) {
     throw Json::type_error::create(
         302, std::string("type must be object, but is ") + answer.type_name(), &answer);
