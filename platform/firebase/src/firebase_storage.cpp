@@ -120,14 +120,21 @@ std::unique_ptr<UploadTask> FirebaseStorage::putData(std::string path, QByteArra
   return task;
 }
 
-QCoro::Task<FullMetadata> FirebaseStorage::getMetadata(std::string path) {
+QCoro::Task<detail::HttpResult> FirebaseStorage::authorizedCall(QUrl url, const char* verb) {
   QPointer<FirebaseStorage> self(this);
-  path = normalizedPath(path);
   const auto token = co_await authorization();
   if (!self) throw StorageException("canceled", "The storage client was destroyed");
-  QNetworkRequest request(objectUrl(path));
+  QNetworkRequest request(url);
   if (token) request.setRawHeader("Authorization", QByteArray::fromStdString(*token));
-  const auto result = co_await detail::sendRequest(*network_, request, "GET", {});
+  QByteArray method(verb);
+  QByteArray noBody;
+  co_return co_await detail::sendRequest(*network_, request, method, noBody);
+}
+
+QCoro::Task<FullMetadata> FirebaseStorage::getMetadata(std::string path) {
+  path = normalizedPath(path);
+  const QUrl url = objectUrl(path);
+  const auto result = co_await authorizedCall(url, "GET");
   if (result.status != 200) throw errorOf(result, path);
   co_return metadataFrom(result.body);
 }
@@ -144,15 +151,10 @@ QCoro::Task<QUrl> FirebaseStorage::getDownloadUrl(std::string path) {
 }
 
 QCoro::Task<QByteArray> FirebaseStorage::getData(std::string path, std::int64_t maxSize) {
-  QPointer<FirebaseStorage> self(this);
   path = normalizedPath(path);
-  const auto token = co_await authorization();
-  if (!self) throw StorageException("canceled", "The storage client was destroyed");
   QUrl url = objectUrl(path);
   url.setQuery(QStringLiteral("alt=media"));
-  QNetworkRequest request(url);
-  if (token) request.setRawHeader("Authorization", QByteArray::fromStdString(*token));
-  const auto result = co_await detail::sendRequest(*network_, request, "GET", {});
+  const auto result = co_await authorizedCall(url, "GET");
   if (result.status != 200) throw errorOf(result, path);
   if (result.body.size() > maxSize)
     throw StorageException("invalid-argument", "The object is larger than the allowed size");
@@ -160,13 +162,9 @@ QCoro::Task<QByteArray> FirebaseStorage::getData(std::string path, std::int64_t 
 }
 
 QCoro::Task<void> FirebaseStorage::deleteObject(std::string path) {
-  QPointer<FirebaseStorage> self(this);
   path = normalizedPath(path);
-  const auto token = co_await authorization();
-  if (!self) throw StorageException("canceled", "The storage client was destroyed");
-  QNetworkRequest request(objectUrl(path));
-  if (token) request.setRawHeader("Authorization", QByteArray::fromStdString(*token));
-  const auto result = co_await detail::sendRequest(*network_, request, "DELETE", {});
+  const QUrl url = objectUrl(path);
+  const auto result = co_await authorizedCall(url, "DELETE");
   if (result.status != 200 && result.status != 204) throw errorOf(result, path);
 }
 

@@ -18,6 +18,10 @@ class QNetworkAccessManager;
 
 namespace meridale {
 
+namespace detail {
+struct HttpResult;
+}  // namespace detail
+
 class FirebaseAuth;
 class UploadTask;
 
@@ -55,6 +59,8 @@ class FirebaseStorage : public QObject {
   QUrl objectUrl(const std::string& path) const;
   QUrl bucketUrl() const;
   QCoro::Task<std::optional<std::string>> authorization();
+  // One request without a body, carrying the signed-in user's token.
+  QCoro::Task<detail::HttpResult> authorizedCall(QUrl url, const char* verb);
 
   FirebaseOptions options_;
   QPointer<FirebaseAuth> auth_;
