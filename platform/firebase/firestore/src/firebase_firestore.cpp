@@ -59,6 +59,10 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
     }
   };
   writes_->keepAcknowledged = [this] { return !targets_.empty(); };
+  writes_->onAcknowledged = [this](const std::vector<DocumentWrite>& writes,
+                                   firestore_detail::Version commitTime) {
+    applyAcknowledged(writes, commitTime);
+  };
   if (auth) {
     if (auth->currentUser()) lastUid_ = auth->currentUser()->uid;
     connect(auth, &FirebaseAuth::authStateChanged, this,
@@ -99,6 +103,7 @@ void FirebaseFirestore::openStore() {
       const auto path = snapshot.path;
       cache_.try_emplace(path, std::move(snapshot));
     }
+    for (auto& key : store->queries()) knownQueries_.insert(std::move(key));
     auto pending = store->writes();
     store_ = store;
     writes_->setStore(store);
@@ -157,6 +162,13 @@ WriteBatch FirebaseFirestore::batch() {
 }
 
 void FirebaseFirestore::cacheDocument(const DocumentSnapshot& snapshot) {
+  // An answer that left the server before a newer version reached the cache is not kept.
+  const auto cached = cache_.find(snapshot.path);
+  if (cached != cache_.end() && !snapshot.updateTime.empty() &&
+      firestore_detail::versionOf(snapshot.updateTime) <
+          firestore_detail::versionOf(cached->second.updateTime)) {
+    return;
+  }
   auto stored = snapshot;
   stored.metadata = {};
   if (store_) {
@@ -169,6 +181,42 @@ void FirebaseFirestore::cacheDocument(const DocumentSnapshot& snapshot) {
     }
   }
   cache_[snapshot.path] = std::move(stored);
+}
+
+void FirebaseFirestore::forgetDocument(const std::string& path) {
+  if (cache_.erase(path) == 0 || !store_) return;
+  try {
+    store_->removeDocument(path);
+  } catch (const std::exception& error) {
+    TazelLogger::warning<FirebaseFirestore>(
+        "A document could not be removed from the local store",
+        {.data = Json{{"error", error.what()}}, .method = "forgetDocument"});
+  }
+}
+
+void FirebaseFirestore::applyAcknowledged(const std::vector<DocumentWrite>& writes,
+                                          firestore_detail::Version commitTime) {
+  for (const auto& write : writes) {
+    const auto found = cache_.find(write.path);
+    const bool known = found != cache_.end();
+    const bool whole = write.kind == DocumentWrite::Kind::remove ||
+                       (write.kind == DocumentWrite::Kind::set && !write.merge);
+    const bool baseKnown =
+        known && (found->second.exists || write.kind != DocumentWrite::Kind::update);
+    if (!whole && !baseKnown) {
+      // The server changed a document whose content the cache does not have.
+      forgetDocument(write.path);
+      continue;
+    }
+    std::optional<Json> base;
+    if (known && found->second.exists) base = found->second.data;
+    const auto data = firestore_detail::applyWrite(write, std::move(base));
+    DocumentSnapshot snapshot = firestore_detail::missingSnapshot(write.path);
+    snapshot.exists = data.has_value();
+    snapshot.data = data ? *data : Json(nullptr);
+    if (data) snapshot.updateTime = firestore_detail::versionText(commitTime);
+    cacheDocument(snapshot);
+  }
 }
 
 DocumentSnapshot FirebaseFirestore::withQueuedWrites(DocumentSnapshot snapshot) const {
@@ -193,6 +241,103 @@ std::optional<DocumentSnapshot> FirebaseFirestore::cachedDocument(const std::str
   auto snapshot = withQueuedWrites(found->second);
   snapshot.metadata.isFromCache = true;
   return snapshot;
+}
+
+std::vector<const DocumentSnapshot*> FirebaseFirestore::cachedIn(
+    const std::string& collectionPath) const {
+  std::vector<const DocumentSnapshot*> documents;
+  const std::string prefix = collectionPath + "/";
+  for (auto it = cache_.lower_bound(prefix); it != cache_.end() && it->first.starts_with(prefix);
+       ++it) {
+    // Documents of nested collections share the prefix but are not in this collection.
+    if (it->first.find('/', prefix.size()) == std::string::npos) documents.push_back(&it->second);
+  }
+  return documents;
+}
+
+QuerySnapshot FirebaseFirestore::evaluateQuery(
+    const Query& query, const std::vector<DocumentSnapshot>* serverResults) const {
+  // Candidates in the server's order when it answered; the server's matches stand unless a
+  // write of this client changes them.
+  std::vector<DocumentSnapshot> candidates;
+  std::set<std::string> seen;
+  if (serverResults) {
+    candidates = *serverResults;
+  } else {
+    for (const auto* cached : cachedIn(query.collectionPath())) candidates.push_back(*cached);
+  }
+  for (const auto& candidate : candidates) seen.insert(candidate.path);
+  for (const auto& path : writes_->touchedPaths()) {
+    if (path.substr(0, path.rfind('/')) != query.collectionPath() || seen.contains(path)) continue;
+    const auto cached = cache_.find(path);
+    candidates.push_back(cached != cache_.end() ? cached->second
+                                                : firestore_detail::missingSnapshot(path));
+  }
+  QuerySnapshot snapshot;
+  snapshot.metadata.isFromCache = serverResults == nullptr;
+  for (auto& candidate : candidates) {
+    auto document = withQueuedWrites(std::move(candidate));
+    const bool mustMatch = !serverResults || document.metadata.hasPendingWrites;
+    if (!document.exists || (mustMatch && !firestore_detail::matchesQuery(query, document.data))) {
+      continue;
+    }
+    document.metadata.isFromCache = snapshot.metadata.isFromCache;
+    snapshot.metadata.hasPendingWrites =
+        snapshot.metadata.hasPendingWrites || document.metadata.hasPendingWrites;
+    snapshot.docs.push_back(std::move(document));
+  }
+  if (!serverResults || snapshot.metadata.hasPendingWrites) {
+    std::stable_sort(snapshot.docs.begin(), snapshot.docs.end(),
+                     [&query](const auto& a, const auto& b) {
+                       return firestore_detail::queryLess(query, a, b);
+                     });
+  }
+  if (query.limitCount() && snapshot.docs.size() > static_cast<std::size_t>(*query.limitCount())) {
+    snapshot.docs.resize(static_cast<std::size_t>(*query.limitCount()));
+  }
+  for (std::size_t i = 0; i < snapshot.docs.size(); ++i) {
+    snapshot.docChanges.push_back(
+        {DocumentChange::Type::added, snapshot.docs[i], -1, static_cast<int>(i)});
+  }
+  return snapshot;
+}
+
+void FirebaseFirestore::settleQuery(const Query& query,
+                                    const std::vector<DocumentSnapshot>& results,
+                                    firestore_detail::Version readTime) {
+  std::set<std::string> returned;
+  const DocumentSnapshot* last = nullptr;
+  for (const auto& document : results) {
+    returned.insert(document.path);
+    if (!last || firestore_detail::queryLess(query, *last, document)) last = &document;
+  }
+  // With a full page, documents ordered after the last one are outside it, not gone.
+  const bool fullPage =
+      query.limitCount() && results.size() >= static_cast<std::size_t>(*query.limitCount());
+  std::vector<std::string> stale;
+  for (const auto* cached : cachedIn(query.collectionPath())) {
+    if (!cached->exists || returned.contains(cached->path) ||
+        firestore_detail::versionOf(cached->updateTime) > readTime ||
+        !firestore_detail::matchesQuery(query, cached->data) ||
+        (fullPage && last && !firestore_detail::queryLess(query, *cached, *last))) {
+      continue;
+    }
+    stale.push_back(cached->path);
+  }
+  for (const auto& path : stale) forgetDocument(path);
+  const auto key = firestore_detail::queryKey(query);
+  if (!knownQueries_.insert(key).second || !store_) return;
+  try {
+    store_->putQuery(key);
+  } catch (const std::exception& error) {
+    TazelLogger::warning<FirebaseFirestore>(
+        "A query could not be remembered in the local store",
+        {.data = Json{{"error", error.what()}}, .method = "settleQuery"});
+  }
+}
+
+bool FirebaseFirestore::knowsQuery(const Query& query) const {
+  return knownQueries_.contains(firestore_detail::queryKey(query));
 }
 
 QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, Source source) {
@@ -247,14 +392,22 @@ QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, S
   co_return withQueuedWrites(snapshot);
 }
 
-QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query) {
+QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query, Source source) {
   auto spec = firestore_detail::toQuerySpec(query, channel_->documentsRoot());
+  if (source == Source::cache) co_return evaluateQuery(query, nullptr);
+  if (!networkEnabled_) {
+    if (source == Source::server) {
+      throw FirestoreException("unavailable", "the network is disabled");
+    }
+    co_return evaluateQuery(query, nullptr);
+  }
   QPointer<FirebaseFirestore> self(this);
   const auto bearer = co_await token();
   if (!self) throw clientGone();
   struct Answer {
     grpc::Status status;
     std::vector<v1::Document> documents;
+    firestore_detail::Version readTime{};
   };
   v1::RunQueryRequest request;
   request.set_parent(spec.parent);
@@ -267,6 +420,9 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query) {
     v1::RunQueryResponse response;
     while (reader->Read(&response)) {
       if (response.has_document()) answer.documents.push_back(response.document());
+      if (response.has_read_time()) {
+        answer.readTime = {response.read_time().seconds(), response.read_time().nanos()};
+      }
     }
     answer.status = reader->Finish();
     return answer;
@@ -274,15 +430,19 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query) {
   // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
   const Answer answer = co_await future;
   if (!self) throw clientGone();
-  if (!answer.status.ok()) throw firestore_detail::toException(answer.status);
-  QuerySnapshot snapshot;
-  for (const auto& document : answer.documents) {
-    snapshot.docs.push_back(firestore_detail::toSnapshot(document, channel_->documentsRoot()));
-    cacheDocument(snapshot.docs.back());
-    const int index = static_cast<int>(snapshot.docs.size()) - 1;
-    snapshot.docChanges.push_back({DocumentChange::Type::added, snapshot.docs.back(), -1, index});
+  const auto code = answer.status.error_code();
+  if (source == Source::defaultSource &&
+      (code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED)) {
+    co_return evaluateQuery(query, nullptr);
   }
-  co_return snapshot;
+  if (!answer.status.ok()) throw firestore_detail::toException(answer.status);
+  std::vector<DocumentSnapshot> results;
+  for (const auto& document : answer.documents) {
+    results.push_back(firestore_detail::toSnapshot(document, channel_->documentsRoot()));
+    cacheDocument(results.back());
+  }
+  settleQuery(query, results, answer.readTime);
+  co_return evaluateQuery(query, &results);
 }
 
 QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
@@ -299,6 +459,7 @@ QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
 
 void FirebaseFirestore::clearUserData() {
   cache_.clear();
+  knownQueries_.clear();
   writes_->clear();
   if (store_) {
     try {
@@ -445,8 +606,8 @@ Query Query::limit(int count) const {
   return next;
 }
 
-QCoro::Task<QuerySnapshot> Query::get() const {
-  return require(firestore_).getQuery(*this);
+QCoro::Task<QuerySnapshot> Query::get(Source source) const {
+  return require(firestore_).getQuery(*this, source);
 }
 
 ListenerRegistration Query::snapshots(

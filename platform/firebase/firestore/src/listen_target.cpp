@@ -18,12 +18,6 @@ namespace {
 
 constexpr std::int32_t kTargetId = 1;
 
-// "seconds.nanos" of a snapshot's update time.
-std::pair<std::int64_t, std::int32_t> versionOf(const std::string& updateTime) {
-  const auto dot = updateTime.find('.');
-  if (updateTime.empty() || dot == std::string::npos) return {};
-  return {std::stoll(updateTime.substr(0, dot)), std::stoi(updateTime.substr(dot + 1))};
-}
 constexpr int kFirstRetryMs = 1000;
 constexpr int kMaxRetryMs = 60000;
 
@@ -79,6 +73,7 @@ ListenTarget::~ListenTarget() {
 void ListenTarget::pause() {
   retryTimer_.stop();
   closeLink();
+  if (!synced_) QMetaObject::invokeMethod(this, &ListenTarget::showCache, Qt::QueuedConnection);
 }
 
 void ListenTarget::resume() {
@@ -105,6 +100,10 @@ void ListenTarget::release(ListenTarget* target) {
 
 void ListenTarget::start() {
   if (firestore_) firestore_->targets_.insert(this);
+  // Shown from the event loop, never inside the caller's call.
+  if (firestore_ && !firestore_->networkEnabled()) {
+    QMetaObject::invokeMethod(this, &ListenTarget::showCache, Qt::QueuedConnection);
+  }
   openStream();
 }
 
@@ -211,9 +210,12 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
       // A change for every target with a read time marks a consistent point of the stream.
       if (allTargets && change.target_change_type() == v1::TargetChange::NO_CHANGE &&
           change.has_read_time() && current_) {
-        seenVersion_ =
-            std::max(seenVersion_, std::pair<std::int64_t, std::int32_t>{
-                                       change.read_time().seconds(), change.read_time().nanos()});
+        const std::pair<std::int64_t, std::int32_t> readTime{change.read_time().seconds(),
+                                                             change.read_time().nanos()};
+        seenVersion_ = std::max(seenVersion_, readTime);
+        cacheView_ = false;
+        synced_ = true;
+        settleCache(readTime);
         QPointer<ListenTarget> self(this);
         deliver();
         if (self && firestore_) firestore_->pruneAcknowledged();
@@ -231,6 +233,8 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
         view_.erase(name);
         goneAt_[name] = {change.document().update_time().seconds(),
                          change.document().update_time().nanos()};
+        // It left the query because it changed: the change is its new content.
+        if (firestore_) firestore_->cacheDocument(toSnapshot(change.document(), documentsRoot_));
       }
       return;
     }
@@ -245,6 +249,8 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
     case v1::ListenResponse::kDocumentRemove: {
       const auto& gone = response.document_remove();
       view_.erase(gone.document());
+      // It no longer matches, and how it changed is not said: the cached copy is out of date.
+      if (firestore_) firestore_->forgetDocument(relativePath(gone.document(), documentsRoot_));
       goneAt_[gone.document()] = {gone.read_time().seconds(), gone.read_time().nanos()};
       return;
     }
@@ -274,6 +280,12 @@ void ListenTarget::onEnded(const std::shared_ptr<Link>& link, const grpc::Status
   if (!retryable(status.error_code())) {
     fail(toException(status));
     return;
+  }
+  // The server cannot be reached: the cached view stands in until it can.
+  if (!synced_) {
+    QPointer<ListenTarget> self(this);
+    showCache();
+    if (!self || stopped_) return;
   }
   TazelLogger::debug<ListenTarget>("Listen stream ended; reopening",
                                    {.data = Json{{"code", static_cast<int>(status.error_code())},
@@ -324,8 +336,63 @@ void ListenTarget::refresh() {
   if (delivered_ && !stopped_) deliver();
 }
 
-std::map<std::string, DocumentSnapshot> ListenTarget::compensatedView() const {
-  auto view = view_;
+void ListenTarget::showCache() {
+  if (stopped_ || synced_ || !firestore_) return;
+  if (cacheView_) return;  // already shown; writes refresh it
+  // A target the cache knows nothing of waits for the server: an empty or missing view would
+  // read as the server's word that nothing is there.
+  if (documentPath_) {
+    const auto cached = firestore_->cache_.find(*documentPath_);
+    const bool known =
+        cached != firestore_->cache_.end() ||
+        compensatedView(cachedView()).contains(documentsRoot_ + "/" + *documentPath_);
+    if (!known) return;
+  } else if (!firestore_->knowsQuery(*query_)) {
+    return;
+  }
+  cacheView_ = true;
+  deliver();
+}
+
+std::map<std::string, DocumentSnapshot> ListenTarget::cachedView() const {
+  std::map<std::string, DocumentSnapshot> view;
+  if (!firestore_) return view;
+  if (documentPath_) {
+    const auto cached = firestore_->cache_.find(*documentPath_);
+    if (cached != firestore_->cache_.end() && cached->second.exists) {
+      view[documentsRoot_ + "/" + *documentPath_] = cached->second;
+    }
+    return view;
+  }
+  for (const auto* cached : firestore_->cachedIn(query_->collectionPath())) {
+    if (cached->exists && matchesQuery(*query_, cached->data)) {
+      view[documentsRoot_ + "/" + cached->path] = *cached;
+    }
+  }
+  return view;
+}
+
+void ListenTarget::settleCache(std::pair<std::int64_t, std::int32_t> readTime) {
+  if (!firestore_) return;
+  if (query_) {
+    std::vector<DocumentSnapshot> results;
+    results.reserve(view_.size());
+    for (const auto& [name, document] : view_) results.push_back(document);
+    firestore_->settleQuery(*query_, results, readTime);
+    return;
+  }
+  // A document the stream does not bring does not exist, as of the read time.
+  if (view_.contains(documentsRoot_ + "/" + *documentPath_)) return;
+  const auto cached = firestore_->cache_.find(*documentPath_);
+  if (cached == firestore_->cache_.end() ||
+      (cached->second.exists && versionOf(cached->second.updateTime) <= readTime)) {
+    firestore_->cacheDocument(missingSnapshot(*documentPath_));
+  }
+}
+
+std::map<std::string, DocumentSnapshot> ListenTarget::compensatedView(
+    std::map<std::string, DocumentSnapshot> base) const {
+  auto view = std::move(base);
   if (!firestore_) return view;
   const auto& queue = *firestore_->writes_;
   for (const auto& path : queue.touchedPaths()) {
@@ -371,11 +438,12 @@ std::map<std::string, DocumentSnapshot> ListenTarget::compensatedView() const {
 }
 
 void ListenTarget::deliver() {
-  const auto view = compensatedView();
+  const auto view = compensatedView(cacheView_ ? cachedView() : view_);
   if (documentPath_) {
     const auto found = view.find(documentsRoot_ + "/" + *documentPath_);
     DocumentSnapshot snapshot =
         found != view.end() ? found->second : missingSnapshot(*documentPath_);
+    snapshot.metadata.isFromCache = cacheView_;
     // Only data changes are events: a write acknowledged as it was shown brings none.
     const bool changed = !delivered_ || deliveredDocs_.front().exists != snapshot.exists ||
                          deliveredDocs_.front().data != snapshot.data;
@@ -394,8 +462,12 @@ void ListenTarget::deliver() {
   }
 
   QuerySnapshot snapshot;
+  snapshot.metadata.isFromCache = cacheView_;
   snapshot.docs.reserve(view.size());
-  for (const auto& [name, doc] : view) snapshot.docs.push_back(doc);
+  for (const auto& [name, doc] : view) {
+    snapshot.docs.push_back(doc);
+    snapshot.docs.back().metadata.isFromCache = cacheView_;
+  }
   std::stable_sort(snapshot.docs.begin(), snapshot.docs.end(),
                    [this](const auto& a, const auto& b) { return queryLess(*query_, a, b); });
   if (query_->limitCount() &&

@@ -42,6 +42,8 @@ class ListenTarget : public QObject {
   void resume();
   // Shows the client's own queued writes again (one was added or refused).
   void refresh();
+  // Until the server's view arrives, shows the cached one, when the cache knows the target.
+  void showCache();
   // The server time up to which this listener's stream has delivered a consistent view.
   std::pair<std::int64_t, std::int32_t> seenVersion() const { return seenVersion_; }
   // The client is being destroyed.
@@ -71,8 +73,13 @@ class ListenTarget : public QObject {
   void scheduleRetry();
   void fail(const FirestoreException& error);
   void deliver();
-  // The view with the client's own writes applied over it.
-  std::map<std::string, DocumentSnapshot> compensatedView() const;
+  // `base` with the client's own writes applied over it.
+  std::map<std::string, DocumentSnapshot> compensatedView(
+      std::map<std::string, DocumentSnapshot> base) const;
+  // The cached documents of the target, by document name.
+  std::map<std::string, DocumentSnapshot> cachedView() const;
+  // The stream reached a consistent point at `readTime`: the cache learns the target's state.
+  void settleCache(std::pair<std::int64_t, std::int32_t> readTime);
   bool concernsUs(const google::protobuf::RepeatedField<std::int32_t>& targetIds) const;
 
   struct CallbackScope {
@@ -106,6 +113,10 @@ class ListenTarget : public QObject {
   std::map<std::string, std::pair<std::int64_t, std::int32_t>> goneAt_;
   std::pair<std::int64_t, std::int32_t> seenVersion_{};
   bool current_ = false;
+  // The view shown is built on the cache (the server's has not arrived yet).
+  bool cacheView_ = false;
+  // The server's view has been shown once; from then on it is kept while offline.
+  bool synced_ = false;
   // What the last delivered snapshot held.
   bool delivered_ = false;
   std::vector<DocumentSnapshot> deliveredDocs_;

@@ -15,10 +15,12 @@ namespace meridale::firestore_detail {
 namespace {
 
 // Record keys: "w/<20-digit sequence>" holds a write's request, "o/<sequence>" the client's own
-// form of it (what reads show until it is acknowledged), "d/<path>" a cached document.
+// form of it (what reads show until it is acknowledged), "d/<path>" a cached document,
+// "q/<query key>" a query the server has answered.
 constexpr char kWritePrefix[] = "w/";
 constexpr char kOwnPrefix[] = "o/";
 constexpr char kDocumentPrefix[] = "d/";
+constexpr char kQueryPrefix[] = "q/";
 
 std::string sequence(std::uint64_t key) {
   char text[21];
@@ -127,6 +129,21 @@ void LocalStore::putDocument(const DocumentSnapshot& snapshot) {
                        {"data", snapshot.data},
                        {"updateTime", snapshot.updateTime}};
   check(db_->Put(leveldb::WriteOptions(), kDocumentPrefix + snapshot.path, record.dump()));
+}
+
+void LocalStore::removeDocument(const std::string& path) {
+  check(db_->Delete(leveldb::WriteOptions(), kDocumentPrefix + path));
+}
+
+void LocalStore::putQuery(const std::string& key) {
+  check(db_->Put(leveldb::WriteOptions(), kQueryPrefix + key, ""));
+}
+
+std::vector<std::string> LocalStore::queries() const {
+  std::vector<std::string> keys;
+  scan(*db_, kQueryPrefix,
+       [&](const std::string& key, const std::string&) { keys.push_back(key); });
+  return keys;
 }
 
 std::vector<DocumentSnapshot> LocalStore::documents() const {

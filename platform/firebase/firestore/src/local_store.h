@@ -41,7 +41,12 @@ class LocalStore {
   std::vector<PendingWrite> writes() const;
 
   void putDocument(const DocumentSnapshot& snapshot);
+  void removeDocument(const std::string& path);
   std::vector<DocumentSnapshot> documents() const;
+
+  // Queries the server has answered, by their key: the cached documents hold their results.
+  void putQuery(const std::string& key);
+  std::vector<std::string> queries() const;
 
   // Removes every record.
   void clear();

@@ -102,30 +102,34 @@ std::optional<Json> applyWrite(const DocumentWrite& write, std::optional<Json> d
 }
 
 bool matchesQuery(const Query& query, const Json& data) {
-  for (const auto& filter : query.filters()) {
+  const auto valueAt = [&data](const FieldPath& field) -> const Json* {
     const Json* node = &data;
-    bool present = true;
-    for (const auto& segment : filter.field.segments()) {
-      if (!node->is_object() || !node->contains(segment)) {
-        present = false;
-        break;
-      }
+    for (const auto& segment : field.segments()) {
+      if (!node->is_object() || !node->contains(segment)) return nullptr;
       node = &(*node)[segment];
     }
+    return node;
+  };
+  for (const auto& filter : query.filters()) {
+    const Json* node = valueAt(filter.field);
     switch (filter.op) {
       case QueryFilter::Op::equal:
-        if (!present || *node != filter.value) return false;
+        if (!node || *node != filter.value) return false;
         break;
       case QueryFilter::Op::notEqual:
-        if (!present || *node == filter.value) return false;
+        if (!node || *node == filter.value) return false;
         break;
       case QueryFilter::Op::arrayContains:
-        if (!present || !node->is_array() ||
+        if (!node || !node->is_array() ||
             std::find(node->begin(), node->end(), filter.value) == node->end()) {
           return false;
         }
         break;
     }
+  }
+  // The server leaves out documents that lack a field the query orders by.
+  for (const auto& order : query.orders()) {
+    if (!(order.field == FieldPath::documentId()) && !valueAt(order.field)) return false;
   }
   return true;
 }

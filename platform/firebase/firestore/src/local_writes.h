@@ -14,7 +14,7 @@ namespace meridale::firestore_detail {
 // The document after `write` (none: deleted or, for an update, still missing).
 std::optional<Json> applyWrite(const DocumentWrite& write, std::optional<Json> document);
 
-// Whether `data` passes every filter of `query`.
+// Whether `data` passes every filter of `query` and has every field it orders by.
 bool matchesQuery(const Query& query, const Json& data);
 
 }  // namespace meridale::firestore_detail

@@ -280,9 +280,37 @@ DocumentSnapshot toSnapshot(const v1::Document& document, const std::string& doc
   snapshot.id = snapshot.path.substr(snapshot.path.rfind('/') + 1);
   snapshot.exists = true;
   snapshot.data = fromFields(document.fields());
-  snapshot.updateTime = std::to_string(document.update_time().seconds()) + "." +
-                        std::to_string(document.update_time().nanos());
+  snapshot.updateTime =
+      versionText({document.update_time().seconds(), document.update_time().nanos()});
   return snapshot;
+}
+
+Version versionOf(const std::string& updateTime) {
+  const auto dot = updateTime.find('.');
+  if (updateTime.empty() || dot == std::string::npos) return {};
+  try {
+    return {std::stoll(updateTime.substr(0, dot)), std::stoi(updateTime.substr(dot + 1))};
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string versionText(Version version) {
+  return std::to_string(version.first) + "." + std::to_string(version.second);
+}
+
+std::string queryKey(const Query& query) {
+  Json key = {{"collection", query.collectionPath()}};
+  Json& filters = key["filters"] = Json::array();
+  for (const auto& filter : query.filters()) {
+    filters.push_back({filter.field.segments(), static_cast<int>(filter.op), filter.value});
+  }
+  Json& orders = key["orders"] = Json::array();
+  for (const auto& order : query.orders()) {
+    orders.push_back({order.field.segments(), order.descending});
+  }
+  key["limit"] = query.limitCount() ? Json(*query.limitCount()) : Json(nullptr);
+  return key.dump();
 }
 
 DocumentSnapshot missingSnapshot(const std::string& path) {

@@ -5,7 +5,9 @@
 #include <google/firestore/v1/write.pb.h>
 #include <records/json.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "firestore/firebase_firestore.h"
 #include "firestore/firestore_types.h"
@@ -32,6 +34,16 @@ std::string relativePath(const std::string& name, const std::string& documentsRo
 DocumentSnapshot toSnapshot(const google::firestore::v1::Document& document,
                             const std::string& documentsRoot);
 DocumentSnapshot missingSnapshot(const std::string& path);
+
+// A server time as (seconds, nanos).
+using Version = std::pair<std::int64_t, std::int32_t>;
+// A snapshot's update time ("seconds.nanos") as a version; {} when it has none.
+Version versionOf(const std::string& updateTime);
+std::string versionText(Version version);
+
+// The same text for queries that ask for the same documents, so results can be remembered per
+// query.
+std::string queryKey(const Query& query);
 
 // Orders snapshots the way the query orders them (its order fields, then the document name).
 bool queryLess(const Query& query, const DocumentSnapshot& a, const DocumentSnapshot& b);

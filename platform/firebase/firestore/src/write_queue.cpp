@@ -202,6 +202,7 @@ QCoro::Task<void> WriteQueue::sendHead() {
     }
     entry.store.reset();
   }
+  if (status.ok() && onAcknowledged) onAcknowledged(entry.writes, answer.commitTime);
   if (status.ok() && keepAcknowledged && keepAcknowledged()) {
     // Listeners keep showing it until their stream has caught up with the commit.
     entry.commitTime = answer.commitTime;

@@ -71,6 +71,8 @@ class WriteQueue : public QObject {
   void forgetSeen(Version seenByAll);
   // Called after a write was added or refused, so listeners show the change.
   std::function<void()> onLocalChange;
+  // Called with each acknowledged write and its commit time, before its caller hears of it.
+  std::function<void(const std::vector<DocumentWrite>&, Version)> onAcknowledged;
   // Whether acknowledged writes are kept for listeners (none when nobody listens).
   std::function<bool()> keepAcknowledged;
 

@@ -325,9 +325,11 @@ TEST_F(FirestoreEmulatorTest, WritesWaitWhileTheNetworkIsOffAndGoInOrder) {
   EXPECT_EQ(*updated.outcome, "ok");
   EXPECT_EQ(*refused.outcome, "permission-denied");
   EXPECT_EQ(read(account.path()), expected);
-  // Acknowledged as shown: the reopened stream brings no new event.
+  // Acknowledged as shown: the reopened stream brings no new event, and reads no longer call
+  // the data pending.
   waitUntil([] { return false; }, std::chrono::seconds(1));
   EXPECT_EQ(seen.size(), shown);
+  EXPECT_FALSE(runTask(account.get(Source::cache)).metadata.hasPendingWrites);
 
   // A second client's change still arrives, without the pending mark.
   runTask(second->doc(account.path()).set({{"entityIds", Json::array()}}));
@@ -444,6 +446,154 @@ TEST_F(FirestoreEmulatorTest, PendingWritesOutliveTheClient) {
     if (!arrived) waitUntil([] { return false; }, std::chrono::milliseconds(200));
   }
   EXPECT_TRUE(arrived);
+  // Acknowledged: the cache holds the written document, no longer pending.
+  ASSERT_TRUE(waitUntil(
+      [&] { return !runTask(second->doc(path).get(Source::cache)).metadata.hasPendingWrites; },
+      kSnapshotWait));
+  EXPECT_EQ(runTask(second->doc(path).get(Source::cache)).data, expected);
+}
+
+std::vector<std::string> idsOf(const QuerySnapshot& snapshot) {
+  std::vector<std::string> ids;
+  for (const auto& doc : snapshot.docs) ids.push_back(doc.id);
+  return ids;
+}
+
+TEST_F(FirestoreEmulatorTest, QueryReadsBySourceWhileOffline) {
+  const auto mine = client_->collection("reminders").whereEqualTo("userId", uid_);
+  const auto id = [&](const std::string& name) { return name + "-" + uid_; };
+  const auto reminder = [&](const std::string& name) {
+    return Json{{"id", id(name)}, {"userId", uid_}};
+  };
+  for (const std::string name : {"r1", "r2", "r3"}) {
+    runTask(owner_->doc("reminders/" + id(name)).set(reminder(name)));
+  }
+  EXPECT_TRUE(runTask(mine.get(Source::cache)).empty());
+  const auto online = runTask(mine.get(Source::server));
+  EXPECT_EQ(idsOf(online), (std::vector<std::string>{id("r1"), id("r2"), id("r3")}));
+  EXPECT_FALSE(online.metadata.isFromCache);
+
+  // The server's answer replaces the cached results: a document gone from it is forgotten.
+  runTask(owner_->doc("reminders/" + id("r3")).remove());
+  EXPECT_EQ(runTask(mine.get()).size(), 2u);
+
+  runTask(client_->disableNetwork());
+  EXPECT_EQ(failureCode(mine.get(Source::server)), "unavailable");
+  const auto cached = runTask(mine.get());
+  EXPECT_EQ(idsOf(cached), (std::vector<std::string>{id("r1"), id("r2")}));
+  EXPECT_TRUE(cached.metadata.isFromCache);
+  EXPECT_FALSE(cached.metadata.hasPendingWrites);
+
+  // Filters, order and limit run over the cache with the queued writes applied.
+  BackgroundWrite added(client_->doc("reminders/" + id("r4")).set(reminder("r4")));
+  BackgroundWrite removed(client_->doc("reminders/" + id("r1")).remove());
+  BackgroundWrite other(client_->doc("reminders/" + id("x")).set({{"userId", uid_ + "-not"}}));
+  const auto newestFirst = runTask(mine.orderBy("id", true).get(Source::cache));
+  EXPECT_EQ(idsOf(newestFirst), (std::vector<std::string>{id("r4"), id("r2")}));
+  EXPECT_TRUE(newestFirst.metadata.hasPendingWrites);
+  EXPECT_TRUE(newestFirst.docs[0].metadata.hasPendingWrites);
+  EXPECT_FALSE(newestFirst.docs[1].metadata.hasPendingWrites);
+  EXPECT_EQ(idsOf(runTask(mine.orderBy("id").limit(1).get())),
+            (std::vector<std::string>{id("r2")}));
+
+  runTask(client_->enableNetwork());
+  ASSERT_TRUE(waitUntil([&] { return other.settled(); }, kSnapshotWait));
+  EXPECT_EQ(*added.outcome, "ok");
+  EXPECT_EQ(*removed.outcome, "ok");
+  EXPECT_EQ(*other.outcome, "permission-denied");
+  // The acknowledged writes reached the cache as well.
+  runTask(client_->disableNetwork());
+  const auto acknowledged = runTask(mine.get());
+  EXPECT_EQ(idsOf(acknowledged), (std::vector<std::string>{id("r2"), id("r4")}));
+  EXPECT_FALSE(acknowledged.metadata.hasPendingWrites);
+  runTask(client_->enableNetwork());
+  const auto fromServer = runTask(mine.get(Source::server));
+  EXPECT_EQ(idsOf(fromServer), (std::vector<std::string>{id("r2"), id("r4")}));
+  EXPECT_FALSE(fromServer.metadata.isFromCache);
+}
+
+TEST_F(FirestoreEmulatorTest, ListenersStartedOfflineShowTheCacheUntilTheServerAnswers) {
+  const std::string path = "accounts/" + uid_;
+  const auto mine = client_->collection("reminders").whereEqualTo("userId", uid_);
+  runTask(owner_->doc(path).set({{"entityIds", {"e1"}}}));
+  runTask(owner_->doc("reminders/r1-" + uid_).set({{"id", "r1-" + uid_}, {"userId", uid_}}));
+  runTask(client_->doc(path).get());
+  runTask(mine.get());
+
+  runTask(client_->disableNetwork());
+  std::vector<DocumentSnapshot> account;
+  std::vector<QuerySnapshot> reminders;
+  int unknown = 0;
+  const auto failed = [](const FirestoreException& e) { ADD_FAILURE() << e.what(); };
+  auto accountListener = client_->doc(path).snapshots(
+      [&](const DocumentSnapshot& s) { account.push_back(s); }, failed);
+  auto remindersListener =
+      mine.snapshots([&](const QuerySnapshot& s) { reminders.push_back(s); }, failed);
+  // Never read: nothing to show until the server answers.
+  auto unknownListener = client_->doc("onboarding/" + uid_)
+                             .snapshots(
+                                 [&](const DocumentSnapshot& s) {
+                                   ++unknown;
+                                   EXPECT_FALSE(s.metadata.isFromCache);
+                                 },
+                                 failed);
+  ASSERT_TRUE(waitUntil([&] { return account.size() == 1 && reminders.size() == 1; }));
+  EXPECT_TRUE(account[0].metadata.isFromCache);
+  EXPECT_FALSE(account[0].metadata.hasPendingWrites);
+  EXPECT_EQ(account[0].data, (Json{{"entityIds", {"e1"}}}));
+  EXPECT_TRUE(reminders[0].metadata.isFromCache);
+  EXPECT_EQ(idsOf(reminders[0]), (std::vector<std::string>{"r1-" + uid_}));
+
+  // The own write shows at once, pending.
+  BackgroundWrite write(client_->doc(path).update({{"entityIds", FieldValue::arrayUnion({"e2"})}}));
+  ASSERT_TRUE(waitUntil([&] { return account.size() == 2; }));
+  EXPECT_EQ(account[1].data, (Json{{"entityIds", {"e1", "e2"}}}));
+  EXPECT_TRUE(account[1].metadata.hasPendingWrites);
+  EXPECT_TRUE(account[1].metadata.isFromCache);
+  // Meanwhile another device adds a reminder.
+  runTask(owner_->doc("reminders/r2-" + uid_).set({{"id", "r2-" + uid_}, {"userId", uid_}}));
+  EXPECT_EQ(unknown, 0);
+
+  runTask(client_->enableNetwork());
+  ASSERT_TRUE(waitUntil([&] { return reminders.size() == 2 && unknown == 1; }, kSnapshotWait));
+  EXPECT_FALSE(reminders[1].metadata.isFromCache);
+  EXPECT_EQ(idsOf(reminders[1]), (std::vector<std::string>{"r1-" + uid_, "r2-" + uid_}));
+  ASSERT_TRUE(waitUntil([&] { return write.settled(); }, kSnapshotWait));
+  EXPECT_EQ(*write.outcome, "ok");
+  // The server's view equals what was shown: only the metadata changed, which is no event.
+  waitUntil([] { return false; }, std::chrono::seconds(1));
+  EXPECT_EQ(account.size(), 2u);
+  EXPECT_EQ(reminders.size(), 2u);
+}
+
+TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachable) {
+  const auto port =
+      QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();
+  testing::TcpRelay relay(static_cast<quint16>(port));
+  auto options = testing::emulatorOptions(nullptr, nullptr, &FirestoreCloud::instance().emulator);
+  options.firestoreEmulatorHost = relay.host();
+  FirebaseFirestore relayed(options, nullptr);
+  relayed.setTokenSource([uid = uid_](bool) -> QCoro::Task<std::optional<std::string>> {
+    co_return testing::emulatorIdToken(uid);
+  });
+  const std::string path = "accounts/" + uid_;
+  runTask(owner_->doc(path).set({{"entityIds", {"e1"}}}));
+  runTask(relayed.doc(path).get());
+
+  relay.close();
+  std::vector<DocumentSnapshot> seen;
+  auto registration =
+      relayed.doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                                  [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+  EXPECT_TRUE(seen[0].metadata.isFromCache);
+  EXPECT_EQ(seen[0].data, (Json{{"entityIds", {"e1"}}}));
+
+  runTask(owner_->doc(path).set({{"entityIds", {"e2"}}}));
+  relay.reopen();
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, std::chrono::seconds(60)));
+  EXPECT_FALSE(seen[1].metadata.isFromCache);
+  EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e2"}}}));
 }
 
 }  // namespace

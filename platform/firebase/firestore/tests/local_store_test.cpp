@@ -50,6 +50,10 @@ TEST(LocalStoreTest, WritesAndDocumentsReadBackInOrder) {
     snapshot.exists = true;
     snapshot.data = {{"n", 2}};
     store.putDocument(snapshot);
+    snapshot.path = "accounts/u2";
+    store.putDocument(snapshot);
+    store.removeDocument("accounts/u2");
+    store.putQuery("reminders of u1");
   }
   // Reopened: keys keep rising past the stored ones, so the order holds.
   LocalStore store(folder);
@@ -63,6 +67,7 @@ TEST(LocalStoreTest, WritesAndDocumentsReadBackInOrder) {
   ASSERT_EQ(documents.size(), 1u);
   EXPECT_EQ(documents[0].path, "accounts/u1");
   EXPECT_EQ(documents[0].data, (Json{{"n", 2}}));
+  EXPECT_EQ(store.queries(), (std::vector<std::string>{"reminders of u1"}));
 }
 
 TEST(LocalStoreTest, AUidIsOneFolderOfItsOwn) {

@@ -70,6 +70,11 @@ TEST(LocalWritesTest, QueryFiltersMatchLikeTheServers) {
   const auto mine = firestore.collection("reminders").whereEqualTo("userId", "u1");
   EXPECT_TRUE(matchesQuery(mine, {{"userId", "u1"}}));
   EXPECT_FALSE(matchesQuery(mine, {{"userId", "u2"}}));
+  // Ordering by a field leaves out documents without it; ordering by id needs no field.
+  const auto ordered = mine.orderBy("time");
+  EXPECT_TRUE(matchesQuery(ordered, {{"userId", "u1"}, {"time", nullptr}}));
+  EXPECT_FALSE(matchesQuery(ordered, {{"userId", "u1"}}));
+  EXPECT_TRUE(matchesQuery(mine.orderBy(FieldPath::documentId()), {{"userId", "u1"}}));
 }
 
 }  // namespace

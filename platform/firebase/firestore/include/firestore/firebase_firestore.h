@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -72,16 +73,18 @@ class FirebaseFirestore : public QObject {
 
   // Reads apply the client's own queued writes (the snapshot is then marked pending). A read
   // from the cache of a document never seen fails with "unavailable", as does a read from the
-  // server while it cannot be reached.
+  // server while it cannot be reached. A query read from the cache runs over the cached
+  // documents of its collection; what the server answers replaces the cached copies.
   QCoro::Task<DocumentSnapshot> getDocument(std::string path,
                                             Source source = Source::defaultSource);
-  QCoro::Task<QuerySnapshot> getQuery(Query query);
+  QCoro::Task<QuerySnapshot> getQuery(Query query, Source source = Source::defaultSource);
   // Applies the writes atomically; completes on the server's acknowledgement. Writes are sent
   // in the order they were made; while the network is disabled or the server cannot be
   // reached they wait in the queue (a caller that stops waiting leaves them queued).
   QCoro::Task<void> commit(std::vector<DocumentWrite> writes);
 
-  // Stops every listener's stream and holds writes back; enabling resumes both.
+  // Stops every listener's stream and holds writes back; enabling resumes both. A listener
+  // that has not yet had the server's view shows the cached one meanwhile.
   QCoro::Task<void> disableNetwork();
   QCoro::Task<void> enableNetwork();
   bool networkEnabled() const { return networkEnabled_; }
@@ -109,9 +112,25 @@ class FirebaseFirestore : public QObject {
   void pruneAcknowledged();
   // Remembers the server's version of a document (exists or not).
   void cacheDocument(const DocumentSnapshot& snapshot);
+  // Forgets the cached copy of a document that is known to be out of date.
+  void forgetDocument(const std::string& path);
   // The cached document with the client's writes applied, or none when never seen.
   std::optional<DocumentSnapshot> cachedDocument(const std::string& path) const;
   DocumentSnapshot withQueuedWrites(DocumentSnapshot snapshot) const;
+  // The server's copies of the cached documents of one collection.
+  std::vector<const DocumentSnapshot*> cachedIn(const std::string& collectionPath) const;
+  // The query's documents with the client's writes applied over the server's results, or
+  // over the cache when there are none (the snapshot is then marked from cache).
+  QuerySnapshot evaluateQuery(const Query& query,
+                              const std::vector<DocumentSnapshot>* serverResults) const;
+  // The server answered the query as of `readTime` with `results`: cached copies that matched
+  // it but are no longer among them are out of date.
+  void settleQuery(const Query& query, const std::vector<DocumentSnapshot>& results,
+                   std::pair<std::int64_t, std::int32_t> readTime);
+  bool knowsQuery(const Query& query) const;
+  // An acknowledged write changes the cached copies as it changed the server's.
+  void applyAcknowledged(const std::vector<DocumentWrite>& writes,
+                         std::pair<std::int64_t, std::int32_t> commitTime);
   // Opens the store of the signed-in user and loads it.
   void openStore();
 
@@ -121,6 +140,7 @@ class FirebaseFirestore : public QObject {
   bool networkEnabled_ = true;
   std::set<firestore_detail::ListenTarget*> targets_;
   std::map<std::string, DocumentSnapshot> cache_;
+  std::set<std::string> knownQueries_;
   std::optional<std::string> lastUid_;
   std::optional<std::filesystem::path> storeRoot_;
   std::shared_ptr<firestore_detail::LocalStore> store_;
@@ -182,7 +202,7 @@ class Query {
   const std::vector<QueryOrder>& orders() const { return orders_; }
   const std::optional<int>& limitCount() const { return limit_; }
 
-  QCoro::Task<QuerySnapshot> get() const;
+  QCoro::Task<QuerySnapshot> get(Source source = Source::defaultSource) const;
   ListenerRegistration snapshots(std::function<void(const QuerySnapshot&)> onNext,
                                  std::function<void(const FirestoreException&)> onError) const;
 
