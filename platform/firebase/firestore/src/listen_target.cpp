@@ -374,6 +374,9 @@ std::map<std::string, DocumentSnapshot> ListenTarget::cachedView() const {
 
 void ListenTarget::settleCache(std::pair<std::int64_t, std::int32_t> readTime) {
   if (!firestore_) return;
+  // The consistent point can run ahead of the documents the stream brings (see
+  // pruneAcknowledged); recent copies are left to the stream's own changes.
+  readTime.first -= 60;
   if (query_) {
     std::vector<DocumentSnapshot> results;
     results.reserve(view_.size());

@@ -438,6 +438,15 @@ TEST_F(FirestoreEmulatorTest, PendingWritesOutliveTheClient) {
   const auto cached = runTask(second->doc(path).get(Source::cache));
   EXPECT_EQ(cached.data, expected);
   EXPECT_TRUE(cached.metadata.hasPendingWrites);
+  // A listener started offline shows the same at once.
+  std::vector<DocumentSnapshot> seen;
+  auto registration =
+      second->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                                  [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+  EXPECT_EQ(seen[0].data, expected);
+  EXPECT_TRUE(seen[0].metadata.hasPendingWrites);
+  EXPECT_TRUE(seen[0].metadata.isFromCache);
 
   runTask(second->enableNetwork());
   bool arrived = false;
@@ -451,6 +460,9 @@ TEST_F(FirestoreEmulatorTest, PendingWritesOutliveTheClient) {
       [&] { return !runTask(second->doc(path).get(Source::cache)).metadata.hasPendingWrites; },
       kSnapshotWait));
   EXPECT_EQ(runTask(second->doc(path).get(Source::cache)).data, expected);
+  // Acknowledged as shown: no further snapshot.
+  waitUntil([] { return false; }, std::chrono::seconds(1));
+  EXPECT_EQ(seen.size(), 1u);
 }
 
 std::vector<std::string> idsOf(const QuerySnapshot& snapshot) {
