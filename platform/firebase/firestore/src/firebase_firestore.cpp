@@ -214,7 +214,8 @@ void FirebaseFirestore::applyAcknowledged(const std::vector<DocumentWrite>& writ
     DocumentSnapshot snapshot = firestore_detail::missingSnapshot(write.path);
     snapshot.exists = data.has_value();
     snapshot.data = data ? *data : Json(nullptr);
-    if (data) snapshot.updateTime = firestore_detail::versionText(commitTime);
+    // Also for a removal: an older answer still on its way must not bring the document back.
+    snapshot.updateTime = firestore_detail::versionText(commitTime);
     cacheDocument(snapshot);
   }
 }
