@@ -4,6 +4,7 @@
 #include <string>
 
 #include <records/json.h>
+#include <tazel_storage/json_codec.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 
@@ -79,12 +80,26 @@ void BM_ContainerGetAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ContainerGetAll)->Unit(benchmark::kMillisecond);
 
+// The same read with the previous result freed outside the timing: what reading alone costs.
+void BM_ContainerGetAllReadOnly(benchmark::State& state) {
+  Fixture fixture;
+  fixture.container->addAll(entities());
+  for (auto _ : state) {
+    auto all = fixture.container->getAll();
+    benchmark::DoNotOptimize(all);
+    state.PauseTiming();
+    all = {};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ContainerGetAllReadOnly)->Unit(benchmark::kMillisecond);
+
 // The same read without decoding: what the database itself costs.
 void BM_BackendBulkRead(benchmark::State& state) {
   Fixture fixture;
   fixture.container->addAll(entities());
   for (auto _ : state) {
-    auto values = fixture.store->backend().getAll(fixture.container->getEncodedKeys());
+    auto values = fixture.store->backend().getAllWithPrefix("entities___");
     benchmark::DoNotOptimize(values);
   }
 }
@@ -110,17 +125,52 @@ BENCHMARK(BM_ContainerSingleAdd)->Unit(benchmark::kMicrosecond);
 
 namespace meridale {
 namespace {
-// Decoding the same 1,000 texts alone: the JSON parser's share of a full read.
+
+std::vector<std::string> texts() {
+  std::vector<std::string> out;
+  for (int i = 0; i < kEntries; ++i) out.push_back(entity(i).dump());
+  return out;
+}
+
+// Decoding the same 1,000 texts alone, one after the other: the reader's share of a full read.
 void BM_ParseOnly(benchmark::State& state) {
-  const std::string text = entity(1).dump();
+  const auto all = texts();
   for (auto _ : state) {
-    for (int i = 0; i < kEntries; ++i) {
-      auto j = Json::parse(text);
+    for (const auto& text : all) {
+      auto j = jsonDecodeObject(text);
       benchmark::DoNotOptimize(j);
     }
   }
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+// The same texts decoded into one list, as a container's full read does; the list is freed
+// outside the timing.
+void BM_ParseBulk(benchmark::State& state) {
+  const auto all = texts();
+  for (auto _ : state) {
+    std::vector<Json> decoded;
+    decoded.reserve(all.size());
+    for (const auto& text : all) decoded.push_back(jsonDecodeObject(text));
+    benchmark::DoNotOptimize(decoded);
+    state.PauseTiming();
+    decoded.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ParseBulk)->Unit(benchmark::kMillisecond);
+
+// The general-purpose JSON reader on the same texts, for comparison.
+void BM_ParseOnlyStandardReader(benchmark::State& state) {
+  const auto all = texts();
+  for (auto _ : state) {
+    for (const auto& text : all) {
+      auto j = Json::parse(text);
+      benchmark::DoNotOptimize(j);
+    }
+  }
+}
+BENCHMARK(BM_ParseOnlyStandardReader)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace meridale

@@ -96,13 +96,18 @@ PreferencesStore::PreferencesStore(std::string path) : path_(std::move(path)) {
     selectMany_ = prepare(
         "SELECT key, kind, value FROM preferences"
         " WHERE key IN (SELECT value FROM json_each(?1)) ORDER BY key");
+    // A range over the key index: keys compare bytewise, so [prefix, successor) holds exactly
+    // the keys that begin with the prefix.
+    selectRange_ = prepare(
+        "SELECT key, kind, value FROM preferences WHERE key >= ?1 AND key < ?2 ORDER BY key");
     exists_ = prepare("SELECT 1 FROM preferences WHERE key = ?1");
     upsert_ = prepare(
         "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)"
         " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
     deleteOne_ = prepare("DELETE FROM preferences WHERE key = ?1");
   } catch (...) {
-    for (auto* stmt : {selectKeys_, selectOne_, selectMany_, exists_, upsert_, deleteOne_}) {
+    for (auto* stmt :
+         {selectKeys_, selectOne_, selectMany_, selectRange_, exists_, upsert_, deleteOne_}) {
       sqlite3_finalize(stmt);
     }
     sqlite3_close(db_);
@@ -111,7 +116,8 @@ PreferencesStore::PreferencesStore(std::string path) : path_(std::move(path)) {
 }
 
 PreferencesStore::~PreferencesStore() {
-  for (auto* stmt : {selectKeys_, selectOne_, selectMany_, exists_, upsert_, deleteOne_}) {
+  for (auto* stmt :
+       {selectKeys_, selectOne_, selectMany_, selectRange_, exists_, upsert_, deleteOne_}) {
     sqlite3_finalize(stmt);
   }
   sqlite3_close(db_);
@@ -203,6 +209,42 @@ std::vector<std::pair<std::string, StoredValue>> PreferencesStore::getAll(
   Statement stmt(selectMany_);
   bindText(stmt.get(), 1, wanted);
   out.reserve(keys.size());
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    out.emplace_back(columnText(stmt.get(), 0), columnValue(stmt.get(), 1));
+  }
+  if (rc != SQLITE_DONE) fail("Reading keys");
+  return out;
+}
+
+namespace {
+
+// The least text greater than every text that begins with `prefix`; none when the prefix is
+// only 0xFF bytes.
+std::optional<std::string> prefixSuccessor(std::string_view prefix) {
+  std::string upper(prefix);
+  while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 0xFF) upper.pop_back();
+  if (upper.empty()) return std::nullopt;
+  upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
+  return upper;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, StoredValue>> PreferencesStore::getAllWithPrefix(
+    std::string_view prefix) const {
+  const auto upper = prefixSuccessor(prefix);
+  std::vector<std::pair<std::string, StoredValue>> out;
+  if (!upper) {
+    for (auto& key : keys()) {
+      if (!key.starts_with(prefix)) continue;
+      if (auto value = get(key)) out.emplace_back(std::move(key), std::move(*value));
+    }
+    return out;
+  }
+  Statement stmt(selectRange_);
+  bindText(stmt.get(), 1, prefix);
+  bindText(stmt.get(), 2, *upper);
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     out.emplace_back(columnText(stmt.get(), 0), columnValue(stmt.get(), 1));

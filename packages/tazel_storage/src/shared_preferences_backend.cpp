@@ -57,6 +57,11 @@ OrderedMap<std::string, StoredValue> SharedPreferencesBackend::getAll(
   return out;
 }
 
+std::vector<std::pair<std::string, StoredValue>> SharedPreferencesBackend::getAllWithPrefix(
+    const std::string& prefix) {
+  return preferences_->getAllWithPrefix(prefix);
+}
+
 bool SharedPreferencesBackend::containsKey(const std::string& key) {
   return preferences_->contains(key);
 }

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -19,6 +20,23 @@ std::string StorageBackend::runtimeTypeName() const {
   std::string name = status == 0 && demangled ? demangled.get() : mangled;
   if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
   return name;
+}
+
+std::vector<std::pair<std::string, StoredValue>> StorageBackend::getAllWithPrefix(
+    const std::string& prefix) {
+  OrderedSet<std::string> keys;
+  for (const auto& key : getKeys())
+    if (key.starts_with(prefix)) keys.insert(key);
+  std::vector<std::pair<std::string, StoredValue>> out;
+  if (keys.empty()) return out;
+  auto values = getAll(keys);
+  std::vector<std::string> ordered = keys.values();
+  std::sort(ordered.begin(), ordered.end());
+  out.reserve(ordered.size());
+  for (auto& key : ordered) {
+    if (const StoredValue* value = values.find(key)) out.emplace_back(std::move(key), *value);
+  }
+  return out;
 }
 
 void StorageBackend::setBytes(const std::string& key, const QByteArray& bytes) {

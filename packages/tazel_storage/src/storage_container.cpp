@@ -89,6 +89,13 @@ OrderedSet<std::string> StorageContainer::getDecodedKeys() {
   return keys;
 }
 
+std::vector<std::pair<std::string, StoredValue>> StorageContainer::readEntries() {
+  auto entries = backend().getAllWithPrefix(prefix_);
+  std::erase_if(entries, [&](const auto& entry) { return !isAssociatedKey(entry.first); });
+  for (auto& entry : entries) entry.first.erase(0, prefix_.size());
+  return entries;
+}
+
 bool StorageContainer::containsKey(const std::string& key) {
   return backend().containsKey(encodeKey(key));
 }

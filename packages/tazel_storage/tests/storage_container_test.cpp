@@ -182,6 +182,9 @@ TEST_F(StorageContainerTest, ContainersWhoseNamesSharePrefixesStayApart) {
   xu->add(Note{"k", "x_"});
   xuu->add(Note{"k", "x__"});
   store->setString("x", "plain");
+  // Stored keys next to the container's: the bare prefix and the first key past its range.
+  backend->setString("x___", R"({"id":"","text":"bare"})");
+  backend->setString("x__`k", R"({"id":"k","text":"past"})");
 
   EXPECT_EQ(x->getAll().keys(), (std::vector<std::string>{"k"}));
   EXPECT_EQ(xu->getAll().keys(), (std::vector<std::string>{"k"}));

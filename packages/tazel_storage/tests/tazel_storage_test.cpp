@@ -289,6 +289,34 @@ TEST(PreferencesFileTest, BatchesAreAtomicAndEmptyBatchesDoNothing) {
   EXPECT_EQ(preferences->keys(), (std::vector<std::string>{"c", "d"}));
 }
 
+TEST(PreferencesFileTest, PrefixReadTakesExactlyTheKeysThatBeginWithThePrefix) {
+  auto preferences = PreferencesStore::inMemory();
+  const std::vector<std::string> inside = {"x___",     "x___a",        "x____b",
+                                           "x___\x7f", "x___\xc3\xa9", "x___\xff"};
+  // Just below the prefix, its successor "x__`" and beyond.
+  const std::vector<std::string> outside = {"x",   "x__",   "x__^",  "x__`", "x__`a",
+                                            "x_a", "w___a", "y___a", "X___a"};
+  for (const auto& key : inside) preferences->set(key, key);
+  for (const auto& key : outside) preferences->set(key, key);
+  preferences->set("x___n", std::int64_t{5});
+
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : preferences->getAllWithPrefix("x___")) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"x___", "x____b", "x___a", "x___n", "x___\x7f",
+                                            "x___\xc3\xa9", "x___\xff"}));
+  EXPECT_EQ(preferences->getAllWithPrefix("x___a"),
+            (std::vector<std::pair<std::string, StoredValue>>{{"x___a", std::string("x___a")}}));
+  EXPECT_TRUE(preferences->getAllWithPrefix("z").empty());
+
+  // A prefix of 0xFF bytes has no successor and is read another way.
+  preferences->set("\xff\xff", std::string("a"));
+  preferences->set("\xff\xff\xff", std::string("b"));
+  preferences->set("\xff", std::string("c"));
+  EXPECT_EQ(preferences->getAllWithPrefix("\xff\xff"),
+            (std::vector<std::pair<std::string, StoredValue>>{{"\xff\xff", std::string("a")},
+                                                              {"\xff\xff\xff", std::string("b")}}));
+}
+
 TEST(PreferencesFileTest, DefaultFileLivesInTheApplicationDataFolder) {
   QStandardPaths::setTestModeEnabled(true);
   const std::string path = PreferencesStore::defaultPath();

@@ -28,6 +28,10 @@ class ProbeBackend final : public StorageBackend {
     ++getAllCalls;
     return inner_.getAll(keys);
   }
+  std::vector<std::pair<std::string, StoredValue>> getAllWithPrefix(
+      const std::string& prefix) override {
+    return inner_.getAllWithPrefix(prefix);
+  }
   bool containsKey(const std::string& key) override { return inner_.containsKey(key); }
   void setString(const std::string& key, const std::string& value) override {
     check();

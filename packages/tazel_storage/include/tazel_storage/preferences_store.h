@@ -39,6 +39,8 @@ class PreferencesStore {
   // The entries of those `keys` that exist, in key order, in one read.
   std::vector<std::pair<std::string, StoredValue>> getAll(
       const std::vector<std::string>& keys) const;
+  // The entries whose keys begin with `prefix`, in key order, in one read.
+  std::vector<std::pair<std::string, StoredValue>> getAllWithPrefix(std::string_view prefix) const;
   bool contains(std::string_view key) const;
 
   void set(std::string_view key, const StoredValue& value);
@@ -61,6 +63,7 @@ class PreferencesStore {
   sqlite3_stmt* selectKeys_ = nullptr;
   sqlite3_stmt* selectOne_ = nullptr;
   sqlite3_stmt* selectMany_ = nullptr;
+  sqlite3_stmt* selectRange_ = nullptr;
   sqlite3_stmt* exists_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* deleteOne_ = nullptr;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <records/ordered_map.h>
@@ -70,13 +72,60 @@ class SerializableStorageContainer : public StorageContainer {
   // stored, so nothing is lost and the rest of the container stays readable.
   OrderedMap<std::string, E> getAll() {
     OrderedMap<std::string, E> out;
-    const OrderedSet<std::string> keys = getEncodedKeys();
-    if (keys.empty()) return out;
-    for (const auto& [storedKey, value] : backend().getAll(keys)) {
-      const std::string key = decodeKey(storedKey);
+    for (auto& [key, record] : readAll()) out.set(key, std::move(record));
+    return out;
+  }
+
+  std::vector<E> getValues() {
+    auto all = readAll();
+    std::vector<E> out;
+    out.reserve(all.size());
+    for (auto& [key, record] : all) out.push_back(std::move(record));
+    return out;
+  }
+
+ protected:
+  // What decoding a record threw, or the record.
+  using Decoded = std::variant<std::exception_ptr, E>;
+
+  // Decodes each text on its own; the results are in the texts' order. Subclasses may decode
+  // in bulk, so long as each result is what `deserialize` gives for that text.
+  virtual std::vector<Decoded> deserializeAll(const std::vector<std::string>& texts) const {
+    std::vector<Decoded> out;
+    out.reserve(texts.size());
+    for (const auto& text : texts) {
       try {
-        const auto* text = std::get_if<std::string>(&value);
-        out.set(key, deserialize(text ? *text : storedValueText(value)));
+        out.emplace_back(std::in_place_index<1>, deserialize(text));
+      } catch (const std::exception&) {
+        out.emplace_back(std::in_place_index<0>, std::current_exception());
+      }
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::string, E>> readAll() {
+    auto entries = readEntries();
+    std::vector<std::pair<std::string, E>> out;
+    if (entries.empty()) return out;
+    std::vector<std::string> texts;
+    texts.reserve(entries.size());
+    for (auto& [key, value] : entries) {
+      auto* text = std::get_if<std::string>(&value);
+      texts.push_back(text ? std::move(*text) : storedValueText(value));
+    }
+    auto decoded = deserializeAll(texts);
+    out.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      std::string& key = entries[i].first;
+      if (auto* record = std::get_if<1>(&decoded[i])) {
+        out.emplace_back(std::move(key), std::move(*record));
+        continue;
+      }
+      const std::exception_ptr& error = std::get<0>(decoded[i]);
+      if (!error) continue;
+      try {
+        std::rethrow_exception(error);
       } catch (const std::exception& e) {
         TazelLogger::error<StorageContainer>(
             "Skipped malformed entry \"" + key + "\" of container \"" + name() + "\"",
@@ -85,12 +134,6 @@ class SerializableStorageContainer : public StorageContainer {
              .method = "getAll"});
       }
     }
-    return out;
-  }
-
-  std::vector<E> getValues() {
-    std::vector<E> out;
-    for (auto& [key, record] : getAll()) out.push_back(record);
     return out;
   }
 

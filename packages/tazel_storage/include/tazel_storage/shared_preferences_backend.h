@@ -23,6 +23,8 @@ class SharedPreferencesBackend final : public StorageBackend {
   std::optional<double> getDouble(const std::string& key) override;
   std::optional<bool> getBool(const std::string& key) override;
   OrderedMap<std::string, StoredValue> getAll(const OrderedSet<std::string>& keys) override;
+  std::vector<std::pair<std::string, StoredValue>> getAllWithPrefix(
+      const std::string& prefix) override;
   bool containsKey(const std::string& key) override;
   void setString(const std::string& key, const std::string& value) override;
   void setInt(const std::string& key, std::int64_t value) override;

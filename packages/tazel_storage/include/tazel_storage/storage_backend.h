@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <records/json.h>
@@ -37,6 +38,10 @@ class StorageBackend {
   virtual std::optional<bool> getBool(const std::string& key) = 0;
   // The stored values of those `keys` that exist, in one read; an empty set reads nothing.
   virtual OrderedMap<std::string, StoredValue> getAll(const OrderedSet<std::string>& keys) = 0;
+  // The stored entries whose keys begin with `prefix`, in key order. This default lists the
+  // keys first and reads nothing when none matches; backends may do it in one read.
+  virtual std::vector<std::pair<std::string, StoredValue>> getAllWithPrefix(
+      const std::string& prefix);
   virtual bool containsKey(const std::string& key) = 0;
   virtual void setString(const std::string& key, const std::string& value) = 0;
   virtual void setInt(const std::string& key, std::int64_t value) = 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <records/ordered_set.h>
@@ -46,6 +47,8 @@ class StorageContainer : public BaseStorage {
 
  protected:
   std::string listenerKey(const std::string& key) const override;
+  // The container's stored entries under their keys within it, in key order, in one read.
+  std::vector<std::pair<std::string, StoredValue>> readEntries();
 
  private:
   std::string name_;
