@@ -333,12 +333,18 @@ void ListenTarget::fail(const FirestoreException& error) {
 }
 
 void ListenTarget::refresh() {
-  if (delivered_ && !stopped_) deliver();
+  if (stopped_) return;
+  if (delivered_) {
+    deliver();
+  } else if (waitingOffline_) {
+    showCache();  // the client's own write may have made the document known
+  }
 }
 
 void ListenTarget::showCache() {
   if (stopped_ || synced_ || !firestore_) return;
   if (cacheView_) return;  // already shown; writes refresh it
+  waitingOffline_ = true;
   // A target the cache knows nothing of waits for the server: an empty or missing view would
   // read as the server's word that nothing is there.
   if (documentPath_) {
@@ -411,17 +417,24 @@ std::map<std::string, DocumentSnapshot> ListenTarget::compensatedView(
     if (found != view.end()) data = found->second.data;
     const auto serverVersion = found != view.end() ? versionOf(found->second.updateTime)
                                                    : std::pair<std::int64_t, std::int32_t>{};
-    bool pending = false;
-    bool applied = false;
-    for (const auto& [write, commitTime] : writes) {
-      // An acknowledged write stays shown until the stream has brought it back.
-      const auto gone = goneAt_.find(name);
+    // An acknowledged write stays shown until the stream has brought it back. The server's
+    // copy holds every write up to the last one it shows, so those before it are not applied
+    // again either (a document created and removed again must stay gone).
+    const auto gone = goneAt_.find(name);
+    std::size_t firstUnseen = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const auto& [write, commitTime] = writes[i];
       const bool seen =
           commitTime && *commitTime <= seenVersion_ &&
           (found != view.end() ? *commitTime <= serverVersion
                                : write->kind == DocumentWrite::Kind::remove ||
                                      (gone != goneAt_.end() && *commitTime <= gone->second));
-      if (seen) continue;
+      if (seen) firstUnseen = i + 1;
+    }
+    bool pending = false;
+    bool applied = false;
+    for (std::size_t i = firstUnseen; i < writes.size(); ++i) {
+      const auto& [write, commitTime] = writes[i];
       data = applyWrite(*write, std::move(data));
       applied = true;
       pending = pending || !commitTime;

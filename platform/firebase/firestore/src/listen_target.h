@@ -115,6 +115,8 @@ class ListenTarget : public QObject {
   bool current_ = false;
   // The view shown is built on the cache (the server's has not arrived yet).
   bool cacheView_ = false;
+  // The server's view is awaited while offline; the cache is shown once it knows the target.
+  bool waitingOffline_ = false;
   // The server's view has been shown once; from then on it is kept while offline.
   bool synced_ = false;
   // What the last delivered snapshot held.

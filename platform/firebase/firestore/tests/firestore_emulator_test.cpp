@@ -364,6 +364,33 @@ TEST_F(FirestoreEmulatorTest, ARefusedWriteDisappearsFromTheListenersView) {
   EXPECT_EQ(seen[1].docChanges[0].type, DocumentChange::Type::modified);
 }
 
+TEST_F(FirestoreEmulatorTest, AnAcknowledgedRemovalStaysGoneInAQueryListener) {
+  std::vector<QuerySnapshot> seen;
+  auto registration =
+      client_->collection("entities")
+          .whereArrayContains("users", uid_)
+          .snapshots([&](const QuerySnapshot& s) { seen.push_back(s); },
+                     [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+  const auto own = client_->doc("entities/" + uid_);
+  // Created and removed in one commit: the stream never brings the document.
+  auto batch = client_->batch();
+  batch.set(own, {{"id", uid_}, {"users", {uid_}}}).remove(own);
+  runTask(batch.commit());
+  // Created and removed one after the other.
+  runTask(own.set({{"id", uid_}, {"users", {uid_}}}));
+  runTask(own.remove());
+  // Another change moves the stream past both.
+  const std::string other = "o-" + uid_;
+  runTask(owner_->doc("entities/" + other).set({{"id", other}, {"users", {uid_}}}));
+  ASSERT_TRUE(
+      waitUntil([&] { return !seen.back().docs.empty() && seen.back().docs.back().id == other; },
+                kSnapshotWait));
+  waitUntil([] { return false; }, std::chrono::milliseconds(500));
+  ASSERT_EQ(seen.back().size(), 1u);
+  EXPECT_EQ(seen.back().docs[0].id, other);
+}
+
 TEST_F(FirestoreEmulatorTest, ReadsBySourceWhileOffline) {
   const auto account = client_->doc("accounts/" + uid_);
   runTask(owner_->doc(account.path()).set({{"entityIds", {"e1"}}}));
@@ -565,17 +592,29 @@ TEST_F(FirestoreEmulatorTest, ListenersStartedOfflineShowTheCacheUntilTheServerA
   // Meanwhile another device adds a reminder.
   runTask(owner_->doc("reminders/r2-" + uid_).set({{"id", "r2-" + uid_}, {"userId", uid_}}));
   EXPECT_EQ(unknown, 0);
+  // A document the client writes as a whole is known from then on.
+  std::vector<DocumentSnapshot> created;
+  const auto entity = client_->doc("entities/" + uid_);
+  const Json entityData = {{"id", uid_}, {"users", {uid_}}};
+  auto createdListener =
+      entity.snapshots([&](const DocumentSnapshot& s) { created.push_back(s); }, failed);
+  BackgroundWrite creation(entity.set(entityData));
+  ASSERT_TRUE(waitUntil([&] { return created.size() == 1; }));
+  EXPECT_TRUE(created[0].metadata.hasPendingWrites);
+  EXPECT_EQ(created[0].data, entityData);
 
   runTask(client_->enableNetwork());
   ASSERT_TRUE(waitUntil([&] { return reminders.size() == 2 && unknown == 1; }, kSnapshotWait));
   EXPECT_FALSE(reminders[1].metadata.isFromCache);
   EXPECT_EQ(idsOf(reminders[1]), (std::vector<std::string>{"r1-" + uid_, "r2-" + uid_}));
-  ASSERT_TRUE(waitUntil([&] { return write.settled(); }, kSnapshotWait));
+  ASSERT_TRUE(waitUntil([&] { return creation.settled(); }, kSnapshotWait));
   EXPECT_EQ(*write.outcome, "ok");
+  EXPECT_EQ(*creation.outcome, "ok");
   // The server's view equals what was shown: only the metadata changed, which is no event.
   waitUntil([] { return false; }, std::chrono::seconds(1));
   EXPECT_EQ(account.size(), 2u);
   EXPECT_EQ(reminders.size(), 2u);
+  EXPECT_EQ(created.size(), 1u);
 }
 
 TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachable) {
