@@ -2,8 +2,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "tazel_storage/storage_errors.h"
 
@@ -74,12 +76,20 @@ Json toJson(simdjson::dom::element element) {
 // reader refuses the text, so the standard reader can decide and word the error.
 std::optional<Json> fastDecode(std::string_view text) {
   if (mayHoldNegativeZero(text)) return std::nullopt;
+  // Kept between calls: a parser and a padded copy of the text (the reader looks a little past
+  // the end) cost an allocation each otherwise.
   thread_local std::unique_ptr<simdjson::dom::parser> parser;
+  thread_local std::vector<char> padded;
   if (!parser || parser->capacity() > kKeptParserCapacity) {
     parser = std::make_unique<simdjson::dom::parser>();
+    padded = {};
   }
+  padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+  std::copy(text.begin(), text.end(), padded.begin());
   simdjson::dom::element root;
-  if (parser->parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return std::nullopt;
+  if (parser->parse(padded.data(), text.size(), false).get(root) != simdjson::SUCCESS) {
+    return std::nullopt;
+  }
   return toJson(root);
 }
 

@@ -82,6 +82,9 @@ PreferencesStore::PreferencesStore(std::string path) : path_(std::move(path)) {
   try {
     // Other stores over the same file may hold the write lock for a moment.
     sqlite3_busy_timeout(db_, 5000);
+    // Room for a few thousand stored records (16 MiB, the default is 2): a container's full
+    // read then comes from memory every time, not only the first.
+    exec("PRAGMA cache_size=-16384");
     if (path_ != ":memory:") {
       exec("PRAGMA journal_mode=WAL");
       exec("PRAGMA synchronous=NORMAL");

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <records/ordered_map.h>
@@ -84,48 +83,16 @@ class SerializableStorageContainer : public StorageContainer {
     return out;
   }
 
- protected:
-  // What decoding a record threw, or the record.
-  using Decoded = std::variant<std::exception_ptr, E>;
-
-  // Decodes each text on its own; the results are in the texts' order. Subclasses may decode
-  // in bulk, so long as each result is what `deserialize` gives for that text.
-  virtual std::vector<Decoded> deserializeAll(const std::vector<std::string>& texts) const {
-    std::vector<Decoded> out;
-    out.reserve(texts.size());
-    for (const auto& text : texts) {
-      try {
-        out.emplace_back(std::in_place_index<1>, deserialize(text));
-      } catch (const std::exception&) {
-        out.emplace_back(std::in_place_index<0>, std::current_exception());
-      }
-    }
-    return out;
-  }
-
  private:
   std::vector<std::pair<std::string, E>> readAll() {
     auto entries = readEntries();
     std::vector<std::pair<std::string, E>> out;
-    if (entries.empty()) return out;
-    std::vector<std::string> texts;
-    texts.reserve(entries.size());
-    for (auto& [key, value] : entries) {
-      auto* text = std::get_if<std::string>(&value);
-      texts.push_back(text ? std::move(*text) : storedValueText(value));
-    }
-    auto decoded = deserializeAll(texts);
     out.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      std::string& key = entries[i].first;
-      if (auto* record = std::get_if<1>(&decoded[i])) {
-        out.emplace_back(std::move(key), std::move(*record));
-        continue;
-      }
-      const std::exception_ptr& error = std::get<0>(decoded[i]);
-      if (!error) continue;
+    for (auto& [key, value] : entries) {
       try {
-        std::rethrow_exception(error);
+        const auto* text = std::get_if<std::string>(&value);
+        E record = deserialize(text ? *text : storedValueText(value));
+        out.emplace_back(std::move(key), std::move(record));
       } catch (const std::exception& e) {
         TazelLogger::error<StorageContainer>(
             "Skipped malformed entry \"" + key + "\" of container \"" + name() + "\"",
@@ -137,7 +104,6 @@ class SerializableStorageContainer : public StorageContainer {
     return out;
   }
 
- private:
   IdFunction idFunction_;
 };
 
