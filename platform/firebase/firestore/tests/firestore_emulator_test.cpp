@@ -647,5 +647,33 @@ TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachable)
   EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e2"}}}));
 }
 
+TEST_F(FirestoreEmulatorTest, ReadsFromAnUnreachableServerFallBackToTheCache) {
+  const auto port =
+      QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();
+  testing::TcpRelay relay(static_cast<quint16>(port));
+  auto options = testing::emulatorOptions(nullptr, nullptr, &FirestoreCloud::instance().emulator);
+  options.firestoreEmulatorHost = relay.host();
+  FirebaseFirestore relayed(options, nullptr);
+  relayed.setTokenSource([uid = uid_](bool) -> QCoro::Task<std::optional<std::string>> {
+    co_return testing::emulatorIdToken(uid);
+  });
+  const auto account = relayed.doc("accounts/" + uid_);
+  const auto mine = relayed.collection("reminders").whereEqualTo("userId", uid_);
+  runTask(owner_->doc(account.path()).set({{"entityIds", {"e1"}}}));
+  runTask(owner_->doc("reminders/r-" + uid_).set({{"id", "r-" + uid_}, {"userId", uid_}}));
+  runTask(account.get());
+  runTask(mine.get());
+
+  relay.close();
+  EXPECT_EQ(failureCode(account.get(Source::server)), "unavailable");
+  EXPECT_EQ(failureCode(mine.get(Source::server)), "unavailable");
+  const auto document = runTask(account.get());
+  EXPECT_TRUE(document.metadata.isFromCache);
+  EXPECT_EQ(document.data, (Json{{"entityIds", {"e1"}}}));
+  const auto query = runTask(mine.get());
+  EXPECT_TRUE(query.metadata.isFromCache);
+  EXPECT_EQ(idsOf(query), (std::vector<std::string>{"r-" + uid_}));
+}
+
 }  // namespace
 }  // namespace meridale
