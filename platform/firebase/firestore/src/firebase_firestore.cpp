@@ -256,29 +256,49 @@ std::vector<const DocumentSnapshot*> FirebaseFirestore::cachedIn(
   return documents;
 }
 
-QuerySnapshot FirebaseFirestore::evaluateQuery(
-    const Query& query, const std::vector<DocumentSnapshot>* serverResults) const {
-  // Candidates in the server's order when it answered; the server's matches stand unless a
-  // write of this client changes them.
+QuerySnapshot FirebaseFirestore::evaluateQuery(const Query& query,
+                                               const std::vector<DocumentSnapshot>* serverResults,
+                                               firestore_detail::Version readTime) const {
+  // Candidates in the server's order when it answered. The server's matches stand unless a
+  // newer copy or a write of this client changes them; every other candidate must match here.
   std::vector<DocumentSnapshot> candidates;
-  std::set<std::string> seen;
+  std::set<std::string> certified;
   if (serverResults) {
-    candidates = *serverResults;
-  } else {
-    for (const auto* cached : cachedIn(query.collectionPath())) candidates.push_back(*cached);
+    for (const auto& result : *serverResults) {
+      const auto cached = cache_.find(result.path);
+      // A write acknowledged after the server read the query is already in the cache.
+      if (cached != cache_.end() && firestore_detail::versionOf(cached->second.updateTime) >
+                                        firestore_detail::versionOf(result.updateTime)) {
+        candidates.push_back(cached->second);
+      } else {
+        candidates.push_back(result);
+        certified.insert(result.path);
+      }
+    }
   }
+  std::set<std::string> seen;
   for (const auto& candidate : candidates) seen.insert(candidate.path);
+  for (const auto* cached : cachedIn(query.collectionPath())) {
+    const bool newer =
+        !serverResults || (readTime != firestore_detail::Version{} &&
+                           firestore_detail::versionOf(cached->updateTime) > readTime);
+    if (newer && seen.insert(cached->path).second) candidates.push_back(*cached);
+  }
   for (const auto& path : writes_->touchedPaths()) {
-    if (path.substr(0, path.rfind('/')) != query.collectionPath() || seen.contains(path)) continue;
+    if (path.substr(0, path.rfind('/')) != query.collectionPath() || !seen.insert(path).second) {
+      continue;
+    }
     const auto cached = cache_.find(path);
     candidates.push_back(cached != cache_.end() ? cached->second
                                                 : firestore_detail::missingSnapshot(path));
   }
   QuerySnapshot snapshot;
   snapshot.metadata.isFromCache = serverResults == nullptr;
+  bool reordered = !serverResults;
   for (auto& candidate : candidates) {
     auto document = withQueuedWrites(std::move(candidate));
-    const bool mustMatch = !serverResults || document.metadata.hasPendingWrites;
+    const bool mustMatch = !certified.contains(document.path) || document.metadata.hasPendingWrites;
+    reordered = reordered || mustMatch;
     if (!document.exists || (mustMatch && !firestore_detail::matchesQuery(query, document.data))) {
       continue;
     }
@@ -287,7 +307,7 @@ QuerySnapshot FirebaseFirestore::evaluateQuery(
         snapshot.metadata.hasPendingWrites || document.metadata.hasPendingWrites;
     snapshot.docs.push_back(std::move(document));
   }
-  if (!serverResults || snapshot.metadata.hasPendingWrites) {
+  if (reordered) {
     std::stable_sort(snapshot.docs.begin(), snapshot.docs.end(),
                      [&query](const auto& a, const auto& b) {
                        return firestore_detail::queryLess(query, a, b);
@@ -443,7 +463,7 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query, Source sourc
     cacheDocument(results.back());
   }
   settleQuery(query, results, answer.readTime);
-  co_return evaluateQuery(query, &results);
+  co_return evaluateQuery(query, &results, answer.readTime);
 }
 
 QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {

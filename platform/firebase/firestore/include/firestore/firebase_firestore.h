@@ -119,10 +119,11 @@ class FirebaseFirestore : public QObject {
   DocumentSnapshot withQueuedWrites(DocumentSnapshot snapshot) const;
   // The server's copies of the cached documents of one collection.
   std::vector<const DocumentSnapshot*> cachedIn(const std::string& collectionPath) const;
-  // The query's documents with the client's writes applied over the server's results, or
-  // over the cache when there are none (the snapshot is then marked from cache).
+  // The query's documents with the client's writes applied over the server's results as of
+  // `readTime`, or over the cache when there are none (the snapshot is then marked from cache).
   QuerySnapshot evaluateQuery(const Query& query,
-                              const std::vector<DocumentSnapshot>* serverResults) const;
+                              const std::vector<DocumentSnapshot>* serverResults,
+                              std::pair<std::int64_t, std::int32_t> readTime = {}) const;
   // The server answered the query as of `readTime` with `results`: cached copies that matched
   // it but are no longer among them are out of date.
   void settleQuery(const Query& query, const std::vector<DocumentSnapshot>& results,
