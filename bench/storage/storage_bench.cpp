@@ -80,7 +80,8 @@ void BM_ContainerGetAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ContainerGetAll)->Unit(benchmark::kMillisecond);
 
-// The same read with the previous result freed outside the timing: what reading alone costs.
+// The same read with the previous result freed outside the timing, as when a caller keeps it
+// (the allocator still tidies part of that memory up inside the timing).
 void BM_ContainerGetAllReadOnly(benchmark::State& state) {
   Fixture fixture;
   fixture.container->addAll(entities());
