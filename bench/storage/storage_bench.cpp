@@ -51,7 +51,7 @@ struct Fixture {
     store = TazelStorage::open(std::make_shared<SharedPreferencesBackend>(
         PreferencesStore::open(dir.filePath("preferences.sqlite3").toStdString())));
     container = store->jsonContainer<Json>(
-        "entities", [](const Json& j) { return j; },
+        "entities", [](Json j) { return j; },
         [](const Json& j) { return j["id"].get<std::string>(); }, [](const Json& j) { return j; });
   }
 };

@@ -125,7 +125,8 @@ class SerializableItemHolder : public ItemHolder<E> {
 template <typename E>
 class JsonItemHolder final : public SerializableItemHolder<E> {
  public:
-  using FromJson = std::function<E(const Json&)>;
+  // Takes the decoded JSON by value: a reader that keeps parts of it can move them.
+  using FromJson = std::function<E(Json)>;
   using ToJson = std::function<Json(const E&)>;
 
   JsonItemHolder(std::weak_ptr<BaseStorage> storage, std::shared_ptr<StorageBackend> backend,

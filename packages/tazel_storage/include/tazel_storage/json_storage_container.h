@@ -15,7 +15,8 @@ namespace meridale {
 template <typename E>
 class JsonStorageContainer final : public SerializableStorageContainer<E> {
  public:
-  using FromJson = std::function<E(const Json&)>;
+  // Takes the decoded JSON by value: a reader that keeps parts of it can move them.
+  using FromJson = std::function<E(Json)>;
   using ToJson = std::function<Json(const E&)>;
 
   JsonStorageContainer(std::shared_ptr<StorageBackend> backend, std::string name,
