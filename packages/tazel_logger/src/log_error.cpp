@@ -60,8 +60,11 @@ std::string lineOf(const StackFrame& frame) {
   std::string line = frame.member.value_or("<anonymous>");
   line += " (";
   line += frame.library;
-  if (frame.line) line += ":" + std::to_string(*frame.line);
-  if (frame.column) line += ":" + std::to_string(*frame.column);
+  for (const auto& number : {frame.line, frame.column}) {
+    if (!number) continue;
+    line += ':';
+    line += std::to_string(*number);
+  }
   line += ")";
   return line;
 }
@@ -179,7 +182,11 @@ std::string StackTrace::toString() const {
   std::string out;
   const auto& lines = frames();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    out += "#" + std::to_string(i) + "  " + lines[i] + "\n";
+    out += '#';
+    out += std::to_string(i);
+    out += "  ";
+    out += lines[i];
+    out += '\n';
   }
   return out;
 }
