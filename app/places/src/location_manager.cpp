@@ -166,7 +166,9 @@ QCoro::Task<GeoNameList> LocationManager::search(std::string searchText, int max
   // The search keeps the client it starts with, whatever configuration arrives meanwhile.
   const std::shared_ptr<GeoNamesClient> client =
       mode == SearchSourceMode::full ? fullClient_ : liteClient_;
-  const std::string tag = "[" + std::string(label(mode)) + "] ";
+  std::string tag = "[";
+  tag += label(mode);
+  tag += "] ";
   QElapsedTimer stopwatch;
   stopwatch.start();
   TazelLogger::info(tag + "Searching for \"" + searchText + "\"");

@@ -259,8 +259,11 @@ TEST_F(LoggerTest, FailingPrinterAndDelegateAreSwallowed) {
 
 TEST_F(LoggerTest, LoggerCacheEvictsTheLeastRecentlyUsedName) {
   start(LogMode::enabled, /*capture=*/false);
-  for (int i = 0; i < 256; ++i)
-    TazelLogger::entry("L" + std::to_string(i), LogLevel::info, "m", {});
+  for (int i = 0; i < 256; ++i) {
+    std::string name = "L";
+    name += std::to_string(i);
+    TazelLogger::entry(name, LogLevel::info, "m", {});
+  }
   TazelLogger::entry("L0", LogLevel::info, "m", {});  // L0 becomes the most recently used
   TazelLogger::entry("L256", LogLevel::info, "m", {});
   const auto names = TazelLogger::cachedLoggerNames();
