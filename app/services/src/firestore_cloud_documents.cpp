@@ -56,6 +56,18 @@ cloud::DocumentSnapshot toSeam(const DocumentSnapshot& snapshot) {
   return ::meridale::FieldUpdate{FieldPath::of(field.path), std::move(value)};
 }
 
+Source toClient(cloud::ReadSource source) {
+  switch (source) {
+    case cloud::ReadSource::server:
+      return Source::server;
+    case cloud::ReadSource::cache:
+      return Source::cache;
+    case cloud::ReadSource::defaultSource:
+      break;
+  }
+  return Source::defaultSource;
+}
+
 std::shared_ptr<ListenerRegistration> keep(ListenerRegistration registration) {
   return std::make_shared<ListenerRegistration>(std::move(registration));
 }
@@ -96,8 +108,8 @@ cloud::CloudWritePtr FirestoreCloudDocuments::remove(const std::string& collecti
 
 QCoro::Task<cloud::DocumentSnapshot> FirestoreCloudDocuments::get(std::string collection,
                                                                   std::string id,
-                                                                  cloud::ReadSource) {
-  auto reading = require(firestore_).getDocument(pathOf(collection, id));
+                                                                  cloud::ReadSource source) {
+  auto reading = require(firestore_).getDocument(pathOf(collection, id), toClient(source));
   const DocumentSnapshot snapshot = co_await std::move(reading);
   co_return toSeam(snapshot);
 }

@@ -12,9 +12,8 @@ namespace meridale {
 class FirebaseAuth;
 class FirebaseFirestore;
 
-// The store's cloud seam over our document database client. The client keeps no local view:
-// writes reach listeners when the server has them, and every snapshot counts as confirmed.
-// Reads always go to the server.
+// The store's cloud seam over our document database client. Its writes show in listeners at once,
+// marked pending until the server has them; reads take the source asked for.
 class FirestoreCloudDocuments final : public cloud::CloudDocuments {
  public:
   explicit FirestoreCloudDocuments(FirebaseFirestore* firestore);
