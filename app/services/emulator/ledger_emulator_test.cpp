@@ -210,12 +210,17 @@ TEST_F(RestartOnEmulator, AWriteMadeOfflineOutlivesARestart) {
 
   online();
   const auto expected = std::vector<std::string>{shared.id(), other.id(), mine("Mine").id()};
-  ASSERT_TRUE(serverEventually([&] { return serverEntityIds() == expected; }));
+  // The three stored writes, in order: the entity, its link, its tags.
+  ASSERT_TRUE(serverEventually([&] {
+    return read("accounts/" + uid)["tags"][mine("Mine").id()] == Json::array({"work"});
+  }));
+  EXPECT_EQ(serverEntityIds(), expected);
   EXPECT_EQ(Entity::fromJson(read("entities/" + mine("Mine").id())), mine("Mine"));
-  EXPECT_EQ(read("accounts/" + uid)["tags"][mine("Mine").id()], Json::array({"work"}));
   ASSERT_TRUE(waitUntil(
       [&] { return storeEntityIds() == expected && store->account()->entityIds() == expected; },
-      kServerWait));
+      kServerWait))
+      << ::testing::PrintToString(storeEntityIds()) << " / "
+      << ::testing::PrintToString(store->account()->entityIds());
   EXPECT_EQ(cachedAccount()->entityIds(), expected);
   EXPECT_EQ(store->account()->tags().at(mine("Mine").id()), std::vector<std::string>{"work"});
   EXPECT_EQ(logged(kReverted), 0);
