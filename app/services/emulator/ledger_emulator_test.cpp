@@ -211,9 +211,8 @@ TEST_F(RestartOnEmulator, AWriteMadeOfflineOutlivesARestart) {
   online();
   const auto expected = std::vector<std::string>{shared.id(), other.id(), mine("Mine").id()};
   // The three stored writes, in order: the entity, its link, its tags.
-  ASSERT_TRUE(serverEventually([&] {
-    return read("accounts/" + uid)["tags"][mine("Mine").id()] == Json::array({"work"});
-  }));
+  ASSERT_TRUE(serverEventually(
+      [&] { return read("accounts/" + uid)["tags"][mine("Mine").id()] == Json::array({"work"}); }));
   EXPECT_EQ(serverEntityIds(), expected);
   EXPECT_EQ(Entity::fromJson(read("entities/" + mine("Mine").id())), mine("Mine"));
   ASSERT_TRUE(waitUntil(
@@ -227,9 +226,8 @@ TEST_F(RestartOnEmulator, AWriteMadeOfflineOutlivesARestart) {
 }
 
 // After a restart without network the store's lists follow listeners that the client must feed
-// from its local store, own writes included. Disabled: the client's listeners deliver nothing
-// while offline until they have delivered once (reported to the client's owner).
-TEST_F(RestartOnEmulator, DISABLED_ASaveAfterAnOfflineRestartShowsAtOnce) {
+// from its local store, own writes included.
+TEST_F(RestartOnEmulator, ASaveAfterAnOfflineRestartShowsAtOnce) {
   if (HasFatalFailure()) return;
   restart();
   if (HasFatalFailure()) return;

@@ -33,9 +33,7 @@ TEST_F(StoreOnEmulatorTest, SaveWithTagsAndReorder) {
   EXPECT_EQ(cachedAccount()->entityIds(), (std::vector<std::string>{mine.id(), shared.id()}));
 }
 
-// Disabled: the client's query listener shows a deleted document again after the delete is
-// acknowledged (reported to the client's owner), so the entity comes back into the cache.
-TEST_F(StoreOnEmulatorTest, DISABLED_DeleteReachesTheServer) {
+TEST_F(StoreOnEmulatorTest, DeleteReachesTheServer) {
   if (HasFatalFailure()) return;
   const auto mine = makeEntity("e-" + uid, "Alice", {uid});
   EXPECT_EQ(await(store->saveEntityThenTags(mine, std::vector<std::string>{"work"})),
