@@ -26,6 +26,8 @@ namespace {
 
 // A unary call that has not answered in this time is given up.
 constexpr std::chrono::seconds kCallDeadline{60};
+// The longest writes wait for reopened listeners to catch up.
+constexpr std::chrono::milliseconds kWriteHold{2000};
 
 QCoro::Task<std::optional<std::string>> idTokenOf(QPointer<FirebaseAuth> auth, bool forceRefresh) {
   if (!auth || !auth->currentUser()) co_return std::nullopt;
@@ -59,6 +61,11 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
     }
   };
   writes_->keepAcknowledged = [this] { return !targets_.empty(); };
+  writes_->holdWrites = [this] { return resyncingListeners_ > 0 && writeHold_.isActive(); };
+  writeHold_.setSingleShot(true);
+  connect(&writeHold_, &QTimer::timeout, this, [this] {
+    if (writes_) writes_->pump();
+  });
   writes_->onAcknowledged = [this](const std::vector<DocumentWrite>& writes,
                                    firestore_detail::Version commitTime) {
     applyAcknowledged(writes, commitTime);
@@ -492,6 +499,18 @@ void FirebaseFirestore::clearUserData() {
   }
 }
 
+void FirebaseFirestore::listenerResyncing(bool resyncing) {
+  // The emulator loses a listen target that is registered while it applies a commit: the
+  // stream then never hears another change. So writes wait until reopened streams are back
+  // in step, but never long.
+  if (resyncing) {
+    ++resyncingListeners_;
+    if (!writeHold_.isActive()) writeHold_.start(kWriteHold);
+    return;
+  }
+  if (--resyncingListeners_ == 0 && writes_) writes_->pump();
+}
+
 void FirebaseFirestore::pruneAcknowledged() {
   std::pair<std::int64_t, std::int32_t> seenByAll{INT64_MAX, 0};
   for (const auto* target : targets_) seenByAll = std::min(seenByAll, target->seenVersion());
@@ -513,8 +532,9 @@ QCoro::Task<void> FirebaseFirestore::disableNetwork() {
 QCoro::Task<void> FirebaseFirestore::enableNetwork() {
   if (!networkEnabled_) {
     networkEnabled_ = true;
-    writes_->setNetworkEnabled(true);
+    // Listeners first, so the writes wait for them to catch up (see listenerResyncing).
     for (auto* target : targets_) target->resume();
+    writes_->setNetworkEnabled(true);
   }
   co_return;
 }

@@ -68,23 +68,34 @@ ListenTarget::ListenTarget(FirebaseFirestore* firestore, Query query,
 ListenTarget::~ListenTarget() {
   stop();
   if (firestore_) firestore_->targets_.erase(this);
+  setResyncing(false);
+}
+
+void ListenTarget::setResyncing(bool resyncing) {
+  if (resyncing_ == resyncing) return;
+  resyncing_ = resyncing;
+  if (firestore_) firestore_->listenerResyncing(resyncing);
 }
 
 void ListenTarget::pause() {
   retryTimer_.stop();
   closeLink();
+  setResyncing(false);
   if (!synced_) QMetaObject::invokeMethod(this, &ListenTarget::showCache, Qt::QueuedConnection);
 }
 
 void ListenTarget::resume() {
   failures_ = 0;
-  if (!stopped_ && !link_) openStream();
+  if (stopped_ || link_) return;
+  setResyncing(true);
+  openStream();
 }
 
 void ListenTarget::stop() {
   stopped_ = true;
   retryTimer_.stop();
   closeLink();
+  setResyncing(false);
 }
 
 void ListenTarget::release(ListenTarget* target) {
@@ -100,6 +111,7 @@ void ListenTarget::release(ListenTarget* target) {
 
 void ListenTarget::start() {
   if (firestore_) firestore_->targets_.insert(this);
+  firstOpen_ = firestore_ && firestore_->networkEnabled();
   // Shown from the event loop, never inside the caller's call.
   if (firestore_ && !firestore_->networkEnabled()) {
     QMetaObject::invokeMethod(this, &ListenTarget::showCache, Qt::QueuedConnection);
@@ -170,6 +182,7 @@ QCoro::Task<void> ListenTarget::openStream() {
     view_.clear();
     current_ = false;
   }
+  setResyncing(!std::exchange(firstOpen_, false));
   link_ = std::make_shared<Link>();
   link_->thread = std::thread(&ListenTarget::runStream, link_, channel_, std::move(token),
                               std::move(request), this);
@@ -219,6 +232,7 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
         QPointer<ListenTarget> self(this);
         deliver();
         if (self && firestore_) firestore_->pruneAcknowledged();
+        if (self) setResyncing(false);
       }
       return;
     }
@@ -321,6 +335,7 @@ void ListenTarget::fail(const FirestoreException& error) {
   stopped_ = true;
   retryTimer_.stop();
   closeLink();
+  setResyncing(false);
   // The callback may destroy this listener; nothing is touched after it.
   const auto onError = onError_;
   const CallbackScope scope(this);

@@ -141,7 +141,10 @@ void WriteQueue::setNetworkEnabled(bool enabled) {
 }
 
 void WriteQueue::pump() {
-  if (!networkEnabled_ || sending_ || queue_.empty() || retryTimer_.isActive()) return;
+  if (!networkEnabled_ || sending_ || queue_.empty() || retryTimer_.isActive() ||
+      (holdWrites && holdWrites())) {
+    return;
+  }
   sending_ = true;
   sendHead();
 }

@@ -73,6 +73,10 @@ class WriteQueue : public QObject {
   std::function<void()> onLocalChange;
   // Called with each acknowledged write and its commit time, before its caller hears of it.
   std::function<void(const std::vector<DocumentWrite>&, Version)> onAcknowledged;
+  // Whether sending waits for now; `pump` is called when it may go on.
+  std::function<bool()> holdWrites;
+  // Sends the next write if nothing holds it back.
+  void pump();
   // Whether acknowledged writes are kept for listeners (none when nobody listens).
   std::function<bool()> keepAcknowledged;
 
@@ -87,7 +91,6 @@ class WriteQueue : public QObject {
     std::uint64_t storeKey = 0;
   };
 
-  void pump();
   QCoro::Task<void> sendHead();
 
   QPointer<FirebaseFirestore> firestore_;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdint>
 #include <filesystem>
@@ -134,6 +135,8 @@ class FirebaseFirestore : public QObject {
                          std::pair<std::int64_t, std::int32_t> commitTime);
   // Opens the store of the signed-in user and loads it.
   void openStore();
+  // A listener's reopened stream started or finished catching up with the server.
+  void listenerResyncing(bool resyncing);
 
   FirebaseOptions options_;
   std::shared_ptr<firestore_detail::GrpcChannel> channel_;
@@ -146,6 +149,9 @@ class FirebaseFirestore : public QObject {
   std::optional<std::filesystem::path> storeRoot_;
   std::shared_ptr<firestore_detail::LocalStore> store_;
   QThreadPool pool_;
+  // Bounds how long writes wait for reopened listeners (see listenerResyncing).
+  QTimer writeHold_;
+  int resyncingListeners_ = 0;
   std::unique_ptr<firestore_detail::WriteQueue> writes_;
 };
 
