@@ -61,7 +61,9 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
     }
   };
   writes_->keepAcknowledged = [this] { return !targets_.empty(); };
-  writes_->holdWrites = [this] { return resyncingListeners_ > 0 && writeHold_.isActive(); };
+  writes_->holdWrites = [this] {
+    return channel_->isEmulator() && resyncingListeners_ > 0 && writeHold_.isActive();
+  };
   writeHold_.setSingleShot(true);
   connect(&writeHold_, &QTimer::timeout, this, [this] {
     if (writes_) writes_->pump();
@@ -501,8 +503,8 @@ void FirebaseFirestore::clearUserData() {
 
 void FirebaseFirestore::listenerResyncing(bool resyncing) {
   // The emulator loses a listen target that is registered while it applies a commit: the
-  // stream then never hears another change. So writes wait until reopened streams are back
-  // in step, but never long.
+  // stream then never hears another change. So there, writes wait until newly opened streams
+  // are in step, but never long.
   if (resyncing) {
     ++resyncingListeners_;
     if (!writeHold_.isActive()) writeHold_.start(kWriteHold);

@@ -111,7 +111,6 @@ void ListenTarget::release(ListenTarget* target) {
 
 void ListenTarget::start() {
   if (firestore_) firestore_->targets_.insert(this);
-  firstOpen_ = firestore_ && firestore_->networkEnabled();
   // Shown from the event loop, never inside the caller's call.
   if (firestore_ && !firestore_->networkEnabled()) {
     QMetaObject::invokeMethod(this, &ListenTarget::showCache, Qt::QueuedConnection);
@@ -182,7 +181,7 @@ QCoro::Task<void> ListenTarget::openStream() {
     view_.clear();
     current_ = false;
   }
-  setResyncing(!std::exchange(firstOpen_, false));
+  setResyncing(true);
   link_ = std::make_shared<Link>();
   link_->thread = std::thread(&ListenTarget::runStream, link_, channel_, std::move(token),
                               std::move(request), this);

@@ -44,7 +44,7 @@ class ListenTarget : public QObject {
   void refresh();
   // Until the server's view arrives, shows the cached one, when the cache knows the target.
   void showCache();
-  // A reopened stream has not yet brought a consistent view.
+  // A newly opened stream has not yet brought a consistent view.
   bool resyncing() const { return resyncing_; }
   // The server time up to which this listener's stream has delivered a consistent view.
   std::pair<std::int64_t, std::int32_t> seenVersion() const { return seenVersion_; }
@@ -116,8 +116,6 @@ class ListenTarget : public QObject {
   std::map<std::string, std::pair<std::int64_t, std::int32_t>> goneAt_;
   std::pair<std::int64_t, std::int32_t> seenVersion_{};
   bool current_ = false;
-  // The next stream is the first of a listener started online (not a reconnection).
-  bool firstOpen_ = false;
   bool resyncing_ = false;
   // The view shown is built on the cache (the server's has not arrived yet).
   bool cacheView_ = false;

@@ -426,6 +426,33 @@ TEST_F(FirestoreEmulatorTest, ListenersHearTheServerAfterTheNetworkReturns) {
   EXPECT_TRUE(waitUntil([&] { return queries.back().docs.size() == 1; }, std::chrono::seconds(10)));
 }
 
+TEST_F(FirestoreEmulatorTest, ListenersStartedBesideAWriteHearLaterChanges) {
+  const std::string path = "accounts/" + uid_;
+  runTask(owner_->doc(path).set({{"n", 0}}));
+  std::vector<DocumentSnapshot> seen;
+  int others = 0;
+  std::vector<QuerySnapshot> queries;
+  const auto failed = [](const FirestoreException& e) { ADD_FAILURE() << e.what(); };
+  auto account =
+      client_->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); }, failed);
+  auto user = client_->doc("entities/" + uid_)
+                  .snapshots([&](const DocumentSnapshot&) { ++others; }, failed);
+  auto meta =
+      client_->doc("meta/meta").snapshots([&](const DocumentSnapshot&) { ++others; }, failed);
+  auto shared = client_->collection("entities")
+                    .whereArrayContains("users", uid_)
+                    .whereNotEqualTo("id", uid_)
+                    .snapshots([&](const QuerySnapshot& q) { queries.push_back(q); }, failed);
+  BackgroundWrite write(client_->doc(path).set({{"n", 1}}));
+  ASSERT_TRUE(waitUntil([&] { return write.settled(); }, kSnapshotWait));
+  runTask(owner_->doc(path).set({{"n", 2}}));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return !seen.empty() && seen.back().data == Json{{"n", 2}};
+      },
+      std::chrono::seconds(10)));
+}
+
 TEST_F(FirestoreEmulatorTest, ReadsBySourceWhileOffline) {
   const auto account = client_->doc("accounts/" + uid_);
   runTask(owner_->doc(account.path()).set({{"entityIds", {"e1"}}}));

@@ -135,7 +135,7 @@ class FirebaseFirestore : public QObject {
                          std::pair<std::int64_t, std::int32_t> commitTime);
   // Opens the store of the signed-in user and loads it.
   void openStore();
-  // A listener's reopened stream started or finished catching up with the server.
+  // A listener's new stream started or finished catching up with the server.
   void listenerResyncing(bool resyncing);
 
   FirebaseOptions options_;
