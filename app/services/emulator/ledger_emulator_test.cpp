@@ -107,10 +107,6 @@ const std::vector<LedgerRow> kRows = {
      }},
     {"ServerSnapshotWithoutPendingWritesSupersedes",
      [](LedgerOnEmulator& t, AppManager& store) {
-       if (t.mode == ClientMode::persistent) {
-         GTEST_SKIP() << "After the network returns the client's listeners sometimes miss server "
-                         "changes (reported to the client's owner).";
-       }
        t.beginWrites();
        Running<bool> write(
            store.updateAccount(makeAccount(t.uid, {t.shared.id(), "x-" + t.uid}), true));
@@ -228,9 +224,8 @@ TEST_F(RestartOnEmulator, AWriteMadeOfflineOutlivesARestart) {
   EXPECT_EQ(logged(kReverted), 0);
 }
 
-// Disabled: after the network returns the client's listeners sometimes miss server changes
-// (reported to the client's owner).
-TEST_F(RestartOnEmulator, DISABLED_TheStoreConvergesAfterARestart) {
+// The next store follows the server: its own stored writes and the other device's share.
+TEST_F(RestartOnEmulator, TheStoreConvergesAfterARestart) {
   if (HasFatalFailure()) return;
   saveOfflineAndRestart();
   if (HasFatalFailure()) return;
