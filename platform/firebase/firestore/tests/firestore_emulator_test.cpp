@@ -391,25 +391,40 @@ TEST_F(FirestoreEmulatorTest, AnAcknowledgedRemovalStaysGoneInAQueryListener) {
   EXPECT_EQ(seen.back().docs[0].id, other);
 }
 
+// The four listeners the application keeps open for a signed-in user: the account, the user's
+// own entity, the meta document and the entities shared with the user.
+struct ApplicationListeners {
+  std::vector<DocumentSnapshot> account;
+  int others = 0;
+  std::vector<QuerySnapshot> shared;
+  std::vector<ListenerRegistration> registrations;
+
+  ApplicationListeners(FirebaseFirestore& client, const std::string& uid) {
+    const auto failed = [](const FirestoreException& e) { ADD_FAILURE() << e.what(); };
+    const auto other = [this](const DocumentSnapshot&) { ++others; };
+    registrations.push_back(
+        client.doc("accounts/" + uid)
+            .snapshots([this](const DocumentSnapshot& s) { account.push_back(s); }, failed));
+    registrations.push_back(client.doc("entities/" + uid).snapshots(other, failed));
+    registrations.push_back(client.doc("meta/meta").snapshots(other, failed));
+    registrations.push_back(
+        client.collection("entities")
+            .whereArrayContains("users", uid)
+            .whereNotEqualTo("id", uid)
+            .snapshots([this](const QuerySnapshot& q) { shared.push_back(q); }, failed));
+  }
+  ApplicationListeners(const ApplicationListeners&) = delete;
+  ApplicationListeners& operator=(const ApplicationListeners&) = delete;
+
+  bool started() const { return account.size() == 1 && others == 2 && shared.size() == 1; }
+};
+
 TEST_F(FirestoreEmulatorTest, ListenersHearTheServerAfterTheNetworkReturns) {
   const std::string path = "accounts/" + uid_;
   runTask(owner_->doc(path).set({{"n", 0}}));
-  std::vector<DocumentSnapshot> seen;
-  int others = 0;
-  std::vector<QuerySnapshot> queries;
-  const auto failed = [](const FirestoreException& e) { ADD_FAILURE() << e.what(); };
-  auto account =
-      client_->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); }, failed);
-  auto user = client_->doc("entities/" + uid_)
-                  .snapshots([&](const DocumentSnapshot&) { ++others; }, failed);
-  auto meta =
-      client_->doc("meta/meta").snapshots([&](const DocumentSnapshot&) { ++others; }, failed);
-  auto shared = client_->collection("entities")
-                    .whereArrayContains("users", uid_)
-                    .whereNotEqualTo("id", uid_)
-                    .snapshots([&](const QuerySnapshot& q) { queries.push_back(q); }, failed);
-  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1 && others == 2 && queries.size() == 1; },
-                        kSnapshotWait));
+  ApplicationListeners listeners(*client_, uid_);
+  const auto& seen = listeners.account;
+  ASSERT_TRUE(waitUntil([&] { return listeners.started(); }, kSnapshotWait));
   runTask(client_->disableNetwork());
   BackgroundWrite write(client_->doc(path).set({{"n", 1}}));
   ASSERT_TRUE(waitUntil([&] { return seen.back().data == Json{{"n", 1}}; }, kSnapshotWait));
@@ -423,26 +438,15 @@ TEST_F(FirestoreEmulatorTest, ListenersHearTheServerAfterTheNetworkReturns) {
       std::chrono::seconds(10)));
   const std::string other = "o" + uid_;
   runTask(owner_->doc("entities/" + other).set({{"id", other}, {"users", {uid_}}}));
-  EXPECT_TRUE(waitUntil([&] { return queries.back().docs.size() == 1; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(waitUntil([&] { return listeners.shared.back().docs.size() == 1; },
+                        std::chrono::seconds(10)));
 }
 
 TEST_F(FirestoreEmulatorTest, ListenersStartedBesideAWriteHearLaterChanges) {
   const std::string path = "accounts/" + uid_;
   runTask(owner_->doc(path).set({{"n", 0}}));
-  std::vector<DocumentSnapshot> seen;
-  int others = 0;
-  std::vector<QuerySnapshot> queries;
-  const auto failed = [](const FirestoreException& e) { ADD_FAILURE() << e.what(); };
-  auto account =
-      client_->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); }, failed);
-  auto user = client_->doc("entities/" + uid_)
-                  .snapshots([&](const DocumentSnapshot&) { ++others; }, failed);
-  auto meta =
-      client_->doc("meta/meta").snapshots([&](const DocumentSnapshot&) { ++others; }, failed);
-  auto shared = client_->collection("entities")
-                    .whereArrayContains("users", uid_)
-                    .whereNotEqualTo("id", uid_)
-                    .snapshots([&](const QuerySnapshot& q) { queries.push_back(q); }, failed);
+  ApplicationListeners listeners(*client_, uid_);
+  const auto& seen = listeners.account;
   BackgroundWrite write(client_->doc(path).set({{"n", 1}}));
   ASSERT_TRUE(waitUntil([&] { return write.settled(); }, kSnapshotWait));
   runTask(owner_->doc(path).set({{"n", 2}}));
