@@ -3,10 +3,10 @@
 #include <test_support/event_loop.h>
 
 #include <places/cloud_configs_document.h>
-#include <places/location_manager.h>
 #include <services/fake_cloud_documents.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
+#include <places/location_manager.h>
 
 namespace meridale {
 namespace {
@@ -26,36 +26,35 @@ class CloudConfigsDocumentTest : public ::testing::Test {
   void SetUp() override {
     TazelStorage::close();
     TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::inMemory()));
+    manager = std::make_unique<LocationManager>(
+        std::make_shared<CloudConfigsDocument>(cloud, [this](bool enabled) -> QCoro::Task<void> {
+          switches.push_back(enabled);
+          co_return;
+        }));
   }
-  void TearDown() override { TazelStorage::close(); }
+  void TearDown() override {
+    manager.reset();
+    TazelStorage::close();
+  }
+
+  std::shared_ptr<cloud::FakeCloudDocuments> cloud = std::make_shared<cloud::FakeCloudDocuments>();
+  // The network switches the one-off fetches asked for, in order.
+  std::vector<bool> switches;
+  std::unique_ptr<LocationManager> manager;
 };
 
 TEST_F(CloudConfigsDocumentTest, TheLiveDocumentReachesTheManager) {
-  auto cloud = std::make_shared<cloud::FakeCloudDocuments>();
-  std::vector<bool> switches;
-  LocationManager manager(
-      std::make_shared<CloudConfigsDocument>(cloud, [&](bool enabled) -> QCoro::Task<void> {
-        switches.push_back(enabled);
-        co_return;
-      }));
-  runTask(manager.init());
+  runTask(manager->init());
   cloud->setServerDocument("configs/database", configs("http://127.0.0.1:1"));
-  ASSERT_TRUE(waitUntil([&] { return manager.serverConfigs().has_value(); }));
-  manager.dispose();
+  ASSERT_TRUE(waitUntil([&] { return manager->serverConfigs().has_value(); }));
+  manager->dispose();
   EXPECT_EQ(cloud->activeListenerCount(), 0);
 }
 
 TEST_F(CloudConfigsDocumentTest, AOneOffFetchCyclesTheNetworkAndReads) {
-  auto cloud = std::make_shared<cloud::FakeCloudDocuments>();
-  std::vector<bool> switches;
-  LocationManager manager(
-      std::make_shared<CloudConfigsDocument>(cloud, [&](bool enabled) -> QCoro::Task<void> {
-        switches.push_back(enabled);
-        co_return;
-      }));
-  EXPECT_FALSE(runTask(manager.fetchConfigsOnce()));
+  EXPECT_FALSE(runTask(manager->fetchConfigsOnce()));
   cloud->setServerDocument("configs/database", configs("http://127.0.0.1:1"));
-  EXPECT_TRUE(runTask(manager.fetchConfigsOnce()));
+  EXPECT_TRUE(runTask(manager->fetchConfigsOnce()));
   EXPECT_EQ(switches, (std::vector<bool>{false, true, false, true}));
 }
 

@@ -24,6 +24,18 @@ std::string pathOf(const std::string& collection, const std::string& id) {
   return collection + "/" + id;
 }
 
+// Hands something to the listener on the next turn, as a real client does, unless the listener
+// is cancelled by then.
+template <typename L, typename Deliver>
+void deliverLater(QObject& context, std::shared_ptr<L> listener, Deliver deliver) {
+  QMetaObject::invokeMethod(
+      &context,
+      [listener, deliver] {
+        if (listener->active) deliver(*listener);
+      },
+      Qt::QueuedConnection);
+}
+
 std::pair<std::string, std::string> split(const std::string& path) {
   const auto slash = path.rfind('/');
   return {path.substr(0, slash), path.substr(slash + 1)};
@@ -271,12 +283,7 @@ void FakeCloudDocuments::changed() {
       if (listener->delivered && listener->lastData == snapshot.data) continue;
       listener->delivered = true;
       listener->lastData = snapshot.data;
-      QMetaObject::invokeMethod(
-          &context_,
-          [listener, snapshot] {
-            if (listener->active) listener->onDocument(snapshot);
-          },
-          Qt::QueuedConnection);
+      deliverLater(context_, listener, [snapshot](auto& l) { l.onDocument(snapshot); });
     } else {
       QuerySnapshot snapshot = querySnapshot(*listener->query, view);
       std::vector<std::pair<std::string, Json>> docs;
@@ -284,12 +291,7 @@ void FakeCloudDocuments::changed() {
       if (listener->delivered && listener->lastDocs == docs) continue;
       listener->delivered = true;
       listener->lastDocs = std::move(docs);
-      QMetaObject::invokeMethod(
-          &context_,
-          [listener, snapshot] {
-            if (listener->active) listener->onQuery(snapshot);
-          },
-          Qt::QueuedConnection);
+      deliverLater(context_, listener, [snapshot](auto& l) { l.onQuery(snapshot); });
     }
   }
   std::erase_if(listeners_, [](const auto& l) { return !l->active; });
@@ -340,12 +342,7 @@ void FakeCloudDocuments::emitServerSnapshot(const std::string& path) {
     if (!listener->active || listener->path != path) continue;
     listener->delivered = true;
     listener->lastData = snapshot.data;
-    QMetaObject::invokeMethod(
-        &context_,
-        [listener, snapshot] {
-          if (listener->active) listener->onDocument(snapshot);
-        },
-        Qt::QueuedConnection);
+    deliverLater(context_, listener, [snapshot](auto& l) { l.onDocument(snapshot); });
   }
 }
 
@@ -353,12 +350,7 @@ void FakeCloudDocuments::failListeners(const std::string& reason) {
   auto error = std::make_exception_ptr(CloudRefusal(reason));
   for (const auto& listener : listeners_) {
     if (!listener->active) continue;
-    QMetaObject::invokeMethod(
-        &context_,
-        [listener, error] {
-          if (listener->active) listener->onError(error);
-        },
-        Qt::QueuedConnection);
+    deliverLater(context_, listener, [error](auto& l) { l.onError(error); });
   }
 }
 

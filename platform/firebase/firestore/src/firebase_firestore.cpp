@@ -38,6 +38,22 @@ void setDeadline(grpc::ClientContext& context) {
   context.set_deadline(std::chrono::system_clock::now() + kCallDeadline);
 }
 
+// Whether a read answers from the cache without asking the server: a cache read, or any other
+// while the network is disabled (a server-only read then fails).
+bool readsCacheOnly(Source source, bool networkEnabled) {
+  if (source == Source::cache) return true;
+  if (networkEnabled) return false;
+  if (source == Source::server) throw FirestoreException("unavailable", "the network is disabled");
+  return true;
+}
+
+// Whether a default read falls back to the cache after the server's answer `status`.
+bool fallsBackToCache(Source source, const grpc::Status& status) {
+  const auto code = status.error_code();
+  return source == Source::defaultSource &&
+         (code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED);
+}
+
 FirestoreException clientGone() {
   return FirestoreException("cancelled", "the document database client was destroyed");
 }
@@ -380,13 +396,7 @@ QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, S
     }
     return std::move(*cached);
   };
-  if (source == Source::cache) co_return fromCache();
-  if (!networkEnabled_) {
-    if (source == Source::server) {
-      throw FirestoreException("unavailable", "the network is disabled");
-    }
-    co_return fromCache();
-  }
+  if (readsCacheOnly(source, networkEnabled_)) co_return fromCache();
   QPointer<FirebaseFirestore> self(this);
   const auto bearer = co_await token();
   if (!self) throw clientGone();
@@ -406,11 +416,8 @@ QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, S
   // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
   const Answer answer = co_await future;
   if (!self) throw clientGone();
+  if (fallsBackToCache(source, answer.status)) co_return fromCache();
   const auto code = answer.status.error_code();
-  if (source == Source::defaultSource &&
-      (code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED)) {
-    co_return fromCache();
-  }
   if (code != grpc::StatusCode::NOT_FOUND && !answer.status.ok()) {
     throw firestore_detail::toException(answer.status);
   }
@@ -423,14 +430,8 @@ QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, S
 }
 
 QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query, Source source) {
+  if (readsCacheOnly(source, networkEnabled_)) co_return evaluateQuery(query, nullptr);
   auto spec = firestore_detail::toQuerySpec(query, channel_->documentsRoot());
-  if (source == Source::cache) co_return evaluateQuery(query, nullptr);
-  if (!networkEnabled_) {
-    if (source == Source::server) {
-      throw FirestoreException("unavailable", "the network is disabled");
-    }
-    co_return evaluateQuery(query, nullptr);
-  }
   QPointer<FirebaseFirestore> self(this);
   const auto bearer = co_await token();
   if (!self) throw clientGone();
@@ -460,11 +461,7 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query, Source sourc
   // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
   const Answer answer = co_await future;
   if (!self) throw clientGone();
-  const auto code = answer.status.error_code();
-  if (source == Source::defaultSource &&
-      (code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED)) {
-    co_return evaluateQuery(query, nullptr);
-  }
+  if (fallsBackToCache(source, answer.status)) co_return evaluateQuery(query, nullptr);
   if (!answer.status.ok()) throw firestore_detail::toException(answer.status);
   std::vector<DocumentSnapshot> results;
   for (const auto& document : answer.documents) {

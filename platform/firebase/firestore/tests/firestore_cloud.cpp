@@ -27,9 +27,11 @@ void FirestoreCloud::TearDown() {
   emulator.stop();
 }
 
-std::unique_ptr<FirebaseFirestore> FirestoreCloud::clientAs(const std::string& uid) {
-  auto client =
-      std::make_unique<FirebaseFirestore>(emulatorOptions(nullptr, nullptr, &emulator), nullptr);
+std::unique_ptr<FirebaseFirestore> FirestoreCloud::clientAs(const std::string& uid,
+                                                            const std::string& host) {
+  auto options = emulatorOptions(nullptr, nullptr, &emulator);
+  if (!host.empty()) options.firestoreEmulatorHost = host;
+  auto client = std::make_unique<FirebaseFirestore>(options, nullptr);
   client->setTokenSource([uid](bool) -> QCoro::Task<std::optional<std::string>> {
     if (uid.empty()) co_return std::nullopt;
     co_return emulatorIdToken(uid);

@@ -19,8 +19,9 @@ class FirestoreCloud : public ::testing::Environment {
 
   FirestoreEmulator emulator;
 
-  // A client whose calls carry a token of `uid`, or of nobody when empty.
-  std::unique_ptr<FirebaseFirestore> clientAs(const std::string& uid);
+  // A client whose calls carry a token of `uid`, or of nobody when empty. It reaches the
+  // emulator through `host` when given (a relay a test can close).
+  std::unique_ptr<FirebaseFirestore> clientAs(const std::string& uid, const std::string& host = {});
   // A client that bypasses the rules, for setting up documents.
   std::unique_ptr<FirebaseFirestore> ownerClient();
 };

@@ -250,21 +250,14 @@ TEST_F(FirestoreEmulatorTest, RemovingAListenerFromItsOwnCallbackIsSafe) {
 }
 
 TEST_F(FirestoreEmulatorTest, ListenerResumesAfterABrokenStream) {
-  const auto port =
-      QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();
-  testing::TcpRelay relay(static_cast<quint16>(port));
-  auto options = testing::emulatorOptions(nullptr, nullptr, &FirestoreCloud::instance().emulator);
-  options.firestoreEmulatorHost = relay.host();
-  FirebaseFirestore relayed(options, nullptr);
-  relayed.setTokenSource([uid = uid_](bool) -> QCoro::Task<std::optional<std::string>> {
-    co_return testing::emulatorIdToken(uid);
-  });
+  testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
+  auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());
 
   const std::string path = "accounts/" + uid_;
   std::vector<DocumentSnapshot> seen;
   auto registration =
-      relayed.doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
-                                  [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+      relayed->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                                   [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
   ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
 
   relay.cut();
@@ -487,15 +480,8 @@ TEST_F(FirestoreEmulatorTest, ReadsBySourceWhileOffline) {
 }
 
 TEST_F(FirestoreEmulatorTest, WritesWaitForAnUnreachableServer) {
-  const auto port =
-      QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();
-  testing::TcpRelay relay(static_cast<quint16>(port));
-  auto options = testing::emulatorOptions(nullptr, nullptr, &FirestoreCloud::instance().emulator);
-  options.firestoreEmulatorHost = relay.host();
-  auto relayed = std::make_unique<FirebaseFirestore>(options, nullptr);
-  relayed->setTokenSource([uid = uid_](bool) -> QCoro::Task<std::optional<std::string>> {
-    co_return testing::emulatorIdToken(uid);
-  });
+  testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
+  auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());
 
   relay.close();
   BackgroundWrite write(relayed->doc("accounts/" + uid_).set({{"entityIds", {"e1"}}}));
@@ -684,24 +670,17 @@ TEST_F(FirestoreEmulatorTest, ListenersStartedOfflineShowTheCacheUntilTheServerA
 }
 
 TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachable) {
-  const auto port =
-      QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();
-  testing::TcpRelay relay(static_cast<quint16>(port));
-  auto options = testing::emulatorOptions(nullptr, nullptr, &FirestoreCloud::instance().emulator);
-  options.firestoreEmulatorHost = relay.host();
-  FirebaseFirestore relayed(options, nullptr);
-  relayed.setTokenSource([uid = uid_](bool) -> QCoro::Task<std::optional<std::string>> {
-    co_return testing::emulatorIdToken(uid);
-  });
+  testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
+  auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());
   const std::string path = "accounts/" + uid_;
   runTask(owner_->doc(path).set({{"entityIds", {"e1"}}}));
-  runTask(relayed.doc(path).get());
+  runTask(relayed->doc(path).get());
 
   relay.close();
   std::vector<DocumentSnapshot> seen;
   auto registration =
-      relayed.doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
-                                  [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+      relayed->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                                   [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
   ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
   EXPECT_TRUE(seen[0].metadata.isFromCache);
   EXPECT_EQ(seen[0].data, (Json{{"entityIds", {"e1"}}}));
@@ -714,17 +693,10 @@ TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachable)
 }
 
 TEST_F(FirestoreEmulatorTest, ReadsFromAnUnreachableServerFallBackToTheCache) {
-  const auto port =
-      QUrl(QString::fromStdString("http://" + FirestoreCloud::instance().emulator.host())).port();
-  testing::TcpRelay relay(static_cast<quint16>(port));
-  auto options = testing::emulatorOptions(nullptr, nullptr, &FirestoreCloud::instance().emulator);
-  options.firestoreEmulatorHost = relay.host();
-  FirebaseFirestore relayed(options, nullptr);
-  relayed.setTokenSource([uid = uid_](bool) -> QCoro::Task<std::optional<std::string>> {
-    co_return testing::emulatorIdToken(uid);
-  });
-  const auto account = relayed.doc("accounts/" + uid_);
-  const auto mine = relayed.collection("reminders").whereEqualTo("userId", uid_);
+  testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
+  auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());
+  const auto account = relayed->doc("accounts/" + uid_);
+  const auto mine = relayed->collection("reminders").whereEqualTo("userId", uid_);
   runTask(owner_->doc(account.path()).set({{"entityIds", {"e1"}}}));
   runTask(owner_->doc("reminders/r-" + uid_).set({{"id", "r-" + uid_}, {"userId", uid_}}));
   runTask(account.get());

@@ -114,6 +114,7 @@ class FirestoreEmulator {
   void start(const std::optional<QString>& rulesFile = std::nullopt);
   void stop();
   std::string host() const;
+  quint16 port() const { return port_; }
   QUrl url(const QString& path) const;
   void reset();
 
