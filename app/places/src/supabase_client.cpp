@@ -4,7 +4,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 
 #include <algorithm>
 #include <cctype>
@@ -88,13 +87,7 @@ QCoro::Task<Json> SupabaseClient::rpc(std::string procedure, Json params, RpcMet
     request.setRawHeader("Content-Type", "application/json");
     sent = state->http->post(request, QByteArray::fromStdString(params.dump()));
   }
-  const QPointer<QNetworkReply> reply(sent);
-  const struct ReleaseReply {
-    const QPointer<QNetworkReply>& reply;
-    ~ReleaseReply() {
-      if (reply) reply->deleteLater();
-    }
-  } release{reply};
+  const ScopedReply reply(sent);
 
   co_await sent;
   if (!reply) throw HttpClientException("HTTP request failed. Client is closed.", urlText);

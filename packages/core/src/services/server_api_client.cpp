@@ -5,7 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -122,13 +121,7 @@ QCoro::Task<Json> ServerApiClient::makeRequest(std::string method, std::string p
       sendsBody
           ? state->http->sendCustomRequest(request, QByteArray::fromStdString(method), payload)
           : state->http->sendCustomRequest(request, QByteArray::fromStdString(method));
-  const QPointer<QNetworkReply> reply(sent);
-  const struct ReleaseReply {
-    const QPointer<QNetworkReply>& reply;
-    ~ReleaseReply() {
-      if (reply) reply->deleteLater();
-    }
-  } release{reply};
+  const ScopedReply reply(sent);
   state->inFlight.insert(sent);
 
   bool timedOut = false;
