@@ -38,42 +38,62 @@ StorageContainer::StorageContainer(std::shared_ptr<StorageBackend> backend, std:
     throw ArgumentError("Container name cannot contain delimiter \"" + delimiter_ + "\": " + name_);
   }
   prefix_ = name_ + delimiter_;
+  escapePrefix_ = kEscape + delimiter_;
 }
 
 void StorageContainer::validateKey(const std::string& key) const {
   if (key.empty()) throw ArgumentError("Key cannot be empty");
   if (isBlank(key)) throw ArgumentError("Key cannot be only whitespace");
-  if (key.find(delimiter_) != std::string::npos) {
-    throw ArgumentError("Key cannot contain delimiter \"" + delimiter_ + "\": " + key);
-  }
-  // A leading delimiter character would make "x" + "___" + "_k" the same stored key as
-  // "x_" + "___" + "k".
-  if (key.front() == delimiter_.front()) {
-    throw ArgumentError("Key cannot start with \"" + std::string(1, delimiter_.front()) +
-                        "\": " + key);
-  }
 }
 
 void StorageContainer::validateKeys(const std::vector<std::string>& keys) const {
   for (const auto& key : keys) validateKey(key);
 }
 
+// A key stored as it is never begins with the delimiter's character (else "x" + "___" + "_k"
+// would be "x_" + "___" + "k") and never holds the delimiter (else it could be an escaped one).
+bool StorageContainer::needsEscape(std::string_view key) const {
+  return key.empty() || key.front() == delimiter_.front() ||
+         key.find(delimiter_) != std::string_view::npos;
+}
+
+std::string StorageContainer::storedForm(const std::string& key) const {
+  return needsEscape(key) ? escapePrefix_ + key : key;
+}
+
+std::optional<std::size_t> StorageContainer::escapeLength(std::string_view form) const {
+  if (form.empty() || form.front() == delimiter_.front()) return std::nullopt;
+  if (form.find(delimiter_) == std::string_view::npos) return 0;
+  if (!form.starts_with(escapePrefix_)) return std::nullopt;
+  // Only the form encodeKey makes: one spelling per key.
+  const std::string_view key = form.substr(escapePrefix_.size());
+  if (key.empty() || !needsEscape(key)) return std::nullopt;
+  return escapePrefix_.size();
+}
+
 std::string StorageContainer::encodeKey(const std::string& key) const {
   validateKey(key);
-  return prefix_ + key;
+  return prefix_ + storedForm(key);
+}
+
+std::optional<std::size_t> StorageContainer::keyOffset(std::string_view storedKey) const {
+  if (!storedKey.starts_with(prefix_)) return std::nullopt;
+  auto escape = escapeLength(storedKey.substr(prefix_.size()));
+  if (!escape) return std::nullopt;
+  return prefix_.size() + *escape;
 }
 
 bool StorageContainer::isAssociatedKey(const std::string& storedKey) const {
-  return storedKey.size() > prefix_.size() && storedKey.starts_with(prefix_) &&
-         storedKey[prefix_.size()] != delimiter_.front();
+  return keyOffset(storedKey).has_value();
 }
 
 std::string StorageContainer::decodeKey(const std::string& storedKey) const {
-  return isAssociatedKey(storedKey) ? storedKey.substr(prefix_.size()) : storedKey;
+  auto offset = keyOffset(storedKey);
+  return offset ? storedKey.substr(*offset) : storedKey;
 }
 
 std::string StorageContainer::listenerKey(const std::string& key) const {
-  return isAssociatedKey(key) ? key : prefix_ + key;
+  return prefix_ + storedForm(key);
 }
 
 OrderedSet<std::string> StorageContainer::getEncodedKeys() {
@@ -91,8 +111,11 @@ OrderedSet<std::string> StorageContainer::getDecodedKeys() {
 
 std::vector<std::pair<std::string, StoredValue>> StorageContainer::readEntries() {
   auto entries = backend().getAllWithPrefix(prefix_);
-  std::erase_if(entries, [&](const auto& entry) { return !isAssociatedKey(entry.first); });
-  for (auto& entry : entries) entry.first.erase(0, prefix_.size());
+  std::erase_if(entries, [&](auto& entry) {
+    auto offset = keyOffset(entry.first);
+    if (offset) entry.first.erase(0, *offset);
+    return !offset;
+  });
   return entries;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <records/json.h>
 #include <tazel_logger/tazel_logger.h>
 
@@ -79,8 +81,6 @@ TEST_F(StorageContainerTest, KeyRuleHoldsForEveryRecordOperation) {
   const std::vector<Case> cases = {
       {"", "Key cannot be empty"},
       {"  ", "Key cannot be only whitespace"},
-      {"a___b", "Key cannot contain delimiter \"___\": a___b"},
-      {"_a", "Key cannot start with \"_\": _a"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorOf<ArgumentError>([&] { entities->set(c.key, Note{}); }), c.error);
@@ -90,11 +90,84 @@ TEST_F(StorageContainerTest, KeyRuleHoldsForEveryRecordOperation) {
     EXPECT_EQ(errorOf<ArgumentError>([&] { entities->getId(Note{c.key, ""}); }), c.error);
   }
   // One bad key stops a batch before anything is written.
-  EXPECT_THROW(entities->addAll({Note{"ok", ""}, Note{"bad___id", ""}}), ArgumentError);
+  EXPECT_THROW(entities->addAll({Note{"ok", ""}, Note{" ", ""}}), ArgumentError);
   EXPECT_TRUE(backend->getKeys().empty());
-  // Ids may hold single and double underscores elsewhere.
-  entities->add(Note{"0a_b__c_", ""});
-  EXPECT_TRUE(entities->containsKey("0a_b__c_"));
+}
+
+// Every key over underscores, the escape mark and a letter up to four long, and every symbol of
+// the record id alphabet where the delimiter could meet it, in three containers whose names
+// begin alike: each container reads back exactly its own keys and records.
+TEST_F(StorageContainerTest, AnyKeyIsStoredAndReadBackExactly) {
+  std::vector<std::string> keys;
+  std::vector<std::string> layer = {""};
+  for (int length = 1; length <= 4; ++length) {
+    std::vector<std::string> next;
+    for (const auto& stem : layer)
+      for (char c : std::string("_!a")) next.push_back(stem + c);
+    keys.insert(keys.end(), next.begin(), next.end());
+    layer = std::move(next);
+  }
+  const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz-";
+  for (char c : alphabet) {
+    const std::string s(1, c);
+    for (const auto& key : {s + "x", "_" + s, "___" + s, s + "___", "x___" + s, "!___" + s})
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  keys.push_back("0Kx9ZzQ1___abcDEF_gh");  // a record id holding the delimiter
+  keys.push_back("entities___e1");         // looks like a stored key
+
+  const std::vector<std::string> names = {"x", "x_", "x__"};
+  for (const auto& name : names) {
+    OrderedMap<std::string, Note> records;
+    for (const auto& key : keys) records.set(key, Note{key, name});
+    notes(name)->setAll(records);
+  }
+  for (const auto& name : names) {
+    auto container = notes(name);
+    const auto all = container->getAll();
+    std::vector<std::string> read = all.keys();
+    std::vector<std::string> expected = keys;
+    std::sort(read.begin(), read.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(read, expected) << name;
+    for (const auto& [key, note] : all) EXPECT_EQ(note, (Note{key, name})) << name << " " << key;
+    for (const auto& key : keys) {
+      EXPECT_EQ(container->get(key), (Note{key, name})) << name << " " << key;
+      EXPECT_EQ(container->decodeKey(container->encodeKey(key)), key);
+      EXPECT_TRUE(container->isAssociatedKey(container->encodeKey(key)));
+    }
+    EXPECT_EQ(container->getDecodedKeys().size(), keys.size());
+  }
+  // Removing and clearing one container leaves the others whole.
+  notes("x_")->remove("_");
+  EXPECT_FALSE(notes("x_")->containsKey("_"));
+  EXPECT_TRUE(notes("x")->containsKey("_"));
+  EXPECT_TRUE(notes("x__")->containsKey("_"));
+  notes("x")->clear();
+  EXPECT_EQ(notes("x_")->getAll().size(), keys.size() - 1);
+  EXPECT_EQ(notes("x__")->getAll().size(), keys.size());
+}
+
+TEST_F(StorageContainerTest, KeysStoredPlainlyReadAsBeforeAndOthersAreEscaped) {
+  auto entities = notes("entities");
+  // What earlier versions wrote: plain keys, never with "___" or a leading "_".
+  backend->setString("entities___e1", R"({"id":"e1","text":"old"})");
+  backend->setString("entities___0a_b__c_", R"({"id":"0a_b__c_","text":"old"})");
+  EXPECT_EQ(entities->getAll().keys(), (std::vector<std::string>{"0a_b__c_", "e1"}));
+
+  entities->add(Note{"a___b", ""});
+  entities->add(Note{"_a", ""});
+  entities->add(Note{"!___x", ""});
+  EXPECT_TRUE(backend->containsKey("entities___!___a___b"));
+  EXPECT_TRUE(backend->containsKey("entities___!____a"));
+  EXPECT_TRUE(backend->containsKey("entities___!___!___x"));
+
+  // Stored keys the container cannot have written are not its own.
+  for (const std::string stored : {"entities___a___b", "entities___!___x", "entities___!___",
+                                   "entities____a", "entities___"}) {
+    EXPECT_FALSE(entities->isAssociatedKey(stored)) << stored;
+    EXPECT_EQ(entities->decodeKey(stored), stored);
+  }
 }
 
 TEST_F(StorageContainerTest, NamesAreValidatedAndCachedPerType) {
@@ -205,7 +278,10 @@ TEST_F(StorageContainerTest, ClearNotifiesDecodedKeysThenDropsListeners) {
   entities->addAll({Note{"a", ""}, Note{"b", ""}});
   std::vector<std::string> calls;
   entities->addKeyListener("a", makeStorageListener([&] { calls.push_back("a"); }));
-  entities->addKeyListener("entities___b", makeStorageListener([&] { calls.push_back("b"); }));
+  entities->addKeyListener("b", makeStorageListener([&] { calls.push_back("b"); }));
+  // A key that looks like a stored key is a key of its own.
+  entities->addKeyListener("entities___a",
+                           makeStorageListener([&] { calls.push_back("entities___a"); }));
   entities->addListener(makeStorageListener([&] { calls.push_back("global"); }));
 
   store->clear();  // clears every container first

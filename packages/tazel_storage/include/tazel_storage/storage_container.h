@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,13 +14,16 @@
 namespace meridale {
 
 // A named key space inside the store: an entry with key K of container N is stored under
-// N + "___" + K. A stored key belongs to the container when it begins with the name and the
-// delimiter and what follows is a key the container could have written; since keys may not
-// begin with "_", a container never sees, reads or clears the entries of another whose name
-// merely begins with its own ("x" and "x_").
+// N + "___" + K. Any non-blank text is a key: one that begins with "_" or holds "___" is stored
+// as "!___" + K instead, a form no plainly stored key can take, so keys stored before this
+// escape read as they always did. A stored key belongs to the container when it begins with the
+// name and the delimiter and what follows is a key the container could have written; since that
+// never begins with "_", a container never sees, reads or clears the entries of another whose
+// name merely begins with its own ("x" and "x_").
 class StorageContainer : public BaseStorage {
  public:
   static constexpr const char* kDelimiter = "___";
+  static constexpr char kEscape = '!';
 
   // Throws ArgumentError for a bad name or delimiter.
   StorageContainer(std::shared_ptr<StorageBackend> backend, std::string name);
@@ -32,6 +37,7 @@ class StorageContainer : public BaseStorage {
   void validateKeys(const std::vector<std::string>& keys) const;
   std::string encodeKey(const std::string& key) const;
   // The key within the container, or the stored key unchanged when it is not the container's.
+  // Keys are told apart from stored keys by `isAssociatedKey`.
   std::string decodeKey(const std::string& storedKey) const;
   bool isAssociatedKey(const std::string& storedKey) const;
 
@@ -46,6 +52,7 @@ class StorageContainer : public BaseStorage {
   void clear();
 
  protected:
+  // Listeners are kept under the stored key of the key within the container.
   std::string listenerKey(const std::string& key) const override;
   // The container's stored entries under their keys within it, in key order, in one read.
   std::vector<std::pair<std::string, StoredValue>> readEntries();
@@ -53,7 +60,16 @@ class StorageContainer : public BaseStorage {
  private:
   std::string name_;
   std::string delimiter_;
+  bool needsEscape(std::string_view key) const;
+  std::string storedForm(const std::string& key) const;
+  // How much of a stored form (what follows the prefix) precedes the key, or nothing when the
+  // container could not have written it.
+  std::optional<std::size_t> escapeLength(std::string_view form) const;
+  // Where the key begins in a stored key of the container, or nothing when it is not one.
+  std::optional<std::size_t> keyOffset(std::string_view storedKey) const;
+
   std::string prefix_;
+  std::string escapePrefix_;
 };
 
 }  // namespace meridale
