@@ -1,6 +1,8 @@
 #include "records/json.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace meridale {
 
@@ -14,8 +16,7 @@ std::string describe(const Json& value) {
 
 DecodingError::DecodingError(std::string className, std::string key, std::string cause)
     : std::runtime_error("Failed to decode " + className +
-                         (key.empty() ? std::string() : " at key \"" + key + "\"") + ": " +
-                         cause),
+                         (key.empty() ? std::string() : " at key \"" + key + "\"") + ": " + cause),
       className_(std::move(className)),
       key_(std::move(key)),
       cause_(std::move(cause)) {}
@@ -74,8 +75,14 @@ std::optional<double> JsonReader::optNumber(std::string_view key) const {
 
 std::int64_t JsonReader::integer(std::string_view key) const {
   const Json& v = require(key);
+  if (v.is_number_unsigned()) {
+    const std::uint64_t u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(INT64_MAX)) {
+      fail(key, "integer " + std::to_string(u) + " is beyond the signed 64-bit range");
+    }
+    return static_cast<std::int64_t>(u);
+  }
   if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_unsigned()) return static_cast<std::int64_t>(v.get<std::uint64_t>());
   if (!v.is_number()) fail(key, kindCause("a number", v));
   const double d = v.get<double>();
   // Anything outside this range cannot be an integer of ours (and the cast would be undefined).
@@ -126,8 +133,7 @@ OrderedMap<std::string, std::vector<std::string>> JsonReader::stringListMap(
     std::vector<std::string> items;
     items.reserve(v.size());
     for (const auto& item : v) {
-      if (!item.is_string())
-        fail(key, "element of \"" + k + "\": " + kindCause("a string", item));
+      if (!item.is_string()) fail(key, "element of \"" + k + "\": " + kindCause("a string", item));
       items.push_back(item.get<std::string>());
     }
     out.set(k, std::move(items));

@@ -46,8 +46,9 @@ TEST(JsonReader, ReadsAndWritesInFixedOrderWithNulls) {
   auto s = Sample::fromJson(Json::parse(
       R"({"color":"deepBlue","id":"a","count":3.9,"users":["u2","u1"],"tags":{"x":["t"]}})"));
   EXPECT_EQ(s.count, 3);  // truncated toward zero
-  EXPECT_EQ(s.toJson().dump(),
-            R"({"id":"a","count":3,"color":"deepBlue","users":["u2","u1"],"tags":{"x":["t"]},"note":null})");
+  EXPECT_EQ(
+      s.toJson().dump(),
+      R"({"id":"a","count":3,"color":"deepBlue","users":["u2","u1"],"tags":{"x":["t"]},"note":null})");
 }
 
 TEST(JsonReader, MissingListsAndMapsBecomeEmpty) {
@@ -71,6 +72,9 @@ TEST(JsonReader, FirstBadKeyEndsTheReadNamingClassKeyAndCause) {
       {R"({"id":5})", "id", "expected a string, got a number"},
       {R"({"id":"a","count":"5"})", "count", "expected a number, got a string"},
       {R"({"id":"a","count":1e300})", "count", "cannot be made an integer"},
+      {R"({"id":"a","count":18446744073709551615})", "count",
+       "integer 18446744073709551615 is beyond the signed 64-bit range"},
+      {R"({"id":"a","count":9223372036854775808})", "count", "beyond the signed 64-bit range"},
       {R"({"id":"a","count":1,"color":"green"})", "color", "supported codes: red, deepBlue"},
       {R"({"id":"a","count":1,"color":"red","users":[1]})", "users", "expected a string"},
       {R"({"id":"a","count":1,"color":"red","tags":{"x":"t"}})", "tags", "expected an array"},

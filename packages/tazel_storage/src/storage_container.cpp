@@ -135,7 +135,12 @@ void StorageContainer::remove(const std::string& key) {
 void StorageContainer::clear() {
   const OrderedSet<std::string> keys = getEncodedKeys();
   backend().removeAll(keys);
-  for (const auto& key : keys) notifyKeyListeners(decodeKey(key));
+  notifyCleared(keys);
+}
+
+void StorageContainer::notifyCleared(const OrderedSet<std::string>& storedKeys) {
+  for (const auto& key : storedKeys)
+    if (isAssociatedKey(key)) notifyKeyListeners(decodeKey(key));
   notifyListeners();
   removeAllListeners();
 }

@@ -122,9 +122,11 @@ bool TazelStorage::isNotEmpty() {
 }
 
 void TazelStorage::clear() {
-  for (const auto& [name, container] : jsonContainers_) container->clear();
   const OrderedSet<std::string> keys = backend().getKeys();
+  // One removal of every key: a failure leaves everything stored and reaches the caller, so a
+  // signed-out user's data is never left half there.
   backend().clear();
+  for (const auto& [name, container] : jsonContainers_) container->notifyCleared(keys);
   for (const auto& key : keys) notifyKeyListeners(key);
   notifyListeners();
 }

@@ -142,6 +142,13 @@ TEST_F(TazelStorageTest, GenericWriteRejectsUnsupportedKindsBeforeWriting) {
             "Type List<dynamic> is not supported");
   EXPECT_EQ(errorOf<UnsupportedError>([&] { store->set("k", Json()); }),
             "Type null is not supported");
+  // Integers the store cannot hold are refused, not wrapped.
+  const std::string beyond =
+      "Integer 18446744073709551615 is beyond the stored range of signed 64-bit integers";
+  EXPECT_EQ(errorOf<UnsupportedError>([&] { store->set("k", UINT64_MAX); }), beyond);
+  EXPECT_EQ(errorOf<UnsupportedError>([&] { store->set("k", Json(UINT64_MAX)); }), beyond);
+  EXPECT_EQ(errorOf<UnsupportedError>([&] { store->set("k", std::uint64_t{1} << 63); }),
+            "Integer 9223372036854775808 is beyond the stored range of signed 64-bit integers");
 
   EXPECT_FALSE(backend->containsKey("k"));
   EXPECT_EQ(notified, 0);
@@ -229,6 +236,44 @@ TEST_F(TazelStorageTest, ClearRemovesEverythingAndNotifiesStoredKeys) {
   store->clear();
   EXPECT_EQ(calls, (std::vector<std::string>{"a", "global"}));
   EXPECT_FALSE(store->isNotEmpty());
+}
+
+// Sign-out clears the store: whichever write fails, it ends with everything or nothing stored,
+// and a failure reaches the caller with nobody told of a change.
+TEST(TazelStorageClearTest, RemovesEverythingOrNothing) {
+  for (int writesBeforeFailure : {0, 1, 2}) {
+    auto backend = std::make_shared<testing::ProbeBackend>();
+    auto store = TazelStorage::open(backend);
+    int notified = 0;
+    for (const std::string name : {"entities", "reminders"}) {
+      auto container = store->jsonContainer<Json>(
+          name, [](Json json) { return json; }, [](const Json& json) { return json["id"]; },
+          [](const Json& json) { return json; });
+      container->add(Json{{"id", "1"}});
+      container->addListener(makeStorageListener([&] { ++notified; }));
+    }
+    store->setString("last_uid", "u1");
+    store->addListener(makeStorageListener([&] { ++notified; }));
+
+    backend->writesBeforeFailure = writesBeforeFailure;
+    bool failed = false;
+    try {
+      store->clear();
+    } catch (const std::runtime_error&) {
+      failed = true;
+    }
+    backend->writesBeforeFailure = -1;
+    if (writesBeforeFailure == 0) {
+      EXPECT_TRUE(failed);
+    }
+    if (failed) {
+      EXPECT_EQ(backend->getKeys().size(), 3u) << writesBeforeFailure;
+      EXPECT_EQ(notified, 0) << writesBeforeFailure;
+    } else {
+      EXPECT_TRUE(backend->getKeys().empty()) << writesBeforeFailure;
+      EXPECT_EQ(notified, 3) << writesBeforeFailure;
+    }
+  }
 }
 
 TEST(TazelStorageSlotTest, InitInstanceAndBackendTypes) {

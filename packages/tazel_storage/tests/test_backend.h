@@ -15,6 +15,8 @@ class ProbeBackend final : public StorageBackend {
   int initCalls = 0;
   int getAllCalls = 0;
   bool failWrites = false;
+  // When not negative: how many writes succeed before every later one fails.
+  int writesBeforeFailure = -1;
 
   void init() override { ++initCalls; }
   OrderedSet<std::string> getKeys() override { return inner_.getKeys(); }
@@ -67,8 +69,9 @@ class ProbeBackend final : public StorageBackend {
   }
 
  private:
-  void check() const {
-    if (failWrites) throw std::runtime_error("disk full");
+  void check() {
+    if (failWrites || writesBeforeFailure == 0) throw std::runtime_error("disk full");
+    if (writesBeforeFailure > 0) --writesBeforeFailure;
   }
   SharedPreferencesBackend inner_;
 };

@@ -41,6 +41,16 @@ inline std::string unsupported(std::string_view typeName) {
   return "Type " + std::string(typeName) + " is not supported";
 }
 
+[[noreturn]] inline void beyondRange(std::uint64_t value) {
+  throw UnsupportedError("Integer " + std::to_string(value) +
+                         " is beyond the stored range of signed 64-bit integers");
+}
+
+inline std::int64_t storedInteger(std::uint64_t value) {
+  if (value > static_cast<std::uint64_t>(INT64_MAX)) beyondRange(value);
+  return static_cast<std::int64_t>(value);
+}
+
 inline bool isListOf(const Json& array, bool (Json::*kind)() const noexcept) {
   for (const auto& item : array)
     if (!(item.*kind)()) return false;
@@ -74,6 +84,8 @@ StoredValue toStoredValue(const T& value) {
     return std::string(std::string_view(value));
   } else if constexpr (std::is_same_v<V, bool>) {
     return value;
+  } else if constexpr (std::is_integral_v<V> && std::is_unsigned_v<V>) {
+    return detail::storedInteger(value);
   } else if constexpr (std::is_integral_v<V>) {
     return static_cast<std::int64_t>(value);
   } else if constexpr (std::is_floating_point_v<V>) {
@@ -92,8 +104,9 @@ StoredValue toStoredValue(const T& value) {
       case Json::value_t::boolean:
         return value.template get<bool>();
       case Json::value_t::number_integer:
-      case Json::value_t::number_unsigned:
         return value.template get<std::int64_t>();
+      case Json::value_t::number_unsigned:
+        return detail::storedInteger(value.template get<std::uint64_t>());
       case Json::value_t::number_float:
         return value.template get<double>();
       case Json::value_t::object:

@@ -50,6 +50,9 @@ class StorageContainer : public BaseStorage {
   // Removes the container's entries, tells their listeners and the global ones, then drops
   // every listener of the container.
   void clear();
+  // After the store removed `storedKeys`: tells the listeners of those that were the
+  // container's and its global ones, then drops every listener of the container.
+  void notifyCleared(const OrderedSet<std::string>& storedKeys);
 
  protected:
   // Listeners are kept under the stored key of the key within the container.

@@ -61,8 +61,9 @@ class TazelStorage : public BaseStorage, public std::enable_shared_from_this<Taz
   // Whether the backend holds any key at all, the store's own or not.
   bool isNotEmpty();
 
-  // Clears every container, then the whole preferences store, then tells the listeners of
-  // each key that was stored and every global listener once.
+  // Removes every key of the preferences store at once (a failure removes nothing and throws),
+  // then tells each container's listeners as the container's own clear does, then the
+  // listeners of each key that was stored and every global listener once.
   void clear();
 
   // The container of that name, made at the first call; later calls give the same one and
