@@ -1,7 +1,8 @@
 # Every third-party package is found here once, so its imported targets are visible to all
 # directories below.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg Multimedia DBus NetworkAuth
-                                         Concurrent Sql Test HttpServer)
+                                         Concurrent Sql Test HttpServer
+                                         Qml Quick QuickTest)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 qcoro_enable_coroutines()
 find_package(nlohmann_json 3.11 REQUIRED)

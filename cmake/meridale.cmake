@@ -39,7 +39,7 @@ function(meridale_test name)
   if(NOT MERIDALE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS;LAUNCHER" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
@@ -48,7 +48,7 @@ function(meridale_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} meridale_test_main GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
@@ -56,6 +56,36 @@ function(meridale_test name)
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${ARG_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${ARG_ENVIRONMENT}")
+endfunction()
+
+# meridale_quick_test(NAME [GL] [SOURCES ...] [LIBS ...] [ENVIRONMENT ...] [LABELS ...] [TIMEOUT s])
+# A test of views (QQuickView, QQuickWindow, items). By default it runs on the offscreen platform
+# with the software scene graph: layout, input and the pixels of painted items, fast and the same
+# on every machine. GL runs it under Xvfb with Mesa's OpenGL instead, for what only a GPU backend
+# draws (layers, masks, shaders); such tests carry the label `gl` (ctest -L gl / -LE gl).
+function(meridale_quick_test name)
+  cmake_parse_arguments(ARG "GL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  set(pass LIBS ${ARG_LIBS} Qt6::Quick Qt6::Qml)
+  if(ARG_SOURCES)
+    list(APPEND pass SOURCES ${ARG_SOURCES})
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND pass TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_GL)
+    find_program(MERIDALE_XVFB_RUN xvfb-run REQUIRED)
+    # Mesa keeps driver state for the life of the process, which LeakSanitizer would report.
+    meridale_test(${name} ${pass} LABELS quick gl ${ARG_LABELS}
+      LAUNCHER ${MERIDALE_XVFB_RUN} -a -s "-screen 0 1280x800x24"
+      ENVIRONMENT QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=rhi QSG_RHI_BACKEND=opengl
+                  QSG_RENDER_LOOP=basic
+                  "ASAN_OPTIONS=detect_leaks=0:strict_init_order=1:detect_stack_use_after_return=0"
+                  ${ARG_ENVIRONMENT})
+  else()
+    meridale_test(${name} ${pass} LABELS quick ${ARG_LABELS}
+      ENVIRONMENT QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QSG_RENDER_LOOP=basic
+                  ${ARG_ENVIRONMENT})
+  endif()
 endfunction()
 
 # meridale_benchmark(NAME [SOURCES ...] [LIBS ...])
