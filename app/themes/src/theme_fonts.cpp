@@ -1,0 +1,68 @@
+#include "themes/theme_fonts.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+
+#include "themes/theme_data.h"
+
+namespace meridale {
+namespace {
+
+constexpr char kIconFamily[] = "Meridale Material Icons";
+
+bool loadAll() {
+  int loaded = 0;
+  int failed = 0;
+  QDirIterator it(QStringLiteral(":/meridale/fonts"),
+                  {QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files);
+  while (it.hasNext()) {
+    if (QFontDatabase::addApplicationFont(it.next()) < 0) {
+      ++failed;
+    } else {
+      ++loaded;
+    }
+  }
+  return failed == 0 && loaded > 0 &&
+         QFontDatabase::hasFamily(QString::fromLatin1(kThemeFontFamily)) &&
+         QFontDatabase::hasFamily(QString::fromLatin1(kIconFamily));
+}
+
+}  // namespace
+
+bool ThemeFonts::registerBundled() {
+  static const bool ok = loadAll();
+  return ok;
+}
+
+QString ThemeFonts::iconFamily() {
+  return QString::fromLatin1(kIconFamily);
+}
+
+QStringList ThemeFonts::textFamilies() {
+  return {QString::fromLatin1(kThemeFontFamily),  QStringLiteral("Noto Sans"),
+          QStringLiteral("Noto Sans Arabic"),     QStringLiteral("Noto Sans Hebrew"),
+          QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans Bengali"),
+          QStringLiteral("Noto Sans Gujarati"),   QStringLiteral("Noto Sans Gurmukhi"),
+          QStringLiteral("Noto Sans Kannada"),    QStringLiteral("Noto Sans Malayalam"),
+          QStringLiteral("Noto Sans Oriya"),      QStringLiteral("Noto Sans Tamil"),
+          QStringLiteral("Noto Sans Telugu"),     QStringLiteral("Noto Sans Thai"),
+          QStringLiteral("Noto Sans CJK SC"),     QStringLiteral("Noto Sans CJK TC"),
+          QStringLiteral("Noto Sans CJK JP"),     QStringLiteral("Noto Sans CJK KR")};
+}
+
+QFont ThemeFonts::textFont(double pixelSize) {
+  QFont font(QString::fromLatin1(kThemeFontFamily));
+  font.setFamilies(textFamilies());
+  font.setPixelSize(qRound(pixelSize));
+  return font;
+}
+
+QFont ThemeFonts::iconFont(double pixelSize) {
+  QFont font(iconFamily());
+  font.setPixelSize(qRound(pixelSize));
+  // Icons are whole glyphs: no synthetic styles, no substitutes.
+  font.setStyleStrategy(QFont::NoFontMerging);
+  return font;
+}
+
+}  // namespace meridale
