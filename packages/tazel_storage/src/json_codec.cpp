@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tazel_storage/storage_errors.h"
@@ -82,6 +83,11 @@ std::optional<Json> fastDecode(std::string_view text) {
   thread_local std::vector<char> padded;
   if (!parser || parser->capacity() > kKeptParserCapacity) {
     parser = std::make_unique<simdjson::dom::parser>();
+    // The reader counts the document itself as one level.
+    if (parser->allocate(simdjson::SIMDJSON_PADDING, kMaxJsonDepth + 1) != simdjson::SUCCESS) {
+      parser.reset();
+      return std::nullopt;
+    }
     padded = {};
   }
   padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
@@ -93,7 +99,37 @@ std::optional<Json> fastDecode(std::string_view text) {
   return toJson(root);
 }
 
+FormatError tooDeep() {
+  return FormatError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+}
+
 }  // namespace
+
+bool isValidUtf8(std::string_view text) {
+  return simdjson::validate_utf8(text.data(), text.size());
+}
+
+bool jsonNestsDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
 
 std::string jsonEncode(const Json& value) {
   return value.dump();
@@ -101,11 +137,15 @@ std::string jsonEncode(const Json& value) {
 
 Json jsonDecode(std::string_view text) {
   if (auto fast = fastDecode(text)) return std::move(*fast);
+  if (jsonNestsDeeperThan(text)) throw tooDeep();
   try {
     return Json::parse(text);
-  } catch (const Json::exception& e) {
-    // Besides syntax errors, numbers too large for a double.
-    throw FormatError(e.what());
+  } catch (const Json::parse_error& e) {
+    // The reader's own message quotes the text around the fault; ours does not.
+    throw FormatError("Malformed JSON at byte " + std::to_string(e.byte), e.byte);
+  } catch (const Json::exception&) {
+    // Numbers too large for a double.
+    throw FormatError("Malformed JSON: a number out of range");
   }
 }
 
@@ -119,6 +159,7 @@ Json jsonDecodeObject(std::string_view text) {
 
 std::optional<Json> tryJsonDecode(std::string_view text) {
   if (auto fast = fastDecode(text)) return fast;
+  if (jsonNestsDeeperThan(text)) return std::nullopt;
   Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;

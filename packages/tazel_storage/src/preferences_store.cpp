@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <records/json.h>
 
+#include "tazel_storage/json_codec.h"
 #include "tazel_storage/storage_errors.h"
 
 namespace meridale {
@@ -208,6 +211,23 @@ std::vector<std::pair<std::string, StoredValue>> PreferencesStore::getAll(
     const std::vector<std::string>& keys) const {
   std::vector<std::pair<std::string, StoredValue>> out;
   if (keys.empty()) return out;
+  // A key that is not UTF-8 cannot travel in the JSON list of wanted keys: read one by one,
+  // inside one read transaction so the result is still one snapshot.
+  if (!std::all_of(keys.begin(), keys.end(), [](const auto& key) { return isValidUtf8(key); })) {
+    std::vector<std::string> sorted(keys);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    exec("BEGIN");
+    try {
+      for (auto& key : sorted)
+        if (auto value = get(key)) out.emplace_back(std::move(key), std::move(*value));
+      exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    return out;
+  }
   const std::string wanted = Json(keys).dump();
   Statement stmt(selectMany_);
   bindText(stmt.get(), 1, wanted);

@@ -4,6 +4,10 @@
 
 #include <regex>
 
+#include <records/json.h>
+#include <tazel_logger/tazel_logger.h>
+
+#include "tazel_storage/json_codec.h"
 #include "tazel_storage/storage_errors.h"
 
 namespace meridale {
@@ -13,6 +17,11 @@ namespace {
 const std::regex& allowedDelimiterRegex() {
   static const std::regex pattern("^[-_/,=+|*&^%$#@!]+$");
   return pattern;
+}
+
+// Text for a log: invalid UTF-8 would make the JSON of the entry unwritable.
+std::string loggable(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 
 bool isBlank(const std::string& text) {
@@ -44,6 +53,7 @@ StorageContainer::StorageContainer(std::shared_ptr<StorageBackend> backend, std:
 void StorageContainer::validateKey(const std::string& key) const {
   if (key.empty()) throw ArgumentError("Key cannot be empty");
   if (isBlank(key)) throw ArgumentError("Key cannot be only whitespace");
+  if (!isValidUtf8(key)) throw ArgumentError("Key is not valid UTF-8 text");
 }
 
 void StorageContainer::validateKeys(const std::vector<std::string>& keys) const {
@@ -143,6 +153,30 @@ void StorageContainer::notifyCleared(const OrderedSet<std::string>& storedKeys) 
     if (isAssociatedKey(key)) notifyKeyListeners(decodeKey(key));
   notifyListeners();
   removeAllListeners();
+}
+
+void StorageContainer::logSkippedEntry(const std::string& key, const std::exception& error) const {
+  Json data{{"container", name_}, {"key", loggable(key)}};
+  LogError fault{.type = LogError::of(error).type, .message = {}};
+  if (const auto* format = dynamic_cast<const FormatError*>(&error)) {
+    fault.message = "malformed JSON";
+    if (format->position()) {
+      data["position"] = *format->position();
+      fault.message += " at byte " + std::to_string(*format->position());
+    }
+  } else if (const auto* decoding = dynamic_cast<const DecodingError*>(&error)) {
+    // The field is part of the record's layout, not of what the user stored.
+    data["position"] = decoding->key();
+    fault.message = "unreadable field \"" + decoding->key() + "\" of " + decoding->className();
+  } else if (dynamic_cast<const TypeError*>(&error)) {
+    fault.message = error.what();
+  } else {
+    fault.message = "unreadable entry";
+  }
+  data["error"] = fault.type;
+  TazelLogger::error<StorageContainer>(
+      "Skipped malformed entry \"" + loggable(key) + "\" of container \"" + name_ + "\"",
+      {.error = std::move(fault), .data = std::move(data), .method = "getAll"});
 }
 
 }  // namespace meridale

@@ -4,6 +4,7 @@
 
 #include <typeinfo>
 
+#include "tazel_storage/json_codec.h"
 #include "tazel_storage/storage_errors.h"
 
 namespace meridale {
@@ -65,6 +66,7 @@ void TazelStorage::validateKey(const std::string& key) const {
   if (key.find(kDelimiter) != std::string::npos) {
     throw ArgumentError("Key cannot contain delimiter \"" + kDelimiter + "\": " + key);
   }
+  if (!isValidUtf8(key)) throw ArgumentError("Key is not valid UTF-8 text");
 }
 
 void TazelStorage::setString(const std::string& key, const std::string& value) {

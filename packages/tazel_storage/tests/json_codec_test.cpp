@@ -78,8 +78,7 @@ TEST(JsonCodecTest, DecodesExactlyLikeTheStandardReader) {
       // Framing.
       "", " ", "\xef\xbb\xbf{}", "{} ", "{} x", "{}{}", std::string("{}\0", 3), "\t\n\r[]", "[1,]",
       R"({"a":1,})", "[1 2]", R"({"a" 1})", "[tru]", "nul", "[01]", "[1.]", "[.5]", "[+1]", "[-]",
-      "[NaN]", "[Infinity]", "/* c */ {}", "{'a':1}",
-      std::string(3000, '[') + std::string(3000, ']')};
+      "[NaN]", "[Infinity]", "/* c */ {}", "{'a':1}"};
   for (const auto& text : cases) expectSameAsStandardReader(text);
 }
 
@@ -105,6 +104,54 @@ TEST(JsonCodecTest, DamagedTextsAreRefusedOrReadAlike) {
       }
     }
     expectSameAsStandardReader(text);
+  }
+}
+
+// Nesting up to the bound reads as the standard reader reads it; one level more is refused by
+// both decoders, also where the fast reader steps aside (a -0) and inside text.
+TEST(JsonCodecTest, NestingBeyondTheBoundIsRefused) {
+  auto nested = [](std::size_t depth, bool objects, const std::string& inner) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += objects ? R"({"a":)" : "[";
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i) text += objects ? "}" : "]";
+    return text;
+  };
+  for (bool objects : {false, true}) {
+    for (const std::string inner : {"1", "-0", R"("[[{{")"}) {
+      SCOPED_TRACE(std::string(objects ? "objects " : "arrays ") + inner);
+      expectSameAsStandardReader(nested(kMaxJsonDepth, objects, inner));
+      for (std::size_t depth : {kMaxJsonDepth + 1, std::size_t{200000}}) {
+        const std::string text = nested(depth, objects, inner);
+        EXPECT_TRUE(jsonNestsDeeperThan(text));
+        try {
+          jsonDecode(text);
+          ADD_FAILURE() << "decoded " << depth << " levels";
+        } catch (const FormatError& e) {
+          EXPECT_EQ(std::string(e.what()), "JSON nested deeper than 512 levels");
+        }
+        EXPECT_EQ(tryJsonDecode(text), std::nullopt);
+      }
+    }
+  }
+}
+
+TEST(JsonCodecTest, FormatErrorsGiveThePositionAndNeverQuoteTheText) {
+  for (const std::string text : {R"({"name":"Jane Doe","phone":+447700900123})",
+                                 R"({"name":"Jane Doe","phone":"+447700900123")",
+                                 R"({"name":"Jane Doe","phone":1e99999})"}) {
+    try {
+      jsonDecode(text);
+      ADD_FAILURE() << text;
+    } catch (const FormatError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.find("Jane"), std::string::npos) << message;
+      EXPECT_EQ(message.find("7700"), std::string::npos) << message;
+      EXPECT_EQ(message.find("99999"), std::string::npos) << message;
+      if (e.position()) {
+        EXPECT_EQ(message, "Malformed JSON at byte " + std::to_string(*e.position()));
+      }
+    }
   }
 }
 

@@ -81,6 +81,7 @@ TEST_F(StorageContainerTest, KeyRuleHoldsForEveryRecordOperation) {
   const std::vector<Case> cases = {
       {"", "Key cannot be empty"},
       {"  ", "Key cannot be only whitespace"},
+      {"e\xff", "Key is not valid UTF-8 text"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorOf<ArgumentError>([&] { entities->set(c.key, Note{}); }), c.error);
@@ -226,18 +227,38 @@ TEST_F(StorageContainerTest, MalformedEntriesAreSkippedLoggedAndKept) {
 
   auto entities = notes("entities");
   entities->addAll({Note{"a", "A"}, Note{"e", "E"}});
-  backend->setString("entities___b", "{not json");
-  backend->setString("entities___c", R"([1,2])");
-  backend->setString("entities___d", R"({"id":"d"})");  // the reader wants "text"
+  // What users store must never reach the log, however the entry is damaged.
+  backend->setString("entities___b", R"({"id":"b","text":"Jane Doe +447700900123)");
+  backend->setString("entities___c", R"(["Jane Doe","+447700900123"])");
+  backend->setString("entities___d", R"({"id":"d","text":["Jane Doe +447700900123"]})");
 
   const auto all = entities->getAll();
   EXPECT_EQ(all.keys(), (std::vector<std::string>{"a", "e"}));
   ASSERT_EQ(printer->entries.size(), 3u);
-  for (const auto& [entry, key] : std::vector<std::pair<LogEntry, std::string>>{
-           {printer->entries[0], "b"}, {printer->entries[1], "c"}, {printer->entries[2], "d"}}) {
+  struct Expected {
+    std::string key;
+    std::string kind;
+    Json position;
+  };
+  const std::vector<Expected> expected = {
+      {"b", "FormatError", 41}, {"c", "TypeError", nullptr}, {"d", "DecodingError", "text"}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const LogEntry& entry = printer->entries[i];
+    const Expected& want = expected[i];
     EXPECT_EQ(entry.level, LogLevel::error);
-    EXPECT_EQ(entry.message, "Skipped malformed entry \"" + key + "\" of container \"entities\"");
-    EXPECT_TRUE(entry.error.has_value());
+    EXPECT_EQ(entry.message,
+              "Skipped malformed entry \"" + want.key + "\" of container \"entities\"");
+    ASSERT_TRUE(entry.error.has_value());
+    EXPECT_EQ(entry.error->type, want.kind);
+    Json data{{"container", "entities"}, {"key", want.key}};
+    if (!want.position.is_null()) data["position"] = want.position;
+    data["error"] = want.kind;
+    ASSERT_TRUE(entry.object && entry.object->data.has_value());
+    EXPECT_EQ(entry.object->data->dump(), data.dump());
+    const std::string everything =
+        entry.message + entry.error->message + entry.error->type + entry.object->data->dump();
+    EXPECT_EQ(everything.find("Jane"), std::string::npos) << everything;
+    EXPECT_EQ(everything.find("7700"), std::string::npos) << everything;
   }
   // Nothing was thrown away, and a direct read still names the fault.
   EXPECT_EQ(entities->getEncodedKeys().size(), 5u);

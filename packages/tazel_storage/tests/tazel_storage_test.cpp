@@ -48,6 +48,7 @@ TEST_F(TazelStorageTest, KeyRule) {
       {"   ", "Key cannot be only whitespace"},
       {"\t\n", "Key cannot be only whitespace"},
       {"entities___abc", "Key cannot contain delimiter \"___\": entities___abc"},
+      {"caf\xe9", "Key is not valid UTF-8 text"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorOf<ArgumentError>([&] { store->setString(c.key, "v"); }), c.error) << c.key;
@@ -274,6 +275,18 @@ TEST(TazelStorageClearTest, RemovesEverythingOrNothing) {
       EXPECT_EQ(notified, 3) << writesBeforeFailure;
     }
   }
+}
+
+// Keys written by other code need not be UTF-8; reading them is exact, never a JSON error.
+TEST(PreferencesKeysTest, KeysThatAreNotUtf8AreReadExactly) {
+  SharedPreferencesBackend backend(PreferencesStore::inMemory());
+  backend.setString("a", "1");
+  backend.setString("caf\xe9", "2");
+  backend.setString("entities___\xff", R"({"id":"x","text":"t"})");
+  const auto all = backend.getAll(OrderedSet<std::string>{"caf\xe9", "a", "absent"});
+  EXPECT_EQ(all.keys(), (std::vector<std::string>{"a", "caf\xe9"}));
+  EXPECT_EQ(storedValueText(*all.find("caf\xe9")), "2");
+  EXPECT_EQ(backend.getAllWithPrefix("entities___").size(), 1u);
 }
 
 TEST(TazelStorageSlotTest, InitInstanceAndBackendTypes) {

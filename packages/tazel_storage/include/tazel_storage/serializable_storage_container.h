@@ -94,11 +94,7 @@ class SerializableStorageContainer : public StorageContainer {
         E record = deserialize(text ? *text : storedValueText(value));
         out.emplace_back(std::move(key), std::move(record));
       } catch (const std::exception& e) {
-        TazelLogger::error<StorageContainer>(
-            "Skipped malformed entry \"" + key + "\" of container \"" + name() + "\"",
-            {.error = LogError::of(e),
-             .data = Json{{"container", name()}, {"key", key}},
-             .method = "getAll"});
+        logSkippedEntry(key, e);
       }
     }
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ class StorageContainer : public BaseStorage {
   std::string listenerKey(const std::string& key) const override;
   // The container's stored entries under their keys within it, in key order, in one read.
   std::vector<std::pair<std::string, StoredValue>> readEntries();
+  // Logs an entry that could not be read: the container, the key, the kind of fault and where
+  // in the entry it lies, never the stored content (logs may reach crash reporting).
+  void logSkippedEntry(const std::string& key, const std::exception& error) const;
 
  private:
   std::string name_;

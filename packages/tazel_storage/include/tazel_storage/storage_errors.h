@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,10 +25,17 @@ class UnsupportedError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Stored text that is not JSON.
+// Stored text that is not JSON, or JSON nested too deep to handle safely. The message never
+// quotes the text, so it can be logged; `position` is the byte where reading stopped, when known.
 class FormatError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FormatError(const std::string& message,
+                       std::optional<std::size_t> position = std::nullopt)
+      : std::runtime_error(message), position_(position) {}
+  const std::optional<std::size_t>& position() const { return position_; }
+
+ private:
+  std::optional<std::size_t> position_;
 };
 
 // Stored JSON of the wrong kind (an array where an object belongs, for example).
