@@ -21,6 +21,10 @@ struct State {
   std::vector<LogHook> sanitizers;
   std::unique_ptr<LruCache<std::string, NamedLogger*>> loggers;
   std::unique_ptr<LruCache<std::string, std::shared_ptr<ScopedLogger>>> scoped;
+  // Set while an entry passes through the hooks and sinks; entries raised meanwhile are dropped.
+  bool delivering = false;
+  bool droppedWhileDelivering = false;
+  bool warnedOfDrops = false;
 };
 
 State& state() {
@@ -72,7 +76,7 @@ LogEntry synchronize(LogEntry entry) {
   return entry;
 }
 
-void handleEntry(LogEntry entry, bool report, bool suppressPrinter) {
+void deliverEntry(LogEntry entry, bool report, bool suppressPrinter) {
   State& s = state();
   // By index and on copies: a hook may log or change the lists itself.
   for (std::size_t i = 0; i < s.interceptors.size(); ++i) {
@@ -105,6 +109,39 @@ void handleEntry(LogEntry entry, bool report, bool suppressPrinter) {
     printer->log(entry);
   } catch (...) {
   }
+}
+
+class DeliveryGuard {
+ public:
+  DeliveryGuard() { state().delivering = true; }
+  ~DeliveryGuard() { state().delivering = false; }
+  DeliveryGuard(const DeliveryGuard&) = delete;
+  DeliveryGuard& operator=(const DeliveryGuard&) = delete;
+};
+
+// A printer, crash-reporting delegate or hook that logs would otherwise recurse without end:
+// what it logs while an entry is delivered is dropped, and the first drop is told once.
+void handleEntry(LogEntry entry, bool report, bool suppressPrinter) {
+  State& s = state();
+  if (s.delivering) {
+    s.droppedWhileDelivering = true;
+    return;
+  }
+  {
+    DeliveryGuard guard;
+    deliverEntry(std::move(entry), report, suppressPrinter);
+  }
+  if (!s.droppedWhileDelivering || s.warnedOfDrops) return;
+  s.warnedOfDrops = true;
+  LogEntry warning;
+  warning.level = LogLevel::warning;
+  warning.message =
+      "A log entry raised while another was being delivered (by a printer, crash-reporting "
+      "delegate or hook that logs) was dropped; later ones are dropped silently.";
+  warning.loggerName = "TazelLogger";
+  warning.time = LoggingFacility::now();
+  DeliveryGuard guard;
+  deliverEntry(std::move(warning), true, false);
 }
 
 NamedLogger& namedLogger(std::string_view loggerName) {
@@ -337,6 +374,9 @@ void TazelLogger::resetForTesting() {
   s.sanitizers.clear();
   s.loggers.reset();
   s.scoped.reset();
+  s.delivering = false;
+  s.droppedWhileDelivering = false;
+  s.warnedOfDrops = false;
 }
 
 }  // namespace meridale

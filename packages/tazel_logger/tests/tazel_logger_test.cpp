@@ -257,6 +257,57 @@ TEST_F(LoggerTest, FailingPrinterAndDelegateAreSwallowed) {
   EXPECT_NO_THROW(TazelLogger::error("e"));
 }
 
+// Sinks and hooks that log: what they raise while an entry is delivered is dropped, and one
+// warning says so, however many entries follow.
+TEST_F(LoggerTest, EntriesRaisedWhileDeliveringAreDroppedWithOneWarning) {
+  class LoggingDelegate final : public CrashReportingDelegate {
+   public:
+    int calls = 0;
+    void recordError(const LogError&, const std::optional<StackTrace>&, bool,
+                     const std::string&) override {
+      ++calls;
+      TazelLogger::error("reported");
+    }
+    void log(const std::string&) override {
+      ++calls;
+      TazelLogger::warning("breadcrumb");
+    }
+  };
+  class LoggingPrinter final : public LogPrinter {
+   public:
+    std::vector<std::string> messages;
+    void log(const LogEntry& entry) override {
+      messages.push_back(entry.message);
+      TazelLogger::info("printed");
+    }
+  };
+  for (int sink = 0; sink < 3; ++sink) {
+    SCOPED_TRACE(sink);
+    TazelLogger::resetForTesting();
+    auto loggingPrinter = std::make_shared<LoggingPrinter>();
+    auto loggingDelegate = std::make_shared<LoggingDelegate>();
+    TazelLogger::init(LogMode::enabled);
+    TazelLogger::setPrinter(loggingPrinter);
+    if (sink == 1) TazelLogger::setCrashReportingDelegate(loggingDelegate);
+    if (sink == 2) {
+      TazelLogger::interceptors().push_back([](const LogEntry& e) {
+        TazelLogger::debug("intercepted");
+        return std::optional(e);
+      });
+    }
+    TazelLogger::error("first");
+    TazelLogger::error("second");
+    ASSERT_EQ(loggingPrinter->messages.size(), 3u);
+    EXPECT_EQ(loggingPrinter->messages[0], "first");
+    EXPECT_TRUE(loggingPrinter->messages[1].starts_with("A log entry raised while another"));
+    EXPECT_EQ(loggingPrinter->messages[2], "second");
+    // The delegate heard both errors and the warning, and nothing it logged itself.
+    if (sink == 1) {
+      EXPECT_EQ(loggingDelegate->calls, 3);
+    }
+  }
+}
+
 TEST_F(LoggerTest, LoggerCacheEvictsTheLeastRecentlyUsedName) {
   start(LogMode::enabled, /*capture=*/false);
   for (int i = 0; i < 256; ++i) {
