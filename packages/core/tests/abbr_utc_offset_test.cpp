@@ -60,5 +60,22 @@ TEST(AbbrUTCOffsetTest, StrictReaderNamesClassAndKey) {
   }
 }
 
+TEST(AbbrUTCOffsetTest, ReadsOffsetsUpToEighteenHoursEitherWay) {
+  Json json = {{"abbr", "X"}, {"name", "n"}, {"utcOffset", "u"}, {"offsetMinutes", 1080}};
+  EXPECT_EQ(AbbrUTCOffset::fromJson(json).offsetMinutes(), 1080);
+  json["offsetMinutes"] = -1080;
+  EXPECT_EQ(AbbrUTCOffset::fromJson(json).offsetMinutes(), -1080);
+  for (const Json value : {Json(1081), Json(-1081), Json(9e15), Json(INT64_MIN)}) {
+    json["offsetMinutes"] = value;
+    try {
+      AbbrUTCOffset::fromJson(json);
+      ADD_FAILURE() << "accepted " << value;
+    } catch (const DecodingError& e) {
+      EXPECT_EQ(e.key(), "offsetMinutes");
+      EXPECT_NE(e.cause().find("18"), std::string::npos) << e.cause();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace meridale

@@ -123,6 +123,14 @@ TEST(LocationModelJsonTest, StrictReadersNameClassAndKey) {
       {R"({"type":"timezone_offset","utcOffset":{"abbr":"IST"},"offsetMinutes":1})",
        "AbbrUTCOffset", "name"},
       {R"({"type":"timezone_offset",)" + offset + "}", "TimezoneOffsetModel", "offsetMinutes"},
+      // Offsets beyond ±18 h are damage, not places; read as is they overflow later.
+      {R"({"type":"timezone_offset",)" + offset + R"(,"offsetMinutes":9e15})",
+       "TimezoneOffsetModel", "offsetMinutes"},
+      {R"({"type":"timezone_offset",)" + offset + R"(,"offsetMinutes":-1081})",
+       "TimezoneOffsetModel", "offsetMinutes"},
+      {R"({"type":"timezone_offset","utcOffset":{"abbr":"IST","name":"n","utcOffset":"u",)"
+       R"("offsetMinutes":9000000000000000},"offsetMinutes":1})",
+       "AbbrUTCOffset", "offsetMinutes"},
       {R"({"type":"country","timezone":"UTC","country":{"name":"A","code":"AD"}})", "Country",
        "timezones"},
       {R"({"type":"country","timezone":"UTC","country":[]})", "CountryModel", "country"},

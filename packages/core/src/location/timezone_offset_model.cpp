@@ -20,7 +20,7 @@ std::shared_ptr<const TimezoneOffsetModel> TimezoneOffsetModel::fromJson(const J
   const JsonReader reader(json, "TimezoneOffsetModel");
   auto utcOffset = reader.object<AbbrUTCOffset>(
       "utcOffset", [](const Json& value) { return AbbrUTCOffset::fromJson(value); });
-  const auto offsetMinutes = reader.integer("offsetMinutes");
+  const auto offsetMinutes = readOffsetMinutes(reader, "offsetMinutes");
   const auto latitude = reader.optNumber("latitude");
   const auto longitude = reader.optNumber("longitude");
   return std::make_shared<const TimezoneOffsetModel>(

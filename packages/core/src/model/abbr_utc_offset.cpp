@@ -2,6 +2,14 @@
 
 namespace meridale {
 
+std::int64_t readOffsetMinutes(const JsonReader& reader, std::string_view key) {
+  const std::int64_t minutes = reader.integer(key);
+  if (minutes < -kMaxOffsetMinutes || minutes > kMaxOffsetMinutes)
+    reader.fail(key, "offset of " + std::to_string(minutes) +
+                         " minutes is beyond the ±18 h a UTC offset can be");
+  return minutes;
+}
+
 AbbrUTCOffset::AbbrUTCOffset(std::string abbr, std::string name, std::string utcOffset,
                              std::int64_t offsetMinutes)
     : abbr_(std::move(abbr)),
@@ -24,7 +32,7 @@ AbbrUTCOffset AbbrUTCOffset::fromJson(const Json& json) {
   auto abbr = reader.string("abbr");
   auto name = reader.string("name");
   auto utcOffset = reader.string("utcOffset");
-  auto offsetMinutes = reader.integer("offsetMinutes");
+  auto offsetMinutes = readOffsetMinutes(reader, "offsetMinutes");
   return AbbrUTCOffset(std::move(abbr), std::move(name), std::move(utcOffset), offsetMinutes);
 }
 

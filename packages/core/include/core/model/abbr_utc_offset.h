@@ -4,12 +4,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "records/json.h"
 #include "records/value.h"
 
 namespace meridale {
+
+// Offsets of real places stay within ±14 h; ±18 h is the widest any zone rule allows. Stored
+// offsets outside it are refused when read, before any arithmetic on them can overflow.
+inline constexpr std::int64_t kMaxOffsetMinutes = 18 * 60;
+
+// `key` of `reader` as an offset in minutes, failing under `key` beyond ±18 h.
+std::int64_t readOffsetMinutes(const JsonReader& reader, std::string_view key);
 
 // A named fixed offset from UTC: an entry of the abbreviation table, a result of the
 // abbreviation search and the payload of a fixed-offset location.
