@@ -14,18 +14,19 @@ LocalePreference storedPreference(const Box& settings) {
 LocaleController::LocaleController(Box& settings, QObject* parent)
     : QObject(parent), settings_(settings), preference_(storedPreference(settings)) {}
 
+// The store is written first: when it fails, the choice in memory stays what is stored.
 void LocaleController::setPreference(LocalePreference preference) {
   if (preference == preference_) return;
-  preference_ = preference;
   settings_.put(kStorageKey, std::string(preference.storageCode()));
+  preference_ = preference;
   emit changed();
 }
 
 void LocaleController::resetToSystem() {
-  const bool wasOther = preference_ != LocalePreference::system;
-  preference_ = LocalePreference::system;
   settings_.remove(kStorageKey);
-  if (wasOther) emit changed();
+  if (preference_ == LocalePreference::system) return;
+  preference_ = LocalePreference::system;
+  emit changed();
 }
 
 std::optional<AppLocale> LocaleController::persistedLocale(const Box& settings) {

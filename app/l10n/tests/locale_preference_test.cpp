@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
 
 #include "qstring_printer.h"
 
@@ -136,6 +139,60 @@ TEST_F(LocaleControllerTest, ResetToSystemDeletesAndNotifiesOnlyOnChange) {
   EXPECT_EQ(notices, 2);
   EXPECT_EQ(controller.preference(), LP::system);
   EXPECT_FALSE(settings.containsKey("locale_preference"));
+}
+
+// A settings store on disk whose writes can be made to fail: a trigger added through a second
+// connection aborts every write of the box store's table.
+class FailingSettings {
+ public:
+  FailingSettings() : path_(dir_.filePath("settings.db")) { store_ = BoxStore::open(path_); }
+  Box& settings() { return store_->openBox("settings"); }
+  void failWrites(bool fail) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
+    const char* sql =
+        fail ? "CREATE TRIGGER no_insert BEFORE INSERT ON entries BEGIN "
+               "SELECT RAISE(ABORT, 'disk is read-only'); END;"
+               "CREATE TRIGGER no_update BEFORE UPDATE ON entries BEGIN "
+               "SELECT RAISE(ABORT, 'disk is read-only'); END;"
+               "CREATE TRIGGER no_delete BEFORE DELETE ON entries BEGIN "
+               "SELECT RAISE(ABORT, 'disk is read-only'); END;"
+             : "DROP TRIGGER no_insert; DROP TRIGGER no_update; DROP TRIGGER no_delete;";
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+  std::unique_ptr<BoxStore> store_;
+};
+
+TEST(LocaleControllerFailedWriteTest, KeepsChoiceAndStoreTogetherAndRetries) {
+  FailingSettings disk;
+  Box& settings = disk.settings();
+  LocaleController controller(settings);
+  controller.setPreference(LP::german);
+  int notices = 0;
+  QObject::connect(&controller, &LocaleController::changed, [&] { ++notices; });
+
+  disk.failWrites(true);
+  EXPECT_THROW(controller.setPreference(LP::french), BoxStoreError);
+  EXPECT_EQ(controller.preference(), LP::german);
+  EXPECT_THROW(controller.resetToSystem(), BoxStoreError);
+  EXPECT_EQ(controller.preference(), LP::german);
+  EXPECT_EQ(settings.getString("locale_preference"), "de");
+  EXPECT_EQ(notices, 0);
+
+  // Choosing again once the store can be written is not a no-op.
+  disk.failWrites(false);
+  controller.setPreference(LP::french);
+  EXPECT_EQ(controller.preference(), LP::french);
+  EXPECT_EQ(settings.getString("locale_preference"), "fr");
+  controller.resetToSystem();
+  EXPECT_EQ(controller.preference(), LP::system);
+  EXPECT_FALSE(settings.containsKey("locale_preference"));
+  EXPECT_EQ(notices, 2);
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ class LocaleController : public QObject {
   LocalePreference preference() const { return preference_; }
 
   // Stores the member and then notifies; nothing happens for the current member. A failed
-  // write throws BoxStoreError after `preference` has changed, without notifying.
+  // write throws BoxStoreError and leaves `preference` as it was, so choosing again retries.
   void setPreference(LocalePreference preference);
-  // Forgets the stored choice; notifies only when the choice was not already `system`.
+  // Forgets the stored choice; notifies only when the choice was not already `system`. A failed
+  // write throws BoxStoreError and leaves `preference` as it was.
   void resetToSystem();
 
   // The locale of the stored choice, read from the box on every call; nothing for `system`,
