@@ -15,12 +15,14 @@ Data rules:
     texts come from its language.
   * Every text of a key uses exactly the placeholders and marker characters of the English text.
 
-Needs nothing beyond the Python 3 standard library.
+Needs the Python 3 standard library and ICU's Python binding (Debian's python3-icu), whose
+plural rules say which plural forms each locale's texts must have.
 """
 
 from __future__ import annotations
 
 import argparse
+import functools
 import json
 import re
 import sys
@@ -203,6 +205,38 @@ def _check_value(where: str, key: Key, value: object, english: object | None,
         _check_text(f"{where} [{form}]", key, text, sig, problems)
 
 
+@functools.cache
+def plural_categories(locale: str) -> frozenset[str]:
+    """The plural categories ICU's rules of `locale` give numbers."""
+    try:
+        import icu  # noqa: PLC0415 - only the plural check needs it
+    except ImportError as e:
+        raise DataError("ICU's Python binding (python3-icu) is needed to check plural forms; "
+                        "run scripts/setup") from e
+    return frozenset(icu.PluralRules.forLocale(icu.Locale(locale)).getKeywords())
+
+
+def _holds_english(value: object, english: object) -> bool:
+    """Whether `value` is the English text; a plural stand-in may add forms with the English
+    'other' text, for the categories its language has and English lacks."""
+    if not isinstance(value, dict) or not isinstance(english, dict):
+        return value == english
+    return all(text == english.get(form, english.get("other")) for form, text in value.items())
+
+
+def _check_plural_forms(keys: list[Key], resolved: dict[str, dict], problems: list[str]) -> None:
+    for locale, values in resolved.items():
+        needed = plural_categories(locale)
+        for key in keys:
+            value = values.get(key.name)
+            if key.plural is None or not isinstance(value, dict):
+                continue
+            missing = sorted(needed - set(value))
+            if missing:
+                problems.append(f"{locale}: {key.name} lacks the plural forms "
+                                f"{', '.join(missing)} that its plural rules use")
+
+
 def load_catalogue(data_dir: Path) -> tuple[list[Key], dict[str, dict]]:
     """Returns the keys and, per supported locale, the complete map of key -> value."""
     problems: list[str] = []
@@ -228,7 +262,7 @@ def load_catalogue(data_dir: Path) -> tuple[list[Key], dict[str, dict]]:
         values = {}
         for key in keys:
             if key.name in data and lang != "en" and key.name not in NEUTRAL_KEYS:
-                own = data[key.name] != en[key.name]
+                own = not _holds_english(data[key.name], en[key.name])
                 should = lang in FULL_LANGUAGES or key.name in WIDE_KEYS
                 if own != should:
                     problems.append(f"{where}: {key.name} must "
@@ -270,6 +304,8 @@ def load_catalogue(data_dir: Path) -> tuple[list[Key], dict[str, dict]]:
         for name, source in SAME_TEXT.items():
             if name in values and source in values and values[name] != values[source]:
                 problems.append(f"{locale}: {name} must be the same text as {source}")
+
+    _check_plural_forms(keys, resolved, problems)
 
     known = set(LANGUAGES) | set(REGIONAL)
     for path in sorted(data_dir.glob("*.json")):

@@ -82,6 +82,30 @@ class GeneratorTest(unittest.TestCase):
         self.edit("de", lambda d: d.update(entityTagCount="{countText} Tags"))
         self.assertRejected("de.json: entityTagCount must be an object of plural forms")
 
+    def test_plural_forms_follow_the_locales_plural_rules(self):
+        cases = [
+            # Arabic without the forms its language needs.
+            ("ar", lambda d: [d["entityTagCount"].pop(f) for f in ("two", "few", "many")],
+             "ar: entityTagCount lacks the plural forms few, many, two"),
+            # English stand-in texts still need every form of the file's own language.
+            ("ru", lambda d: d["entityUiTimezoneCount"].pop("many"),
+             "ru: entityUiTimezoneCount lacks the plural forms many"),
+            ("sl", lambda d: d["entityTagCount"].pop("two"),
+             "sl: entityTagCount lacks the plural forms two"),
+        ]
+        for locale, change, fragment in cases:
+            with self.subTest(locale=locale):
+                self.setUp()
+                self.edit(locale, change)
+                self.assertRejected(fragment)
+
+    def test_every_locale_has_the_plural_forms_of_its_rules(self):
+        _, resolved = gen.load_catalogue(self.dir)
+        for locale in ("ar", "ru", "pl", "fr", "pt_PT", "he"):
+            with self.subTest(locale=locale):
+                forms = set(resolved[locale]["entityTagCount"])
+                self.assertLessEqual(gen.plural_categories(locale), forms)
+
     def test_language_neutral_texts_must_match_english(self):
         self.edit("hi", lambda d: d.update(appName="मेरिडेल"))
         self.assertRejected("hi: appName must be the same text as in English")
