@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <core/time/world_map.h>
+#include <local_timezone/local_timezone.h>
 
 namespace meridale {
 namespace {
@@ -242,6 +243,22 @@ TEST_F(DeviceZoneTest, TzVariableNamingAKnownZoneWins) {
   if (fallback) {
     EXPECT_TRUE(WorldMap::contains(*fallback));
   }
+}
+
+// The program has one reader of the device's zone: the zone location and the zone watcher agree
+// on every form TZ takes, a zoneinfo path included.
+TEST_F(DeviceZoneTest, WorldMapAndTheDeviceZoneReaderAgree) {
+  for (const char* tz : {"Asia/Tokyo", ":Europe/Paris", "/usr/share/zoneinfo/Asia/Tokyo",
+                         ":/usr/share/zoneinfo/America/New_York", "Asia/Calcutta"}) {
+    SCOPED_TRACE(tz);
+    ::setenv("TZ", tz, 1);
+    const auto name = WorldMap::deviceZoneName();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(*name, LocalTimezone::getTimeZone().id());
+    EXPECT_EQ(WorldMap::localLocation()->name(), *name);
+  }
+  ::setenv("TZ", "/usr/share/zoneinfo/Asia/Tokyo", 1);
+  EXPECT_EQ(WorldMap::deviceZoneName(), "Asia/Tokyo");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "core/time/world_map.h"
 
-#include <cstdlib>
-
 #include <date/tz.h>
+
+#include "local_timezone/local_timezone.h"
 
 namespace meridale {
 
@@ -79,15 +79,12 @@ std::shared_ptr<const TimeZoneLocation> WorldMap::utc() {
   return fallback;
 }
 
+// The zone watcher reads the device's zone the same way, so what "here" means and what a zone
+// change reports never disagree.
 std::optional<std::string> WorldMap::deviceZoneName() {
-  if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
-    std::string_view name{tz};
-    if (name.front() == ':') name.remove_prefix(1);
-    if (contains(name)) return std::string(name);
-  }
   try {
-    std::string name = date::current_zone()->name();
-    if (contains(name)) return name;
+    std::string id = LocalTimezone::getTimeZone().id();
+    if (contains(id)) return id;
   } catch (const std::exception&) {
   }
   return std::nullopt;

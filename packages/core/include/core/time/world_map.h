@@ -52,8 +52,8 @@ class WorldMap {
   static void load();
   static bool isLoaded();
 
-  // The zone this computer is set to: the TZ variable when it names a known zone, else the
-  // system setting. The one place that reads the machine's zone; nullopt when neither is known.
+  // The zone this computer is set to, as LocalTimezone reads it (TZ, a zone name or a zoneinfo
+  // path, then the system setting), in its current form; nullopt when no known zone is found.
   static std::optional<std::string> deviceZoneName();
 
   // The location that stands for "here" when nothing better is known (an unknown stored zone
