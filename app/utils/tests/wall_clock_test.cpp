@@ -226,6 +226,53 @@ TEST_F(WallClockTest, MillisecondClockRunsOnTheFrameTicker) {
   EXPECT_FALSE(scheduler.hasScheduledFrame());
 }
 
+TEST(WallClockZoneChangeTest, AnArmedHourClockAimsAtTheNewZonesBoundary) {
+  FrameScheduler scheduler{FrameScheduler::Manual{}};
+  SchedulerClock clock{scheduler, utcAt(2025, 1, 7, 12, 5, 20)};
+  AppLifecycle lifecycle;
+  std::shared_ptr<const TimeZoneLocation> zone = WorldMap::utc();
+  std::function<void()> zoneChanged;
+  int watches = 0;
+  WallClockEnvironment environment{&clock, [&] { return zone; }, &scheduler, &lifecycle};
+  environment.watchZone = [&](std::function<void()> onChange) {
+    ++watches;
+    zoneChanged = std::move(onChange);
+    return std::function<void()>([&] { zoneChanged = nullptr; });
+  };
+  WallClocks clocks{std::move(environment)};
+  WallClock& hour = clocks.of(WallClockMode::hour);
+  EXPECT_FALSE(zoneChanged) << "watched while nothing listens";
+
+  std::vector<LocalDateTime> seen;
+  const auto id = hour.addListener([&] { seen.push_back(hour.value().local); });
+  const auto minuteId = clocks.of(WallClockMode::minute).addListener([] {});
+  ASSERT_TRUE(zoneChanged);
+  EXPECT_EQ(watches, 1) << "one watch for the whole set";
+
+  // 12:05 UTC is 17:35 in Kolkata: the next local hour is 25 minutes away, not 55.
+  zone = WorldMap::getLocation("Asia/Kolkata");
+  zoneChanged();
+  scheduler.runFrame();
+  EXPECT_EQ(seen, (std::vector<LocalDateTime>{{2025, 1, 7, 17, 0, 0, 0}}));
+  scheduler.advance(24min + 39s);
+  EXPECT_EQ(seen.size(), 1u);
+  scheduler.advance(1s);
+  EXPECT_EQ(seen.back(), (LocalDateTime{2025, 1, 7, 18, 0, 0, 0}));
+
+  // Out of sight nothing is aimed; coming back aims from the zone then in force.
+  lifecycle.setState(AppLifecycleState::hidden);
+  zone = WorldMap::utc();
+  zoneChanged();
+  EXPECT_FALSE(hour.isScheduled());
+  lifecycle.setState(AppLifecycleState::resumed);
+  EXPECT_TRUE(hour.isScheduled());
+
+  hour.removeListener(id);
+  EXPECT_TRUE(zoneChanged) << "the minute clock still listens";
+  clocks.of(WallClockMode::minute).removeListener(minuteId);
+  EXPECT_FALSE(zoneChanged);
+}
+
 TEST_F(WallClockTest, ListenersMayLeaveWhileBeingTold) {
   WallClock& second = clocks.of(WallClockMode::second);
   int first = 0;

@@ -7,6 +7,7 @@
 #include "core/time/world_map.h"
 #include "frames/ticker.h"
 #include "tazel_logger/tazel_logger.h"
+#include "ulvane_local_timezone/local_timezone_watcher.h"
 
 namespace meridale {
 namespace {
@@ -25,6 +26,23 @@ std::string describe(const ZonedDateTime& time) {
                 l.month, l.day, l.hour, l.minute, l.second, l.millisecond, minutes < 0 ? '-' : '+',
                 magnitude / 60, magnitude % 60);
   return text;
+}
+
+// The device's zone through the process-wide watcher. A watcher that cannot start leaves the
+// clocks on the zone they read at each tick, aimed as when armed.
+std::function<void()> watchDeviceZone(std::function<void()> onChange) {
+  const LocalTimezoneListener listener(
+      [onChange = std::move(onChange)](const LocalTimezoneEvent&) { onChange(); });
+  try {
+    LocalTimezoneWatcher::addListener(listener);
+  } catch (const std::exception& e) {
+    LocalTimezoneWatcher::removeListener(listener);
+    TazelLogger::warning<WallClock>(
+        "The device's zone is not watched",
+        {.data = Json{{"error", e.what()}}, .method = "watchDeviceZone"});
+    return [] {};
+  }
+  return [listener] { LocalTimezoneWatcher::removeListener(listener); };
 }
 
 }  // namespace
@@ -82,6 +100,7 @@ void WallClock::arm() {
         QObject::connect(clocks_.environment().lifecycle, &AppLifecycle::stateChanged, this,
                          [this](AppLifecycleState state) { handleLifecycleState(state); });
   }
+  clocks_.clockArmed();
   value_ = clocks_.nowAt(mode_);
   // A clock armed while the application is out of sight waits for it to come back.
   if (applicationVisible()) schedule();
@@ -94,6 +113,7 @@ void WallClock::disarm() {
     QObject::disconnect(lifecycleConnection_);
     lifecycleConnection_ = {};
   }
+  clocks_.clockDisarmed();
 }
 
 void WallClock::schedule() {
@@ -179,18 +199,42 @@ void WallClock::handleLifecycleState(AppLifecycleState state) {
   }
 }
 
+// The boundary pending was found in the old zone (an hour clock may be off by up to an hour):
+// aim again, and show the time in the new zone on the next frame.
+void WallClock::handleZoneChange() {
+  if (!armed_ || !applicationVisible()) return;
+  publishOnNextFrame();
+  if (mode_ != WallClockMode::millisecond) schedule();
+}
+
 WallClocks::WallClocks(WallClockEnvironment environment) : environment_(std::move(environment)) {
   if (environment_.clock == nullptr) environment_.clock = &Clock::system();
   if (!environment_.location) environment_.location = [] { return WorldMap::localLocation(); };
   if (environment_.scheduler == nullptr) environment_.scheduler = &FrameScheduler::shared();
 }
 
-WallClocks::~WallClocks() = default;
+WallClocks::~WallClocks() {
+  if (stopWatchingZone_) stopWatchingZone_();
+}
+
+void WallClocks::clockArmed() {
+  if (armedClocks_++ > 0 || !environment_.watchZone) return;
+  stopWatchingZone_ = environment_.watchZone([this] {
+    for (auto& [mode, clock] : instances_) clock->handleZoneChange();
+  });
+}
+
+void WallClocks::clockDisarmed() {
+  if (--armedClocks_ > 0 || !stopWatchingZone_) return;
+  auto stop = std::move(stopWatchingZone_);
+  stopWatchingZone_ = nullptr;
+  stop();
+}
 
 WallClocks& WallClocks::shared() {
   static WallClocks* clocks = new WallClocks(
       WallClockEnvironment{&Clock::system(), [] { return WorldMap::localLocation(); },
-                           &FrameScheduler::shared(), &AppLifecycle::shared()});
+                           &FrameScheduler::shared(), &AppLifecycle::shared(), watchDeviceZone});
   return *clocks;
 }
 

@@ -32,6 +32,9 @@ struct WallClockEnvironment {
   std::function<std::shared_ptr<const TimeZoneLocation>()> location;
   FrameScheduler* scheduler = nullptr;
   AppLifecycle* lifecycle = nullptr;
+  // Calls `onChange` after each change of the device's zone until the returned function is
+  // called. Watched only while a clock is armed; none means the zone is taken as fixed.
+  std::function<std::function<void()>(std::function<void()> onChange)> watchZone;
 };
 
 // The one tick source of every live time of one resolution: the local time cut down to the
@@ -79,6 +82,7 @@ class WallClock : public QObject {
   void publishOnNextFrame();
   void publish(const ZonedDateTime& time);
   void handleLifecycleState(AppLifecycleState state);
+  void handleZoneChange();
   bool applicationVisible() const;
 
   const WallClockMode mode_;
@@ -113,7 +117,13 @@ class WallClocks {
   const WallClockEnvironment& environment() const { return environment_; }
 
  private:
+  friend class WallClock;
+  void clockArmed();
+  void clockDisarmed();
+
   WallClockEnvironment environment_;
+  int armedClocks_ = 0;
+  std::function<void()> stopWatchingZone_;
   std::map<WallClockMode::Value, std::unique_ptr<WallClock>> instances_;
 };
 
