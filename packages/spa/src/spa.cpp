@@ -1,5 +1,6 @@
 #include "spa/spa.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "spa/spa_steps.h"
@@ -284,21 +285,30 @@ double dayFrac2LocalHr(double dayFrac, double timezone) {
   return 24.0 * limitZero2One(dayFrac + timezone / 24.0);
 }
 
-void calculateEotAndSunRiseTransitSet(SPAOutput& output, const SPAParams& params,
-                                      SPAIntermediate& record) {
-  const SPADateTime midnight{params.date.year, params.date.month, params.date.day};
+DayEphemeris dayEphemeris(const SPADateTime& date, double deltaT) {
+  const SPADateTime midnight{date.year, date.month, date.day};
   const double jd0 = julianDay(midnight, 0, 0);
 
-  calculateGeoSun(record, jd0, params.deltaT);
-  const double nu = record.nu;
-
-  std::array<double, 3> alpha{};
-  std::array<double, 3> delta{};
+  DayEphemeris day;
+  SPAIntermediate record;
   for (int i = 0; i < 3; ++i) {
     calculateGeoSun(record, jd0 + (i - 1), 0);
-    alpha[i] = record.alpha;
-    delta[i] = record.delta;
+    day.alpha[i] = record.alpha;
+    day.delta[i] = record.delta;
+    if (i == 1) day.nu = record.nu;
   }
+  // Sidereal time at 0h of the date with the caller's ΔT; without one it is the middle row's.
+  if (deltaT != 0) {
+    calculateGeoSun(record, jd0, deltaT);
+    day.nu = record.nu;
+  }
+  return day;
+}
+
+void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphemeris& day) {
+  const double nu = day.nu;
+  const std::array<double, 3>& alpha = day.alpha;
+  const std::array<double, 3>& delta = day.delta;
 
   const double h0Prime = -1 * (kSunRadius + params.atmosRefract);
   const double h0 = sunHourAngleAtRiseSet(params.latitude, delta[1], h0Prime);
@@ -332,15 +342,12 @@ void calculateEotAndSunRiseTransitSet(SPAOutput& output, const SPAParams& params
       sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kSet), params.timezone);
 }
 
-}  // namespace spa
+double instantJulianDay(const SPAParams& params) {
+  return julianDay(params.date, params.second, params.timezone, params.deltaUt1);
+}
 
-SPAOutput spaCalculate(const SPAParams& params) {
-  using namespace spa;
-  SPAOutput output;
-  SPAIntermediate record;
-
-  calculateGeoSun(record, julianDay(params.date, params.second, params.timezone, params.deltaUt1),
-                  params.deltaT);
+void topocentricSun(SPAOutput& output, const SPAParams& params, const SPAIntermediate& geo) {
+  SPAIntermediate record = geo;
   record.h = limitDegrees(record.nu + params.longitude - record.alpha);
   record.xi = 8.794 / (3600.0 * record.r);
 
@@ -356,10 +363,60 @@ SPAOutput spaCalculate(const SPAParams& params) {
   record.e = record.e0 + record.delE;
   output.zenith = 90.0 - record.e;
   output.azimuth = topocentricAzimuthAngleAstro(record.hPrime, params.latitude, record.deltaPrime);
+}
 
-  SPAIntermediate rts;
-  calculateEotAndSunRiseTransitSet(output, params, rts);
+}  // namespace spa
+
+SPAOutput spaCalculate(const SPAParams& params) {
+  using namespace spa;
+  SPAOutput output;
+  SPAIntermediate geo;
+  calculateGeoSun(geo, instantJulianDay(params), params.deltaT);
+  topocentricSun(output, params, geo);
+  sunRiseTransitSet(output, params, dayEphemeris(params.date, params.deltaT));
   return output;
+}
+
+std::vector<SPAOutput> spaCalculateAll(std::span<const SPAParams> params) {
+  using namespace spa;
+  // Few distinct instants and dates are expected (cards share them): a short list searched
+  // in order beats a hash map. Keys compare exactly, so a shared value is the very one the
+  // single call computes.
+  struct Instant {
+    double jd;
+    double deltaT;
+    SPAIntermediate geo;
+  };
+  struct Day {
+    int year, month, day;
+    double deltaT;
+    DayEphemeris ephemeris;
+  };
+  std::vector<Instant> instants;
+  std::vector<Day> days;
+  std::vector<SPAOutput> outputs(params.size());
+
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const SPAParams& p = params[i];
+    const double jd = instantJulianDay(p);
+    auto instant = std::find_if(instants.begin(), instants.end(), [&](const Instant& known) {
+      return known.jd == jd && known.deltaT == p.deltaT;
+    });
+    if (instant == instants.end()) {
+      instant = instants.insert(instants.end(), Instant{jd, p.deltaT, {}});
+      calculateGeoSun(instant->geo, jd, p.deltaT);
+    }
+    auto day = std::find_if(days.begin(), days.end(), [&](const Day& known) {
+      return known.year == p.date.year && known.month == p.date.month && known.day == p.date.day &&
+             known.deltaT == p.deltaT;
+    });
+    if (day == days.end())
+      day = days.insert(days.end(), Day{p.date.year, p.date.month, p.date.day, p.deltaT,
+                                        dayEphemeris(p.date, p.deltaT)});
+    topocentricSun(outputs[i], p, instant->geo);
+    sunRiseTransitSet(outputs[i], p, day->ephemeris);
+  }
+  return outputs;
 }
 
 }  // namespace meridale

@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,43 @@ TEST(SpaTest, TimeOfDayMovesThePositionButNotTheEvents) {
   EXPECT_EQ(morning.sunset, evening.sunset);
   EXPECT_NE(morning.zenith, evening.zenith);
   EXPECT_NE(morning.azimuth, evening.azimuth);
+}
+
+// Places all over the world at one instant, each on its own clock, as a board of cards holds
+// them: the batch gives each exactly what the single call gives.
+TEST(SpaTest, BatchEqualsTheSingleCallForEveryPlace) {
+  using namespace std::chrono;
+  const sys_seconds instant =
+      sys_days{year{2026} / 3 / 20} + std::chrono::hours{23} + minutes{40} + seconds{7};
+  std::vector<SPAParams> params;
+  for (int i = 0; i < 100; ++i) {
+    const double latitude = -89.5 + 179.0 * i / 99.0;  // both poles' days and nights included
+    const double longitude = -180.0 + 359.0 * ((i * 37) % 100) / 99.0;
+    const double timezone =
+        std::vector{-12.0, -9.5, -3.0, 0.0, 1.0, 5.5, 5.75, 9.0, 12.75, 14.0}[i % 10];
+    const auto local = instant + seconds{static_cast<long long>(timezone * 3600)};
+    const year_month_day date{floor<days>(local)};
+    const hh_mm_ss time{local - floor<days>(local)};
+    params.emplace_back(SPADateTime{int(date.year()), int(unsigned(date.month())),
+                                    int(unsigned(date.day())), int(time.hours().count()),
+                                    int(time.minutes().count()), int(time.seconds().count())},
+                        latitude, longitude, timezone);
+  }
+  params[7].deltaT = 69.2;  // another ΔT is another instant and another day
+  params[8] = params[7];
+  params[8].deltaT = 0;
+
+  const std::vector<SPAOutput> batch = spaCalculateAll(params);
+  ASSERT_EQ(batch.size(), params.size());
+  int withEvents = 0;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(batch[i], spaCalculate(params[i]));
+    if (*batch[i].sunrise != kSpaNoEvent) ++withEvents;
+  }
+  EXPECT_GT(withEvents, 80);
+  EXPECT_NE(batch[7], batch[8]);
+  EXPECT_TRUE(spaCalculateAll({}).empty());
 }
 
 TEST(SpaTest, NormalisationsKeepTheirRanges) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace meridale {
 
@@ -53,5 +55,10 @@ struct SPAOutput {
 inline constexpr double kSpaNoEvent = -99999;
 
 SPAOutput spaCalculate(const SPAParams& params);
+
+// spaCalculate of each of `params`, in order, with equal results. The sun's geocentric position
+// and nutation are computed once per instant and the day's ephemerides once per date, so many
+// places at one instant (or on one date) cost little more than one.
+std::vector<SPAOutput> spaCalculateAll(std::span<const SPAParams> params);
 
 }  // namespace meridale

@@ -84,8 +84,21 @@ double atmosphericRefractionCorrection(double pressure, double temperature, doub
                                        double e0);
 double topocentricAzimuthAngleAstro(double hPrime, double latitude, double deltaPrime);
 
-void calculateEotAndSunRiseTransitSet(SPAOutput& output, const SPAParams& params,
-                                      SPAIntermediate& record);
+// What rise, transit and set depend on besides the place: the sidereal time at 0h of the date
+// and the sun's apparent right ascension and declination at 0h of the day before, the date and
+// the day after.
+struct DayEphemeris {
+  double nu = 0;
+  std::array<double, 3> alpha{};
+  std::array<double, 3> delta{};
+};
+DayEphemeris dayEphemeris(const SPADateTime& date, double deltaT);
+// Transit, sunrise and sunset of `params`' place on the date of `day`.
+void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphemeris& day);
+
+double instantJulianDay(const SPAParams& params);
+// Zenith and azimuth of `params`' place from the geocentric values at its instant.
+void topocentricSun(SPAOutput& output, const SPAParams& params, const SPAIntermediate& geo);
 double sunHourAngleAtRiseSet(double latitude, double delta0, double h0Prime);
 double rtsAlphaDeltaPrime(const std::array<double, 3>& values, double n);
 double sunRiseAndSet(const std::array<double, 3>& m, const std::array<double, 3>& h,
