@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -162,6 +163,44 @@ TEST(TimeZoneLocationTest, WallClockReadingsAcrossGapsAndOverlaps) {
     EXPECT_EQ(location->toInstant(c.local, Disambiguation::earlier), c.earlier);
     EXPECT_EQ(location->toInstant(c.local, Disambiguation::later), c.later);
   }
+}
+
+// toInstant takes a short way through the database where it can; around every change of these
+// zones, into the years their closing rule decides, it answers as the full resolution does.
+TEST(TimeZoneLocationTest, ToInstantAgreesWithTheFullResolutionAroundEveryChange) {
+  const auto pick = [](const LocalTimeResolution& r, Disambiguation choice) {
+    if (choice == Disambiguation::earlier) return r.earlier;
+    if (choice == Disambiguation::later) return r.later;
+    return r.kind == LocalTimeKind::nonexistent ? r.later : r.earlier;
+  };
+  int changes = 0;
+  for (const char* name : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe",
+                           "America/Santiago", "Europe/Dublin", "Africa/Casablanca", "Asia/Tokyo",
+                           "Antarctica/Troll", "Pacific/Chatham", "America/St_Johns"}) {
+    SCOPED_TRACE(name);
+    const auto zone = WorldMap::getLocation(name);
+    std::optional<TimePoint> change = zone->nextTransition(utc(2024, 12, 1));
+    while (change && *change < utc(2040, 1, 1)) {
+      ++changes;
+      for (const seconds shift :
+           std::array<seconds, 10>{-hours{2}, -minutes{45}, -minutes{30}, -seconds{1}, seconds{0},
+                                   minutes{15}, minutes{30}, minutes{59}, hours{1}, hours{2}}) {
+        for (const TimePoint base : {*change - hours{1}, *change}) {
+          // Readings of the hour before the change carried forward walk into gaps and overlaps.
+          const LocalDateTime reading =
+              LocalDateTime::fromLocalTime(zone->localAt(base).toLocalTime() + shift);
+          for (const auto choice :
+               {Disambiguation::compatible, Disambiguation::earlier, Disambiguation::later})
+            ASSERT_EQ(zone->toInstant(reading, choice), pick(zone->resolve(reading), choice))
+                << reading.toLocalTime().time_since_epoch().count();
+        }
+      }
+      for (const auto at : {*change - seconds{1}, *change})
+        ASSERT_EQ(zone->offsetAt(at), zone->zoneAt(at).offset);
+      change = zone->nextTransition(*change);
+    }
+  }
+  EXPECT_GT(changes, 100);
 }
 
 TEST(TimeZoneLocationTest, MillisecondsSurviveTheRoundTrip) {

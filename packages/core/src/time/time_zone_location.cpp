@@ -111,7 +111,17 @@ TimeZone TimeZoneLocation::zoneAt(TimePoint instant) const {
 }
 
 seconds TimeZoneLocation::offsetAt(TimePoint instant) const {
-  return zoneAt(instant).offset;
+  const date::sys_seconds at = toSeconds(instant);
+  if (database_ != nullptr) {
+    const date::sys_info info = database_->get_info(at);
+    if (!inLastPeriod(info)) return info.offset;
+    return periodAt(at).zone.offset;
+  }
+  // The zone is read in place: an offset needs no copy of the abbreviation.
+  const auto after = std::upper_bound(transitionAt_.begin(), transitionAt_.end(), at);
+  if (after == transitionAt_.begin()) return zones_[firstZoneIndex()].offset;
+  return zones_[transitionZone_[static_cast<std::size_t>(after - transitionAt_.begin()) - 1]]
+      .offset;
 }
 
 LocalDateTime TimeZoneLocation::localAt(TimePoint instant) const {
@@ -122,6 +132,35 @@ ZonedDateTime TimeZoneLocation::at(TimePoint instant) const {
   TimeZone zone = zoneAt(instant);
   const date::local_time<milliseconds> local{instant.time_since_epoch() + zone.offset};
   return ZonedDateTime{instant, LocalDateTime::fromLocalTime(local), std::move(zone)};
+}
+
+bool TimeZoneLocation::inLastPeriod(const date::sys_info& info) {
+  // Where periodAt may consult the zone's closing rule instead of the database's record.
+  return info.end >= kLatest && info.begin > kEarliest;
+}
+
+LocalTimeResolution TimeZoneLocation::resolveInDatabase(const LocalDateTime& local) const {
+  const auto localTime = local.toLocalTime();
+  const auto wholeSeconds = date::floor<seconds>(localTime);
+  const milliseconds remainder = localTime - wholeSeconds;
+  // One look-up answers readings away from the zone's open end; the rest take the long way,
+  // which knows the closing rule.
+  const date::local_info info = database_->get_info(wholeSeconds);
+  if (inLastPeriod(info.first) ||
+      (info.result != date::local_info::unique && inLastPeriod(info.second)))
+    return resolve(local);
+  const seconds reading = wholeSeconds.time_since_epoch();
+  const auto instant = [&](const date::sys_info& period) {
+    return toTimePoint(date::sys_seconds{reading - period.offset}, remainder);
+  };
+  switch (info.result) {
+    case date::local_info::nonexistent:
+      return {LocalTimeKind::nonexistent, instant(info.second), instant(info.first)};
+    case date::local_info::ambiguous:
+      return {LocalTimeKind::ambiguous, instant(info.first), instant(info.second)};
+    default:
+      return {LocalTimeKind::unique, instant(info.first), instant(info.first)};
+  }
 }
 
 std::optional<TimePoint> TimeZoneLocation::nextTransition(TimePoint instant) const {
@@ -149,22 +188,24 @@ LocalTimeResolution TimeZoneLocation::resolve(const LocalDateTime& local) const 
                                 : std::nullopt,
       current, current.end < kLatest ? std::optional(periodAt(current.end)) : std::nullopt};
 
-  std::vector<date::sys_seconds> found;
+  std::array<date::sys_seconds, 3> found;
+  std::size_t foundCount = 0;
   for (const auto& period : periods) {
     if (!period) continue;
     const date::sys_seconds candidate{reading - period->zone.offset};
     if (candidate >= period->begin && candidate < period->end &&
-        std::find(found.begin(), found.end(), candidate) == found.end())
-      found.push_back(candidate);
+        std::find(found.begin(), found.begin() + foundCount, candidate) ==
+            found.begin() + foundCount)
+      found[foundCount++] = candidate;
   }
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.begin() + foundCount);
 
-  if (found.size() == 1)
+  if (foundCount == 1)
     return {LocalTimeKind::unique, toTimePoint(found[0], remainder),
             toTimePoint(found[0], remainder)};
-  if (found.size() >= 2)
-    return {LocalTimeKind::ambiguous, toTimePoint(found.front(), remainder),
-            toTimePoint(found.back(), remainder)};
+  if (foundCount >= 2)
+    return {LocalTimeKind::ambiguous, toTimePoint(found[0], remainder),
+            toTimePoint(found[foundCount - 1], remainder)};
 
   // A gap: the reading falls between the two offsets at a boundary where clocks jumped ahead.
   for (std::size_t i = 0; i + 1 < periods.size(); ++i) {
@@ -183,7 +224,8 @@ LocalTimeResolution TimeZoneLocation::resolve(const LocalDateTime& local) const 
 }
 
 TimePoint TimeZoneLocation::toInstant(const LocalDateTime& local, Disambiguation choice) const {
-  const LocalTimeResolution resolution = resolve(local);
+  const LocalTimeResolution resolution =
+      database_ != nullptr ? resolveInDatabase(local) : resolve(local);
   switch (choice) {
     case Disambiguation::earlier:
       return resolution.earlier;

@@ -15,7 +15,8 @@
 
 namespace date {
 class time_zone;
-}
+struct sys_info;
+}  // namespace date
 
 namespace meridale {
 
@@ -86,6 +87,9 @@ class TimeZoneLocation {
  private:
   TimeZoneLocation() = default;
   std::size_t firstZoneIndex() const;
+  static bool inLastPeriod(const date::sys_info& info);
+  // resolve() of a database zone with one look-up of the database where that suffices.
+  LocalTimeResolution resolveInDatabase(const LocalDateTime& local) const;
   // The database zone's rule for the years after its file's last transition, read on first need.
   const detail::PosixZoneRule* laterRule() const;
 
