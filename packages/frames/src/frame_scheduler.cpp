@@ -1,6 +1,7 @@
 #include "frames/frame_scheduler.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 
@@ -57,6 +58,9 @@ FrameScheduler::FrameScheduler(QObject* parent)
   connect(frameTimer_, &QTimer::timeout, this, [this] {
     runFrame();
     if (!hasScheduledFrame()) frameTimer_->stop();
+    // The window may have come on screen meanwhile: hand over to its frames.
+    else if (window_ != nullptr && window_->isExposed())
+      requestFrame();
   });
 }
 
@@ -125,8 +129,34 @@ void FrameScheduler::fireDelayed(CallbackId id) {
   guarded(callback);
 }
 
+void FrameScheduler::followWindow(QQuickWindow* window) {
+  if (manual_) return;
+  disconnect(windowFrames_);
+  window_ = window;
+  if (window_ != nullptr) {
+    windowFrames_ =
+        connect(window_, &QQuickWindow::afterAnimating, this, &FrameScheduler::windowFrame);
+  }
+  if (hasScheduledFrame()) requestFrame();
+}
+
+QQuickWindow* FrameScheduler::followedWindow() const {
+  return window_;
+}
+
+void FrameScheduler::windowFrame() {
+  if (frameTimer_ != nullptr) frameTimer_->stop();
+  runFrame();
+}
+
 void FrameScheduler::requestFrame() {
-  if (frameTimer_ != nullptr && !frameTimer_->isActive()) frameTimer_->start();
+  if (frameTimer_ == nullptr) return;
+  if (window_ != nullptr && window_->isExposed()) {
+    frameTimer_->stop();
+    window_->update();
+    return;
+  }
+  if (!frameTimer_->isActive()) frameTimer_->start();
 }
 
 void FrameScheduler::runFrame() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QQuickWindow>
+
 #include "frames/ticker.h"
 #include "test_support/event_loop.h"
 
@@ -128,6 +130,48 @@ TEST(FrameSchedulerTest, TimerDrivenSchedulerDeliversFramesAndGoesIdle) {
   frames.callAfter(1ms, [&] { delayed = true; });
   ASSERT_TRUE(testing::waitUntil([&] { return delayed; }));
   EXPECT_FALSE(frames.hasScheduledFrame());
+}
+
+}  // namespace
+}  // namespace meridale
+
+namespace meridale {
+namespace {
+
+TEST(FrameSchedulerWindowTest, FramesAreTheFollowedWindowsFramesWhileItIsOnScreen) {
+  QQuickWindow window;
+  window.resize(40, 40);
+  window.show();
+  ASSERT_TRUE(testing::waitUntil([&] { return window.isExposed(); }));
+  // Set first in each window frame, cleared once the frame goes on to the scene graph.
+  bool inWindowFrame = false;
+  QObject::connect(&window, &QQuickWindow::afterAnimating, [&] { inWindowFrame = true; });
+  QObject::connect(
+      &window, &QQuickWindow::beforeSynchronizing, &window, [&] { inWindowFrame = false; },
+      Qt::DirectConnection);
+  FrameScheduler frames;
+  frames.followWindow(&window);
+  EXPECT_EQ(frames.followedWindow(), &window);
+
+  int ticks = 0, outsideWindowFrames = 0;
+  Ticker ticker(frames, [&](Duration) {
+    ++ticks;
+    if (!inWindowFrame) ++outsideWindowFrames;
+  });
+  ticker.start();
+  // Each tick asks for the next frame, so the window keeps drawing while the ticker runs.
+  ASSERT_TRUE(testing::waitUntil([&] { return ticks >= 3; }));
+  ticker.stop();
+  EXPECT_EQ(outsideWindowFrames, 0);
+}
+
+TEST(FrameSchedulerWindowTest, ATimerStandsInWhileTheWindowIsNotOnScreen) {
+  QQuickWindow window;  // never shown
+  FrameScheduler frames;
+  frames.followWindow(&window);
+  bool ran = false;
+  frames.scheduleFrameCallback([&](Duration) { ran = true; });
+  EXPECT_TRUE(testing::waitUntil([&] { return ran; }));
 }
 
 }  // namespace

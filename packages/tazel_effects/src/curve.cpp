@@ -69,6 +69,14 @@ const Curve& Curve::easeInOutQuart() {
   return curve;
 }
 
+const Curve* Curve::named(std::string_view name) {
+  for (const Curve* curve : {&linear(), &ease(), &easeIn(), &easeOut(), &easeInOut(),
+                             &easeOutBack(), &easeOutQuart(), &easeInOutQuart()}) {
+    if (curve->name() == name) return curve;
+  }
+  return nullptr;
+}
+
 double Curve::transform(double t) const {
   if (std::isnan(t)) return t;
   t = std::clamp(t, 0.0, 1.0);

@@ -7,8 +7,9 @@ namespace meridale {
 using namespace std::chrono_literals;
 
 namespace {
-EffectWidget* wrap(QWidget* view, Effect end, std::optional<Effect> start = {}) {
-  return new EffectWidget(std::move(end), std::move(start), view);
+// The wrapper takes the view's place in the item tree.
+EffectWidget* wrap(QQuickItem* view, Effect end, std::optional<Effect> start = {}) {
+  return new EffectWidget(std::move(end), std::move(start), view, view->parentItem());
 }
 std::optional<Effect> opacityFrom(std::optional<double> from) {
   if (!from) return std::nullopt;
@@ -16,55 +17,55 @@ std::optional<Effect> opacityFrom(std::optional<double> from) {
 }
 }  // namespace
 
-EffectWidget* OpacityEffectExtension::fadeIn(QWidget* view) {
+EffectWidget* OpacityEffectExtension::fadeIn(QQuickItem* view) {
   return wrap(view, OpacityEffect{.opacity = 1}, OpacityEffect{.opacity = 0});
 }
 
-EffectWidget* OpacityEffectExtension::fade(QWidget* view, double value) {
+EffectWidget* OpacityEffectExtension::fade(QQuickItem* view, double value) {
   return wrap(view, OpacityEffect{.opacity = value});
 }
 
-EffectWidget* OpacityEffectExtension::opacity(QWidget* view, double value,
+EffectWidget* OpacityEffectExtension::opacity(QQuickItem* view, double value,
                                               std::optional<double> from) {
   return wrap(view, OpacityEffect{.opacity = value}, opacityFrom(from));
 }
 
-EffectWidget* TranslateEffectExt::slideIn(QWidget* view, Offset offset, bool fractional) {
+EffectWidget* TranslateEffectExt::slideIn(QQuickItem* view, Offset offset, bool fractional) {
   return wrap(view, TranslateEffect{.offset = {}, .fractional = fractional},
               TranslateEffect{.offset = offset, .fractional = fractional});
 }
 
-EffectWidget* TranslateEffectExt::slideInFromTop(QWidget* view, double value) {
+EffectWidget* TranslateEffectExt::slideInFromTop(QQuickItem* view, double value) {
   return slideIn(view, {0, value}, false);
 }
 
-EffectWidget* TranslateEffectExt::slideInFromBottom(QWidget* view, bool fractional,
+EffectWidget* TranslateEffectExt::slideInFromBottom(QQuickItem* view, bool fractional,
                                                     std::optional<double> value) {
   return slideIn(view, {0, value.value_or(fractional ? 1.0 : 100.0)}, fractional);
 }
 
-EffectWidget* TranslateEffectExt::slideInFromLeft(QWidget* view) {
+EffectWidget* TranslateEffectExt::slideInFromLeft(QQuickItem* view) {
   return slideIn(view, {-1000, 0}, false);
 }
 
-EffectWidget* TranslateEffectExt::translateY(QWidget* view, double value,
+EffectWidget* TranslateEffectExt::translateY(QQuickItem* view, double value,
                                              std::optional<double> from) {
   std::optional<Effect> start;
   if (from) start = TranslateEffect{.offset = {0, *from}};
   return wrap(view, TranslateEffect{.offset = {0, value}}, std::move(start));
 }
 
-EffectWidget* ScaleEffectExt::scale(QWidget* view, double value, std::optional<double> from) {
+EffectWidget* ScaleEffectExt::scale(QQuickItem* view, double value, std::optional<double> from) {
   std::optional<Effect> start;
   if (from) start = ScaleEffect{.scale = *from};
   return wrap(view, ScaleEffect{.scale = value}, std::move(start));
 }
 
-EffectWidget* RotationEffectExt::rotate(QWidget* view, double radians) {
+EffectWidget* RotationEffectExt::rotate(QQuickItem* view, double radians) {
   return wrap(view, RotationEffect{.angle = radians});
 }
 
-EffectWidget* AlignEffectExt::align(QWidget* view, Alignment alignment, double value,
+EffectWidget* AlignEffectExt::align(QQuickItem* view, Alignment alignment, double value,
                                     std::optional<double> fromHeightFactor) {
   std::optional<Effect> start;
   if (fromHeightFactor) {
@@ -75,16 +76,16 @@ EffectWidget* AlignEffectExt::align(QWidget* view, Alignment alignment, double v
               std::move(start));
 }
 
-EffectWidget* ClipEffectExtension::clip(QWidget* view) {
+EffectWidget* ClipEffectExtension::clip(QQuickItem* view) {
   return wrap(view, ClipEffect{.clipBehavior = ClipBehavior::antiAlias, .borderRadius = {}});
 }
 
-EffectWidget* RollEffectExtension::roll(QWidget* view, RollDirection incoming,
+EffectWidget* RollEffectExtension::roll(QQuickItem* view, RollDirection incoming,
                                         RollDirection outgoing) {
   return wrap(view, RollEffect{.child = view, .incoming = incoming, .outgoing = outgoing});
 }
 
-AnimatedEffect* AnimatedEffectExt::oneShot(QWidget* view, std::chrono::microseconds duration,
+AnimatedEffect* AnimatedEffectExt::oneShot(QQuickItem* view, std::chrono::microseconds duration,
                                            OneShotOptions options) {
   return new AnimatedEffect(view,
                             {.type = AnimationTriggerType::oneShot,
@@ -96,10 +97,10 @@ AnimatedEffect* AnimatedEffectExt::oneShot(QWidget* view, std::chrono::microseco
                              .resetValues = false,
                              .delay = options.delay,
                              .animationBehavior = options.animationBehavior},
-                            options.scheduler);
+                            options.scheduler, view->parentItem());
 }
 
-AnimatedEffect* AnimatedEffectExt::animate(QWidget* view, Curve curve,
+AnimatedEffect* AnimatedEffectExt::animate(QQuickItem* view, Curve curve,
                                            std::chrono::microseconds duration, QVariant trigger,
                                            AnimateOptions options) {
   return new AnimatedEffect(view,
@@ -110,10 +111,10 @@ AnimatedEffect* AnimatedEffectExt::animate(QWidget* view, Curve curve,
                              .curve = std::move(curve),
                              .resetValues = options.resetValues,
                              .skipIf = std::move(options.skipIf)},
-                            options.scheduler);
+                            options.scheduler, view->parentItem());
 }
 
-AnimatedEffect* AnimatedEffectExt::animateAfter(QWidget* view, FrameScheduler* scheduler) {
+AnimatedEffect* AnimatedEffectExt::animateAfter(QQuickItem* view, FrameScheduler* scheduler) {
   return new AnimatedEffect(view,
                             {.trigger = QVariant(false),
                              .type = AnimationTriggerType::afterLast,
@@ -122,11 +123,11 @@ AnimatedEffect* AnimatedEffectExt::animateAfter(QWidget* view, FrameScheduler* s
                              .curve = Curve::easeOutBack(),
                              .resetValues = true,
                              .delay = 150ms},
-                            scheduler);
+                            scheduler, view->parentItem());
 }
 
 ResetAllAnimationsEffect* AnimatedEffectExt::resetAll(AnimatedEffect* driver) {
-  return new ResetAllAnimationsEffect(driver);
+  return new ResetAllAnimationsEffect(driver, driver->parentItem());
 }
 
 }  // namespace meridale

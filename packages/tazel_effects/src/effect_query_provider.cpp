@@ -6,7 +6,7 @@
 namespace meridale {
 
 EffectQueryProvider::~EffectQueryProvider() {
-  // Runs before the provider's widget deletes its children, so none of them reaches back into it.
+  // Runs before the provider's item deletes its children, so none of them reaches back into it.
   for (auto* listener : std::exchange(listeners_, {})) listener->effectQueryProviderGone();
 }
 
@@ -30,15 +30,15 @@ void EffectQueryProvider::notifyListeners() {
   }
 }
 
-EffectQueryProvider* EffectQueryProvider::maybeOf(const QWidget* widget) {
-  for (QWidget* w = widget != nullptr ? widget->parentWidget() : nullptr; w != nullptr;
-       w = w->parentWidget()) {
-    if (auto* provider = dynamic_cast<EffectQueryProvider*>(w)) return provider;
+EffectQueryProvider* EffectQueryProvider::maybeOf(const QQuickItem* item) {
+  for (QQuickItem* i = item != nullptr ? item->parentItem() : nullptr; i != nullptr;
+       i = i->parentItem()) {
+    if (auto* provider = dynamic_cast<EffectQueryProvider*>(i)) return provider;
   }
   return nullptr;
 }
 
-EffectQuerySubscription::EffectQuerySubscription(QWidget* owner, std::function<void()> onChanged)
+EffectQuerySubscription::EffectQuerySubscription(QQuickItem* owner, std::function<void()> onChanged)
     : owner_(owner), onChanged_(std::move(onChanged)) {}
 
 EffectQuerySubscription::~EffectQuerySubscription() {

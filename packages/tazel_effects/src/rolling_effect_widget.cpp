@@ -1,51 +1,56 @@
 #include "tazel_effects/rolling_effect_widget.h"
 
-#include <QEvent>
-
 #include <algorithm>
 #include <cmath>
 
+#include "item_picture.h"
 #include "tazel_effects/roll_layers.h"
 
 namespace meridale {
 
-RollingEffectWidget::RollingEffectWidget(QWidget* child, RollDirection incoming,
+RollingEffectWidget::RollingEffectWidget(QQuickItem* child, RollDirection incoming,
                                          RollDirection outgoing, double travelFactor,
-                                         QWidget* parent)
-    : QWidget(parent),
+                                         QQuickItem* parent)
+    : QQuickItem(parent),
       incoming_(incoming),
       outgoing_(outgoing),
       travelFactor_(travelFactor),
-      query_(this, [this] { queryChanged(); }) {
+      query_(this, [this] { placeChildren(); }),
+      incomingPicture_(std::make_unique<ItemPicture>(this)),
+      outgoingPicture_(std::make_unique<ItemPicture>(this)) {
   child_ = child;
-  if (child_ != nullptr) {
-    child_->setParent(this);
-    setSizePolicy(child_->sizePolicy());
-    child_->show();
-  }
+  adopt(child_);
   shownSize_ = targetSize_ = contentSize();
+  setImplicitSize(shownSize_.width(), shownSize_.height());
   query_.resolve();
   placeChildren();
 }
 
 RollingEffectWidget::~RollingEffectWidget() = default;
 
-QSize RollingEffectWidget::contentSize() const {
-  return child_ != nullptr ? child_->sizeHint().expandedTo(child_->minimumSizeHint()) : QSize(0, 0);
+void RollingEffectWidget::adopt(QQuickItem* item) {
+  if (item == nullptr) return;
+  if (item->parentItem() != this) item->setParentItem(this);
+  if (item->parent() == nullptr) item->setParent(this);
+  item->setVisible(true);
+  connect(item, &QQuickItem::widthChanged, this, &RollingEffectWidget::followChildSize,
+          Qt::UniqueConnection);
+  connect(item, &QQuickItem::heightChanged, this, &RollingEffectWidget::followChildSize,
+          Qt::UniqueConnection);
 }
 
-void RollingEffectWidget::setChild(QWidget* child) {
+QSizeF RollingEffectWidget::contentSize() const {
+  return child_ != nullptr ? child_->size() : QSizeF(0, 0);
+}
+
+void RollingEffectWidget::setChild(QQuickItem* child) {
   if (child == child_) return;
-  if (previous_ != nullptr && previous_ != child) previous_->hide();
+  if (previous_ != nullptr && previous_ != child) previous_->setVisible(false);
   previous_ = child_;
   hasPrevious_ = true;
   child_ = child;
-  if (child_ != nullptr) {
-    child_->setParent(this);
-    setSizePolicy(child_->sizePolicy());
-    child_->show();
-    child_->raise();
-  }
+  adopt(child_);
+  if (child_ != nullptr && previous_ != nullptr) child_->stackAfter(previous_);
   followChildSize();
   placeChildren();
 }
@@ -58,13 +63,12 @@ void RollingEffectWidget::setDirections(RollDirection incoming, RollDirection ou
   placeChildren();
 }
 
-void RollingEffectWidget::queryChanged() {
-  placeChildren();
-}
-
 void RollingEffectWidget::followChildSize() {
-  const QSize target = contentSize();
-  if (target == targetSize_) return;
+  const QSizeF target = contentSize();
+  if (target == targetSize_) {
+    placeChildren();
+    return;
+  }
   targetSize_ = target;
   fromSize_ = shownSize_;
   const auto query = query_.query();
@@ -73,77 +77,84 @@ void RollingEffectWidget::followChildSize() {
   sizeTicker_.reset();
   if (sizeDuration_ <= FrameScheduler::Duration::zero()) {
     shownSize_ = targetSize_;
-    updateGeometry();
+    setImplicitSize(shownSize_.width(), shownSize_.height());
+    placeChildren();
     return;
   }
   sizeTicker_ = std::make_unique<Ticker>(query_.frameScheduler(), [this](auto elapsed) {
     const double t = std::min(
         1.0, std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(sizeDuration_));
     const double k = sizeCurve_.transform(t);
-    auto mix = [k](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * k)); };
-    shownSize_ = {std::max(0, mix(fromSize_.width(), targetSize_.width())),
-                  std::max(0, mix(fromSize_.height(), targetSize_.height()))};
+    auto mix = [k](double a, double b) { return std::max(0.0, a + (b - a) * k); };
+    shownSize_ = {mix(fromSize_.width(), targetSize_.width()),
+                  mix(fromSize_.height(), targetSize_.height())};
     if (t >= 1.0) sizeTicker_->stop();
-    updateGeometry();
+    setImplicitSize(shownSize_.width(), shownSize_.height());
   });
   sizeTicker_->start();
 }
 
-QSize RollingEffectWidget::sizeHint() const {
-  return shownSize_;
-}
-
-QSize RollingEffectWidget::minimumSizeHint() const {
-  return child_ != nullptr ? child_->minimumSizeHint().boundedTo(shownSize_) : QSize(0, 0);
-}
-
 void RollingEffectWidget::placeChildren() {
+  // Moving the children below reports their geometry back here; one pass is enough.
+  if (placing_) return;
+  placing_ = true;
   const auto query = query_.query();
   const double v = query ? query->value : 1.0;
   const auto layers = RollLayers::at(v, hasPrevious_, incoming_, outgoing_, travelFactor_);
 
-  // The content takes its natural size, or the view's where its policy lets it grow; centred.
-  auto placed = [this](QWidget* w) {
-    const QSize hint = w->sizeHint().expandedTo(w->minimumSizeHint());
-    const QSizePolicy policy = w->sizePolicy();
-    const int cw = policy.horizontalPolicy() & QSizePolicy::GrowFlag ? width() : hint.width();
-    const int ch = policy.verticalPolicy() & QSizePolicy::GrowFlag ? height() : hint.height();
-    return QRect((width() - cw) / 2, (height() - ch) / 2, cw, ch);
-  };
-  auto moved = [](QRect r, const Offset& by) {
-    return r.translated(static_cast<int>(std::lround(by.x * r.width())),
-                        static_cast<int>(std::lround(by.y * r.height())));
+  // While a roll is under way both contents are drawn as pictures, even where one stands in
+  // place: a picture shows from the frame after it is made, so they are made when the roll
+  // starts.
+  const bool rolling = previous_ != nullptr && previous_ != child_ && std::clamp(v, 0.0, 1.0) < 1.0;
+
+  // Each content at its natural size, centred; its picture moved by its offset.
+  auto place = [this, rolling](QQuickItem* item, const Offset& by, ItemPicture& picture, qreal z) {
+    const QPointF at((width() - item->width()) / 2, (height() - item->height()) / 2);
+    item->setPosition(at);
+    const QPointF moved(by.x * item->width(), by.y * item->height());
+    if ((moved.isNull() && !rolling) || !item->isVisible()) {
+      picture.hide();
+      return QRectF();
+    }
+    const QRectF drawn(at + moved, item->size());
+    picture.show(item, drawn, z);
+    return drawn;
   };
 
-  if (child_ != nullptr) child_->setGeometry(moved(placed(child_), layers.incoming));
+  incomingAt_ = outgoingAt_ = QRectF();
   if (previous_ != nullptr && previous_ != child_) {
     // Once it has rolled all the way out it leaves the tab order too.
-    const bool visible = std::clamp(v, 0.0, 1.0) < 1.0;
-    previous_->setGeometry(moved(placed(previous_), layers.outgoing));
-    previous_->setVisible(visible);
-    if (child_ != nullptr) previous_->stackUnder(child_);
+    previous_->setVisible(rolling);
+    outgoingAt_ = place(previous_, layers.outgoing, *outgoingPicture_, 0);
+  } else {
+    outgoingPicture_->hide();
+  }
+  if (child_ != nullptr) {
+    incomingAt_ = place(child_, layers.incoming, *incomingPicture_, 1);
+  } else {
+    incomingPicture_->hide();
+  }
+  placing_ = false;
+}
+
+QRectF RollingEffectWidget::incomingPicture() const {
+  return incomingAt_;
+}
+
+QRectF RollingEffectWidget::outgoingPicture() const {
+  return outgoingAt_;
+}
+
+void RollingEffectWidget::itemChange(ItemChange change, const ItemChangeData& data) {
+  QQuickItem::itemChange(change, data);
+  if (change == ItemParentHasChanged || change == ItemSceneChange) {
+    if (query_.resolve()) placeChildren();
   }
 }
 
-bool RollingEffectWidget::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::LayoutRequest:
-      followChildSize();
-      placeChildren();
-      break;
-    case QEvent::ParentChange:
-    case QEvent::Show:
-      if (query_.resolve()) placeChildren();
-      break;
-    default:
-      break;
-  }
-  return QWidget::event(event);
-}
-
-void RollingEffectWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeChildren();
+void RollingEffectWidget::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+  QQuickItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.size() != oldGeometry.size()) placeChildren();
 }
 
 }  // namespace meridale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <cstdint>
@@ -8,14 +9,21 @@
 #include <map>
 #include <memory>
 
+class QQuickWindow;
 class QTimer;
 
 namespace meridale {
 
 // Hands out animation frames on the UI thread. Frame callbacks run once, at the next frame, with
 // the frame's time stamp; post-frame callbacks run right after the frame callbacks of that frame.
-// A timer at the display's refresh produces frames only while callbacks wait for one, so an idle
-// application does no periodic work.
+// Frames are asked for only while callbacks wait for one, so an idle application does no
+// periodic work.
+//
+// Following a Qt Quick window, a frame is that window's frame: asking for one schedules the
+// window's next frame, and the callbacks run right after Qt Quick has advanced its own
+// animations for it, so both move on the same frames and the changes they make are drawn
+// together. While the window is not on screen (or without a window) a timer at the display's
+// refresh stands in.
 //
 // A manual scheduler has no timer: its clock stands still until advance() moves it, which is how
 // tests step animations frame by frame without waiting on real time.
@@ -38,6 +46,11 @@ class FrameScheduler : public QObject {
 
   // The application's timer-driven scheduler (made on first use, on the UI thread).
   static FrameScheduler& shared();
+
+  // Takes frames from `window` from now on (none: back to the timer). A manual scheduler ignores
+  // windows.
+  void followWindow(QQuickWindow* window);
+  QQuickWindow* followedWindow() const;
 
   bool isManual() const { return manual_; }
   // Monotonic time of this scheduler.
@@ -72,6 +85,7 @@ class FrameScheduler : public QObject {
 
  private:
   void requestFrame();
+  void windowFrame();
   void fireDelayed(CallbackId id);
 
   bool manual_;
@@ -79,6 +93,8 @@ class FrameScheduler : public QObject {
   Duration manualNow_{0};
   std::int64_t startNanos_ = 0;
   QTimer* frameTimer_ = nullptr;
+  QPointer<QQuickWindow> window_;
+  QMetaObject::Connection windowFrames_;
   CallbackId nextId_ = 1;
   std::uint64_t frameCount_ = 0;
   std::map<CallbackId, FrameCallback> frameCallbacks_;

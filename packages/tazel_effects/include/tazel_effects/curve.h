@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace meridale {
 
@@ -22,6 +23,9 @@ class Curve {
   static const Curve& easeOutBack();
   static const Curve& easeOutQuart();
   static const Curve& easeInOutQuart();
+
+  // The named curve above of that name ("linear", "easeInOut", ...), or none.
+  static const Curve* named(std::string_view name);
 
   // t is clamped to 0 to 1; t = 0 gives exactly 0 and t = 1 exactly 1.
   double transform(double t) const;

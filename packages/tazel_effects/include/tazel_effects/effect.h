@@ -9,7 +9,7 @@
 #include "records/value.h"
 #include "tazel_effects/geometry.h"
 
-class QWidget;
+class QQuickItem;
 
 namespace meridale {
 
@@ -84,7 +84,7 @@ struct ClipEffect : ValueEquality<ClipEffect> {
 enum class RollDirection { up, right, down, left };
 
 struct RollEffect : ValueEquality<RollEffect> {
-  QWidget* child = nullptr;  // the rolled view; a different view is a different content
+  QQuickItem* child = nullptr;  // the rolled view; a different view is a different content
   RollDirection incoming = RollDirection::up;
   RollDirection outgoing = RollDirection::up;
   double travelFactor = 2.0;
@@ -103,6 +103,8 @@ class Effect {
   using Kind = std::variant<OpacityEffect, TranslateEffect, ScaleEffect, RotationEffect,
                             AlignEffect, ClipEffect, RollEffect>;
 
+  // The neutral opacity: the child as it is.
+  Effect() : kind_(OpacityEffect{}) {}
   template <typename K>
   requires std::is_constructible_v<Kind, K> Effect(K kind)
       : kind_(std::move(kind)) {}  // NOLINT: effects convert implicitly from a kind

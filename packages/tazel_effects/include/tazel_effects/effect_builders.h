@@ -15,40 +15,40 @@ namespace meridale {
 // Builders that wrap a view in an effect view. Each returns the new wrapper, which owns `view`.
 
 struct OpacityEffectExtension {
-  static EffectWidget* fadeIn(QWidget* view);
-  static EffectWidget* fade(QWidget* view, double value);
-  static EffectWidget* opacity(QWidget* view, double value, std::optional<double> from = {});
+  static EffectWidget* fadeIn(QQuickItem* view);
+  static EffectWidget* fade(QQuickItem* view, double value);
+  static EffectWidget* opacity(QQuickItem* view, double value, std::optional<double> from = {});
 };
 
 struct TranslateEffectExt {
-  static EffectWidget* slideIn(QWidget* view, Offset offset, bool fractional);
-  static EffectWidget* slideInFromTop(QWidget* view, double value);
+  static EffectWidget* slideIn(QQuickItem* view, Offset offset, bool fractional);
+  static EffectWidget* slideInFromTop(QQuickItem* view, double value);
   // 100 pixels below by default, or one full height when fractional.
-  static EffectWidget* slideInFromBottom(QWidget* view, bool fractional = false,
+  static EffectWidget* slideInFromBottom(QQuickItem* view, bool fractional = false,
                                          std::optional<double> value = {});
-  static EffectWidget* slideInFromLeft(QWidget* view);
-  static EffectWidget* translateY(QWidget* view, double value, std::optional<double> from = {});
+  static EffectWidget* slideInFromLeft(QQuickItem* view);
+  static EffectWidget* translateY(QQuickItem* view, double value, std::optional<double> from = {});
 };
 
 struct ScaleEffectExt {
-  static EffectWidget* scale(QWidget* view, double value, std::optional<double> from = {});
+  static EffectWidget* scale(QQuickItem* view, double value, std::optional<double> from = {});
 };
 
 struct RotationEffectExt {
-  static EffectWidget* rotate(QWidget* view, double radians);
+  static EffectWidget* rotate(QQuickItem* view, double radians);
 };
 
 struct AlignEffectExt {
-  static EffectWidget* align(QWidget* view, Alignment alignment, double value,
+  static EffectWidget* align(QQuickItem* view, Alignment alignment, double value,
                              std::optional<double> fromHeightFactor = {});
 };
 
 struct ClipEffectExtension {
-  static EffectWidget* clip(QWidget* view);
+  static EffectWidget* clip(QQuickItem* view);
 };
 
 struct RollEffectExtension {
-  static EffectWidget* roll(QWidget* view, RollDirection incoming, RollDirection outgoing);
+  static EffectWidget* roll(QQuickItem* view, RollDirection incoming, RollDirection outgoing);
 };
 
 // Inputs of the driver builders beyond the required ones.
@@ -69,11 +69,11 @@ struct AnimateOptions {
 
 // Builders that put a driver over a view.
 struct AnimatedEffectExt {
-  static AnimatedEffect* oneShot(QWidget* view, std::chrono::microseconds duration,
+  static AnimatedEffect* oneShot(QQuickItem* view, std::chrono::microseconds duration,
                                  OneShotOptions options = {});
-  static AnimatedEffect* animate(QWidget* view, Curve curve, std::chrono::microseconds duration,
+  static AnimatedEffect* animate(QQuickItem* view, Curve curve, std::chrono::microseconds duration,
                                  QVariant trigger, AnimateOptions options = {});
-  static AnimatedEffect* animateAfter(QWidget* view, FrameScheduler* scheduler = nullptr);
+  static AnimatedEffect* animateAfter(QQuickItem* view, FrameScheduler* scheduler = nullptr);
   static ResetAllAnimationsEffect* resetAll(AnimatedEffect* driver);
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
+#include <QQuickItem>
 
 #include <functional>
 #include <optional>
@@ -21,7 +21,7 @@ class EffectQueryListener {
   ~EffectQueryListener() = default;
 };
 
-// A widget that publishes an EffectQuery to the widgets below it (a driver).
+// An item that publishes an EffectQuery to the items below it (a driver).
 class EffectQueryProvider {
  public:
   virtual ~EffectQueryProvider();
@@ -32,8 +32,8 @@ class EffectQueryProvider {
   void addListener(EffectQueryListener* listener);
   void removeListener(EffectQueryListener* listener);
 
-  // The nearest provider above `widget` (not the widget itself), or none.
-  static EffectQueryProvider* maybeOf(const QWidget* widget);
+  // The nearest provider above `item` (not the item itself), or none.
+  static EffectQueryProvider* maybeOf(const QQuickItem* item);
 
  protected:
   void notifyListeners();
@@ -42,11 +42,11 @@ class EffectQueryProvider {
   std::vector<EffectQueryListener*> listeners_;
 };
 
-// Keeps a widget subscribed to the nearest provider above it. resolve() looks again after the
-// widget moved in the tree.
+// Keeps an item subscribed to the nearest provider above it. resolve() looks again after the
+// item moved in the tree.
 class EffectQuerySubscription final : public EffectQueryListener {
  public:
-  EffectQuerySubscription(QWidget* owner, std::function<void()> onChanged);
+  EffectQuerySubscription(QQuickItem* owner, std::function<void()> onChanged);
   ~EffectQuerySubscription();
 
   EffectQuerySubscription(const EffectQuerySubscription&) = delete;
@@ -62,7 +62,7 @@ class EffectQuerySubscription final : public EffectQueryListener {
   void effectQueryProviderGone() override { provider_ = nullptr; }
 
  private:
-  QWidget* owner_;
+  QQuickItem* owner_;
   std::function<void()> onChanged_;
   EffectQueryProvider* provider_ = nullptr;
 };

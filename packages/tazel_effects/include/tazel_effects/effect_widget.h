@@ -1,34 +1,44 @@
 #pragma once
 
-#include <QPainterPath>
-#include <QTransform>
+#include <QMatrix4x4>
+#include <QVariant>
 
+#include <memory>
 #include <optional>
 
 #include "tazel_effects/effect.h"
 #include "tazel_effects/effect_query_provider.h"
 #include "tazel_effects/effect_view_state.h"
-#include "tazel_effects/single_child_widget.h"
-
-class QGraphicsOpacityEffect;
+#include "tazel_effects/single_child_item.h"
 
 namespace meridale {
 
-class ChildPaintEffect;
+class EffectTransform;
+class ItemPicture;
 class RollingEffectWidget;
 
 // Shows its child with an effect between a start and an end, at the value of the nearest driver
 // above it (the start without one).
 //
-// The child stays a live widget in its place. Opacity goes through an opacity effect on it. A
-// translation, scale or rotation that is not the identity is painted from a grab of the child
-// through that transform (so input stays at the child's own place); at the identity the child
-// paints itself again; rounded clips are painted the same way, with soft edges. Alignment resizes
-// and places the child, and a roll hands the child to a rolling view.
-class EffectWidget : public SingleChildWidget {
+// Opacity is the child's opacity. A scale or a rotation is a transform of the child, so input
+// follows what is drawn. A translation draws a live picture of the child at the moved place
+// while the child itself stays where it is, so input stays put. Alignment changes the box this
+// view takes and places the child in it; a clip clips the child to this view's box; a roll hands
+// the child to a rolling view.
+//
+// In QML, `end` and `start` take effect values (Effect in a QVariant); the first item declared
+// inside is the child.
+class EffectWidget : public SingleChildItem {
+  Q_OBJECT
+  Q_PROPERTY(QVariant end READ endValue WRITE setEndValue NOTIFY endChanged)
+  Q_PROPERTY(QVariant start READ startValue WRITE setStartValue NOTIFY startChanged)
+
  public:
+  // For QML: the neutral opacity until `end` is set.
+  explicit EffectWidget(QQuickItem* parent = nullptr);
   // For a roll, `child` is the rolled view of the end.
-  EffectWidget(Effect end, std::optional<Effect> start, QWidget* child, QWidget* parent = nullptr);
+  EffectWidget(Effect end, std::optional<Effect> start, QQuickItem* child,
+               QQuickItem* parent = nullptr);
   ~EffectWidget() override;
 
   // The view rebuilt with a new end.
@@ -37,32 +47,46 @@ class EffectWidget : public SingleChildWidget {
   const EffectViewState& state() const { return state_; }
   // What is on screen: none when the child is shown plain.
   const std::optional<Effect>& shownEffect() const { return shown_; }
-  // Whether the child is painted from a grab at the moment.
-  bool paintsGrab() const { return grabbing_; }
+  // Whether a picture of the child is drawn away from its place at the moment.
+  bool drawsMovedPicture() const;
   RollingEffectWidget* rollingWidget() const { return rolling_; }
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
+  QVariant endValue() const { return QVariant::fromValue(end_); }
+  void setEndValue(const QVariant& end);
+  QVariant startValue() const { return start_ ? QVariant::fromValue(*start_) : QVariant(); }
+  void setStartValue(const QVariant& start);
+
+ signals:
+  void endChanged();
+  void startChanged();
 
  protected:
-  bool event(QEvent* event) override;
-  void layoutChild() override;
+  QSizeF boxFor(QSizeF childSize) const override;
+  QPointF childPosition() const override;
+  bool isOwnItem(QQuickItem* item) const override;
+  void childLaidOut() override;
+  void itemChange(ItemChange change, const ItemChangeData& data) override;
+  void componentComplete() override;
 
  private:
+  void resolveQuery();
   void dependenciesChanged();
   void refresh();
-  QRect childRect() const;
-  QTransform transformFor(const Effect& effect, const QRect& childRect) const;
-  static std::optional<QPainterPath> clipFor(const Effect& effect, QSizeF size);
-  TextDirection textDirection() const;
+  void adoptRoll();
+  QMatrix4x4 matrixFor(const Effect& effect, QSizeF size) const;
 
+  Effect end_;
+  std::optional<Effect> start_;
   EffectViewState state_;
   EffectQuerySubscription query_;
   std::optional<Effect> shown_;
-  QGraphicsOpacityEffect* opacity_ = nullptr;  // owned by the child
-  ChildPaintEffect* paintEffect_ = nullptr;    // owned by the child
+  bool touchedOpacity_ = false;
+  EffectTransform* transform_ = nullptr;
+  QPointer<QQuickItem> transformed_;
+  std::unique_ptr<ItemPicture> picture_;
   RollingEffectWidget* rolling_ = nullptr;
-  bool grabbing_ = false;
 };
 
 }  // namespace meridale
+
+Q_DECLARE_METATYPE(meridale::Effect)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
+#include <QQuickItem>
 
 #include <memory>
 
@@ -12,50 +12,61 @@
 
 namespace meridale {
 
+class ItemPicture;
+
 // Swaps its content with a roll: when given another child, the old one rolls out in one direction
 // while the new one rolls in, both at the value of the nearest driver above (the end of a roll
 // without one), and the view's size follows the new content over the driver's duration and curve.
-// The children stay live widgets; they are moved, not painted.
-class RollingEffectWidget : public QWidget {
+// The children stay live items at their place, where they take input; what moves is their
+// picture.
+class RollingEffectWidget : public QQuickItem {
+  Q_OBJECT
+
  public:
-  RollingEffectWidget(QWidget* child, RollDirection incoming, RollDirection outgoing,
-                      double travelFactor = 2.0, QWidget* parent = nullptr);
+  RollingEffectWidget(QQuickItem* child, RollDirection incoming, RollDirection outgoing,
+                      double travelFactor = 2.0, QQuickItem* parent = nullptr);
   ~RollingEffectWidget() override;
 
-  // Another widget starts a roll; the same one changes nothing. Replaced widgets stay children of
+  // Another item starts a roll; the same one changes nothing. Replaced items stay children of
   // this view, hidden.
-  void setChild(QWidget* child);
+  void setChild(QQuickItem* child);
   void setDirections(RollDirection incoming, RollDirection outgoing, double travelFactor = 2.0);
 
-  QWidget* child() const { return child_; }
-  QWidget* previousChild() const { return previous_; }
+  QQuickItem* child() const { return child_; }
+  QQuickItem* previousChild() const { return previous_; }
   bool hasPrevious() const { return hasPrevious_; }
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
+  // Where the pictures of the two contents are drawn now, in this view's coordinates (an empty
+  // rectangle for one drawn in place or not at all).
+  QRectF incomingPicture() const;
+  QRectF outgoingPicture() const;
 
  protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void itemChange(ItemChange change, const ItemChangeData& data) override;
+  void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
  private:
-  void queryChanged();
+  void adopt(QQuickItem* item);
   void placeChildren();
   void followChildSize();
-  QSize contentSize() const;
+  QSizeF contentSize() const;
 
-  QPointer<QWidget> child_;
-  QPointer<QWidget> previous_;
+  QPointer<QQuickItem> child_;
+  QPointer<QQuickItem> previous_;
   bool hasPrevious_ = false;
   RollDirection incoming_;
   RollDirection outgoing_;
   double travelFactor_;
   EffectQuerySubscription query_;
+  std::unique_ptr<ItemPicture> incomingPicture_;
+  std::unique_ptr<ItemPicture> outgoingPicture_;
+  QRectF incomingAt_;
+  QRectF outgoingAt_;
+  bool placing_ = false;
 
   // The size animation.
-  QSize shownSize_;
-  QSize fromSize_;
-  QSize targetSize_;
+  QSizeF shownSize_;
+  QSizeF fromSize_;
+  QSizeF targetSize_;
   Curve sizeCurve_;
   FrameScheduler::Duration sizeDuration_{0};
   std::unique_ptr<Ticker> sizeTicker_;

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QQuickPaintedItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <numbers>
 
 #include "tazel_effects/effect_builders.h"
 #include "tazel_effects/rolling_effect_widget.h"
-#include "test_support/event_loop.h"
 
 namespace meridale {
 namespace {
@@ -18,48 +19,47 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kWhite(255, 255, 255);
 
-// A block of colour: the top half in `top`, the bottom half in `bottom`.
-class Block : public QWidget {
+// A block of colour (the top half in `top`, the bottom half in `bottom`) that counts the presses
+// it receives.
+class Block : public QQuickPaintedItem {
  public:
-  Block(QColor top, QColor bottom, QSize size = {40, 40})
-      : top_(top), bottom_(bottom), size_(size) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  Block(QColor top, QColor bottom, QSizeF size = {40, 40}) : top_(top), bottom_(bottom) {
+    setSize(size);
+    setAcceptedMouseButtons(Qt::LeftButton);
   }
-  QSize sizeHint() const override { return size_; }
+  void paint(QPainter* p) override {
+    const int w = static_cast<int>(width()), h = static_cast<int>(height());
+    p->fillRect(0, 0, w, h / 2, top_);
+    p->fillRect(0, h / 2, w, h - h / 2, bottom_);
+  }
+  int presses = 0;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(0, 0, width(), height() / 2, top_);
-    p.fillRect(0, height() / 2, width(), height() - height() / 2, bottom_);
-  }
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
 
  private:
   QColor top_, bottom_;
-  QSize size_;
 };
 
-Block* solid(QColor colour, QSize size = {40, 40}) {
+Block* solid(QColor colour, QSizeF size = {40, 40}) {
   return new Block(colour, colour, size);
 }
 
-// A white 40 x 40 stage holding `content`, shown offscreen.
+// A white 40 × 40 window holding `content` at its top left corner.
 class Stage {
  public:
-  explicit Stage(QWidget* content) {
-    window_.setAutoFillBackground(true);
-    QPalette palette;
-    palette.setColor(QPalette::Window, kWhite);
-    window_.setPalette(palette);
-    content->setParent(&window_);
-    content->setGeometry(0, 0, 40, 40);
-    window_.resize(40, 40);
+  explicit Stage(QQuickItem* content, QSize size = {40, 40}) {
+    window_.setColor(kWhite);
+    window_.resize(size);
+    content->setParentItem(window_.contentItem());
+    content->setParent(window_.contentItem());
     window_.show();
   }
-  QColor pixel(int x, int y) { return window_.grab().toImage().pixelColor(x, y); }
+  QColor pixel(int x, int y) { return window_.grabWindow().pixelColor(x, y); }
+  void click(int x, int y) { QTest::mouseClick(&window_, Qt::LeftButton, {}, QPoint(x, y)); }
 
  private:
-  QWidget window_;
+  QQuickWindow window_;
 };
 
 ::testing::AssertionResult near(QColor actual, QColor expected, int tolerance = 8) {
@@ -72,11 +72,11 @@ class Stage {
          << actual.name().toStdString() << " is not near " << expected.name().toStdString();
 }
 
-class EffectWidgetsTest : public ::testing::Test {
+class EffectItemsTest : public ::testing::Test {
  protected:
   FrameScheduler frames{FrameScheduler::Manual{}};
 
-  AnimatedEffect* linearOneShot(QWidget* view) {
+  AnimatedEffect* linearOneShot(QQuickItem* view) {
     return AnimatedEffectExt::oneShot(view, 1s, {.curve = Curve::linear(), .scheduler = &frames});
   }
   // Steps to the middle of a 1 s run that starts on the next frame.
@@ -84,7 +84,7 @@ class EffectWidgetsTest : public ::testing::Test {
   void toEnd() { frames.advanceFrames(1200ms); }
 };
 
-TEST_F(EffectWidgetsTest, FadeInDrawsTheChildAtTheDriversOpacity) {
+TEST_F(EffectItemsTest, FadeInDrawsTheChildAtTheDriversOpacity) {
   Stage stage(linearOneShot(OpacityEffectExtension::fadeIn(solid(kRed))));
   EXPECT_TRUE(near(stage.pixel(20, 20), kWhite));
   toMiddle();
@@ -93,22 +93,23 @@ TEST_F(EffectWidgetsTest, FadeInDrawsTheChildAtTheDriversOpacity) {
   EXPECT_TRUE(near(stage.pixel(20, 20), kRed));
 }
 
-TEST_F(EffectWidgetsTest, SlideInPaintsAGrabMovedByAShareOfItsHeightThenTheLiveChild) {
-  auto* slide = TranslateEffectExt::slideInFromBottom(solid(kRed), /*fractional=*/true);
+TEST_F(EffectItemsTest, SlideMovesThePictureButInputStaysAtTheChildsPlace) {
+  auto* block = solid(kRed);
+  auto* slide = TranslateEffectExt::slideInFromBottom(block, /*fractional=*/true);
   Stage stage(linearOneShot(slide));
-  toMiddle();
-  EXPECT_TRUE(slide->paintsGrab());
+  toMiddle();  // half a height below
+  EXPECT_TRUE(slide->drawsMovedPicture());
   EXPECT_TRUE(near(stage.pixel(20, 10), kWhite));
   EXPECT_TRUE(near(stage.pixel(20, 30), kRed));
-  // The live child stays where it is, so input does not move with the picture.
-  EXPECT_EQ(slide->child()->geometry(), QRect(0, 0, 40, 40));
-  EXPECT_TRUE(slide->child()->isVisible());
+  EXPECT_EQ(block->position(), QPointF(0, 0));
+  stage.click(20, 10);  // where the child stands, though not drawn there
+  EXPECT_EQ(block->presses, 1);
   toEnd();
-  EXPECT_FALSE(slide->paintsGrab());
+  EXPECT_FALSE(slide->drawsMovedPicture());
   EXPECT_TRUE(near(stage.pixel(20, 5), kRed));
 }
 
-TEST_F(EffectWidgetsTest, StackedEffectsCombine) {
+TEST_F(EffectItemsTest, StackedEffectsCombine) {
   auto* slide = TranslateEffectExt::slideInFromBottom(solid(kRed), /*fractional=*/true);
   Stage stage(linearOneShot(OpacityEffectExtension::fadeIn(slide)));
   toMiddle();
@@ -118,21 +119,26 @@ TEST_F(EffectWidgetsTest, StackedEffectsCombine) {
   EXPECT_TRUE(near(stage.pixel(20, 5), kRed));
 }
 
-TEST_F(EffectWidgetsTest, ScaleGrowsAboutTheCentre) {
-  Stage stage(linearOneShot(ScaleEffectExt::scale(solid(kRed), 1, 0)));
-  toMiddle();
+TEST_F(EffectItemsTest, ScaleGrowsAboutTheCentreAndClicksHitWhatIsDrawn) {
+  auto* block = solid(kRed);
+  Stage stage(linearOneShot(ScaleEffectExt::scale(block, 1, 0)));
+  toMiddle();  // half size: drawn from 10 to 30
   EXPECT_TRUE(near(stage.pixel(20, 20), kRed));
   EXPECT_TRUE(near(stage.pixel(5, 5), kWhite));
   EXPECT_TRUE(near(stage.pixel(35, 35), kWhite));
+  stage.click(5, 5);
+  EXPECT_EQ(block->presses, 0);
+  stage.click(12, 12);
+  EXPECT_EQ(block->presses, 1);
   toEnd();
   EXPECT_TRUE(near(stage.pixel(5, 5), kRed));
 }
 
-TEST_F(EffectWidgetsTest, RotationTurnsAboutTheCentre) {
+TEST_F(EffectItemsTest, RotationTurnsAboutTheCentre) {
   auto* turn = new EffectWidget(RotationEffect{.angle = std::numbers::pi / 2},
                                 RotationEffect{.angle = 0}, solid(kRed));
   Stage stage(linearOneShot(turn));
-  toMiddle();  // a quarter turn: the square stands on a corner
+  toMiddle();  // an eighth of a turn: the square stands on a corner
   EXPECT_TRUE(near(stage.pixel(2, 2), kWhite));
   EXPECT_TRUE(near(stage.pixel(20, 1), kRed));
   EXPECT_TRUE(near(stage.pixel(20, 20), kRed));
@@ -140,43 +146,44 @@ TEST_F(EffectWidgetsTest, RotationTurnsAboutTheCentre) {
   EXPECT_TRUE(near(stage.pixel(2, 2), kRed));
 }
 
-TEST_F(EffectWidgetsTest, AlignShrinksTheBoxAndPlacesTheChildInIt) {
-  auto* align = AlignEffectExt::align(new Block(kRed, kBlue), Alignment::bottomCenter(), 1.0, 0.0);
+TEST_F(EffectItemsTest, AlignChangesTheBoxAndPlacesTheFixedSizeChildInIt) {
+  auto* block = new Block(kRed, kBlue);
+  auto* align = AlignEffectExt::align(block, Alignment::bottomCenter(), 1.0, 0.0);
   auto* driver = linearOneShot(align);
-  QWidget host;
-  auto* layout = new QVBoxLayout(&host);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(driver);
-  layout->addStretch();
-  host.resize(40, 80);
-  host.show();
-  EXPECT_EQ(align->sizeHint(), QSize(40, 0));
+  Stage stage(driver);
+  EXPECT_EQ(driver->size(), QSizeF(40, 0));
   toMiddle();
-  EXPECT_EQ(align->sizeHint(), QSize(40, 20));
-  testing::drainEvents();  // the size change travels up as posted layout requests
-  EXPECT_EQ(driver->height(), 20);
-  const QImage image = driver->grab().toImage();
-  EXPECT_TRUE(near(image.pixelColor(20, 10), kBlue));  // the child's lower half shows
+  EXPECT_EQ(driver->size(), QSizeF(40, 20));
+  EXPECT_EQ(block->position(), QPointF(0, -20));  // the lower half stands in the box
+  EXPECT_EQ(block->size(), QSizeF(40, 40));
   toEnd();
-  EXPECT_EQ(align->sizeHint(), QSize(40, 40));
+  EXPECT_EQ(driver->size(), QSizeF(40, 40));
+  EXPECT_EQ(block->position(), QPointF(0, 0));
 }
 
-TEST_F(EffectWidgetsTest, ClipRoundsTheCornersOfTheLiveChild) {
-  auto* clip = new EffectWidget(ClipEffect{.borderRadius = BorderRadius::all(20)},
-                                ClipEffect{.borderRadius = {}}, solid(kRed));
-  Stage stage(linearOneShot(clip));
-  EXPECT_TRUE(near(stage.pixel(0, 0), kRed));
-  toEnd();
-  EXPECT_TRUE(clip->paintsGrab());
-  EXPECT_TRUE(near(stage.pixel(1, 1), kWhite));
-  // The edge of the round corner is anti-aliased: a blend of both.
-  EXPECT_FALSE(near(stage.pixel(2, 10), kWhite, 40));
-  EXPECT_FALSE(near(stage.pixel(2, 10), kRed, 40));
-  EXPECT_TRUE(near(stage.pixel(20, 20), kRed));
-  EXPECT_TRUE(near(stage.pixel(20, 1), kRed));
+TEST_F(EffectItemsTest, ClipShowsOnlyWhatIsInsideTheBox) {
+  auto* block = new Block(kRed, kBlue);
+  auto* clipped =
+      ClipEffectExtension::clip(AlignEffectExt::align(block, Alignment::bottomCenter(), 1.0, 0.0));
+  auto* driver = linearOneShot(clipped);
+  Stage stage(driver);
+  driver->setY(10);
+  toMiddle();  // a box from 10 to 30 shows the lower, blue half
+  EXPECT_TRUE(near(stage.pixel(20, 20), kBlue));
+  EXPECT_TRUE(near(stage.pixel(20, 5), kWhite));  // the red half lies outside the box
 }
 
-TEST_F(EffectWidgetsTest, RollSwapsChildrenUpwards) {
+TEST_F(EffectItemsTest, AFixedSizeCardKeepsItsSizeUnderEveryWrapper) {
+  auto* card = solid(kRed, {280, 120});
+  auto* driver = linearOneShot(ScaleEffectExt::scale(
+      OpacityEffectExtension::fadeIn(ClipEffectExtension::clip(card)), 1, 0.9));
+  Stage stage(driver, {300, 140});
+  toEnd();
+  EXPECT_EQ(card->size(), QSizeF(280, 120));
+  EXPECT_EQ(driver->size(), QSizeF(280, 120));
+}
+
+TEST_F(EffectItemsTest, RollSwapsChildrenUpwardsWhileInputStaysInPlace) {
   auto* first = solid(kRed);
   auto* second = solid(kBlue);
   auto* rolled = RollEffectExtension::roll(first, RollDirection::up, RollDirection::up);
@@ -190,16 +197,21 @@ TEST_F(EffectWidgetsTest, RollSwapsChildrenUpwards) {
       RollEffect{.child = second, .incoming = RollDirection::up, .outgoing = RollDirection::up});
   auto* rolling = rolled->rollingWidget();
   EXPECT_EQ(rolling->previousChild(), first);
-  frames.advanceFrames(250ms + frames.frameInterval());  // the old one is half a height up
+  EXPECT_EQ(rolling->outgoingPicture(), QRectF(0, 0, 40, 40));  // drawn in place as the roll starts
+  EXPECT_EQ(rolling->incomingPicture(), QRectF(0, 80, 40, 40));  // two heights below
+  stage.pixel(0, 0);                                             // a frame at the start
+  frames.advanceFrames(250ms + frames.frameInterval());          // the old one is half a height up
   EXPECT_TRUE(near(stage.pixel(20, 10), kRed));
   EXPECT_TRUE(near(stage.pixel(20, 30), kWhite));
+  stage.click(20, 30);  // the new content takes input at its place already
+  EXPECT_EQ(second->presses, 1);
   frames.advanceFrames(500ms);  // the new one is half a height below its place
   EXPECT_TRUE(near(stage.pixel(20, 10), kWhite));
   EXPECT_TRUE(near(stage.pixel(20, 30), kBlue));
   toEnd();
   EXPECT_TRUE(near(stage.pixel(20, 5), kBlue));
-  EXPECT_EQ(second->geometry(), QRect(0, 0, 40, 40));
-  EXPECT_EQ(first->geometry().y(), -80);
+  EXPECT_EQ(second->position(), QPointF(0, 0));
+  EXPECT_FALSE(first->isVisible());
 
   // The same child again changes nothing of the roll.
   rolled->setEnd(
@@ -207,34 +219,36 @@ TEST_F(EffectWidgetsTest, RollSwapsChildrenUpwards) {
   EXPECT_EQ(rolling->previousChild(), first);
 }
 
-TEST_F(EffectWidgetsTest, RollingViewSizeFollowsTheNewContent) {
+TEST_F(EffectItemsTest, RollingViewSizeFollowsTheNewContent) {
   auto* small = solid(kRed, {40, 20});
   auto* tall = solid(kBlue, {40, 60});
   auto* rolled = RollEffectExtension::roll(small, RollDirection::down, RollDirection::down);
   auto* driver = AnimatedEffectExt::animate(rolled, Curve::linear(), 1s, 1, {.scheduler = &frames});
   Stage stage(driver);
   auto* rolling = rolled->rollingWidget();
-  EXPECT_EQ(rolling->sizeHint(), QSize(40, 20));
+  EXPECT_EQ(rolling->size(), QSizeF(40, 20));
   driver->setTrigger(2);
   rolled->setEnd(
       RollEffect{.child = tall, .incoming = RollDirection::down, .outgoing = RollDirection::down});
   frames.advanceFrames(500ms + frames.frameInterval());
-  EXPECT_NEAR(rolling->sizeHint().height(), 40, 2);
+  EXPECT_NEAR(rolling->height(), 40, 2);
   toEnd();
-  EXPECT_EQ(rolling->sizeHint(), QSize(40, 60));
+  EXPECT_EQ(rolling->size(), QSizeF(40, 60));
+  EXPECT_EQ(driver->size(), QSizeF(40, 60));
 }
 
-TEST_F(EffectWidgetsTest, WithoutADriverTheRollIsAtItsEnd) {
+TEST_F(EffectItemsTest, WithoutADriverTheRollIsAtItsEnd) {
   auto* first = solid(kRed);
   auto* second = solid(kBlue);
   RollingEffectWidget rolling(first, RollDirection::up, RollDirection::left);
-  rolling.resize(40, 40);
+  rolling.setSize({40, 40});
   rolling.setChild(second);
-  EXPECT_EQ(second->geometry(), QRect(0, 0, 40, 40));
-  EXPECT_EQ(first->geometry(), QRect(-80, 0, 40, 40));
+  EXPECT_EQ(second->position(), QPointF(0, 0));
+  EXPECT_TRUE(rolling.incomingPicture().isEmpty());
+  EXPECT_FALSE(first->isVisible());
 }
 
-TEST_F(EffectWidgetsTest, NestedEffectViewsFollowTheNearestDriver) {
+TEST_F(EffectItemsTest, NestedEffectViewsFollowTheNearestDriver) {
   auto* inner = OpacityEffectExtension::fadeIn(solid(kRed));
   auto* innerDriver = linearOneShot(inner);
   auto* outer = OpacityEffectExtension::fade(innerDriver, 0.5);  // no start: always 0.5
@@ -247,7 +261,7 @@ TEST_F(EffectWidgetsTest, NestedEffectViewsFollowTheNearestDriver) {
   EXPECT_TRUE(near(stage.pixel(20, 20), QColor(255, 128, 128), 12));
 }
 
-TEST_F(EffectWidgetsTest, ResetAllFindsTheChainOfDriversInTheWidgetTree) {
+TEST_F(EffectItemsTest, ResetAllFindsTheChainOfDriversInTheItemTree) {
   auto* inner = AnimatedEffectExt::oneShot(OpacityEffectExtension::fadeIn(solid(kRed)), 100ms,
                                            {.curve = Curve::linear(), .scheduler = &frames});
   auto* outer = AnimatedEffectExt::animateAfter(ScaleEffectExt::scale(inner, 1, 0.5), &frames);
@@ -259,6 +273,16 @@ TEST_F(EffectWidgetsTest, ResetAllFindsTheChainOfDriversInTheWidgetTree) {
   EXPECT_EQ(outer->effectQuery().value, 0.0);
   EXPECT_GT(inner->state().controllerValue(), 0.0);
   EXPECT_EQ(resetAll->state().findLeafAnimatedEffectState(), &inner->state());
+}
+
+TEST_F(EffectItemsTest, ADriverWaitsUntilItIsShown) {
+  auto* driver = linearOneShot(OpacityEffectExtension::fadeIn(solid(kRed)));
+  frames.advanceFrames(2s);
+  EXPECT_FALSE(driver->state().mounted());
+  Stage stage(driver);
+  EXPECT_TRUE(driver->state().mounted());
+  toEnd();
+  EXPECT_EQ(driver->value(), 1.0);
 }
 
 }  // namespace
