@@ -9,6 +9,20 @@ namespace meridale {
 
 using material::SchemeRole;
 
+namespace {
+
+// `color` at `opacity` laid over the opaque `base`.
+QColor over(const QColor& color, double opacity, const QColor& base) {
+  const auto mix = [&](double top, double bottom) {
+    return top * opacity + bottom * (1 - opacity);
+  };
+  return QColor::fromRgbF(static_cast<float>(mix(color.redF(), base.redF())),
+                          static_cast<float>(mix(color.greenF(), base.greenF())),
+                          static_cast<float>(mix(color.blueF(), base.blueF())));
+}
+
+}  // namespace
+
 QPalette themePalette(const ThemeData& theme) {
   const auto c = [&](SchemeRole role) { return theme.color(role); };
   QPalette palette;
@@ -20,7 +34,8 @@ QPalette themePalette(const ThemeData& theme) {
   set(QPalette::Base, c(SchemeRole::surface));
   set(QPalette::AlternateBase, c(SchemeRole::surfaceContainer));
   set(QPalette::Text, c(SchemeRole::onSurface));
-  set(QPalette::PlaceholderText, theme.textField.hintColor);
+  set(QPalette::PlaceholderText,
+      over(theme.textField.hintColor, theme.textField.hintColor.alphaF(), c(SchemeRole::surface)));
   set(QPalette::Button, c(SchemeRole::surfaceContainerHigh));
   set(QPalette::ButtonText, c(SchemeRole::onSurface));
   set(QPalette::BrightText, c(SchemeRole::error));
@@ -36,15 +51,14 @@ QPalette themePalette(const ThemeData& theme) {
   set(QPalette::Dark, c(SchemeRole::surfaceDim));
   set(QPalette::Shadow, c(SchemeRole::shadow));
 
-  // Disabled content: on-surface at 38 %.
-  QColor disabled = c(SchemeRole::onSurface);
-  disabled.setAlphaF(0.38f);
+  // Disabled content is on-surface at 38 % and disabled fills at 12 %, laid over the surface:
+  // the controls blend palette colours as opaque ones, so the palette holds the result.
+  const QColor disabled = over(c(SchemeRole::onSurface), 0.38, c(SchemeRole::surface));
   for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
                           QPalette::HighlightedText, QPalette::PlaceholderText}) {
     palette.setColor(QPalette::Disabled, role, disabled);
   }
-  QColor disabledFill = c(SchemeRole::onSurface);
-  disabledFill.setAlphaF(0.12f);
+  const QColor disabledFill = over(c(SchemeRole::onSurface), 0.12, c(SchemeRole::surface));
   palette.setColor(QPalette::Disabled, QPalette::Button, disabledFill);
   palette.setColor(QPalette::Disabled, QPalette::Highlight, disabledFill);
   return palette;
