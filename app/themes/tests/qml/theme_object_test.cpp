@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -58,6 +59,9 @@ TEST_F(ThemeObjectTest, ViewsReadTheThemeInEffectAndFollowItsChanges) {
   QObject::connect(theme, &ThemeObject::themeChanged, [&] { ++changes; });
   theme->setDark(false);
   EXPECT_EQ(changes, 1);
+  // The application palette (the tray's widget menu) follows too.
+  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
+            theme->light().scaffoldBackground);
   EXPECT_EQ(item->property("primary").value<QColor>(), QColor::fromRgba(0xFFFF9544));
   EXPECT_EQ(item->property("surface").value<QColor>(), theme->light().color(SchemeRole::surface));
   EXPECT_EQ(item->property("fieldRadius").toDouble(), 4);
