@@ -141,6 +141,28 @@ OrderedMap<std::string, std::vector<std::string>> JsonReader::stringListMap(
   return out;
 }
 
+bool jsonNestsDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 Json toJson(const OrderedSet<std::string>& set) {
   Json out = Json::array();
   for (const auto& item : set) out.push_back(item);

@@ -1,8 +1,6 @@
 #include "tazel_storage/preferences_store.h"
 
-#include <sqlite3.h>
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -20,20 +18,6 @@ namespace {
 enum Kind : int { kText = 0, kInteger = 1, kDouble = 2, kBoolean = 3 };
 
 }  // namespace
-
-// Resets a cached statement when the call that used it ends, however it ends.
-class PreferencesStore::Statement {
- public:
-  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-  ~Statement() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3_stmt* stmt_;
-};
 
 std::string storedValueText(const StoredValue& value) {
   return std::visit(
@@ -62,148 +46,81 @@ std::string PreferencesStore::defaultPath() {
 }
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openDefault() {
-  const std::string path = defaultPath();
-  const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
-  if (!QDir().mkpath(folder)) {
-    throw PreferencesError("Cannot create the folder " + folder.toStdString());
-  }
-  return open(path);
+  // Opening creates the missing folders, private to the user.
+  return open(defaultPath());
 }
 
 std::shared_ptr<PreferencesStore> PreferencesStore::inMemory() {
   return open(":memory:");
 }
 
-PreferencesStore::PreferencesStore(std::string path) : path_(std::move(path)) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw PreferencesError("Cannot open preferences database " + path_ + ": " + message);
-  }
-  try {
-    // Other stores over the same file may hold the write lock for a moment.
-    sqlite3_busy_timeout(db_, 5000);
-    // Room for a few thousand stored records (16 MiB, the default is 2): a container's full
-    // read then comes from memory every time, not only the first.
-    exec("PRAGMA cache_size=-16384");
-    if (path_ != ":memory:") {
-      exec("PRAGMA journal_mode=WAL");
-      exec("PRAGMA synchronous=NORMAL");
-    }
-    exec(
-        "CREATE TABLE IF NOT EXISTS preferences ("
-        " key TEXT PRIMARY KEY NOT NULL,"
-        " kind INTEGER NOT NULL,"
-        " value NOT NULL)");
-    selectKeys_ = prepare("SELECT key FROM preferences ORDER BY key");
-    selectOne_ = prepare("SELECT kind, value FROM preferences WHERE key = ?1");
-    selectMany_ = prepare(
-        "SELECT key, kind, value FROM preferences"
-        " WHERE key IN (SELECT value FROM json_each(?1)) ORDER BY key");
-    // A range over the key index: keys compare bytewise, so [prefix, successor) holds exactly
-    // the keys that begin with the prefix.
-    selectRange_ = prepare(
-        "SELECT key, kind, value FROM preferences WHERE key >= ?1 AND key < ?2 ORDER BY key");
-    exists_ = prepare("SELECT 1 FROM preferences WHERE key = ?1");
-    upsert_ = prepare(
-        "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)"
-        " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
-    deleteOne_ = prepare("DELETE FROM preferences WHERE key = ?1");
-  } catch (...) {
-    for (auto* stmt :
-         {selectKeys_, selectOne_, selectMany_, selectRange_, exists_, upsert_, deleteOne_}) {
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db_);
-    throw;
-  }
+namespace {
+
+[[noreturn]] void raisePreferencesError(const std::string& message) {
+  throw PreferencesError(message);
 }
 
-PreferencesStore::~PreferencesStore() {
-  for (auto* stmt :
-       {selectKeys_, selectOne_, selectMany_, selectRange_, exists_, upsert_, deleteOne_}) {
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db_);
+}  // namespace
+
+PreferencesStore::PreferencesStore(std::string path)
+    : path_(std::move(path)),
+      // Other stores over the same file may hold the write lock for a moment.
+      db_(std::make_unique<SqliteDatabase>(path_, &raisePreferencesError,
+                                           SqliteDatabase::Options{.busyTimeoutMs = 5000})) {
+  // Room for a few thousand stored records (16 MiB, the default is 2): a container's full
+  // read then comes from memory every time, not only the first.
+  db_->exec("PRAGMA cache_size=-16384");
+  db_->exec(
+      "CREATE TABLE IF NOT EXISTS preferences ("
+      " key TEXT PRIMARY KEY NOT NULL,"
+      " kind INTEGER NOT NULL,"
+      " value NOT NULL)");
+  selectKeys_ = db_->prepare("SELECT key FROM preferences ORDER BY key");
+  selectOne_ = db_->prepare("SELECT kind, value FROM preferences WHERE key = ?1");
+  selectMany_ = db_->prepare(
+      "SELECT key, kind, value FROM preferences"
+      " WHERE key IN (SELECT value FROM json_each(?1)) ORDER BY key");
+  // A range over the key index: keys compare bytewise, so [prefix, successor) holds exactly
+  // the keys that begin with the prefix.
+  selectRange_ = db_->prepare(
+      "SELECT key, kind, value FROM preferences WHERE key >= ?1 AND key < ?2 ORDER BY key");
+  exists_ = db_->prepare("SELECT 1 FROM preferences WHERE key = ?1");
+  upsert_ = db_->prepare(
+      "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)"
+      " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+  deleteOne_ = db_->prepare("DELETE FROM preferences WHERE key = ?1");
 }
 
-void PreferencesStore::fail(std::string_view what) const {
-  throw PreferencesError(std::string(what) + " failed in " + path_ + ": " + sqlite3_errmsg(db_));
-}
-
-void PreferencesStore::exec(const char* sql) const {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : sqlite3_errmsg(db_);
-    sqlite3_free(error);
-    throw PreferencesError(std::string(sql) + " failed in " + path_ + ": " + message);
-  }
-}
-
-sqlite3_stmt* PreferencesStore::prepare(const char* sql) const {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-    fail("Preparing a statement");
-  }
-  return stmt;
-}
-
-template <typename Body>
-void PreferencesStore::transaction(Body&& body) {
-  exec("BEGIN IMMEDIATE");
-  try {
-    body();
-    exec("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-}
+PreferencesStore::~PreferencesStore() = default;
 
 namespace {
 
-void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-std::string columnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return std::string(text ? text : "",
-                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
-StoredValue columnValue(sqlite3_stmt* stmt, int kindColumn) {
-  switch (sqlite3_column_int(stmt, kindColumn)) {
+StoredValue columnValue(const SqliteQuery& query, int kindColumn) {
+  switch (query.int32(kindColumn)) {
     case kInteger:
-      return static_cast<std::int64_t>(sqlite3_column_int64(stmt, kindColumn + 1));
+      return query.int64(kindColumn + 1);
     case kDouble:
-      return sqlite3_column_double(stmt, kindColumn + 1);
+      return query.real(kindColumn + 1);
     case kBoolean:
-      return sqlite3_column_int(stmt, kindColumn + 1) != 0;
+      return query.int32(kindColumn + 1) != 0;
     default:
-      return columnText(stmt, kindColumn + 1);
+      return query.text(kindColumn + 1);
   }
 }
 
 }  // namespace
 
 std::vector<std::string> PreferencesStore::keys() const {
-  Statement stmt(selectKeys_);
+  SqliteQuery query(selectKeys_);
   std::vector<std::string> out;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) out.push_back(columnText(stmt.get(), 0));
-  if (rc != SQLITE_DONE) fail("Listing keys");
+  while (query.step("Listing keys")) out.push_back(query.text(0));
   return out;
 }
 
 std::optional<StoredValue> PreferencesStore::get(std::string_view key) const {
-  Statement stmt(selectOne_);
-  bindText(stmt.get(), 1, key);
-  const int rc = sqlite3_step(stmt.get());
-  if (rc == SQLITE_ROW) return columnValue(stmt.get(), 0);
-  if (rc != SQLITE_DONE) fail("Reading a key");
+  SqliteQuery query(selectOne_);
+  query.bind(1, key);
+  if (query.step("Reading a key")) return columnValue(query, 0);
   return std::nullopt;
 }
 
@@ -217,26 +134,19 @@ std::vector<std::pair<std::string, StoredValue>> PreferencesStore::getAll(
     std::vector<std::string> sorted(keys);
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    exec("BEGIN");
-    try {
-      for (auto& key : sorted)
-        if (auto value = get(key)) out.emplace_back(std::move(key), std::move(*value));
-      exec("COMMIT");
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
+    db_->transaction(
+        [&] {
+          for (auto& key : sorted)
+            if (auto value = get(key)) out.emplace_back(std::move(key), std::move(*value));
+        },
+        /*read=*/true);
     return out;
   }
   const std::string wanted = Json(keys).dump();
-  Statement stmt(selectMany_);
-  bindText(stmt.get(), 1, wanted);
+  SqliteQuery query(selectMany_);
+  query.bind(1, wanted);
   out.reserve(keys.size());
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    out.emplace_back(columnText(stmt.get(), 0), columnValue(stmt.get(), 1));
-  }
-  if (rc != SQLITE_DONE) fail("Reading keys");
+  while (query.step("Reading keys")) out.emplace_back(query.text(0), columnValue(query, 1));
   return out;
 }
 
@@ -265,43 +175,32 @@ std::vector<std::pair<std::string, StoredValue>> PreferencesStore::getAllWithPre
     }
     return out;
   }
-  Statement stmt(selectRange_);
-  bindText(stmt.get(), 1, prefix);
-  bindText(stmt.get(), 2, *upper);
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    out.emplace_back(columnText(stmt.get(), 0), columnValue(stmt.get(), 1));
-  }
-  if (rc != SQLITE_DONE) fail("Reading keys");
+  SqliteQuery query(selectRange_);
+  query.bind(1, prefix).bind(2, std::string_view(*upper));
+  while (query.step("Reading keys")) out.emplace_back(query.text(0), columnValue(query, 1));
   return out;
 }
 
 bool PreferencesStore::contains(std::string_view key) const {
-  Statement stmt(exists_);
-  bindText(stmt.get(), 1, key);
-  const int rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail("Testing a key");
-  return rc == SQLITE_ROW;
+  SqliteQuery query(exists_);
+  query.bind(1, key);
+  return query.step("Testing a key");
 }
 
 namespace {
 
-void bindValue(sqlite3_stmt* stmt, const StoredValue& value) {
+void bindValue(SqliteQuery& query, const StoredValue& value) {
   std::visit(
       [&](const auto& v) {
         using V = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<V, std::string>) {
-          sqlite3_bind_int(stmt, 2, kText);
-          bindText(stmt, 3, v);
+          query.bind(2, kText).bind(3, std::string_view(v));
         } else if constexpr (std::is_same_v<V, bool>) {
-          sqlite3_bind_int(stmt, 2, kBoolean);
-          sqlite3_bind_int(stmt, 3, v ? 1 : 0);
+          query.bind(2, kBoolean).bind(3, v ? 1 : 0);
         } else if constexpr (std::is_same_v<V, double>) {
-          sqlite3_bind_int(stmt, 2, kDouble);
-          sqlite3_bind_double(stmt, 3, v);
+          query.bind(2, kDouble).bind(3, v);
         } else {
-          sqlite3_bind_int(stmt, 2, kInteger);
-          sqlite3_bind_int64(stmt, 3, v);
+          query.bind(2, kInteger).bind(3, v);
         }
       },
       value);
@@ -310,34 +209,34 @@ void bindValue(sqlite3_stmt* stmt, const StoredValue& value) {
 }  // namespace
 
 void PreferencesStore::set(std::string_view key, const StoredValue& value) {
-  Statement stmt(upsert_);
-  bindText(stmt.get(), 1, key);
-  bindValue(stmt.get(), value);
-  if (sqlite3_step(stmt.get()) != SQLITE_DONE) fail("Writing a key");
+  SqliteQuery query(upsert_);
+  query.bind(1, key);
+  bindValue(query, value);
+  query.run("Writing a key");
 }
 
 void PreferencesStore::setAll(const std::vector<std::pair<std::string, StoredValue>>& entries) {
   if (entries.empty()) return;
-  transaction([&] {
+  db_->transaction([&] {
     for (const auto& [key, value] : entries) set(key, value);
   });
 }
 
 void PreferencesStore::remove(std::string_view key) {
-  Statement stmt(deleteOne_);
-  bindText(stmt.get(), 1, key);
-  if (sqlite3_step(stmt.get()) != SQLITE_DONE) fail("Removing a key");
+  SqliteQuery query(deleteOne_);
+  query.bind(1, key);
+  query.run("Removing a key");
 }
 
 void PreferencesStore::removeAll(const std::vector<std::string>& keys) {
   if (keys.empty()) return;
-  transaction([&] {
+  db_->transaction([&] {
     for (const auto& key : keys) remove(key);
   });
 }
 
 void PreferencesStore::clear() {
-  exec("DELETE FROM preferences");
+  db_->exec("DELETE FROM preferences");
 }
 
 }  // namespace meridale

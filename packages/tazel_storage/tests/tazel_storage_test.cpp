@@ -1,6 +1,7 @@
 #include <tazel_storage/tazel_storage.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDateTime>
 #include <QFile>
 #include <QStandardPaths>
@@ -16,6 +17,12 @@
 
 namespace meridale {
 namespace {
+
+unsigned modeOf(const QString& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0) << path.toStdString();
+  return info.st_mode & 0777;
+}
 
 enum class Shade { light, dark };
 std::string_view memberName(Shade shade) {
@@ -373,6 +380,14 @@ TEST(PreferencesFileTest, PrefixReadTakesExactlyTheKeysThatBeginWithThePrefix) {
   EXPECT_EQ(preferences->getAllWithPrefix("\xff\xff"),
             (std::vector<std::pair<std::string, StoredValue>>{{"\xff\xff", std::string("a")},
                                                               {"\xff\xff\xff", std::string("b")}}));
+}
+
+TEST(PreferencesFileTest, TheFileAndItsNewFoldersArePrivate) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("app/preferences.sqlite3");
+  PreferencesStore::open(path.toStdString())->set("k", std::string("v"));
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(modeOf(dir.filePath("app")), 0700u);
 }
 
 TEST(PreferencesFileTest, DefaultFileLivesInTheApplicationDataFolder) {

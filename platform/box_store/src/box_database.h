@@ -1,28 +1,30 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "records/json.h"
+#include <sqlite_db/sqlite_database.h>
 
-struct sqlite3;
+#include "records/json.h"
 
 namespace meridale {
 
 // The store's SQLite database: one table of (box, key, JSON text) rows.
 class BoxDatabase {
  public:
-  // ":memory:" opens a private in-memory database.
+  // ":memory:" opens a private in-memory database. A new file and its folders are private to
+  // the user.
   explicit BoxDatabase(const std::string& path);
   ~BoxDatabase();
   BoxDatabase(const BoxDatabase&) = delete;
   BoxDatabase& operator=(const BoxDatabase&) = delete;
 
-  // Every readable entry of the box; rows whose value no longer parses are left in place and
-  // skipped, with a warning.
+  // Every readable entry of the box; rows whose value no longer parses (or nests deeper than
+  // JSON may here) are left in place and skipped, with a warning.
   std::map<std::string, Json, std::less<>> load(std::string_view box);
   // Writes the entries and removes the keys in one transaction.
   void write(std::string_view box, const std::vector<std::pair<std::string, Json>>& puts,
@@ -30,10 +32,11 @@ class BoxDatabase {
   void removeBox(std::string_view box);
 
  private:
-  void exec(const char* sql);
-  [[noreturn]] void fail(const std::string& what) const;
-
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<SqliteDatabase> db_;
+  SqliteStatement select_;
+  SqliteStatement put_;
+  SqliteStatement delete_;
+  SqliteStatement deleteBox_;
 };
 
 }  // namespace meridale

@@ -1,16 +1,12 @@
 #include "box_store/box_store.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include "box_database.h"
 
 namespace meridale {
 
 std::unique_ptr<BoxStore> BoxStore::open(const QString& path) {
   if (path.isEmpty()) throw BoxStoreError("box store: empty path");
-  // A first start has no data folder yet.
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  // A first start has no data folder yet: the database makes it, private to the user.
   return std::unique_ptr<BoxStore>(new BoxStore(std::make_shared<BoxDatabase>(path.toStdString())));
 }
 

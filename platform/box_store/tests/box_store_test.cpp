@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "box_store/box_store.h"
 
 namespace meridale {
 namespace {
+
+unsigned modeOf(const QString& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0) << path.toStdString();
+  return info.st_mode & 0777;
+}
 
 TEST(BoxStoreTest, ReadsDefaultsAndWrittenValues) {
   auto store = BoxStore::inMemory();
@@ -87,10 +95,47 @@ TEST(BoxStoreTest, UnreadableRowIsSkippedAndKept) {
   EXPECT_FALSE(box.containsKey("bad"));
 }
 
-TEST(BoxStoreTest, OpeningAnUnusableFileFails) {
+TEST(BoxStoreTest, OpeningAnUnusableFileFailsNamingIt) {
   QTemporaryDir dir;
   EXPECT_THROW(BoxStore::open(dir.path()), BoxStoreError);  // a folder, not a file
   EXPECT_THROW(BoxStore::open(""), BoxStoreError);
+  const QString damaged = dir.filePath("boxes.db");
+  {
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+  }
+  try {
+    BoxStore::open(damaged);
+    ADD_FAILURE() << "a damaged file was opened";
+  } catch (const BoxStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find(damaged.toStdString()), std::string::npos) << e.what();
+  }
+}
+
+TEST(BoxStoreTest, TheStoreAndItsNewFoldersArePrivate) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("data/boxes.db");
+  BoxStore::open(path)->openBox("general").put("is_first_run", false);
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(modeOf(dir.filePath("data")), 0700u);
+}
+
+TEST(BoxStoreTest, ValuesNestedTooDeepAreSkippedAndKept) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("boxes.db");
+  BoxStore::open(path)->openBox("settings").put("good", Json::array({Json::array()}));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string sql = "INSERT INTO entries VALUES ('settings', 'deep', '" + deep + "')";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  auto store = BoxStore::open(path);
+  Box& box = store->openBox("settings");
+  EXPECT_TRUE(box.containsKey("good"));
+  EXPECT_FALSE(box.containsKey("deep"));
 }
 
 TEST(BoxStoreTest, ListenersHearWrittenKeysAfterTheWrite) {

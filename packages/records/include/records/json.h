@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,13 @@ namespace meridale {
 
 // Every stored JSON form keeps its key order, so stored JSON is always ordered_json.
 using Json = nlohmann::ordered_json;
+
+// JSON nested deeper than this is refused when read: copying, writing or logging such a value
+// would recurse past the stack.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
+// Whether arrays and objects in JSON `text` nest deeper than `limit` (strings are skipped).
+bool jsonNestsDeeperThan(std::string_view text, std::size_t limit = kMaxJsonDepth);
 
 // The error of a strict record reader: names the record's class, the key and the cause.
 class DecodingError : public std::runtime_error {

@@ -12,13 +12,6 @@ namespace meridale {
 // Compact JSON text, the stored form of every JSON value.
 std::string jsonEncode(const Json& value);
 
-// JSON nested deeper than this is refused when read: copying, writing or logging such a value
-// would recurse past the stack.
-inline constexpr std::size_t kMaxJsonDepth = 512;
-
-// Whether arrays and objects in `text` nest deeper than `limit` (strings are skipped).
-bool jsonNestsDeeperThan(std::string_view text, std::size_t limit = kMaxJsonDepth);
-
 // Whether `text` is valid UTF-8, as JSON texts and keys must be.
 bool isValidUtf8(std::string_view text);
 

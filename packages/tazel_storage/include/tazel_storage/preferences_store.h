@@ -9,8 +9,7 @@
 
 #include "tazel_storage/stored_value.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <sqlite_db/sqlite_database.h>
 
 namespace meridale {
 
@@ -50,23 +49,18 @@ class PreferencesStore {
   void clear();
 
  private:
-  class Statement;
   explicit PreferencesStore(std::string path);
-  void exec(const char* sql) const;
-  sqlite3_stmt* prepare(const char* sql) const;
-  [[noreturn]] void fail(std::string_view what) const;
-  template <typename Body>
-  void transaction(Body&& body);
 
   std::string path_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* selectKeys_ = nullptr;
-  sqlite3_stmt* selectOne_ = nullptr;
-  sqlite3_stmt* selectMany_ = nullptr;
-  sqlite3_stmt* selectRange_ = nullptr;
-  sqlite3_stmt* exists_ = nullptr;
-  sqlite3_stmt* upsert_ = nullptr;
-  sqlite3_stmt* deleteOne_ = nullptr;
+  // Declared before the statements, so they are finalised first.
+  std::unique_ptr<SqliteDatabase> db_;
+  SqliteStatement selectKeys_;
+  SqliteStatement selectOne_;
+  SqliteStatement selectMany_;
+  SqliteStatement selectRange_;
+  SqliteStatement exists_;
+  SqliteStatement upsert_;
+  SqliteStatement deleteOne_;
 };
 
 }  // namespace meridale
