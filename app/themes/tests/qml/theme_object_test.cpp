@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
