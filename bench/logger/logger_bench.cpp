@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef MERIDALE_BENCH_SPDLOG
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+#endif
+
 #include "tazel_logger/composable_printer.h"
 #include "tazel_logger/tazel_logger.h"
 
@@ -111,6 +116,19 @@ void BM_InfoPrintedWithCallStack(benchmark::State& state) {
       state, [] { TazelLogger::info<Bench>("printed"); }, false);
 }
 BENCHMARK(BM_InfoPrintedWithCallStack);
+
+#ifdef MERIDALE_BENCH_SPDLOG
+// The peer: spdlog's file sink to /dev/null with a pattern of the same parts (time, level,
+// logger name, message), the same call with a method name as a second argument.
+void BM_PeerSpdlogInfo(benchmark::State& state) {
+  auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>("/dev/null");
+  spdlog::logger logger("Bench", sink);
+  logger.set_pattern("%Y-%m-%dT%H:%M:%S.%f [%l] [%n.%!] %v");
+  run(
+      state, [&] { logger.info("printed {}", "run"); }, false);
+}
+BENCHMARK(BM_PeerSpdlogInfo);
+#endif
 
 // The capture alone, without naming any frame.
 void BM_CaptureCallStack(benchmark::State& state) {

@@ -57,9 +57,14 @@ const AnsiColor& StyleResolver::errorBackground() {
 }
 
 std::optional<std::string> StyleResolver::emoji(LogLevel level) {
+  const char* text = emojiText(level);
+  return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+const char* StyleResolver::emojiText(LogLevel level) {
   switch (level) {
     case LogLevel::trace:
-      return std::nullopt;
+      return nullptr;
     case LogLevel::debug:
       return "\U0001F41B";
     case LogLevel::info:
@@ -71,7 +76,7 @@ std::optional<std::string> StyleResolver::emoji(LogLevel level) {
     case LogLevel::fatal:
       return "\U0001F47E";
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 ResolvedSectionStyle StyleResolver::resolve(const std::optional<std::string>& callerClass,

@@ -165,6 +165,26 @@ struct CoreCall {
   bool suppressPrinter = false;
 };
 
+// The payload of the last entry when nobody kept it (the common case once it is printed), so a
+// printed call allocates none; otherwise a new one.
+std::shared_ptr<LogMessage> freshPayload() {
+  thread_local std::shared_ptr<LogMessage> last;
+  if (last && last.use_count() == 1) {
+    LogMessage& reused = *last;
+    reused.message.clear();
+    reused.data.reset();
+    reused.callerType.clear();
+    reused.method.reset();
+    reused.callStack.reset();
+    reused.context.reset();
+    reused.scopeTag.reset();
+    reused.reportToCrashReporting = false;
+    return last;
+  }
+  last = std::make_shared<LogMessage>();
+  return last;
+}
+
 template <typename T>
 std::optional<T> copyOf(const std::optional<T>* value) {
   return value ? *value : std::nullopt;
@@ -182,10 +202,10 @@ void coreLog(const CoreCall& call) {
   if (state().capture && !hasMethod) callStack = StackTrace::current();
 
   const LogTime now = LoggingFacility::now();
-  auto payload = std::make_shared<LogMessage>();
-  payload->message = std::string(call.message);
+  std::shared_ptr<LogMessage> payload = freshPayload();
+  payload->message.assign(call.message);
   payload->data = copyOf(call.data);
-  payload->callerType = std::string(call.loggerName);
+  payload->callerType.assign(call.loggerName);
   payload->method = copyOf(call.method);
   payload->callStack = std::move(callStack);
   payload->context = copyOf(call.context);

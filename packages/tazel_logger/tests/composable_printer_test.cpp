@@ -198,3 +198,52 @@ TEST(AnsiColor, EscapesHexAndText) {
 
 }  // namespace
 }  // namespace meridale
+
+namespace meridale {
+namespace {
+
+// Single-line entries are written without the general layout; the text must be the same,
+// whatever the decorators, level, method or message.
+TEST(ComposablePrinterSingleLine, WritesWhatTheGeneralLayoutWrites) {
+  const std::vector<std::pair<std::string, LogDecorators>> styles = {
+      {"plain", {}},
+      {"console",
+       {std::make_shared<TimestampDecorator>(), std::make_shared<EmojiDecorator>(),
+        std::make_shared<PrefixDecorator>()}},
+      {"coloured",
+       {std::make_shared<TimestampDecorator>(), std::make_shared<AnsiColorDecorator>(),
+        std::make_shared<EmojiDecorator>(), std::make_shared<PrefixDecorator>()}},
+      {"own clock", {std::make_shared<TimestampDecorator>(utcIso8601Text)}},
+  };
+  const LogTime times[] = {kTime, kTime + 456us};
+  for (const auto& [name, decorators] : styles) {
+    Lines written;
+    ComposablePrinter printer(decorators,
+                              [&](const std::string& line) { written.push_back(line); });
+    for (LogLevel level : {LogLevel::trace, LogLevel::debug, LogLevel::info, LogLevel::warning,
+                           LogLevel::error, LogLevel::fatal}) {
+      for (const std::optional<std::string>& method :
+           {std::optional<std::string>(), std::optional<std::string>("run")}) {
+        for (const std::string message : {"", "short", "a message longer than a small string"}) {
+          for (const LogTime time : times) {
+            LogEntry e = entry(level, message, method);
+            e.time = time;
+            written.clear();
+            printer.log(e);
+            EXPECT_EQ(written, printer.format(e)) << name << " " << message;
+          }
+        }
+      }
+    }
+    // An entry of the logging facility has no payload.
+    LogEntry bare;
+    bare.message = "from the facility";
+    bare.time = kTime;
+    written.clear();
+    printer.log(bare);
+    EXPECT_EQ(written, printer.format(bare)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace meridale

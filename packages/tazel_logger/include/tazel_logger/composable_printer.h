@@ -30,12 +30,15 @@ class ComposablePrinter final : public LogPrinter {
   void log(const LogEntry& entry) override;
 
  private:
+  bool logSingleLine(const LogEntry& entry);
+
   LogDecorators decorators_;
   LogStyle style_;
   LineSink sink_;
   ContentExtractor extractor_;
   StyleResolver resolver_;
   LogRenderer renderer_;
+  std::string line_;
 };
 
 }  // namespace meridale

@@ -12,6 +12,8 @@ std::string iso8601Text(std::chrono::system_clock::time_point wallTime);
 // The same for the instant in the process's local zone: the console shows local time.
 std::string localIso8601Text(std::chrono::system_clock::time_point time);
 
+// The same appended to `out`, without allocating once `out` has room.
+void appendLocalIso8601Text(std::string& out, std::chrono::system_clock::time_point time);
 // The instant in UTC with a closing "Z", as log collectors read it.
 std::string utcIso8601Text(std::chrono::system_clock::time_point time);
 

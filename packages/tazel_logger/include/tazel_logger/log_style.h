@@ -9,6 +9,8 @@
 namespace meridale {
 
 using TimestampFormatter = std::function<std::string(LogTime)>;
+// Appends the formatted time to a line being built; the default formatter has one.
+using TimestampAppender = void (*)(std::string& out, LogTime time);
 
 // What a console printer draws. Set up by the decorators when the printer is made.
 struct LogStyle {
@@ -19,6 +21,8 @@ struct LogStyle {
   bool prefix = true;
   int width = 120;  // of the box borders, in characters
   TimestampFormatter timestampFormatter;
+  // Set only together with the formatter it matches.
+  TimestampAppender timestampAppender = nullptr;
 };
 
 // Switches on one feature of a style.
@@ -66,10 +70,12 @@ class TimestampDecorator final : public LogDecorator {
   void apply(LogStyle& style) const override {
     style.timestamp = true;
     style.timestampFormatter = formatter_;
+    style.timestampAppender = appender_;
   }
 
  private:
   TimestampFormatter formatter_;
+  TimestampAppender appender_ = nullptr;
 };
 
 }  // namespace meridale

@@ -39,6 +39,8 @@ class StyleResolver {
   static const AnsiColor& errorBackground();
   // The emoji of a level, none for trace.
   static std::optional<std::string> emoji(LogLevel level);
+  // The same without a copy; null for none.
+  static const char* emojiText(LogLevel level);
 };
 
 }  // namespace meridale
