@@ -128,6 +128,10 @@ void AnimatedEffect::componentComplete() {
 void AnimatedEffect::itemChange(ItemChange change, const ItemChangeData& data) {
   SingleChildItem::itemChange(change, data);
   if (change == ItemSceneChange || change == ItemVisibleHasChanged) mountWhenShown();
+  // The views below now have this driver, or another one, above them.
+  if (change == ItemParentHasChanged || change == ItemChildAddedChange) {
+    EffectQueryDependent::resolveAllBelow(this);
+  }
 }
 
 void AnimatedEffect::mountWhenShown() {

@@ -38,6 +38,15 @@ EffectQueryProvider* EffectQueryProvider::maybeOf(const QQuickItem* item) {
   return nullptr;
 }
 
+void EffectQueryDependent::resolveAllBelow(QQuickItem* root) {
+  if (root == nullptr) return;
+  if (auto* dependent = dynamic_cast<EffectQueryDependent*>(root)) {
+    dependent->resolveEffectQuery();
+  }
+  const auto children = root->childItems();
+  for (QQuickItem* child : children) resolveAllBelow(child);
+}
+
 EffectQuerySubscription::EffectQuerySubscription(QQuickItem* owner, std::function<void()> onChanged)
     : owner_(owner), onChanged_(std::move(onChanged)) {}
 

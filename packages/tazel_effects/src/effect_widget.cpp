@@ -101,15 +101,16 @@ bool EffectWidget::drawsMovedPicture() const {
   return picture_->shown();
 }
 
-void EffectWidget::resolveQuery() {
-  if (query_.resolve()) dependenciesChanged();
+void EffectWidget::resolveEffectQuery() {
+  if (isComponentComplete() && query_.resolve()) dependenciesChanged();
 }
 
 void EffectWidget::itemChange(ItemChange change, const ItemChangeData& data) {
   SingleChildItem::itemChange(change, data);
-  if ((change == ItemParentHasChanged || change == ItemSceneChange) && isComponentComplete()) {
-    resolveQuery();
-  }
+  // A new parent may change what lies above every view below this one; a new window reaches
+  // each item on its own.
+  if (change == ItemParentHasChanged) resolveAllBelow(this);
+  if (change == ItemSceneChange) resolveEffectQuery();
 }
 
 void EffectWidget::dependenciesChanged() {

@@ -137,6 +137,10 @@ void RollingEffectWidget::placeChildren() {
   placing_ = false;
 }
 
+void RollingEffectWidget::resolveEffectQuery() {
+  if (query_.resolve()) placeChildren();
+}
+
 QRectF RollingEffectWidget::incomingPicture() const {
   return incomingAt_;
 }
@@ -147,9 +151,10 @@ QRectF RollingEffectWidget::outgoingPicture() const {
 
 void RollingEffectWidget::itemChange(ItemChange change, const ItemChangeData& data) {
   QQuickItem::itemChange(change, data);
-  if (change == ItemParentHasChanged || change == ItemSceneChange) {
-    if (query_.resolve()) placeChildren();
-  }
+  // A new parent may change what lies above every view below this one; a new window reaches
+  // each item on its own.
+  if (change == ItemParentHasChanged) resolveAllBelow(this);
+  if (change == ItemSceneChange) resolveEffectQuery();
 }
 
 void RollingEffectWidget::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

@@ -173,6 +173,16 @@ TEST_F(EffectItemsTest, ClipShowsOnlyWhatIsInsideTheBox) {
   EXPECT_TRUE(near(stage.pixel(20, 5), kWhite));  // the red half lies outside the box
 }
 
+TEST_F(EffectItemsTest, ADriverPutOverViewsAlreadyOnScreenDrivesTheInnerOnesToo) {
+  auto* block = solid(kRed);
+  auto* outer = OpacityEffectExtension::fade(ScaleEffectExt::scale(block, 1, 0), 1);
+  Stage stage(outer);
+  auto* inner = static_cast<EffectWidget*>(outer->child());
+  linearOneShot(outer);
+  toEnd();
+  EXPECT_EQ(inner->shownEffect(), Effect(ScaleEffect{.scale = 1}));
+}
+
 TEST_F(EffectItemsTest, AFixedSizeCardKeepsItsSizeUnderEveryWrapper) {
   auto* card = solid(kRed, {280, 120});
   auto* driver = linearOneShot(ScaleEffectExt::scale(

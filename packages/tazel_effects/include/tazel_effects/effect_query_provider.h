@@ -42,6 +42,20 @@ class EffectQueryProvider {
   std::vector<EffectQueryListener*> listeners_;
 };
 
+// An item that follows the nearest provider above it.
+class EffectQueryDependent {
+ public:
+  // Looks again for the nearest provider above.
+  virtual void resolveEffectQuery() = 0;
+
+  // After `root` moved in the tree: every dependent at or below it looks again, since moving an
+  // item tells only that item.
+  static void resolveAllBelow(QQuickItem* root);
+
+ protected:
+  ~EffectQueryDependent() = default;
+};
+
 // Keeps an item subscribed to the nearest provider above it. resolve() looks again after the
 // item moved in the tree.
 class EffectQuerySubscription final : public EffectQueryListener {

@@ -28,7 +28,7 @@ class RollingEffectWidget;
 //
 // In QML, `end` and `start` take effect values (Effect in a QVariant); the first item declared
 // inside is the child.
-class EffectWidget : public SingleChildItem {
+class EffectWidget : public SingleChildItem, public EffectQueryDependent {
   Q_OBJECT
   Q_PROPERTY(QVariant end READ endValue WRITE setEndValue NOTIFY endChanged)
   Q_PROPERTY(QVariant start READ startValue WRITE setStartValue NOTIFY startChanged)
@@ -43,6 +43,7 @@ class EffectWidget : public SingleChildItem {
 
   // The view rebuilt with a new end.
   void setEnd(Effect end);
+  void resolveEffectQuery() override;
 
   const EffectViewState& state() const { return state_; }
   // What is on screen: none when the child is shown plain.
@@ -69,7 +70,6 @@ class EffectWidget : public SingleChildItem {
   void componentComplete() override;
 
  private:
-  void resolveQuery();
   void dependenciesChanged();
   void refresh();
   void adoptRoll();

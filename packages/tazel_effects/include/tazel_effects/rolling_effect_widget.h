@@ -19,7 +19,7 @@ class ItemPicture;
 // without one), and the view's size follows the new content over the driver's duration and curve.
 // The children stay live items at their place, where they take input; what moves is their
 // picture.
-class RollingEffectWidget : public QQuickItem {
+class RollingEffectWidget : public QQuickItem, public EffectQueryDependent {
   Q_OBJECT
 
  public:
@@ -31,6 +31,7 @@ class RollingEffectWidget : public QQuickItem {
   // this view, hidden.
   void setChild(QQuickItem* child);
   void setDirections(RollDirection incoming, RollDirection outgoing, double travelFactor = 2.0);
+  void resolveEffectQuery() override;
 
   QQuickItem* child() const { return child_; }
   QQuickItem* previousChild() const { return previous_; }

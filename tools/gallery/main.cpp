@@ -1,0 +1,48 @@
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstring>
+
+#include "frames/frame_scheduler.h"
+#include "qml_module/app_qml_module.h"
+
+int main(int argc, char** argv) {
+  // The device pixel ratio is fixed when the application starts, so --scale is read first.
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--scale") == 0) qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+  }
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Shows every view of Meridale in its states.");
+  parser.addHelpOption();
+  parser.addOption({"screenshot", "Saves the first frame to FILE (PNG) and quits.", "FILE"});
+  parser.addOption({"scale", "Device pixel ratio (1 or 2).", "RATIO", "1"});
+  parser.process(app);
+
+  QQmlApplicationEngine engine;
+  meridale::useAppQmlModule(engine);
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Gallery/Main.qml")));
+  if (engine.rootObjects().isEmpty()) return 1;
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  if (window == nullptr) return 1;
+  meridale::FrameScheduler::shared().followWindow(window);
+
+  if (parser.isSet("screenshot")) {
+    const QString file = parser.value("screenshot");
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &app,
+        [window, file] {
+          // Once the first frame is out, everything has been laid out and drawn.
+          QTimer::singleShot(0, window, [window, file] {
+            const bool saved = window->grabWindow().save(file);
+            if (!saved) qWarning("gallery: cannot write %s", qPrintable(file));
+            QCoreApplication::exit(saved ? 0 : 1);
+          });
+        },
+        Qt::SingleShotConnection);
+  }
+  return app.exec();
+}
