@@ -30,12 +30,14 @@ SELECT geoname_id, name, coalesce(ascii_name, name),
 FROM geonames_rows
 WHERE timezone IS NOT NULL AND name IS NOT NULL AND country_code IS NOT NULL;
 
-INSERT INTO places.place_names (folded, geoname_id, population)
-SELECT DISTINCT f.folded, p.geoname_id, p.population
+INSERT INTO places.place_names (folded, geoname_id, population, main)
+SELECT f.folded, p.geoname_id, p.population, bool_or(n.position <= 2)
 FROM places.places p
-CROSS JOIN LATERAL unnest(ARRAY[p.name, p.ascii_name] || p.alternate_names) AS n(name)
+CROSS JOIN LATERAL unnest(ARRAY[p.name, p.ascii_name] || p.alternate_names)
+  WITH ORDINALITY AS n(name, position)
 CROSS JOIN LATERAL places.fold_name(n.name) AS f(folded)
-WHERE f.folded <> '';
+WHERE f.folded <> ''
+GROUP BY f.folded, p.geoname_id, p.population;
 
 CALL places.build_search_indexes();
 COMMIT;

@@ -45,12 +45,13 @@ CREATE TABLE places.places (
 );
 
 -- Every distinct searchable form of a place's names: its name, its ASCII name and its alternate
--- names, each folded by places.fold_name. The population is repeated here so that ranking needs
--- no join.
+-- names, each folded by places.fold_name; "main" marks the forms of the name and the ASCII name.
+-- The population is repeated here so that ranking needs no join.
 CREATE TABLE places.place_names (
   folded text NOT NULL,
   geoname_id bigint NOT NULL,
-  population bigint NOT NULL
+  population bigint NOT NULL,
+  main boolean NOT NULL
 );
 
 -- The comparable form of a name: lower case, without accents, apostrophes dropped and every run

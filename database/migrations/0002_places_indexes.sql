@@ -19,10 +19,11 @@ AS $$
 BEGIN
   -- Exact and prefix matches of folded names (LIKE 'text%'), ranked by population.
   CREATE INDEX IF NOT EXISTS place_names_prefix ON places.place_names (folded text_pattern_ops)
-    INCLUDE (population, geoname_id);
-  -- Fuzzy matches by trigram similarity.
+    INCLUDE (population, geoname_id, main);
+  -- Fuzzy matches by trigram similarity, over the main names only: typos are looked for where
+  -- nothing else matched, and the alternate names would make the index four times larger.
   CREATE INDEX IF NOT EXISTS place_names_trigrams ON places.place_names
-    USING gin (folded extensions.gin_trgm_ops);
+    USING gin (folded extensions.gin_trgm_ops) WHERE main;
   -- Nearest places: k-nearest-neighbour order on the earth cube.
   CREATE INDEX IF NOT EXISTS places_earth_pos ON places.places USING gist (earth_pos);
 END

@@ -2,9 +2,10 @@
 -- searches they share. Rows are GeoNames places as the application reads them.
 
 -- Name search. Matches, best first: the whole folded name (a place's name, ASCII name or any
--- alternate name), then names that start with the text, then similar names (trigrams) when too
--- few matched so far; within the first two by population, among similar names by similarity
--- with a small bonus for larger places, so that a typo of a capital finds the capital.
+-- alternate name), then names that start with the text (for one or two letters only the main
+-- names), each by population; then, when these give fewer places than asked for, main names
+-- similar to the text (trigrams), by similarity with a small bonus for larger places, so that a
+-- typo of a capital finds the capital.
 CREATE FUNCTION places.search_by_name(search_text text, max_results integer,
                                       min_population bigint)
 RETURNS TABLE (geoname_id bigint, name text, country text, country_code text,
@@ -12,11 +13,12 @@ RETURNS TABLE (geoname_id bigint, name text, country text, country_code text,
                alternate_names text[], intermediate_names text[])
 LANGUAGE plpgsql STABLE
 SET search_path = pg_catalog, extensions, pg_temp
+-- A plan made for the text at hand: a generic one cannot use the index for LIKE.
+SET plan_cache_mode = force_custom_plan
 AS $$
 DECLARE
   folded_text text;
   prefix_pattern text;
-  candidates integer;
 BEGIN
   IF max_results IS NULL OR max_results < 1 OR max_results > 100 THEN
     RAISE EXCEPTION 'max_results must be between 1 and 100'
@@ -33,39 +35,43 @@ BEGIN
   IF folded_text = '' THEN
     RETURN;
   END IF;
-  prefix_pattern := replace(replace(replace(folded_text, '\', '\\'), '%', '\%'), '_', '\_') || '%';
-  candidates := max_results * 4;
+  prefix_pattern := replace(replace(replace(folded_text, '\', '\\'), '%', '\%'), '_', '\_')
+                    || '%';
 
   RETURN QUERY
   WITH exact AS (
-    SELECT n.geoname_id, 0 AS tier, 1::real AS score
+    SELECT n.geoname_id, max(n.population) AS population
     FROM places.place_names n
     WHERE n.folded = folded_text AND n.population >= min_population
-    ORDER BY n.population DESC
-    LIMIT candidates
+    GROUP BY n.geoname_id
+    ORDER BY 2 DESC
+    LIMIT max_results
   ), prefix AS (
-    SELECT n.geoname_id, 1 AS tier, 1::real AS score
+    SELECT n.geoname_id, max(n.population) AS population
     FROM places.place_names n
     WHERE n.folded LIKE prefix_pattern AND n.folded <> folded_text
-      AND n.population >= min_population
-    ORDER BY n.population DESC
-    LIMIT candidates
+      AND n.population >= min_population AND (n.main OR char_length(folded_text) > 2)
+    GROUP BY n.geoname_id
+    ORDER BY 2 DESC
+    LIMIT max_results
+  ), matched AS (
+    SELECT e.geoname_id, 0 AS tier, 0::real AS score FROM exact e
+    UNION ALL
+    SELECT p.geoname_id, 1 AS tier, 0::real AS score FROM prefix p
   ), fuzzy AS (
     SELECT s.geoname_id, 2 AS tier,
            (s.similarity + 0.05 * log(s.population + 1))::real AS score
     FROM (
       SELECT n.geoname_id, n.population, similarity(n.folded, folded_text) AS similarity
       FROM places.place_names n
-      WHERE n.folded % folded_text AND n.population >= min_population
-        AND (SELECT count(DISTINCT m.geoname_id)
-             FROM (SELECT e.geoname_id FROM exact e UNION ALL
-                   SELECT p.geoname_id FROM prefix p) m) < max_results
+      WHERE n.main AND n.folded % folded_text AND n.population >= min_population
+        AND (SELECT count(DISTINCT m.geoname_id) FROM matched m) < max_results
       ORDER BY similarity DESC
-      LIMIT candidates * 4
+      LIMIT max_results * 4
     ) s
   ), best AS (
     SELECT DISTINCT ON (m.geoname_id) m.geoname_id, m.tier, m.score
-    FROM (SELECT * FROM exact UNION ALL SELECT * FROM prefix UNION ALL SELECT * FROM fuzzy) m
+    FROM (SELECT * FROM matched UNION ALL SELECT * FROM fuzzy) m
     ORDER BY m.geoname_id, m.tier, m.score DESC
   )
   SELECT p.geoname_id, p.name, c.name_en, p.country_code, p.latitude, p.longitude, p.timezone,

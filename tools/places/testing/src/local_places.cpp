@@ -41,6 +41,14 @@ LocalPlaces::LocalPlaces(Data data)
     : data_(data),
       anonKey_("test-key-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
 
+LocalPlaces::LocalPlaces(Data data, QString keptFolder) : LocalPlaces(data) {
+  keptFolder_ = std::move(keptFolder);
+}
+
+QString LocalPlaces::folderPath() const {
+  return keptFolder_.isEmpty() ? folder_->path() : keptFolder_;
+}
+
 LocalPlaces::~LocalPlaces() {
   stop();
 }
@@ -63,17 +71,20 @@ QString LocalPlaces::run(const QStringList& arguments) const {
 }
 
 QStringList LocalPlaces::startArguments() const {
-  QStringList arguments{
-      "start",     folder_->path(),          "--port", QString::number(restPort_),
-      "--db-port", QString::number(dbPort_), "--rest", QStringLiteral(MERIDALE_PLACES_REST)};
+  QStringList arguments{"start",     folderPath(),
+                        "--port",    QString::number(restPort_),
+                        "--db-port", QString::number(dbPort_),
+                        "--rest",    QStringLiteral(MERIDALE_PLACES_REST)};
   if (data_ == Data::sample) arguments << "--sample";
   return arguments;
 }
 
 void LocalPlaces::start() {
   if (running_) return;
-  folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/meridale-places-XXXXXX");
-  if (!folder_->isValid()) throw std::runtime_error("cannot make a temporary folder");
+  if (keptFolder_.isEmpty()) {
+    folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/meridale-places-XXXXXX");
+    if (!folder_->isValid()) throw std::runtime_error("cannot make a temporary folder");
+  }
   restPort_ = freePort(0);
   dbPort_ = freePort(restPort_);
   running_ = true;
@@ -86,7 +97,7 @@ void LocalPlaces::start() {
 }
 
 QString LocalPlaces::restart() {
-  run({"stop", folder_->path()});
+  run({"stop", folderPath()});
   return run(startArguments());
 }
 
@@ -94,7 +105,7 @@ void LocalPlaces::stop() {
   if (!running_) return;
   running_ = false;
   try {
-    run({"stop", folder_->path()});
+    run({"stop", folderPath()});
   } catch (const std::exception&) {
     // Stopping is best effort; the temporary folder goes in any case.
   }
@@ -105,12 +116,14 @@ std::string LocalPlaces::restUrl() const {
   return "http://127.0.0.1:" + std::to_string(restPort_);
 }
 
+std::string LocalPlaces::conninfo() const {
+  return "host=127.0.0.1 port=" + std::to_string(dbPort_) +
+         " dbname=places user=postgres passfile=" + (folderPath() + "/pgpass").toStdString();
+}
+
 std::vector<LocalPlaces::Row> LocalPlaces::query(const std::string& sql,
                                                  const std::vector<std::string>& params) const {
-  const std::string conninfo =
-      "host=127.0.0.1 port=" + std::to_string(dbPort_) +
-      " dbname=places user=postgres passfile=" + folder_->filePath("pgpass").toStdString();
-  const std::unique_ptr<PGconn, ConnectionDeleter> connection(PQconnectdb(conninfo.c_str()));
+  const std::unique_ptr<PGconn, ConnectionDeleter> connection(PQconnectdb(conninfo().c_str()));
   if (PQstatus(connection.get()) != CONNECTION_OK) {
     throw std::runtime_error(std::string("cannot connect: ") + PQerrorMessage(connection.get()));
   }

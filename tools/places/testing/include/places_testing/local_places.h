@@ -19,6 +19,8 @@ class LocalPlaces {
   enum class Data { sample, all };
 
   explicit LocalPlaces(Data data = Data::sample);
+  // On a folder of its own that is kept, so its data is loaded only by the first start.
+  LocalPlaces(Data data, QString keptFolder);
   ~LocalPlaces();
   LocalPlaces(const LocalPlaces&) = delete;
   LocalPlaces& operator=(const LocalPlaces&) = delete;
@@ -33,6 +35,9 @@ class LocalPlaces {
   std::string restUrl() const;
   const std::string& anonKey() const { return anonKey_; }
 
+  // A libpq connection string of the database's superuser.
+  std::string conninfo() const;
+
   // Runs one statement as the database's superuser and gives its rows as texts (null: none).
   // Throws std::runtime_error on failure.
   using Row = std::vector<std::optional<std::string>>;
@@ -43,7 +48,10 @@ class LocalPlaces {
   QStringList startArguments() const;
 
   Data data_;
+  QString folderPath() const;
+
   std::unique_ptr<QTemporaryDir> folder_;
+  QString keptFolder_;
   std::string anonKey_;
   quint16 restPort_ = 0;
   quint16 dbPort_ = 0;
