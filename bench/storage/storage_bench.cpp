@@ -1,6 +1,10 @@
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <simdjson.h>
+
 #include <string>
 
 #include <records/json.h>
@@ -94,6 +98,41 @@ void BM_ContainerGetAllReadOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ContainerGetAllReadOnly)->Unit(benchmark::kMillisecond);
+
+// The floor a full read is measured against: the same rows read with SQLite's own calls and
+// each value parsed by simdjson, nothing built from either.
+void BM_FloorSqliteSimdjson(benchmark::State& state) {
+  Fixture fixture;
+  fixture.container->addAll(entities());
+  const std::string path = fixture.dir.filePath("preferences.sqlite3").toStdString();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v3(db,
+                     "SELECT key, kind, value FROM preferences WHERE key >= ?1 AND key < ?2"
+                     " ORDER BY key",
+                     -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    sqlite3_bind_text(stmt, 1, "entities___", -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, "entities__`", -1, SQLITE_STATIC);
+    std::size_t fields = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 2));
+      simdjson::dom::element root;
+      if (parser.parse(text, size, true).get(root) == simdjson::SUCCESS) {
+        fields += root.get_object().value_unsafe().size();
+      }
+    }
+    sqlite3_reset(stmt);
+    benchmark::DoNotOptimize(fields);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_FloorSqliteSimdjson)->Unit(benchmark::kMillisecond);
 
 // The same read without decoding: what the database itself costs.
 void BM_BackendBulkRead(benchmark::State& state) {

@@ -25,14 +25,18 @@ class OrderedMap {
     for (const auto& [k, v] : items) set(k, v);
   }
 
-  void set(const K& key, V value) {
-    auto found = index_.find(key);
-    if (found != index_.end()) {
+  void set(const K& key, V value) { set(K(key), std::move(value)); }
+  void set(K&& key, V value) {
+    auto [found, added] = index_.try_emplace(key, items_.size());
+    if (!added) {
       items_[found->second].second = std::move(value);
       return;
     }
-    index_.emplace(key, items_.size());
-    items_.emplace_back(key, std::move(value));
+    items_.emplace_back(std::move(key), std::move(value));
+  }
+  void reserve(std::size_t size) {
+    items_.reserve(size);
+    index_.reserve(size);
   }
   bool erase(const K& key) {
     auto found = index_.find(key);

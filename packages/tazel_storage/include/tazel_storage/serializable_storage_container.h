@@ -70,8 +70,10 @@ class SerializableStorageContainer : public StorageContainer {
   // Every readable entry, in key order. A malformed entry is skipped and logged; it stays
   // stored, so nothing is lost and the rest of the container stays readable.
   OrderedMap<std::string, E> getAll() {
+    auto all = readAll();
     OrderedMap<std::string, E> out;
-    for (auto& [key, record] : readAll()) out.set(key, std::move(record));
+    out.reserve(all.size());
+    for (auto& [key, record] : all) out.set(std::move(key), std::move(record));
     return out;
   }
 
