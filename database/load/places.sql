@@ -37,9 +37,13 @@ CROSS JOIN LATERAL unnest(ARRAY[p.name, p.ascii_name] || p.alternate_names)
   WITH ORDINALITY AS n(name, position)
 CROSS JOIN LATERAL places.fold_name(n.name) AS f(folded)
 WHERE f.folded <> ''
-GROUP BY f.folded, p.geoname_id, p.population;
+GROUP BY f.folded, p.geoname_id, p.population
+-- Main names first, those of the lite searches' places ahead, so that the rows a similarity
+-- search reads sit side by side on few pages.
+ORDER BY bool_or(n.position <= 2) DESC, p.population >= 15000 DESC, f.folded;
 
 CALL places.build_search_indexes();
 COMMIT;
-ANALYZE places.places;
-ANALYZE places.place_names;
+-- Statistics for the planner, and pages marked all-visible for index-only scans.
+VACUUM (ANALYZE) places.places;
+VACUUM (ANALYZE) places.place_names;
