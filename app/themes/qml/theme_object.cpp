@@ -124,8 +124,8 @@ bool ThemeColors::operator==(const ThemeColors& other) const {
 
 ThemeObject::ThemeObject(QObject* parent)
     : QObject(parent), light_(buildLightTheme(0)), dark_(buildDarkTheme(0)) {
-  ThemeFonts::registerBundled();
   colors_ = ThemeColors::from(current());
+  applyThemeToApplication(current());
 }
 
 ThemeObject* ThemeObject::create(QQmlEngine* /*engine*/, QJSEngine* /*scriptEngine*/) {
@@ -144,9 +144,11 @@ ThemeObject* ThemeObject::of(const QObject* object) {
 
 void ThemeObject::setThemes(ThemeData light, ThemeData dark) {
   const ThemeData before = current();
+  const bool differs = !(light == light_ && dark == dark_);
   light_ = std::move(light);
   dark_ = std::move(dark);
   publish(!(before == current()), false);
+  if (differs) emit themesChanged();
 }
 
 void ThemeObject::reload(const Box* settings) {

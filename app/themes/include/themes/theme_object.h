@@ -138,6 +138,9 @@ class ThemeObject : public QObject {
   QML_SINGLETON
   Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
   Q_PROPERTY(meridale::ThemeColors colors READ colors NOTIFY themeChanged)
+  // Both themes' roles, for views that show the two side by side.
+  Q_PROPERTY(meridale::ThemeColors lightColors READ lightColors NOTIFY themesChanged)
+  Q_PROPERTY(meridale::ThemeColors darkColors READ darkColors NOTIFY themesChanged)
   Q_PROPERTY(QColor scaffoldBackground READ scaffoldBackground NOTIFY themeChanged)
   Q_PROPERTY(bool applyElevationOverlayColor READ applyElevationOverlayColor NOTIFY themeChanged)
   Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY themeChanged)
@@ -178,6 +181,8 @@ class ThemeObject : public QObject {
   void setDark(bool dark);
 
   ThemeColors colors() const { return colors_; }
+  ThemeColors lightColors() const { return ThemeColors::from(light_); }
+  ThemeColors darkColors() const { return ThemeColors::from(dark_); }
   QColor scaffoldBackground() const { return current().scaffoldBackground; }
   bool applyElevationOverlayColor() const { return current().applyElevationOverlayColor; }
   QString fontFamily() const { return current().fontFamily; }
@@ -214,6 +219,8 @@ class ThemeObject : public QObject {
   void darkChanged();
   // The theme in effect changed (a new theme or the other one).
   void themeChanged();
+  // Either theme changed.
+  void themesChanged();
 
  private:
   void publish(bool themeDiffers, bool darkDiffers);

@@ -45,6 +45,8 @@ TEST_F(ThemeObjectTest, ViewsReadTheThemeInEffectAndFollowItsChanges) {
       property string fieldShape: Theme.textField.shape
       property real density: Theme.visualDensity
       property string family: Theme.fontFamily
+      property color lightPrimary: Theme.lightColors.primary
+      property color darkSurface: Theme.darkColors.surface
     }
   )");
   ASSERT_TRUE(item);
@@ -55,14 +57,15 @@ TEST_F(ThemeObjectTest, ViewsReadTheThemeInEffectAndFollowItsChanges) {
   EXPECT_EQ(item->property("fieldRadius").toDouble(), 12);
   EXPECT_EQ(item->property("fieldShape").toString(), QStringLiteral("superellipse"));
   EXPECT_EQ(item->property("family").toString(), QStringLiteral("Inter"));
+  EXPECT_EQ(item->property("lightPrimary").value<QColor>(), QColor::fromRgba(0xFFFF9544));
+  EXPECT_EQ(item->property("darkSurface").value<QColor>(), QColor::fromRgba(0xFF111111));
 
   int changes = 0;
   QObject::connect(theme, &ThemeObject::themeChanged, [&] { ++changes; });
   theme->setDark(false);
   EXPECT_EQ(changes, 1);
   // The application palette (the tray's widget menu) follows too.
-  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window),
-            theme->light().scaffoldBackground);
+  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), theme->light().scaffoldBackground);
   EXPECT_EQ(item->property("primary").value<QColor>(), QColor::fromRgba(0xFFFF9544));
   EXPECT_EQ(item->property("surface").value<QColor>(), theme->light().color(SchemeRole::surface));
   EXPECT_EQ(item->property("fieldRadius").toDouble(), 4);
