@@ -10,9 +10,15 @@ Window {
     height: row.height
     title: "Meridale gallery"
 
-    Row {
+    Column {
         id: row
-        EffectsPage { dark: false }
-        EffectsPage { dark: true }
+        Row {
+            EffectsPage { dark: false }
+            EffectsPage { dark: true }
+        }
+        Row {
+            ThemesPage { dark: false }
+            ThemesPage { dark: true }
+        }
     }
 }
