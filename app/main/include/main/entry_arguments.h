@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace meridale {
+
+// The arguments the program was started with (after its own name), as the host handed them to
+// the module's entry.
+const std::vector<std::string>& entryArguments();
+void setEntryArguments(std::vector<std::string> arguments);
+
+}  // namespace meridale

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QLibrary>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/platform_registrations.h"
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace meridale {
+
+struct HostOptions {
+  QString modulePath;                  // the application module
+  std::vector<std::string> arguments;  // handed to the module's entry
+  std::vector<PlatformRegistration> registrations = platformRegistrations();
+  QString title = QStringLiteral("Meridale");
+  QPoint origin{10, 10};  // logical units, scaled by the DPI of the nearest screen
+  QSize size{1280, 720};
+};
+
+// The top-level window with the engine of the application module in it.
+class Host {
+ public:
+  explicit Host(HostOptions options);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Creates the hidden window and the engine, registers the platform services and starts the
+  // module, which shows the window when it is ready. On failure the reason is on stderr and the
+  // program ends with exit code 1.
+  bool start();
+
+  QQuickWindow* window() const { return window_.get(); }
+  QQmlEngine* engine() const { return engine_.get(); }
+
+ private:
+  bool createWindow();
+  bool startModule();
+
+  HostOptions options_;
+  QLibrary module_;
+  // Destroyed window first: the module's items go before the engine that made them.
+  std::unique_ptr<QQmlEngine> engine_;
+  std::unique_ptr<QQuickWindow> window_;
+};
+
+// The application module beside the program: data/app.so.
+QString defaultModulePath();
+
+}  // namespace meridale

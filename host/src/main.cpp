@@ -1,0 +1,26 @@
+#include <QApplication>
+
+#include "host/command_line.h"
+#include "host/host.h"
+#include "host/version.h"
+
+int main(int argc, char** argv) {
+  // Taken before Qt sees them: the application gets every argument, Qt's own options included.
+  std::vector<std::string> arguments = meridale::commandLineArgumentsUtf8(argc, argv);
+
+  // A QApplication, for the tray icon and its menu.
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Meridale"));
+  QApplication::setApplicationVersion(QString::fromLatin1(meridale::kProductVersion));
+
+  meridale::HostOptions options;
+  options.modulePath = meridale::defaultModulePath();
+  options.arguments = std::move(arguments);
+  meridale::Host host(std::move(options));
+  if (!host.start()) {
+    return 1;
+  }
+  // The loop ends when the window is closed; whatever code it ends with, the program ends with 0.
+  QApplication::exec();
+  return 0;
+}
