@@ -101,3 +101,25 @@ function(meridale_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# meridale_desktop_test(NAME [SOURCES ...] [LIBS ...] [ENVIRONMENT ...] [LABELS ...] [TIMEOUT s])
+# A test of real windows on the xcb platform, run inside a desktop session of its own
+# (host/harness/desktop_session: Xvfb on a free display, openbox, trayer, a private session bus;
+# a screenshot on failure). Such tests carry the label `desktop`.
+function(meridale_desktop_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  set(pass LIBS ${ARG_LIBS})
+  if(ARG_SOURCES)
+    list(APPEND pass SOURCES ${ARG_SOURCES})
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND pass TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  # The X and GL libraries keep state for the life of the process, which LeakSanitizer reports.
+  meridale_test(${name} ${pass} LABELS desktop ${ARG_LABELS}
+    LAUNCHER ${PROJECT_SOURCE_DIR}/host/harness/desktop_session
+    ENVIRONMENT QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic
+                "ASAN_OPTIONS=detect_leaks=0:strict_init_order=1:detect_stack_use_after_return=0"
+                MERIDALE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}
+                ${ARG_ENVIRONMENT})
+endfunction()
