@@ -108,6 +108,7 @@ enum class ClientMode { memory, persistent };
 class EmulatorStoreTest : public StoreTest {
  public:
   using StoreTest::cachedAccount;
+  using StoreTest::cachedEntity;
 
   void startStore(ClientMode clientMode) {
     mode = clientMode;
@@ -208,12 +209,6 @@ class EmulatorStoreTest : public StoreTest {
     std::vector<std::string> ids;
     for (const auto& entity : store->entities()) ids.push_back(entity.id());
     return ids;
-  }
-  std::optional<Entity> cachedEntity(const std::string& id) {
-    auto container = storage().jsonContainer<Entity>(
-        "entities", [](const Json& j) { return Entity::fromJson(j); },
-        [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); });
-    return container->get(id);
   }
 
   // The ticket a ledger key is at (0 when never marked).

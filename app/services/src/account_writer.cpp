@@ -1,6 +1,8 @@
 #include "services/account_writer.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include <tazel_logger/tazel_logger.h>
 
@@ -10,10 +12,6 @@ namespace meridale {
 
 namespace {
 const char* const kAccounts = "accounts";
-
-bool contains(const std::vector<std::string>& ids, const std::string& id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 // Waits for a write's settlement; rethrows its failure.
 QCoro::Task<void> settled(cloud::CloudWritePtr write) {
@@ -31,8 +29,11 @@ QCoro::Task<void> settled(cloud::CloudWritePtr write) {
 
 std::vector<std::string> withoutDuplicates(const std::vector<std::string>& ids) {
   std::vector<std::string> out;
+  out.reserve(ids.size());
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(ids.size());
   for (const auto& id : ids) {
-    if (!contains(out, id)) out.push_back(id);
+    if (seen.insert(id).second) out.push_back(id);
   }
   return out;
 }
@@ -53,9 +54,12 @@ cloud::CloudWritePtr AccountWriter::removeEntityId(const std::string& entityId,
 cloud::CloudWritePtr AccountWriter::setEntityIdsOrder(const std::vector<std::string>& current,
                                                       const std::vector<std::string>& requested,
                                                       const std::string& uid) {
-  return db_->update(
-      kAccounts, uid,
-      {cloud::FieldUpdate::set({"entityIds"}, mergeEntityIdsOrder(current, requested))});
+  return writeEntityIdsOrder(mergeEntityIdsOrder(current, requested), uid);
+}
+
+cloud::CloudWritePtr AccountWriter::writeEntityIdsOrder(std::vector<std::string> merged,
+                                                        const std::string& uid) {
+  return db_->update(kAccounts, uid, {cloud::FieldUpdate::set({"entityIds"}, std::move(merged))});
 }
 
 cloud::CloudWritePtr AccountWriter::setTagsForEntity(const std::string& entityId,
@@ -75,20 +79,27 @@ cloud::CloudWritePtr AccountWriter::deleteTagSlots(const std::vector<std::string
 
 std::vector<std::string> AccountWriter::mergeEntityIdsOrder(
     const std::vector<std::string>& current, const std::vector<std::string>& requested) {
-  // Duplicates are dropped on both sides: a stored order never names an id twice.
-  const std::vector<std::string> currentIds = withoutDuplicates(current);
+  // Duplicates are dropped on both sides: a stored order never names an id twice. Linear: the
+  // lists can hold thousands of ids.
+  std::unordered_set<std::string_view> currentIds(current.begin(), current.end());
+  std::unordered_set<std::string_view> taken;
+  taken.reserve(current.size());
   std::vector<std::string> merged;
-  for (const auto& id : withoutDuplicates(requested)) {
-    if (contains(currentIds, id)) merged.push_back(id);
+  merged.reserve(current.size());
+  for (const auto& id : requested) {
+    if (currentIds.contains(id) && taken.insert(id).second) merged.push_back(id);
   }
-  for (const auto& id : currentIds) {
-    if (!contains(merged, id)) merged.push_back(id);
+  for (const auto& id : current) {
+    if (taken.insert(id).second) merged.push_back(id);
   }
   return merged;
 }
 
 QCoro::Task<std::vector<std::string>> TagSlotPruner::prune(Account account, std::string uid) {
-  if (isRunning_) co_return std::vector<std::string>{};
+  // Checked after every wait: the pruner goes with its store, and a run after sign-out must not
+  // write to the old user's account.
+  const std::weak_ptr<TagSlotPruner> guard = weak_from_this();
+  if (isRunning_ || cancelled_) co_return std::vector<std::string>{};
   std::vector<std::string> candidates;
   for (const auto& id : account.orphanedTagSlots()) {
     if (!failedIds_.contains(id) && !keptIds_.contains(id)) candidates.push_back(id);
@@ -101,6 +112,7 @@ QCoro::Task<std::vector<std::string>> TagSlotPruner::prune(Account account, std:
       try {
         auto reading = db_->get("entities", id, cloud::ReadSource::server);
         const cloud::DocumentSnapshot doc = co_await std::move(reading);
+        if (guard.expired()) co_return std::vector<std::string>{};
         if (!doc.exists()) {
           toPrune.push_back(id);
           continue;
@@ -113,19 +125,27 @@ QCoro::Task<std::vector<std::string>> TagSlotPruner::prune(Account account, std:
           keptIds_.insert(id);
         }
       } catch (const std::exception& e) {
+        if (guard.expired()) co_return std::vector<std::string>{};
         TazelLogger::warning<TagSlotPruner>(
             "Could not verify entity doc for tag slot pruning; skipping.",
             {.data = Json{{"entityId", id}, {"error", e.what()}}, .method = "prune"});
       }
     }
-    if (toPrune.empty()) {
+    if (toPrune.empty() || cancelled_) {
       isRunning_ = false;
       co_return std::vector<std::string>{};
     }
     try {
       auto deleting = settled(writer_->deleteTagSlots(toPrune, uid));
       co_await std::move(deleting);
+      if (guard.expired()) co_return std::vector<std::string>{};
+    } catch (const cloud::WriteCancelled&) {
+      // Dropped unanswered: not a failure, a later run may try again.
+      if (guard.expired()) co_return std::vector<std::string>{};
+      isRunning_ = false;
+      co_return std::vector<std::string>{};
     } catch (const std::exception& e) {
+      if (guard.expired()) co_return std::vector<std::string>{};
       failedIds_.insert(toPrune.begin(), toPrune.end());
       TazelLogger::error<TagSlotPruner>(
           "Failed to prune orphaned tag slots; will not retry this session.",
@@ -138,7 +158,7 @@ QCoro::Task<std::vector<std::string>> TagSlotPruner::prune(Account account, std:
     isRunning_ = false;
     co_return toPrune;
   } catch (...) {
-    isRunning_ = false;
+    if (!guard.expired()) isRunning_ = false;
     throw;
   }
 }

@@ -10,6 +10,7 @@
 #include <tazel_storage/tazel_storage.h>
 
 #include "services/demo_mode.h"
+#include "services/detached_task.h"
 
 namespace meridale {
 
@@ -104,6 +105,12 @@ AppManager::AppManager(Dependencies dependencies)
 
 AppManager::~AppManager() {
   detachTimezoneWatcher();
+  if (tagSlotPruner_) tagSlotPruner_->cancel();
+  // Wake whoever still waits for this start: they find the store gone and end.
+  auto gone = std::make_exception_ptr(std::logic_error("The store was disposed."));
+  userCompleter_.completeError(gone);
+  accountCompleter_.completeError(gone);
+  entitiesCompleter_.completeError(gone);
 }
 
 bool AppManager::isAnonymous() const {
@@ -127,17 +134,18 @@ std::optional<std::string> AppManager::effectiveUid() const {
 // ---------------------------------------------------------------- start
 
 QCoro::Task<bool> AppManager::init(bool forceAwaitServer) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   logInfo("Initializing...", Json{{"forceAwaitServer", forceAwaitServer}, {"cacheOnly", false}},
           "init");
   initInProgress_ = true;
   try {
     auto starting = doInit(forceAwaitServer);
     const bool result = co_await std::move(starting);
+    if (guard.expired()) co_return false;
     initInProgress_ = false;
     co_return result;
   } catch (...) {
-    initInProgress_ = false;
+    if (!guard.expired()) initInProgress_ = false;
     throw;
   }
 }
@@ -160,8 +168,10 @@ QCoro::Task<bool> AppManager::doInit(bool forceAwaitServer) {
   if (initFromCache()) forceAwaitServer = true;
   logDebug("Cache initialization completed",
            Json{{"forceAwaitServer", forceAwaitServer}, {"cacheOnly", false}}, "init");
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   auto serverStart = initFromServer(forceAwaitServer);
   const bool fromServer = co_await std::move(serverStart);
+  if (guard.expired()) co_return false;
   if (!fromServer && !recoverySignOutPending_.value()) co_return false;
   initialized_.set(true);
   logInfo("Initialization complete", std::nullopt, "init");
@@ -259,7 +269,7 @@ void AppManager::discardForeignCache(const std::optional<std::string>& cachedUid
 }
 
 QCoro::Task<bool> AppManager::initFromServer(bool forceAwaitServer) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   const std::string method = "_initFromServer";
   logInfo("_initFromServer() started", Json{{"forceAwaitServer", forceAwaitServer}}, method);
   auto current = deps_.auth ? deps_.auth->currentUser() : std::nullopt;
@@ -290,14 +300,30 @@ QCoro::Task<bool> AppManager::initFromServer(bool forceAwaitServer) {
   }
   logInfo("Waiting for user authentication", std::nullopt, method);
   {
-    Completer<void> authenticated;
+    // Bounded: a session the service never confirms (revoked, unreachable) must not hold the
+    // start with a blank window.
+    Completer<bool> authenticated;
     authWaitSubscription_ = deps_.auth->authStateChanges(
         [authenticated](const std::optional<SessionUser>& user) mutable {
-          if (user) authenticated.complete();
+          if (user) authenticated.complete(true);
         });
-    co_await authenticated.future();
-    logInfo("User authenticated", std::nullopt, method);
+    auto limit = deps_.timers->start(kStartWaitLimit,
+                                     [authenticated]() mutable { authenticated.complete(false); });
+    const bool confirmed = co_await authenticated.future();
+    if (guard.expired()) co_return false;
+    limit->cancel();
     authWaitSubscription_.cancel();
+    if (!confirmed) {
+      logWarning("No authentication event within the start's time limit; going on from the cache.",
+                 Json{{"uid", uid}}, method);
+      sessionRestorePending_.set(true);
+      beginSessionRestoreReconciliation();
+      completeAccount();
+      completeUser();
+      completeEntities();
+      co_return true;
+    }
+    logInfo("User authenticated", std::nullopt, method);
   }
   logInfo("About to listen to document changes", std::nullopt, method);
   listenToDocumentChanges(uid);
@@ -305,10 +331,29 @@ QCoro::Task<bool> AppManager::initFromServer(bool forceAwaitServer) {
 
   if (forceAwaitServer) {
     logInfo("Waiting for user, account, and entities to be initialized", std::nullopt, method);
-    auto waiting = awaitAllCompleters(userCompleter_, accountCompleter_, entitiesCompleter_);
-    const bool failed = co_await std::move(waiting);
-    if (failed) co_return false;
-    logInfo("User, account, and entities initialized", std::nullopt, method);
+    // Bounded like the wait for the user: after the limit the start goes on from what the cache
+    // holds, and the listeners keep filling in.
+    Completer<std::optional<bool>> settled;  // whether any failed; none when out of time
+    auto limit = deps_.timers->start(
+        kStartWaitLimit, [settled]() mutable { settled.complete(std::optional<bool>()); });
+    detachTask(guard, "awaitAllCompleters",
+               awaitAllCompleters(userCompleter_, accountCompleter_, entitiesCompleter_),
+               std::function<void(bool)>([settled](bool failed) mutable {
+                 settled.complete(std::optional<bool>(failed));
+               }));
+    const std::optional<bool> failed = co_await settled.future();
+    if (guard.expired()) co_return false;
+    limit->cancel();
+    if (!failed) {
+      logWarning(
+          "The first data did not arrive within the start's time limit; going on from the "
+          "cache.",
+          std::nullopt, method);
+    } else if (*failed) {
+      co_return false;
+    } else {
+      logInfo("User, account, and entities initialized", std::nullopt, method);
+    }
   }
   logInfo("_initFromServer() completed", std::nullopt, method);
   auto registering = registerTriggers();
@@ -351,7 +396,9 @@ void AppManager::beginSessionRestoreReconciliation() {
   sessionRestoreSubscription_ =
       deps_.auth->authStateChanges([weak](const std::optional<SessionUser>& user) {
         if (!user) return;
-        if (auto self = weak.lock()) self->recoverRestoredSession(*user);
+        if (auto self = weak.lock()) {
+          detachTask(weak, "recoverRestoredSession", self->recoverRestoredSession(*user));
+        }
       });
   if (sessionRestoreTimer_) sessionRestoreTimer_->cancel();
   sessionRestoreTimer_ = deps_.timers->start(kSessionRestoreWindow, [weak] {
@@ -365,7 +412,7 @@ void AppManager::beginSessionRestoreReconciliation() {
 }
 
 QCoro::Task<void> AppManager::recoverRestoredSession(SessionUser user) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   if (!sessionRestoreSubscription_.isActive()) co_return;
   sessionRestoreSubscription_.cancel();
   if (sessionRestoreTimer_) sessionRestoreTimer_->cancel();
@@ -378,10 +425,11 @@ QCoro::Task<void> AppManager::recoverRestoredSession(SessionUser user) {
   }
   try {
     auto serverStart = initFromServer(false);
-    if (!co_await std::move(serverStart)) {
-      logError("Server initialization failed after session restore.");
-    }
+    const bool started = co_await std::move(serverStart);
+    if (guard.expired()) co_return;
+    if (!started) logError("Server initialization failed after session restore.");
   } catch (const std::exception& e) {
+    if (guard.expired()) co_return;
     logError("Server initialization failed after session restore.", LogError::of(e),
              StackTrace::current());
   }
@@ -405,7 +453,10 @@ QCoro::Task<void> AppManager::registerTriggers() {
 }
 
 std::optional<std::string> AppManager::getLastSavedUid() const {
-  return TazelStorage::instance().getString(kLastUid);
+  // An empty uid names no session.
+  auto uid = TazelStorage::instance().getString(kLastUid);
+  if (uid && uid->empty()) return std::nullopt;
+  return uid;
 }
 
 void AppManager::saveLastSavedUid(const std::string& uid) {
@@ -472,6 +523,15 @@ QCoro::Task<void> AppManager::dispose() {
     account_.set(std::nullopt);
     user_.set(std::nullopt);
   }
+  // Work still running for this session writes nothing more, and waiters of its start end.
+  if (tagSlotPruner_) tagSlotPruner_->cancel();
+  tagSlotPruner_.reset();
+  if (repairBackoffTimer_) repairBackoffTimer_->cancel();
+  lastAccountSnapshot_.reset();
+  auto disposed = std::make_exception_ptr(std::logic_error("The store was disposed."));
+  userCompleter_.completeError(disposed);
+  accountCompleter_.completeError(disposed);
+  entitiesCompleter_.completeError(disposed);
   renewCompleters();
   // Writes still in flight belong to the session that ends here.
   ++epoch_;
@@ -492,7 +552,7 @@ std::string AppManager::toString() const {
 // ---------------------------------------------------------------- reads
 
 QCoro::Task<Entity> AppManager::getEntityById(std::string id) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   if (auto demo = DemoMode::instance().entityById(id)) co_return *demo;
   if (auto unsorted = unsortedEntities_.value()) {
     for (const auto& entity : *unsorted) {
@@ -554,10 +614,13 @@ cloud::CloudSubscription AppManager::streamEntityById(const std::string& id,
 
 void AppManager::listenToDocumentChanges(const std::string& uid) {
   std::weak_ptr<AppManager> weak = weak_from_this();
+  listeningUid_ = uid;
   userSubscription_ = deps_.db->listenDocument(
       kEntities, uid,
       [weak, uid](const cloud::DocumentSnapshot& snapshot) {
-        if (auto self = weak.lock()) self->userSubscriberListener(snapshot, uid);
+        if (auto self = weak.lock()) {
+          detachTask(weak, "_userSubscriberListener", self->userSubscriberListener(snapshot, uid));
+        }
       },
       [weak](std::exception_ptr error) {
         auto self = weak.lock();
@@ -568,7 +631,10 @@ void AppManager::listenToDocumentChanges(const std::string& uid) {
   accountSubscription_ = deps_.db->listenDocument(
       kAccounts, uid,
       [weak, uid](const cloud::DocumentSnapshot& snapshot) {
-        if (auto self = weak.lock()) self->accountSubscriberListener(snapshot, uid);
+        if (auto self = weak.lock()) {
+          detachTask(weak, "_accountSubscriberListener",
+                     self->accountSubscriberListener(snapshot, uid));
+        }
       },
       [weak](std::exception_ptr error) {
         auto self = weak.lock();
@@ -583,7 +649,10 @@ void AppManager::listenToDocumentChanges(const std::string& uid) {
   entitiesSubscription_ = deps_.db->listenQuery(
       query,
       [weak](const cloud::QuerySnapshot& snapshot) {
-        if (auto self = weak.lock()) self->entitiesSubscriberListener(snapshot);
+        if (auto self = weak.lock()) {
+          detachTask(weak, "_entitiesSubscriberListener",
+                     self->entitiesSubscriberListener(snapshot));
+        }
       },
       [weak](std::exception_ptr error) {
         auto self = weak.lock();
@@ -607,7 +676,6 @@ void AppManager::listenToDocumentChanges(const std::string& uid) {
 
 QCoro::Task<void> AppManager::userSubscriberListener(cloud::DocumentSnapshot snapshot,
                                                      std::string uid) {
-  auto self = shared_from_this();
   const std::string method = "_userSubscriberListener";
   try {
     std::optional<Entity> changed;
@@ -634,8 +702,9 @@ QCoro::Task<void> AppManager::userSubscriberListener(cloud::DocumentSnapshot sna
         user_.set(shown);
         changed = entity;
       }
-      completeUser(nullptr, method);
     }
+    // Completed once the action's writes are visible: its waiters read derived values.
+    completeUser(nullptr, method);
     if (changed) userHolder_->set(*changed);
   } catch (const std::exception& e) {
     logError("Error in user subscriber listener", LogError::of(e), StackTrace::current(),
@@ -646,7 +715,7 @@ QCoro::Task<void> AppManager::userSubscriberListener(cloud::DocumentSnapshot sna
 
 QCoro::Task<void> AppManager::accountSubscriberListener(cloud::DocumentSnapshot snapshot,
                                                         std::string uid) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   const std::string method = "_accountSubscriberListener";
   try {
     logDebug("Account data from server updated.");
@@ -663,6 +732,7 @@ QCoro::Task<void> AppManager::accountSubscriberListener(cloud::DocumentSnapshot 
       malformed = !docId.is_string() || docId.get<std::string>() != uid;
     }
     if (missing || malformed) {
+      lastAccountSnapshot_ = snapshot;
       if (missing) {
         logWarning("Account data from server is null.");
       } else {
@@ -689,16 +759,9 @@ QCoro::Task<void> AppManager::accountSubscriberListener(cloud::DocumentSnapshot 
         co_await std::move(signingOut);
         co_return;
       }
-      if (missing) logWarning("Recovering missing server account doc from local cache.");
-      Account::Changes changes;
-      changes.id = uid;
-      auto repairing = updateAccount(stored->copyWith(changes), true, kRecoveryTimeout);
-      const bool repaired = co_await std::move(repairing);
-      if (!repaired) {
-        logWarning(missing
-                       ? "Failed to recover missing account doc; will retry on next snapshot."
-                       : "Failed to recover malformed account doc; will retry on next snapshot.");
-      }
+      auto repairing = repairAccount(*stored, uid, missing);
+      co_await std::move(repairing);
+      if (guard.expired()) co_return;
       completeAccount(nullptr, method);
       co_return;
     }
@@ -707,41 +770,107 @@ QCoro::Task<void> AppManager::accountSubscriberListener(cloud::DocumentSnapshot 
     data["id"] = snapshot.id;
     const Account account = Account::fromJson(data);
     bool changed = false;
+    lastAccountSnapshot_.reset();
+    if (!snapshot.hasPendingWrites) {
+      // The server has the document: the repair is done and its back-off ends. A pending copy
+      // (the repair's own write) proves nothing yet.
+      repairBackoff_ = std::chrono::milliseconds(0);
+      repairBackingOff_ = false;
+      if (repairBackoffTimer_) repairBackoffTimer_->cancel();
+    }
     {
       ActionScope scope;
       if (!snapshot.hasPendingWrites) localWriteLedger_.mark("account");
-      if (!account.orphanedTagSlots().empty()) tagSlotPruner().prune(account, uid);
+      if (!account.orphanedTagSlots().empty()) {
+        auto& pruner = tagSlotPruner();
+        detachTask(std::weak_ptr<TagSlotPruner>(tagSlotPruner_), "TagSlotPruner.prune",
+                   pruner.prune(account, uid));
+      }
       if (account_.value() != account) {
         account_.set(account);
         changed = true;
       }
-      completeAccount(nullptr, method);
     }
+    completeAccount(nullptr, method);
     if (changed) accountHolder_->set(account);
   } catch (const std::exception& e) {
+    if (guard.expired()) co_return;
     logError("Error from account subscription", LogError::of(e), StackTrace::current());
     completeAccount(std::current_exception(), method);
   }
 }
 
+QCoro::Task<void> AppManager::repairAccount(Account stored, std::string uid, bool missing) {
+  const std::weak_ptr<AppManager> guard = weak_from_this();
+  const std::string method = "_accountSubscriberListener";
+  // Each refusal restores the view, which brings a new snapshot of the missing document: without
+  // these two rules the repair would retry without end.
+  if (repairRunning_) {
+    logDebug("An account repair is already running; this snapshot starts none.", std::nullopt,
+             method);
+    co_return;
+  }
+  if (repairBackingOff_) {
+    logWarning("Backing off after a refused account repair; this snapshot starts none.",
+               Json{{"retryInMs", repairBackoff_.count()}}, method);
+    co_return;
+  }
+  if (missing) logWarning("Recovering missing server account doc from local cache.");
+  repairRunning_ = true;
+  Account::Changes changes;
+  changes.id = uid;
+  auto repairing = updateAccount(stored.copyWith(changes), true, kRecoveryTimeout);
+  const bool repaired = co_await std::move(repairing);
+  if (guard.expired()) co_return;
+  repairRunning_ = false;
+  if (repaired) co_return;
+  logWarning(missing ? "Failed to recover missing account doc; will retry on next snapshot."
+                     : "Failed to recover malformed account doc; will retry on next snapshot.");
+  repairBackoff_ = repairBackoff_.count() == 0 ? kRepairBackoff
+                                               : std::min(repairBackoff_ * 2, kRepairBackoffLimit);
+  repairBackingOff_ = true;
+  if (repairBackoffTimer_) repairBackoffTimer_->cancel();
+  repairBackoffTimer_ = deps_.timers->start(repairBackoff_, [guard] {
+    if (auto self = guard.lock()) self->retryAccountRepair();
+  });
+}
+
+void AppManager::retryAccountRepair() {
+  repairBackingOff_ = false;
+  // Only a document still missing or malformed is handled again.
+  if (!lastAccountSnapshot_ || !accountSubscription_.isActive()) return;
+  detachTask(weak_from_this(), "_accountSubscriberListener",
+             accountSubscriberListener(*lastAccountSnapshot_, listeningUid_));
+}
+
 QCoro::Task<void> AppManager::entitiesSubscriberListener(cloud::QuerySnapshot snapshot) {
-  auto self = shared_from_this();
   const std::string method = "_entitiesSubscriberListener";
   try {
     logDebug("[streamEntities] updating entities...");
     std::vector<Entity> list;
     list.reserve(snapshot.docs.size());
-    for (const auto& doc : snapshot.docs) list.push_back(Entity::fromJson(*doc.data));
+    for (const auto& doc : snapshot.docs) {
+      // Anyone who lists this user can share a document: one that cannot be read is skipped,
+      // never the whole list.
+      try {
+        list.push_back(Entity::fromJson(doc.data ? *doc.data : Json(nullptr)));
+      } catch (const std::exception& e) {
+        logError("[streamEntities] Skipping a shared entity that cannot be read", LogError::of(e),
+                 std::nullopt, Json{{"entityId", doc.id}}, method);
+      }
+    }
+    bool same = false;
     {
       ActionScope scope;
       const auto current = unsortedEntities_.value();
-      if (current && *current == list) {
-        logDebug("[streamEntities] entities are the same. Skipping update.");
-        completeEntities(nullptr, method);
-        co_return;
-      }
-      unsortedEntities_.set(list);
-      completeEntities(nullptr, method);
+      same = current && *current == list;
+      if (!same) unsortedEntities_.set(list);
+    }
+    // Completed once the action's writes are visible: its waiters read derived values.
+    completeEntities(nullptr, method);
+    if (same) {
+      logDebug("[streamEntities] entities are the same. Skipping update.");
+      co_return;
     }
     // Cache writes are synchronous, so two deliveries never interleave their rewrites: each
     // clears and refills the container in one stretch.
@@ -768,7 +897,6 @@ void AppManager::metaListener(const cloud::DocumentSnapshot& snapshot) {
 }
 
 QCoro::Task<void> AppManager::runOrDeferRecoverySignOut() {
-  auto self = shared_from_this();
   if (initInProgress_) {
     logWarning("Deferring forced signOut until init() returns.");
     recoverySignOutPending_.set(true);
@@ -830,7 +958,7 @@ void AppManager::detachTimezoneWatcher() {
 void AppManager::onSystemTimezoneChanged(const LocalTimezoneEvent& event) {
   if (const auto* changed = std::get_if<LocalTimezoneChanged>(&event)) {
     resolveAndApplySystemTimezone(changed->zone());
-    refreshHomeWidgetsForTimezone();
+    detachTask(weak_from_this(), "_refreshHomeWidgetsForTimezone", refreshHomeWidgetsForTimezone());
     return;
   }
   const auto& unavailable = std::get<LocalTimezoneUnavailable>(event);
@@ -842,13 +970,14 @@ void AppManager::onSystemTimezoneChanged(const LocalTimezoneEvent& event) {
 }
 
 QCoro::Task<void> AppManager::refreshHomeWidgetsForTimezone() {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     if (deps_.system) {
       auto refreshing = deps_.system->updateHomeWidget("System timezone changed");
       co_await std::move(refreshing);
     }
   } catch (const std::exception& e) {
+    if (guard.expired()) co_return;
     logError("Failed to refresh home widgets after a timezone change.", LogError::of(e),
              StackTrace::current());
   }
@@ -859,8 +988,7 @@ QCoro::Task<void> AppManager::refreshHomeWidgetsForTimezone() {
 QCoro::Task<ServerWriteOutcome> AppManager::syncLocalWrite(
     std::string label, RevertAction revert, int ticket, cloud::CloudWritePtr write,
     bool waitForServer, std::string ledgerKey, std::chrono::milliseconds serverTimeout) {
-  auto self = shared_from_this();
-  std::weak_ptr<AppManager> weak = self;
+  std::weak_ptr<AppManager> weak = weak_from_this();
   const int epoch = epoch_;
   auto onRefusal = [weak, label, ledgerKey, revert, ticket, epoch](std::exception_ptr error) {
     auto store = weak.lock();
@@ -900,8 +1028,7 @@ void AppManager::restoreAccount(const std::optional<Account>& previous) {
 QCoro::Task<bool> AppManager::boundedAccountFieldWrite(std::string label,
                                                        std::optional<Account> previousAccount,
                                                        int ticket, cloud::CloudWritePtr write) {
-  auto self = shared_from_this();
-  std::weak_ptr<AppManager> weak = self;
+  std::weak_ptr<AppManager> weak = weak_from_this();
   auto syncing = syncLocalWrite(
       label,
       [weak, previousAccount] {
@@ -920,7 +1047,7 @@ AccountWriter& AppManager::accountWriter() {
 TagSlotPruner& AppManager::tagSlotPruner() {
   if (!tagSlotPruner_) {
     accountWriter();
-    tagSlotPruner_ = std::make_unique<TagSlotPruner>(deps_.db, accountWriter_);
+    tagSlotPruner_ = std::make_shared<TagSlotPruner>(deps_.db, accountWriter_);
   }
   return *tagSlotPruner_;
 }
@@ -929,7 +1056,7 @@ TagSlotPruner& AppManager::tagSlotPruner() {
 
 QCoro::Task<bool> AppManager::updateAccount(Account account, bool waitForServer,
                                             std::chrono::milliseconds serverTimeout) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   const auto uid = effectiveUid();
   if (!uid) co_return false;
   try {
@@ -939,7 +1066,7 @@ QCoro::Task<bool> AppManager::updateAccount(Account account, bool waitForServer,
     const int ticket = localWriteLedger_.mark("account");
     storeAccount(account);
     auto write = deps_.db->set(kAccounts, *uid, account.toJson(), true);
-    std::weak_ptr<AppManager> weak = self;
+    std::weak_ptr<AppManager> weak = guard;
     write->onSettled([weak](std::exception_ptr) {
       if (auto store = weak.lock()) {
         store->logDebug("[updateAccount] server updated.", std::nullopt, "updateAccount");
@@ -952,11 +1079,13 @@ QCoro::Task<bool> AppManager::updateAccount(Account account, bool waitForServer,
         },
         ticket, write, waitForServer, "account", serverTimeout);
     const auto outcome = co_await std::move(syncing);
+    if (guard.expired()) co_return outcome != ServerWriteOutcome::rejected;
     syncingAccount_.set(false);
     if (outcome == ServerWriteOutcome::rejected) co_return false;
     logDebug("[updateAccount] account updated.", std::nullopt, "updateAccount");
     co_return true;
   } catch (const std::exception& e) {
+    if (guard.expired()) co_return false;
     syncingAccount_.set(false);
     logError("[updateAccount] Error updating account", LogError::of(e), StackTrace::current());
     co_return false;
@@ -964,18 +1093,32 @@ QCoro::Task<bool> AppManager::updateAccount(Account account, bool waitForServer,
 }
 
 QCoro::Task<bool> AppManager::updateEntity(Entity entity, bool waitForServer) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   const std::string method = "updateEntity";
   try {
     logDebug("[updateEntity] updating entity...", std::nullopt, method);
     syncingEntities_.set(true);
     const std::string id = entity.id();
-    const auto previous = entitiesContainer_->get(id);
+    std::optional<Entity> previous;
+    try {
+      previous = entitiesContainer_->get(id);
+    } catch (const std::exception& e) {
+      // An unreadable cached copy must not block the save: the server's copy (as the listener
+      // brought it) or, without one, the given entity is what a refusal puts back.
+      logWarning("[updateEntity] The cached copy cannot be read; reverting to the server's copy.",
+                 Json{{"entityId", id}, {"error", e.what()}}, method);
+      previous = entity;
+      if (const auto unsorted = unsortedEntities_.value()) {
+        for (const auto& known : *unsorted) {
+          if (known.id() == id) previous = known;
+        }
+      }
+    }
     const std::string key = entityKey(id);
     const int ticket = localWriteLedger_.mark(key);
     entitiesContainer_->add(entity);
     auto write = deps_.db->set(kEntities, id, entity.toJson(), true);
-    std::weak_ptr<AppManager> weak = self;
+    std::weak_ptr<AppManager> weak = guard;
     write->onSettled([weak](std::exception_ptr) {
       if (auto store = weak.lock()) {
         store->logDebug("[updateEntity] server updated.", std::nullopt, "updateEntity");
@@ -999,17 +1142,27 @@ QCoro::Task<bool> AppManager::updateEntity(Entity entity, bool waitForServer) {
           }
         },
         ticket, write, waitForServer, key);
+    if (link && !waitForServer) {
+      detachTask(guard, "addEntityIdToAccount", std::move(*link));
+      link.reset();
+    }
     const auto outcome = co_await std::move(syncing);
+    if (guard.expired()) co_return false;
     if (outcome == ServerWriteOutcome::rejected) {
+      if (link) detachTask(guard, "addEntityIdToAccount", std::move(*link));
       syncingEntities_.set(false);
       co_return false;
     }
     bool result = true;
-    if (waitForServer && link) result = co_await std::move(*link);
+    if (link) {
+      result = co_await std::move(*link);
+      if (guard.expired()) co_return false;
+    }
     syncingEntities_.set(false);
     logDebug("[updateEntity] entity updated.", std::nullopt, method);
     co_return result;
   } catch (const std::exception& e) {
+    if (guard.expired()) co_return false;
     syncingEntities_.set(false);
     logError("[updateEntity] Error updating entity", LogError::of(e), StackTrace::current());
     co_return false;
@@ -1018,10 +1171,11 @@ QCoro::Task<bool> AppManager::updateEntity(Entity entity, bool waitForServer) {
 
 QCoro::Task<EntitySaveResult> AppManager::saveEntityThenTags(
     Entity entity, std::optional<std::vector<std::string>> tags) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   const std::string id = entity.id();
   auto saving = updateEntity(std::move(entity), true);
   if (!co_await std::move(saving)) co_return EntitySaveResult::entityFailed;
+  if (guard.expired()) co_return EntitySaveResult::tagsFailed;
   if (tags) {
     auto tagging = setTagsForEntity(id, withoutDuplicates(*tags));
     if (!co_await std::move(tagging)) {
@@ -1032,7 +1186,7 @@ QCoro::Task<EntitySaveResult> AppManager::saveEntityThenTags(
 }
 
 QCoro::Task<bool> AppManager::addEntityIdToAccount(std::string entityId) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     const auto uid = effectiveUid();
     const auto account = account_.value();
@@ -1056,7 +1210,7 @@ QCoro::Task<bool> AppManager::addEntityIdToAccount(std::string entityId) {
 }
 
 QCoro::Task<bool> AppManager::removeEntityIdFromAccount(std::string entityId) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     const auto uid = effectiveUid();
     const auto account = account_.value();
@@ -1083,17 +1237,16 @@ QCoro::Task<bool> AppManager::removeEntityIdFromAccount(std::string entityId) {
 }
 
 QCoro::Task<bool> AppManager::setEntityIdsOrder(std::vector<std::string> order) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     const auto uid = effectiveUid();
     const auto account = account_.value();
     if (!uid || !account) co_return false;
-    const std::vector<std::string> current = account->entityIds();
     Account::Changes changes;
-    changes.entityIds = AccountWriter::mergeEntityIdsOrder(current, order);
+    changes.entityIds = AccountWriter::mergeEntityIdsOrder(account->entityIds(), order);
     const int ticket = localWriteLedger_.mark("account");
     storeAccount(account->copyWith(changes));
-    auto write = accountWriter().setEntityIdsOrder(current, order, *uid);
+    auto write = accountWriter().writeEntityIdsOrder(*changes.entityIds, *uid);
     auto writing =
         boundedAccountFieldWrite("accounts/" + *uid + " entityIds order", account, ticket, write);
     co_return co_await std::move(writing);
@@ -1105,7 +1258,7 @@ QCoro::Task<bool> AppManager::setEntityIdsOrder(std::vector<std::string> order) 
 
 QCoro::Task<bool> AppManager::setTagsForEntity(std::string entityId,
                                                std::vector<std::string> tags) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     const auto uid = effectiveUid();
     const auto account = account_.value();
@@ -1131,7 +1284,7 @@ QCoro::Task<bool> AppManager::setTagsForEntity(std::string entityId,
 }
 
 QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   const std::string method = "deleteEntity";
   try {
     logDebug("[deleteEntity] deleting entity...", std::nullopt, method);
@@ -1143,6 +1296,15 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
     } catch (const std::exception&) {
       // An unreadable cached copy is not worth restoring.
     }
+    // What the unlink takes away, so that a refused delete puts the link back with the entity.
+    const auto account = account_.value();
+    const bool wasLinked =
+        account && std::find(account->entityIds().begin(), account->entityIds().end(), id) !=
+                       account->entityIds().end();
+    std::vector<std::string> tags;
+    if (account) {
+      if (const auto* found = account->tags().find(id)) tags = *found;
+    }
     // The delete supersedes every earlier write of the entity: their refusals restore nothing.
     const std::string key = entityKey(id);
     const int ticket = localWriteLedger_.mark(key);
@@ -1153,7 +1315,7 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
     entitiesContainer_->remove(id);
     auto unlink = removeEntityIdFromAccount(id);
     auto write = deps_.db->remove(kEntities, id);
-    std::weak_ptr<AppManager> weak = self;
+    std::weak_ptr<AppManager> weak = guard;
     write->onSettled([weak](std::exception_ptr) {
       if (auto store = weak.lock()) {
         store->logDebug("[deleteEntity] server updated.", std::nullopt, "deleteEntity");
@@ -1161,7 +1323,7 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
     });
     auto syncing = syncLocalWrite(
         "entities/" + id + " (delete)",
-        [weak, previous] {
+        [weak, previous, wasLinked, tags] {
           auto store = weak.lock();
           if (!store || !previous) return;
           store->entitiesContainer_->add(*previous);
@@ -1171,11 +1333,21 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
             unsorted.push_back(*previous);
             store->unsortedEntities_.set(std::move(unsorted));
           }
+          // The entity is back only when the account lists it again: the unlink may have been
+          // accepted.
+          if (wasLinked) {
+            detachTask(weak, "relinkEntity", store->relinkEntity(previous->id(), tags));
+          }
         },
         ticket, write, waitForServer, key);
+    if (!waitForServer) detachTask(guard, "removeEntityIdFromAccount", std::move(unlink));
     const auto outcome = co_await std::move(syncing);
+    if (guard.expired()) co_return false;
     bool result = outcome != ServerWriteOutcome::rejected;
-    if (waitForServer) result = (co_await std::move(unlink)) && result;
+    if (waitForServer) {
+      result = (co_await std::move(unlink)) && result;
+      if (guard.expired()) co_return false;
+    }
     syncingEntities_.set(false);
     if (result) {
       logDebug("[deleteEntity] entity deleted.", std::nullopt, method);
@@ -1184,14 +1356,24 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
     }
     co_return result;
   } catch (const std::exception& e) {
+    if (guard.expired()) co_return false;
     syncingEntities_.set(false);
     logError("[deleteEntity] Error deleting entity", LogError::of(e), StackTrace::current());
     co_return false;
   }
 }
 
+QCoro::Task<void> AppManager::relinkEntity(std::string id, std::vector<std::string> tags) {
+  const std::weak_ptr<AppManager> guard = weak_from_this();
+  auto linking = addEntityIdToAccount(id);
+  const bool linked = co_await std::move(linking);
+  if (guard.expired() || !linked || tags.empty()) co_return;
+  auto tagging = setTagsForEntity(id, std::move(tags));
+  co_await std::move(tagging);
+}
+
 QCoro::Task<bool> AppManager::updateUser(Entity user, bool waitForServer) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   const std::string method = "updateUser";
   const auto uid = effectiveUid();
   if (!uid) co_return false;
@@ -1205,7 +1387,7 @@ QCoro::Task<bool> AppManager::updateUser(Entity user, bool waitForServer) {
     user_.set(fixUserForPhotoSource(stored));
     userHolder_->set(stored);
     auto write = deps_.db->set(kEntities, *uid, stored.toJson(), true);
-    std::weak_ptr<AppManager> weak = self;
+    std::weak_ptr<AppManager> weak = guard;
     write->onSettled([weak](std::exception_ptr) {
       if (auto store = weak.lock()) {
         store->logDebug("[updateUser] server updated.", std::nullopt, "updateUser");
@@ -1237,7 +1419,7 @@ QCoro::Task<bool> AppManager::updateUser(Entity user, bool waitForServer) {
 }
 
 QCoro::Task<bool> AppManager::updateManualUserLocation(LocationModelPtr location) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   const auto current = user();
   if (useSystemTimezone_.value() || !current) co_return false;
   Entity::Changes changes;
@@ -1247,7 +1429,7 @@ QCoro::Task<bool> AppManager::updateManualUserLocation(LocationModelPtr location
 }
 
 QCoro::Task<void> AppManager::setUseSystemTimezone(bool value) {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   if (deps_.settings) deps_.settings->put("use_system_timezone", value);
   useSystemTimezone_.set(value);
   if (value) {
@@ -1271,7 +1453,7 @@ QCoro::Task<void> AppManager::setUseSystemTimezone(bool value) {
 }
 
 QCoro::Task<AccountExistence> AppManager::checkAccountExistence() {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   logDebug("Checking if account exists...");
   const auto current = deps_.auth ? deps_.auth->currentUser() : std::nullopt;
   if (!current) {
@@ -1295,7 +1477,7 @@ QCoro::Task<AccountExistence> AppManager::checkAccountExistence() {
 }
 
 QCoro::Task<SetupSessionResult> AppManager::resolveSetupSession() {
-  auto self = shared_from_this();
+  const std::weak_ptr<AppManager> guard = weak_from_this();
   auto auth = deps_.auth;
   auto resolving = meridale::resolveSetupSession(
       auth->currentUser(), [auth] { return auth->signInAnonymously(); }, *deps_.timers);

@@ -2,6 +2,17 @@
 
 namespace meridale::cloud {
 
+bool isWriteCancellation(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const WriteCancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void CloudWrite::onSettled(Listener listener) {
   if (settled_) {
     listener(error_);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "services/completer.h"
+
 namespace meridale::cloud {
 
 struct FakeCloudDocuments::Listener {
@@ -162,6 +164,10 @@ CloudWritePtr FakeCloudDocuments::enqueue(PendingWrite write) {
 void FakeCloudDocuments::ackNext() {
   if (pending_.empty()) return;
   const auto& next = pending_.front();
+  if (auto refused = refusePaths.find(next.path); refused != refusePaths.end()) {
+    settle(0, std::make_exception_ptr(CloudRefusal(refused->second)));
+    return;
+  }
   if (next.kind == "update" && !server_.contains(next.path)) {
     settle(0, std::make_exception_ptr(CloudRefusal("not-found: no document to update")));
     return;
@@ -180,6 +186,18 @@ void FakeCloudDocuments::refuse(int number, const std::string& reason) {
       return;
     }
   }
+}
+
+void FakeCloudDocuments::cancelAll() {
+  while (!pending_.empty()) {
+    settle(0, std::make_exception_ptr(WriteCancelled("cancelled: the client was shut down")));
+  }
+}
+
+void FakeCloudDocuments::releaseReads() {
+  auto held = std::move(heldReads_);
+  heldReads_.clear();
+  for (auto& answer : held) answer();
 }
 
 void FakeCloudDocuments::settle(std::size_t index, std::exception_ptr error) {
@@ -275,6 +293,7 @@ QuerySnapshot FakeCloudDocuments::querySnapshot(const CloudQuery& query,
 }
 
 void FakeCloudDocuments::changed() {
+  if (silentListeners) return;
   const auto view = localView();
   for (const auto& listener : listeners_) {
     if (!listener->active) continue;
@@ -300,6 +319,11 @@ void FakeCloudDocuments::changed() {
 QCoro::Task<DocumentSnapshot> FakeCloudDocuments::get(std::string collection, std::string id,
                                                       ReadSource source) {
   ++reads_[source];
+  if (holdReads) {
+    Completer<void> released;
+    heldReads_.push_back([released]() mutable { released.complete(); });
+    co_await released.future();
+  }
   if (failReads) throw CloudRefusal(*failReads);
   const std::string path = pathOf(collection, id);
   if (source == ReadSource::server) {

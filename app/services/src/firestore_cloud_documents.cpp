@@ -2,6 +2,7 @@
 
 #include <firebase/firebase_auth.h>
 #include <firestore/firebase_firestore.h>
+#include <firestore/firestore_exception.h>
 
 #include <stdexcept>
 
@@ -18,11 +19,18 @@ FirebaseFirestore& require(const QPointer<FirebaseFirestore>& firestore) {
   return *firestore;
 }
 
-// Settles the seam's write when the client's write has been acknowledged or refused.
+// Settles the seam's write when the client's write has been acknowledged or refused. A write
+// the client dropped unanswered ("cancelled") is no refusal.
 QCoro::Task<void> settle(QCoro::Task<void> write, cloud::CloudWritePtr result) {
   try {
     co_await std::move(write);
     result->succeed();
+  } catch (const FirestoreException& e) {
+    if (e.code() == "cancelled") {
+      result->fail(std::make_exception_ptr(cloud::WriteCancelled(e.what())));
+    } else {
+      result->fail(std::current_exception());
+    }
   } catch (...) {
     result->fail(std::current_exception());
   }

@@ -32,6 +32,13 @@ bool LocalWriteLedger::isLatest(const std::string& key, int ticket) const {
 void trackServerWrite(const cloud::CloudWritePtr& write, RefusalHandler onRefusal) {
   write->onSettled([onRefusal = std::move(onRefusal)](std::exception_ptr error) {
     if (!error) return;
+    if (cloud::isWriteCancellation(error)) {
+      // Dropped unanswered, not refused: the local copy stays, the next snapshot decides.
+      TazelLogger::warning(
+          "A write was dropped before the server answered; keeping the local copy.",
+          {.data = Json{{"error", LogError::of(error).message}}, .method = "trackServerWrite"});
+      return;
+    }
     try {
       onRefusal(error);
     } catch (const std::exception& e) {
@@ -66,7 +73,11 @@ QCoro::Task<ServerWriteOutcome> awaitServerWrite(cloud::CloudWritePtr write, std
   trackServerWrite(write, std::move(onRefusal));
   // Registered after the refusal handler, so `rejected` is seen only once the handler ran.
   write->onSettled([outcome](std::exception_ptr error) mutable {
-    outcome.complete(error ? ServerWriteOutcome::rejected : ServerWriteOutcome::acked);
+    if (cloud::isWriteCancellation(error)) {
+      outcome.complete(ServerWriteOutcome::pending);
+    } else {
+      outcome.complete(error ? ServerWriteOutcome::rejected : ServerWriteOutcome::acked);
+    }
   });
   auto timer =
       timers.start(timeout, [outcome]() mutable { outcome.complete(ServerWriteOutcome::pending); });

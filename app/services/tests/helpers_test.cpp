@@ -59,11 +59,11 @@ TEST(TagSlotPrunerTest, PrunesGoneAndUnsharedSlotsOnly) {
   EntityTags tags;
   for (const char* id : {"kept", "gone", "unshared", "shared", "nousers"}) tags.set(id, {"t"});
   const Account account = makeAccount("u1", {"kept"}, tags);
-  TagSlotPruner pruner(cloud, std::make_shared<AccountWriter>(cloud));
-  EXPECT_EQ(finish(pruner.prune(account, "u1")), (std::vector<std::string>{"gone", "unshared"}));
+  auto pruner = std::make_shared<TagSlotPruner>(cloud, std::make_shared<AccountWriter>(cloud));
+  EXPECT_EQ(finish(pruner->prune(account, "u1")), (std::vector<std::string>{"gone", "unshared"}));
   // With the same stale account the kept slots are not read again.
   const int reads = cloud->readCount(cloud::ReadSource::server);
-  EXPECT_EQ(finish(pruner.prune(account, "u1")), (std::vector<std::string>{"gone", "unshared"}));
+  EXPECT_EQ(finish(pruner->prune(account, "u1")), (std::vector<std::string>{"gone", "unshared"}));
   EXPECT_EQ(cloud->readCount(cloud::ReadSource::server), reads + 2);  // gone and unshared only
 }
 

@@ -24,10 +24,13 @@ class FakeAuth final : public AuthSession {
  public:
   std::optional<SessionUser> user;
   bool answerSignIn = true;
+  // A service that never confirms the session: no events at all.
+  bool silent = false;
 
   std::optional<SessionUser> currentUser() const override { return user; }
   cloud::CloudSubscription authStateChanges(StateListener listener) override {
     auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
+    if (silent) return cloud::CloudSubscription([entry] { entry->active = false; });
     entries_.push_back(entry);
     auto current = user;
     QMetaObject::invokeMethod(
@@ -77,8 +80,14 @@ class FakeSystemServices final : public SystemServices {
   QCoro::Task<void> showInAppRatingDialog() override { co_return; }
   QCoro::Task<void> updateHomeWidget(std::string) override {
     ++homeWidgetUpdates;
-    co_return;
+    if (holdWidgets) {
+      auto gate = widgetGate;
+      co_await gate.future();
+    }
   }
+  // While set, widget updates wait until widgetGate completes.
+  bool holdWidgets = false;
+  Completer<void> widgetGate;
 };
 
 class FakeDeviceZone final : public DeviceTimezoneSource {
@@ -159,7 +168,8 @@ class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TazelStorage::close();
-    TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::inMemory()));
+    backend = std::make_shared<SharedPreferencesBackend>(PreferencesStore::inMemory());
+    TazelStorage::init(backend);
     boxes = BoxStore::inMemory();
     settings = &boxes->openBox("settings");
     makeStore();
@@ -213,6 +223,12 @@ class StoreTest : public ::testing::Test {
     }
   }
 
+  std::optional<Entity> cachedEntity(const std::string& id) {
+    auto container = storage().jsonContainer<Entity>(
+        "entities", [](const Json& j) { return Entity::fromJson(j); },
+        [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); });
+    return container->get(id);
+  }
   std::vector<std::string> cachedEntityIds() {
     auto container = storage().jsonContainer<Entity>(
         "entities", [](const Json& j) { return Entity::fromJson(j); },
@@ -227,6 +243,8 @@ class StoreTest : public ::testing::Test {
     return Account::fromJson(*json);
   }
 
+  // Below the storage, for writing what it would refuse or could not read.
+  std::shared_ptr<SharedPreferencesBackend> backend;
   std::shared_ptr<cloud::FakeCloudDocuments> cloud = std::make_shared<cloud::FakeCloudDocuments>();
   std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>();
   std::shared_ptr<FakeSystemServices> system = std::make_shared<FakeSystemServices>();

@@ -105,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
                      cloud.refuse(t.lastWrite());
                      return std::vector<std::string>{"a"};
                    }},
+        LedgerCase{"CancelledIsPendingAndRevertsNothing",
+                   [](LedgerCaseTest&, AppManager& store, cloud::FakeCloudDocuments& cloud,
+                      ManualTimerSource&) {
+                     // The client shuts down with the write queued: not a refusal, so the
+                     // local copy stays until a snapshot says otherwise.
+                     auto write = store.updateAccount(makeAccount("u1", {"a", "b"}), true);
+                     cloud.cancelAll();
+                     EXPECT_TRUE(finish(std::move(write)));
+                     EXPECT_EQ(store.account()->entityIds(), (std::vector<std::string>{"a", "b"}));
+                     return std::vector<std::string>{"a"};  // the server's, from the listener
+                   }},
         LedgerCase{"TimeOutIsPendingAndALateRefusalStillReverts",
                    [](LedgerCaseTest& t, AppManager& store, cloud::FakeCloudDocuments& cloud,
                       ManualTimerSource& timers) {

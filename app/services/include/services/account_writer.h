@@ -25,6 +25,8 @@ class AccountWriter {
   cloud::CloudWritePtr setEntityIdsOrder(const std::vector<std::string>& current,
                                          const std::vector<std::string>& requested,
                                          const std::string& uid);
+  // Writes an order already merged by mergeEntityIdsOrder, so a reorder merges once.
+  cloud::CloudWritePtr writeEntityIdsOrder(std::vector<std::string> merged, const std::string& uid);
   // An empty list deletes the slot.
   cloud::CloudWritePtr setTagsForEntity(const std::string& entityId,
                                         const std::vector<std::string>& tags,
@@ -42,14 +44,17 @@ class AccountWriter {
   std::shared_ptr<cloud::CloudDocuments> db_;
 };
 
-// Removes the tag slots of entities that are gone or no longer shared with the user.
-class TagSlotPruner {
+// Removes the tag slots of entities that are gone or no longer shared with the user. Made with
+// std::make_shared: a run holds only a weak reference to it, so it may end while a run waits.
+class TagSlotPruner : public std::enable_shared_from_this<TagSlotPruner> {
  public:
   TagSlotPruner(std::shared_ptr<cloud::CloudDocuments> db, std::shared_ptr<AccountWriter> writer)
       : db_(std::move(db)), writer_(std::move(writer)) {}
 
   // The ids whose slots were deleted; empty when another run is going on or nothing was due.
   QCoro::Task<std::vector<std::string>> prune(Account account, std::string uid);
+  // The session ends: a run still waiting writes nothing.
+  void cancel() { cancelled_ = true; }
 
  private:
   std::shared_ptr<cloud::CloudDocuments> db_;
@@ -57,6 +62,7 @@ class TagSlotPruner {
   std::set<std::string> failedIds_;
   std::set<std::string> keptIds_;
   bool isRunning_ = false;
+  bool cancelled_ = false;
 };
 
 // Ids in their order, each once.

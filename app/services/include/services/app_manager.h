@@ -138,6 +138,12 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   static constexpr std::chrono::milliseconds kServerTimeout{10000};
   static constexpr std::chrono::milliseconds kRecoveryTimeout{4000};
   static constexpr std::chrono::milliseconds kSessionRestoreWindow{15000};
+  // How long a start waits for the first authentication event and, when forced, for the first
+  // data of the listeners, before it goes on from the cache or the signed-out state.
+  static constexpr std::chrono::milliseconds kStartWaitLimit = kSessionRestoreWindow;
+  // The pause after a refused account repair; it doubles with each refusal in a row.
+  static constexpr std::chrono::milliseconds kRepairBackoff{30000};
+  static constexpr std::chrono::milliseconds kRepairBackoffLimit{600000};
 
  private:
   QCoro::Task<bool> doInit(bool forceAwaitServer);
@@ -159,6 +165,12 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   QCoro::Task<void> entitiesSubscriberListener(cloud::QuerySnapshot snapshot);
   void metaListener(const cloud::DocumentSnapshot& snapshot);
   QCoro::Task<void> runOrDeferRecoverySignOut();
+  // Re-creates a missing or malformed account document from the store's account: one repair at
+  // a time, and none while backing off after a refusal.
+  QCoro::Task<void> repairAccount(Account stored, std::string uid, bool missing);
+  void retryAccountRepair();
+  // Links the id into the account again, with its tags: a refused delete brings both back.
+  QCoro::Task<void> relinkEntity(std::string id, std::vector<std::string> tags);
   bool isInterruptedOnboarding() const;
 
   void resolveAndApplySystemTimezone(std::optional<NamedLocalTimezone> zone = std::nullopt);
@@ -219,7 +231,14 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   std::shared_ptr<JsonStorageContainer<Entity>> entitiesContainer_;
   std::shared_ptr<JsonItemHolder<Entity>> userHolder_;
   std::shared_ptr<AccountWriter> accountWriter_;
-  std::unique_ptr<TagSlotPruner> tagSlotPruner_;
+  std::shared_ptr<TagSlotPruner> tagSlotPruner_;
+  bool repairRunning_ = false;
+  bool repairBackingOff_ = false;
+  std::chrono::milliseconds repairBackoff_{0};
+  std::shared_ptr<TimerHandle> repairBackoffTimer_;
+  // The account listener's last snapshot, handled again when a back-off ends.
+  std::optional<cloud::DocumentSnapshot> lastAccountSnapshot_;
+  std::string listeningUid_;
   LocalWriteLedger localWriteLedger_;
   LocalTimezoneListener timezoneListener_;
   // Bumped by dispose: refusals of writes made before it revert nothing.

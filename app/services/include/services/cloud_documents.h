@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ struct CloudQuery {
 
 enum class ReadSource { defaultSource, server, cache };
 
+// A write that the client dropped before the server answered (the client was shut down, or its
+// user's data cleared). The server neither committed nor refused it.
+class WriteCancelled : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+bool isWriteCancellation(const std::exception_ptr& error);
+
 // One write as the cloud client tracks it: it settles once, with success when the server
 // acknowledged it or with the server's refusal (or another failure). Until then it stays queued
 // in the client, also while nobody waits for it. UI thread only.
@@ -75,7 +84,8 @@ class CloudWrite {
   // Called once when the write settles (at once when it already has); a null error is success.
   void onSettled(Listener listener);
 
-  // For clients: settle the write. Later calls are ignored.
+  // For clients: settle the write. Later calls are ignored. A write the client drops unanswered
+  // fails with WriteCancelled.
   void succeed();
   void fail(std::exception_ptr error);
 

@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+#include <state/action.h>
+
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -13,7 +15,9 @@
 namespace meridale {
 
 // A one-shot result that any number of coroutines can wait for. Completing it resumes the
-// waiters at once, on the completing call's stack; a second completion is ignored.
+// waiters on the completing call's stack, but never inside an open action scope: there they
+// resume once the scope has closed, so that they read current derived values. A second
+// completion is ignored.
 template <typename T = void>
 class Completer {
   using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -71,9 +75,11 @@ class Completer {
     // The state may lose its last owner while the waiters run.
     auto state = state_;
     state->done = true;
-    auto waiters = std::move(state->waiters);
-    state->waiters.clear();
-    for (auto handle : waiters) handle.resume();
+    ActionScope::afterGroup([state] {
+      auto waiters = std::move(state->waiters);
+      state->waiters.clear();
+      for (auto handle : waiters) handle.resume();
+    });
     return true;
   }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,13 @@ class FakeCloudDocuments final : public CloudDocuments {
   bool autoAck = false;
   // Reads fail with this text while set.
   std::optional<std::string> failReads;
+  // While set, reads wait until releaseReads().
+  bool holdReads = false;
+  // While set, listeners hear nothing (a server that never answers).
+  bool silentListeners = false;
+  // Writes to these paths ("collection/id") are refused with the given reason when their turn
+  // to be acknowledged comes.
+  std::map<std::string, std::string> refusePaths;
 
   struct PendingWrite {
     int number = 0;
@@ -59,6 +67,13 @@ class FakeCloudDocuments final : public CloudDocuments {
   void ackAll();
   // Refuses the queued write with that number.
   void refuse(int number, const std::string& reason = "permission-denied");
+  // Drops every queued write unanswered, as a client that is shut down does.
+  void cancelAll();
+  // Answers the reads held back by holdReads.
+  void releaseReads();
+  int heldReadCount() const { return static_cast<int>(heldReads_.size()); }
+  // Writes made so far, answered or not.
+  int writeCount() const { return nextNumber_ - 1; }
 
   // The server's own state, as another device or the console changes it.
   void setServerDocument(const std::string& path, Json data);
@@ -93,6 +108,7 @@ class FakeCloudDocuments final : public CloudDocuments {
   std::vector<PendingWrite> pending_;
   std::vector<std::shared_ptr<Listener>> listeners_;
   std::map<ReadSource, int> reads_;
+  std::vector<std::function<void()>> heldReads_;
   int nextNumber_ = 1;
 };
 

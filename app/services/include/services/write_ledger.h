@@ -32,10 +32,12 @@ class LocalWriteLedger {
 using RefusalHandler = std::function<void(std::exception_ptr error)>;
 using RevertAction = std::function<void()>;
 
-// Calls `onRefusal` once when the write fails, whenever that happens.
+// Calls `onRefusal` once when the server refuses the write, whenever that happens. A write the
+// client drops unanswered is no refusal: nothing is called.
 void trackServerWrite(const cloud::CloudWritePtr& write, RefusalHandler onRefusal);
 
-// Waits for the write at most `timeout`: acked, rejected (after `onRefusal` ran) or pending.
+// Waits for the write at most `timeout`: acked, rejected (after `onRefusal` ran) or pending
+// (no answer in time, or dropped unanswered by the client).
 QCoro::Task<ServerWriteOutcome> awaitServerWrite(cloud::CloudWritePtr write, std::string label,
                                                  RefusalHandler onRefusal, TimerSource& timers,
                                                  std::chrono::milliseconds timeout);
