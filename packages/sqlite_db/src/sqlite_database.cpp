@@ -38,8 +38,10 @@ void preparePrivateFile(const std::string& path) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) throwErrno("Cannot create " + file.string());
   struct stat info {};
-  const bool readable = ::fstat(fd, &info) == 0 && (info.st_mode & 0077) != 0;
-  // Files of earlier versions were made readable to everyone.
+  // Files of earlier versions were made readable to everyone; a file of another user is left
+  // as it is.
+  const bool readable =
+      ::fstat(fd, &info) == 0 && (info.st_mode & 0077) != 0 && info.st_uid == ::geteuid();
   const bool tightened = !readable || ::fchmod(fd, info.st_mode & 0700) == 0;
   const int error = errno;
   ::close(fd);
