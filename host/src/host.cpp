@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "host/frame_theme.h"
 #include "host/window_geometry.h"
 #include "main/app_entry.h"
 
@@ -73,7 +74,14 @@ bool Host::createWindow() {
   }
   // Made native but never shown here: the module shows it.
   window_->create();
-  return window_->handle() != nullptr;
+  if (window_->handle() == nullptr) {
+    return false;
+  }
+  // The frame follows the desktop's colour scheme; without a portal it keeps its default look.
+  portal_ = std::make_unique<ColorSchemePortal>();
+  QObject::connect(portal_.get(), &ColorSchemePortal::changed, window_.get(),
+                   [window = window_.get()](bool dark) { applyFrameTheme(*window, dark); });
+  return true;
 }
 
 bool Host::startModule() {

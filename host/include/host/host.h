@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/color_scheme_portal.h"
 #include "host/platform_registrations.h"
 
 class QQmlEngine;
@@ -49,6 +50,7 @@ class Host {
   // Destroyed window first: the module's items go before the engine that made them.
   std::unique_ptr<QQmlEngine> engine_;
   std::unique_ptr<QQuickWindow> window_;
+  std::unique_ptr<ColorSchemePortal> portal_;
 };
 
 // The application module beside the program: data/app.so.

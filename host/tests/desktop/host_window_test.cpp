@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTest>
@@ -23,6 +26,50 @@ QStringList windowsNamedMeridale(bool onlyVisible) {
                            << "^Meridale$");
 }
 
+// The frame's look as the window manager sees it: "dark", "light", or empty when never set.
+QString frameVariant(WId window) {
+  QProcess xprop;
+  xprop.start("xprop", {"-id", QString::number(window), "_GTK_THEME_VARIANT"});
+  EXPECT_TRUE(xprop.waitForFinished(30000));
+  const QString out = QString::fromUtf8(xprop.readAllStandardOutput());
+  const qsizetype quote = out.indexOf('"');
+  return quote < 0 ? QString() : out.mid(quote + 1, out.lastIndexOf('"') - quote - 1);
+}
+
+const char kPortalService[] = "org.freedesktop.portal.Desktop";
+const char kPortalPath[] = "/org/freedesktop/portal/desktop";
+
+// The desktop portal's settings, on a bus connection of its own.
+class FakePortal : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+ public:
+  explicit FakePortal(uint scheme) : scheme_(scheme) {}
+
+  void change(uint scheme) {
+    scheme_ = scheme;
+    QDBusMessage signal = QDBusMessage::createSignal(kPortalPath, "org.freedesktop.portal.Settings",
+                                                     "SettingChanged");
+    signal << QString("org.freedesktop.appearance") << QString("color-scheme")
+           << QVariant::fromValue(QDBusVariant(scheme));
+    bus().send(signal);
+  }
+
+  static QDBusConnection bus() {
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-portal");
+  }
+
+ public slots:
+  QDBusVariant Read(const QString& group, const QString& key) {
+    if (group != "org.freedesktop.appearance" || key != "color-scheme") return {};
+    return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme_)));
+  }
+
+ private:
+  uint scheme_;
+};
+
 TEST(HostWindowTest, TheWindowExistsHiddenUntilTheModuleShowsIt) {
   HostOptions options;
   options.modulePath = MERIDALE_TEST_MODULE;  // a module that never shows the window
@@ -37,6 +84,31 @@ TEST(HostWindowTest, TheWindowExistsHiddenUntilTheModuleShowsIt) {
   host.window()->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(host.window()));
   EXPECT_TRUE(windowsNamedMeridale(true).contains(id));
+  // No portal on this bus: the frame keeps the window manager's default look.
+  EXPECT_EQ(frameVariant(host.window()->winId()), "");
+}
+
+TEST(HostWindowTest, TheFrameFollowsThePortalsColourScheme) {
+  FakePortal portal(1);
+  QDBusConnection bus = FakePortal::bus();
+  ASSERT_TRUE(bus.registerObject(kPortalPath, &portal, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(bus.registerService(kPortalService));
+
+  HostOptions options;
+  options.modulePath = MERIDALE_TEST_MODULE;
+  Host host(std::move(options));
+  ASSERT_TRUE(host.start());
+  const WId id = host.window()->winId();
+  EXPECT_TRUE(QTest::qWaitFor([id] { return frameVariant(id) == "dark"; }));
+
+  portal.change(2);
+  EXPECT_TRUE(QTest::qWaitFor([id] { return frameVariant(id) == "light"; }));
+  portal.change(1);
+  EXPECT_TRUE(QTest::qWaitFor([id] { return frameVariant(id) == "dark"; }));
+
+  bus.unregisterService(kPortalService);
+  bus.unregisterObject(kPortalPath);
+  QDBusConnection::disconnectFromBus("fake-portal");
 }
 
 TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
@@ -60,3 +132,5 @@ TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
 
 }  // namespace
 }  // namespace meridale
+
+#include "host_window_test.moc"
