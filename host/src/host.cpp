@@ -69,8 +69,9 @@ bool Host::createWindow() {
     const int dpi = qRound(screen->logicalDotsPerInch() * ratio);
     const QRect physical = scaledWindowGeometry(options_.origin, options_.size, dpi);
     window_->setScreen(screen);
-    window_->setGeometry(qRound(physical.x() / ratio), qRound(physical.y() / ratio),
-                         qRound(physical.width() / ratio), qRound(physical.height() / ratio));
+    window_->resize(qRound(physical.width() / ratio), qRound(physical.height() / ratio));
+    // The origin is the frame's corner, as on every desktop that draws frames.
+    window_->setFramePosition(QPoint(qRound(physical.x() / ratio), qRound(physical.y() / ratio)));
   }
   // Made native but never shown here: the module shows it.
   window_->create();
