@@ -32,6 +32,10 @@ QVariant unwrap(QVariant value) {
 }  // namespace
 
 ColorSchemePortal::ColorSchemePortal(QObject* parent) : QObject(parent) {
+  // Without a session bus there is no portal; asking would make libdbus try to launch a bus.
+  if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+    return;
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     return;

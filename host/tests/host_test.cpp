@@ -139,7 +139,7 @@ ProgramRun runProgram(const QString& module, const QStringList& arguments) {
 TEST(ProgramTest, EndsWithOneAndTheMessageWhenTheModuleCannotStart) {
   for (const QString& module : {QString(), QString(MERIDALE_TEST_MODULE)}) {
     const ProgramRun run = runProgram(module, {"refuse"});
-    EXPECT_EQ(run.exitCode, 1) << module.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << module.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("Failed to create view controller.\n")) << run.err.toStdString();
   }
 }
