@@ -20,5 +20,6 @@ Window {
             ThemesPage { dark: false }
             ThemesPage { dark: true }
         }
+        SkyPage {}
     }
 }

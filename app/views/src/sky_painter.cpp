@@ -1,0 +1,75 @@
+#include "views/sky_painter.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <random>
+
+namespace meridale {
+
+namespace {
+constexpr double kGreyAmount = 0.8;
+
+double easeInOutQuart(double t) {
+  if (t <= 0 || t >= 1) return std::clamp(t, 0.0, 1.0);
+  if (t < 0.5) return 8 * t * t * t * t;
+  const double u = -2 * t + 2;
+  return 1 - u * u * u * u / 2;
+}
+}  // namespace
+
+QColor skyGreyscale(const QColor& color) {
+  const double r = color.redF(), g = color.greenF(), b = color.blueF();
+  const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  auto mix = [&](double c) { return std::clamp(c + (luma - c) * kGreyAmount, 0.0, 1.0); };
+  return QColor::fromRgbF(float(mix(r)), float(mix(g)), float(mix(b)), color.alphaF());
+}
+
+QColor toQColor(const SkyColor& c, bool greyscale) {
+  const QColor color = QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+  return greyscale ? skyGreyscale(color) : color;
+}
+
+QRectF skyGradientRect(const QSizeF& size, bool enforceMinHeight, double minHeight) {
+  const double h = enforceMinHeight ? std::max(size.height(), minHeight) : size.height();
+  return QRectF(0, (size.height() - h) / 2, size.width(), h);
+}
+
+void paintSkyGradient(QPainter& painter, const QSizeF& size, const SkyGradient& gradient,
+                      bool enforceMinHeight, double minHeight, bool greyscale) {
+  const QRectF rect = skyGradientRect(size, enforceMinHeight, minHeight);
+  QLinearGradient fill(rect.center().x(), rect.top(), rect.center().x(), rect.bottom());
+  for (std::size_t i = 0; i < SkyGradient::kStops; ++i) {
+    fill.setColorAt(kSkyStopPositions[i], toQColor(gradient.colors()[i], greyscale));
+  }
+  painter.fillRect(rect, fill);
+}
+
+std::array<SkyStar, kSkyStarCount> skyStars(const QSizeF& size, double starOpacity) {
+  // A fixed generator, so stars never move between paints or runs.
+  std::mt19937_64 random(kSkyStarSeed);
+  auto uniform = [&] { return double(random() >> 11) * 0x1.0p-53; };
+  std::array<SkyStar, kSkyStarCount> stars;
+  for (auto& star : stars) {
+    const double u1 = uniform(), u2 = uniform(), u3 = uniform(), u4 = uniform();
+    star.x = u1 * size.width();
+    star.y = u2 * size.height() / 2;
+    star.radius = std::min(u3, 0.9) + 0.1;
+    star.alpha = easeInOutQuart(u4 * (starOpacity * 0.7) + 0.1);
+  }
+  return stars;
+}
+
+void paintSkyStars(QPainter& painter, const QSizeF& size, double starOpacity) {
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const SkyStar& star : skyStars(size, starOpacity)) {
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, float(star.alpha)));
+    painter.drawEllipse(QPointF(star.x, star.y), star.radius, star.radius);
+  }
+  painter.restore();
+}
+
+}  // namespace meridale

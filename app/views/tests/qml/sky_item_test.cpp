@@ -1,0 +1,92 @@
+#include "sky_item.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "qml_module/app_qml_module.h"
+#include "views/sky_painter.h"
+
+namespace meridale {
+namespace {
+
+QImage render(SkyItem& sky, int width, int height) {
+  sky.setSize(QSizeF(width, height));
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  sky.paint(&painter);
+  painter.end();
+  return image;
+}
+
+TEST(SkyItemTest, GradientRowsAndMinimumHeightOverhang) {
+  EXPECT_EQ(skyGradientRect(QSizeF(360, 80), true, 200), QRectF(0, -60, 360, 200));
+  EXPECT_EQ(skyGradientRect(QSizeF(360, 80), false, 200), QRectF(0, 0, 360, 80));
+  EXPECT_EQ(skyGradientRect(QSizeF(360, 300), true, 200), QRectF(0, 0, 360, 300));
+
+  SkyItem sky;
+  sky.setHour(12);
+  const QImage image = render(sky, 120, 200);
+  const SkyGradient gradient = SkyTimeline::fallback()->gradientAt(12);
+  auto near = [](QRgb pixel, const QColor& want) {
+    EXPECT_NEAR(qRed(pixel), want.red(), 2);
+    EXPECT_NEAR(qGreen(pixel), want.green(), 2);
+    EXPECT_NEAR(qBlue(pixel), want.blue(), 2);
+  };
+  // The bottom row is the gradient's bottom colour (no stars in the lower half).
+  near(image.pixel(60, 199), toQColor(gradient.bottom()));
+  // Overhang: an 80-pixel view shows the middle band of a 200-pixel gradient.
+  sky.setEnforceMinHeight(true);
+  const QImage tall = render(sky, 120, 200);
+  const QImage shortView = render(sky, 120, 80);
+  for (int y : {40, 60, 79}) near(shortView.pixel(5, y), QColor(tall.pixel(5, y + 60)));
+}
+
+TEST(SkyItemTest, StarsAreFixedAndGreyscaleDesaturates) {
+  const auto first = skyStars(QSizeF(360, 120), 0.6);
+  const auto second = skyStars(QSizeF(360, 120), 0.6);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].x, second[i].x);
+    EXPECT_EQ(first[i].y, second[i].y);
+    EXPECT_LE(first[i].y, 60);
+    EXPECT_GE(first[i].radius, 0.1);
+    EXPECT_LE(first[i].radius, 1.0);
+  }
+  SkyItem a, b;
+  a.setHour(0);
+  b.setHour(0);
+  EXPECT_EQ(render(a, 200, 100), render(b, 200, 100));
+
+  SkyItem grey;
+  grey.setPhase(static_cast<int>(SkyPhase::sunset));
+  grey.setGrayscale(true);
+  EXPECT_EQ(grey.currentFrame().starOpacity, 0.3);
+  const QColor pixel(render(grey, 100, 100).pixel(50, 99));
+  const QColor colourful = toQColor(skyPhaseGradient(SkyPhase::sunset).bottom());
+  EXPECT_LT(std::abs(pixel.red() - pixel.blue()), std::abs(colourful.red() - colourful.blue()) / 3);
+  // Greyscale never darkens white.
+  EXPECT_EQ(skyGreyscale(Qt::white), QColor(Qt::white));
+}
+
+TEST(SkyItemTest, RegisteredInTheModule) {
+  QQmlEngine engine;
+  useAppQmlModule(engine);
+  QQmlComponent component(&engine);
+  component.setData("import Meridale\nSky { width: 100; height: 50; hour: 21; phase: 0 }",
+                    QUrl(QStringLiteral("inline.qml")));
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  auto* sky = qobject_cast<SkyItem*>(object.get());
+  ASSERT_TRUE(sky);
+  EXPECT_EQ(sky->currentFrame(), SkyFrame::forPhase(SkyPhase::night));
+  EXPECT_EQ(sky->hour(), 21);
+}
+
+}  // namespace
+}  // namespace meridale
