@@ -6,18 +6,11 @@
 #include <algorithm>
 #include <random>
 
+#include <tazel_effects/curve.h>
+
 namespace meridale {
 
-namespace {
 constexpr double kGreyAmount = 0.8;
-
-double easeInOutQuart(double t) {
-  if (t <= 0 || t >= 1) return std::clamp(t, 0.0, 1.0);
-  if (t < 0.5) return 8 * t * t * t * t;
-  const double u = -2 * t + 2;
-  return 1 - u * u * u * u / 2;
-}
-}  // namespace
 
 QColor skyGreyscale(const QColor& color) {
   const double r = color.redF(), g = color.greenF(), b = color.blueF();
@@ -56,7 +49,7 @@ std::array<SkyStar, kSkyStarCount> skyStars(const QSizeF& size, double starOpaci
     star.x = u1 * size.width();
     star.y = u2 * size.height() / 2;
     star.radius = std::min(u3, 0.9) + 0.1;
-    star.alpha = easeInOutQuart(u4 * (starOpacity * 0.7) + 0.1);
+    star.alpha = Curve::easeInOutQuart().transform(u4 * (starOpacity * 0.7) + 0.1);
   }
   return stars;
 }
