@@ -73,4 +73,9 @@ AuthException AuthException::fromServerMessage(std::string_view serverMessage) {
   return AuthException(authErrorCodeForServerError(name), std::string(detail));
 }
 
+bool AuthException::endsSession() const {
+  return code_ == "user-token-expired" || code_ == "user-disabled" || code_ == "user-not-found" ||
+         code_ == "invalid-user-token" || code_ == "no-current-user";
+}
+
 }  // namespace meridale

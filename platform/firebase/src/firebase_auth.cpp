@@ -1,7 +1,9 @@
 #include "firebase/firebase_auth.h"
 
 #include <tazel_logger/tazel_logger.h>
+#include <QCoroFuture>
 #include <QNetworkAccessManager>
+#include <QPromise>
 
 #include <algorithm>
 #include <limits>
@@ -81,9 +83,7 @@ Json interpret(const detail::HttpResult& result) {
 }
 
 bool sessionGone(const AuthException& error) {
-  const auto& code = error.code();
-  return code == "user-token-expired" || code == "user-disabled" || code == "user-not-found" ||
-         code == "invalid-user-token";
+  return error.endsSession() && error.code() != "no-current-user";
 }
 
 void ensureAlive(const QPointer<FirebaseAuth>& self) {
@@ -279,11 +279,40 @@ QCoro::Task<void> FirebaseAuth::restoreSession() {
   emit idTokenChanged();
 }
 
+struct FirebaseAuth::PendingRefresh {
+  QPromise<void> promise;
+  std::optional<std::string> idToken;
+  std::optional<AuthException> error;
+};
+
 QCoro::Task<std::string> FirebaseAuth::getIdToken(bool forceRefresh) {
   QPointer<FirebaseAuth> self(this);
   requireUser("getIdToken");
   if (!forceRefresh && !id_token::needsRefresh(tokens_->expiresAt, clock_.now()))
     co_return std::string(tokens_->idToken);  // a copy: co_return would move from the member
+  if (refreshing_) {
+    // One refresh serves every caller that asks while it runs.
+    const auto flight = refreshing_;
+    auto finished = flight->promise.future();
+    co_await finished;
+    ensureAlive(self);
+    if (flight->error) throw *flight->error;
+    co_return std::string(*flight->idToken);
+  }
+  const auto flight = std::make_shared<PendingRefresh>();
+  flight->promise.start();
+  refreshing_ = flight;
+  // Waiting callers are released however this refresh ends.
+  struct Release {
+    std::shared_ptr<PendingRefresh> flight;
+    QPointer<FirebaseAuth> auth;
+    ~Release() {
+      if (!flight->idToken && !flight->error)
+        flight->error = AuthException("internal-error", "The token refresh was abandoned");
+      if (auth && auth->refreshing_ == flight) auth->refreshing_.reset();
+      flight->promise.finish();
+    }
+  } release{flight, self};
   const std::string uid = user_->uid;
   std::optional<AuthException> failure;
   std::optional<Tokens> fresh;
@@ -294,13 +323,18 @@ QCoro::Task<std::string> FirebaseAuth::getIdToken(bool forceRefresh) {
   }
   ensureAlive(self);
   if (failure) {
+    flight->error = failure;
     co_await signOutIfSessionGone(*failure);
     throw *failure;
   }
-  if (!user_ || user_->uid != uid)
-    throw AuthException("no-current-user", "The user signed out during the token refresh");
+  if (!user_ || user_->uid != uid) {
+    flight->error =
+        AuthException("no-current-user", "The user signed out during the token refresh");
+    throw *flight->error;
+  }
+  flight->idToken = fresh->idToken;
   co_await setSession(*fresh, user_);
-  co_return fresh->idToken;
+  co_return std::string(*flight->idToken);
 }
 
 QCoro::Task<UserCredential> FirebaseAuth::signInAnonymously() {

@@ -46,8 +46,22 @@ FullMetadata metadataFrom(const QByteArray& body) {
   metadata.contentType = json.value("contentType", "");
   const auto size = json.find("size");
   if (size != json.end()) {
-    if (size->is_number_integer()) metadata.size = size->get<std::int64_t>();
-    if (size->is_string()) metadata.size = std::stoll("0" + size->get<std::string>());
+    // A count of bytes the service can hold (5 TiB per object), or the answer is broken.
+    constexpr std::int64_t kMaxObjectBytes = std::int64_t{5} << 40;
+    std::optional<std::int64_t> bytes;
+    if (size->is_number_unsigned() && size->get<std::uint64_t>() <= kMaxObjectBytes) {
+      bytes = size->get<std::int64_t>();
+    } else if (size->is_string()) {
+      const auto text = size->get<std::string>();
+      bool ok = !text.empty() && text.size() <= 15 &&
+                text.find_first_not_of("0123456789") == std::string::npos;
+      if (ok) bytes = std::stoll(text);
+    }
+    if (!bytes || *bytes > kMaxObjectBytes) {
+      throw StorageException("unknown",
+                             "The service's metadata has an invalid size: " + size->dump());
+    }
+    metadata.size = *bytes;
   }
   const auto custom = json.find("metadata");
   if (custom != json.end() && custom->is_object())

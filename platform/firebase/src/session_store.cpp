@@ -83,8 +83,9 @@ QCoro::Task<void> KeychainSessionStore::write(std::string session) {
 }
 
 QCoro::Task<void> KeychainSessionStore::remove() {
+  // Both places, always: one failed write moves the session to memory, but an older copy may
+  // still sit in the credential store.
   co_await memory_.remove();
-  if (inMemoryOnly_) co_return;
   auto job = std::make_unique<QKeychain::DeletePasswordJob>(QString::fromStdString(service_));
   job->setKey(QString::fromStdString(key_));
   job->setInsecureFallback(false);

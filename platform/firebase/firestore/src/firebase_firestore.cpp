@@ -1,5 +1,6 @@
 #include "firestore/firebase_firestore.h"
 
+#include <firebase/auth_exception.h>
 #include <firebase/firebase_auth.h>
 #include <tazel_logger/tazel_logger.h>
 #include <QCoroFuture>
@@ -29,9 +30,18 @@ constexpr std::chrono::seconds kCallDeadline{60};
 // The longest writes wait for reopened listeners to catch up.
 constexpr std::chrono::milliseconds kWriteHold{2000};
 
-QCoro::Task<std::optional<std::string>> idTokenOf(QPointer<FirebaseAuth> auth, bool forceRefresh) {
-  if (!auth || !auth->currentUser()) co_return std::nullopt;
-  co_return co_await auth->getIdToken(forceRefresh);
+// The token of `uid`, the user the work belongs to (none: made while nobody was signed in).
+// The auth client switches users before it tells anyone, so the user is checked around the wait.
+QCoro::Task<std::optional<std::string>> idTokenOf(QPointer<FirebaseAuth> auth, bool forceRefresh,
+                                                  std::optional<std::string> uid) {
+  if (!uid) co_return std::nullopt;
+  const auto sameUser = [&] {
+    return auth && auth->currentUser() && auth->currentUser()->uid == *uid;
+  };
+  if (!sameUser()) throw AuthException("no-current-user", "the signed-in user changed");
+  const std::string token = co_await auth->getIdToken(forceRefresh);
+  if (!sameUser()) throw AuthException("no-current-user", "the signed-in user changed");
+  co_return token;
 }
 
 void setDeadline(grpc::ClientContext& context) {
@@ -58,14 +68,24 @@ FirestoreException clientGone() {
   return FirestoreException("cancelled", "the document database client was destroyed");
 }
 
+FirestoreException userChanged() {
+  return FirestoreException("cancelled", "the signed-in user changed during the read");
+}
+
+// Why a read gets no token: the session was refused, or the token service is out of reach.
+FirestoreException noToken(bool sessionEnded, const std::string& message) {
+  return FirestoreException(sessionEnded ? "unauthenticated" : "unavailable",
+                            "no token for the read: " + message);
+}
+
 }  // namespace
 
 FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       channel_(std::make_shared<GrpcChannel>(options_)) {
-  tokenSource_ = [auth = QPointer<FirebaseAuth>(auth)](bool forceRefresh) {
-    return idTokenOf(auth, forceRefresh);
+  tokenSource_ = [this, auth = QPointer<FirebaseAuth>(auth)](bool forceRefresh) {
+    return idTokenOf(auth, forceRefresh, lastUid_);
   };
   pool_.setMaxThreadCount(8);
   writes_ = std::make_unique<firestore_detail::WriteQueue>(this, channel_, &pool_);
@@ -97,11 +117,16 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
               lastUid_ = uid;
               clearUserData();
               openStore();
+              // Streams opened with the previous user's token start over with the next one's.
+              for (auto* target : targets_) target->userChanged();
             });
   }
 }
 
 FirebaseFirestore::~FirebaseFirestore() {
+  // Calls still running are cancelled, so the pool's workers end at once instead of waiting
+  // for their deadlines.
+  channel_->cancelAll();
   for (auto* target : targets_) target->detach();
   writes_.reset();
 }
@@ -123,7 +148,7 @@ void FirebaseFirestore::openStore() {
   if (!storeRoot_) return;
   const auto folder = firestore_detail::LocalStore::folderFor(*storeRoot_, lastUid_.value_or(""));
   try {
-    auto store = std::make_shared<firestore_detail::LocalStore>(folder);
+    auto store = firestore_detail::LocalStore::openRecovering(folder);
     for (auto& snapshot : store->documents()) {
       const auto path = snapshot.path;
       cache_.try_emplace(path, std::move(snapshot));
@@ -263,7 +288,19 @@ DocumentSnapshot FirebaseFirestore::withQueuedWrites(DocumentSnapshot snapshot) 
 
 std::optional<DocumentSnapshot> FirebaseFirestore::cachedDocument(const std::string& path) const {
   const auto found = cache_.find(path);
-  if (found == cache_.end()) return std::nullopt;
+  if (found == cache_.end()) {
+    // Never read, but written here: a write that sets or removes the whole document, or one
+    // that leaves it existing, says what the client shows.
+    bool known = false;
+    for (const auto& [write, commitTime] : writes_->overlay(path)) {
+      known = known || write->kind == DocumentWrite::Kind::remove ||
+              (write->kind == DocumentWrite::Kind::set && !write->merge);
+    }
+    auto snapshot = withQueuedWrites(firestore_detail::missingSnapshot(path));
+    if (!known && !snapshot.exists) return std::nullopt;
+    snapshot.metadata.isFromCache = true;
+    return snapshot;
+  }
   auto snapshot = withQueuedWrites(found->second);
   snapshot.metadata.isFromCache = true;
   return snapshot;
@@ -398,8 +435,22 @@ QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, S
   };
   if (readsCacheOnly(source, networkEnabled_)) co_return fromCache();
   QPointer<FirebaseFirestore> self(this);
-  const auto bearer = co_await token();
+  const auto epoch = userEpoch_;
+  std::optional<std::string> bearer;
+  std::optional<FirestoreException> tokenFailure;
+  try {
+    bearer = co_await token();
+  } catch (const std::exception& error) {
+    tokenFailure = noToken(firestore_detail::endsSession(error), error.what());
+  }
   if (!self) throw clientGone();
+  if (epoch != userEpoch_) throw userChanged();
+  if (tokenFailure) {
+    if (source == Source::defaultSource && tokenFailure->code() == "unavailable") {
+      co_return fromCache();
+    }
+    throw *tokenFailure;
+  }
   struct Answer {
     grpc::Status status;
     v1::Document document;
@@ -408,18 +459,23 @@ QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, S
   request.set_name(channel_->documentsRoot() + "/" + path);
   auto future = QtConcurrent::run(&pool_, [channel = channel_, bearer, request] {
     Answer answer;
-    auto context = channel->context(bearer);
-    setDeadline(*context);
-    answer.status = channel->stub().GetDocument(context.get(), request, &answer.document);
+    GrpcChannel::Call call(*channel, bearer);
+    setDeadline(*call.context());
+    answer.status = channel->stub().GetDocument(call.context(), request, &answer.document);
     return answer;
   });
   // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
   const Answer answer = co_await future;
   if (!self) throw clientGone();
+  if (epoch != userEpoch_) throw userChanged();
   if (fallsBackToCache(source, answer.status)) co_return fromCache();
   const auto code = answer.status.error_code();
   if (code != grpc::StatusCode::NOT_FOUND && !answer.status.ok()) {
     throw firestore_detail::toException(answer.status);
+  }
+  if (code != grpc::StatusCode::NOT_FOUND && answer.document.name() != request.name()) {
+    throw FirestoreException("internal", "the server answered with another document: \"" +
+                                             answer.document.name() + "\"");
   }
   const auto snapshot =
       code == grpc::StatusCode::NOT_FOUND
@@ -433,8 +489,22 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query, Source sourc
   if (readsCacheOnly(source, networkEnabled_)) co_return evaluateQuery(query, nullptr);
   auto spec = firestore_detail::toQuerySpec(query, channel_->documentsRoot());
   QPointer<FirebaseFirestore> self(this);
-  const auto bearer = co_await token();
+  const auto epoch = userEpoch_;
+  std::optional<std::string> bearer;
+  std::optional<FirestoreException> tokenFailure;
+  try {
+    bearer = co_await token();
+  } catch (const std::exception& error) {
+    tokenFailure = noToken(firestore_detail::endsSession(error), error.what());
+  }
   if (!self) throw clientGone();
+  if (epoch != userEpoch_) throw userChanged();
+  if (tokenFailure) {
+    if (source == Source::defaultSource && tokenFailure->code() == "unavailable") {
+      co_return evaluateQuery(query, nullptr);
+    }
+    throw *tokenFailure;
+  }
   struct Answer {
     grpc::Status status;
     std::vector<v1::Document> documents;
@@ -445,9 +515,9 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query, Source sourc
   *request.mutable_structured_query() = std::move(spec.query);
   auto future = QtConcurrent::run(&pool_, [channel = channel_, bearer, request] {
     Answer answer;
-    auto context = channel->context(bearer);
-    setDeadline(*context);
-    auto reader = channel->stub().RunQuery(context.get(), request);
+    GrpcChannel::Call call(*channel, bearer);
+    setDeadline(*call.context());
+    auto reader = channel->stub().RunQuery(call.context(), request);
     v1::RunQueryResponse response;
     while (reader->Read(&response)) {
       if (response.has_document()) answer.documents.push_back(response.document());
@@ -461,6 +531,7 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query, Source sourc
   // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
   const Answer answer = co_await future;
   if (!self) throw clientGone();
+  if (epoch != userEpoch_) throw userChanged();
   if (fallsBackToCache(source, answer.status)) co_return evaluateQuery(query, nullptr);
   if (!answer.status.ok()) throw firestore_detail::toException(answer.status);
   std::vector<DocumentSnapshot> results;
@@ -478,6 +549,12 @@ QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
   for (const auto& write : writes) {
     *request.add_writes() = firestore_detail::toWrite(write, channel_->documentsRoot());
   }
+  // The service never takes these; queued, they would block every write behind them.
+  if (firestore_detail::tooLarge(request)) {
+    throw FirestoreException("invalid-argument",
+                             "a document is larger than the service's limit of " +
+                                 std::to_string(firestore_detail::kMaxDocumentBytes) + " bytes");
+  }
   const auto state = writes_->enqueue(std::move(request), std::move(writes));
   // Nothing of this client is touched after the wait: it may be gone by then.
   if (!state->done) co_await qCoro(state.get(), &firestore_detail::WriteState::settled);
@@ -485,6 +562,7 @@ QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
 }
 
 void FirebaseFirestore::clearUserData() {
+  ++userEpoch_;
   cache_.clear();
   knownQueries_.clear();
   writes_->clear();

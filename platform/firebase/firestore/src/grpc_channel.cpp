@@ -1,5 +1,7 @@
 #include "grpc_channel.h"
 
+#include <firebase/auth_exception.h>
+
 namespace meridale::firestore_detail {
 
 namespace {
@@ -33,6 +35,29 @@ std::unique_ptr<grpc::ClientContext> GrpcChannel::context(
   context->AddMetadata("x-goog-request-params", "database=" + database_);
   if (token && !token->empty()) context->AddMetadata("authorization", "Bearer " + *token);
   return context;
+}
+
+GrpcChannel::Call::Call(GrpcChannel& channel, const std::optional<std::string>& token)
+    : channel_(channel), context_(channel.context(token)) {
+  std::lock_guard lock(channel_.mutex_);
+  if (channel_.closed_) context_->TryCancel();
+  channel_.calls_.insert(context_.get());
+}
+
+GrpcChannel::Call::~Call() {
+  std::lock_guard lock(channel_.mutex_);
+  channel_.calls_.erase(context_.get());
+}
+
+void GrpcChannel::cancelAll() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  for (auto* context : calls_) context->TryCancel();
+}
+
+bool endsSession(const std::exception& error) {
+  const auto* refusal = dynamic_cast<const AuthException*>(&error);
+  return refusal && refusal->endsSession();
 }
 
 FirestoreException toException(const grpc::Status& status) {

@@ -4,8 +4,11 @@
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
 
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "firestore/firestore_exception.h"
@@ -29,13 +32,36 @@ class GrpcChannel {
   // A call context carrying the routing headers and, when given, the bearer token.
   std::unique_ptr<grpc::ClientContext> context(const std::optional<std::string>& token) const;
 
+  // A unary call's context, known to the channel while it runs so that closing can cancel it.
+  class Call {
+   public:
+    Call(GrpcChannel& channel, const std::optional<std::string>& token);
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    grpc::ClientContext* context() { return context_.get(); }
+
+   private:
+    GrpcChannel& channel_;
+    std::unique_ptr<grpc::ClientContext> context_;
+  };
+  // Cancels every running call and every later one: the client is closing.
+  void cancelAll();
+
  private:
+  std::mutex mutex_;
+  std::set<grpc::ClientContext*> calls_;
+  bool closed_ = false;
   std::string database_;
   std::string documentsRoot_;
   bool emulator_ = false;
   std::shared_ptr<grpc::Channel> channel_;
   std::unique_ptr<google::firestore::v1::Firestore::Stub> stub_;
 };
+
+// Whether a token source's failure means the session itself was refused, so waiting for a
+// token cannot help (a network failure of the token service can).
+bool endsSession(const std::exception& error);
 
 // The exception for a failed call.
 FirestoreException toException(const grpc::Status& status);

@@ -91,6 +91,24 @@ void ListenTarget::resume() {
   openStream();
 }
 
+void ListenTarget::userChanged() {
+  if (stopped_) return;
+  retryTimer_.stop();
+  closeLink();
+  setResyncing(false);
+  resumeToken_.clear();
+  view_.clear();
+  goneAt_.clear();
+  seenVersion_ = {};
+  current_ = false;
+  synced_ = false;
+  cacheView_ = false;
+  failures_ = 0;
+  authRetried_ = false;
+  filterResets_ = 0;
+  if (firestore_ && firestore_->networkEnabled()) openStream();
+}
+
 void ListenTarget::stop() {
   stopped_ = true;
   retryTimer_.stop();
@@ -152,16 +170,41 @@ void ListenTarget::runStream(std::shared_ptr<Link> link, std::shared_ptr<GrpcCha
 QCoro::Task<void> ListenTarget::openStream() {
   QPointer<ListenTarget> self(this);
   if (stopped_ || !firestore_ || !firestore_->networkEnabled()) co_return;
+  const auto epoch = firestore_->userEpoch();
+  const bool refresh = std::exchange(refreshToken_, false);
   std::optional<std::string> token;
+  std::optional<std::string> tokenFailure;
+  bool sessionEnded = false;
   try {
-    const bool refresh = std::exchange(refreshToken_, false);
     token = co_await firestore_->token(refresh);
   } catch (const std::exception& error) {
-    if (!self) co_return;
-    fail(FirestoreException("unauthenticated", error.what()));
-    co_return;
+    tokenFailure = error.what();
+    sessionEnded = endsSession(error);
   }
   if (!self || stopped_ || link_ || !firestore_ || !firestore_->networkEnabled()) co_return;
+  if (epoch != firestore_->userEpoch()) {
+    // That token is of the previous user; userChanged() opens the stream afresh.
+    co_return;
+  }
+  if (tokenFailure && sessionEnded) {
+    // Only a refusal of the session itself ends the listener.
+    fail(FirestoreException("unauthenticated", *tokenFailure));
+    co_return;
+  }
+  if (tokenFailure) {
+    // The token service is out of reach (a laptop waking up): the cached view stands in and
+    // the stream is tried again with back-off.
+    TazelLogger::debug<ListenTarget>(
+        "No token for the listen stream; retrying",
+        {.data = Json{{"error", *tokenFailure}}, .method = "openStream"});
+    refreshToken_ = refresh;
+    if (!synced_) {
+      showCache();
+      if (!self || stopped_) co_return;
+    }
+    scheduleRetry();
+    co_return;
+  }
 
   v1::ListenRequest request;
   request.set_database(channel_->database());
@@ -219,6 +262,7 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
       }
       if (!change.resume_token().empty()) resumeToken_ = change.resume_token();
       failures_ = 0;
+      authRetried_ = false;
       // A change for every target with a read time marks a consistent point of the stream.
       if (allTargets && change.target_change_type() == v1::TargetChange::NO_CHANGE &&
           change.has_read_time() && current_) {
@@ -270,9 +314,18 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
     case v1::ListenResponse::kFilter:
       // The server counts a different number of documents: our view missed a removal, so
       // listen afresh without the resume token.
-      if (response.filter().target_id() == kTargetId &&
-          static_cast<std::size_t>(response.filter().count()) != view_.size()) {
+      if (response.filter().target_id() != kTargetId) return;
+      if (static_cast<std::size_t>(response.filter().count()) == view_.size()) {
+        filterResets_ = 0;
+        return;
+      }
+      // Again and again means the counts will not meet soon: back off like for a broken stream.
+      if (filterResets_++ == 0) {
         restart(false);
+      } else {
+        closeLink();
+        resumeToken_.clear();
+        retryTimer_.start(std::min(kMaxRetryMs, kFirstRetryMs << std::min(filterResets_ - 2, 6)));
       }
       return;
     default:
@@ -284,9 +337,9 @@ void ListenTarget::onEnded(const std::shared_ptr<Link>& link, const grpc::Status
   if (link != link_) return;
   closeLink();
   if (stopped_) return;
-  if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED && failures_ == 0) {
+  if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED && !authRetried_) {
+    authRetried_ = true;
     refreshToken_ = true;
-    ++failures_;
     openStream();
     return;
   }

@@ -40,6 +40,9 @@ class ListenTarget : public QObject {
   // The network was switched off or on: the stream closes or reopens, the view is kept.
   void pause();
   void resume();
+  // The signed-in user changed: the stream starts over with the next user's token, and nothing
+  // the previous one brought reaches the next user's cache.
+  void userChanged();
   // Shows the client's own queued writes again (one was added or refused).
   void refresh();
   // Until the server's view arrives, shows the cached one, when the cache knows the target.
@@ -107,6 +110,11 @@ class ListenTarget : public QObject {
   QTimer retryTimer_;
   int failures_ = 0;
   bool refreshToken_ = false;
+  // A server "unauthenticated" is answered by one stream with a refreshed token; another ends
+  // the listener unless the server accepted the stream in between.
+  bool authRetried_ = false;
+  // Streams reopened in a row because the server counted other documents than the view holds.
+  int filterResets_ = 0;
   bool stopped_ = false;
 
   // The server's view of the target, by document name, as it is being built.

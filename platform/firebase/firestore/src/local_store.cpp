@@ -1,10 +1,15 @@
 #include "local_store.h"
 
 #include <leveldb/db.h>
+#include <leveldb/env.h>
 #include <leveldb/iterator.h>
 #include <leveldb/write_batch.h>
+#include <sys/stat.h>
+#include <tazel_logger/tazel_logger.h>
+#include <QCryptographicHash>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -41,6 +46,47 @@ void scan(leveldb::DB& db, const std::string& prefix, Visit visit) {
   check(it->status());
 }
 
+// The database's own files are created readable by the user alone: cached documents and
+// writes are the user's data.
+class PrivateFilesEnv final : public leveldb::EnvWrapper {
+ public:
+  PrivateFilesEnv() : EnvWrapper(leveldb::Env::Default()) {}
+
+  leveldb::Status NewWritableFile(const std::string& name, leveldb::WritableFile** file) override {
+    return privately(name, target()->NewWritableFile(name, file));
+  }
+  leveldb::Status NewAppendableFile(const std::string& name,
+                                    leveldb::WritableFile** file) override {
+    return privately(name, target()->NewAppendableFile(name, file));
+  }
+  leveldb::Status NewLogger(const std::string& name, leveldb::Logger** logger) override {
+    return privately(name, target()->NewLogger(name, logger));
+  }
+  leveldb::Status LockFile(const std::string& name, leveldb::FileLock** lock) override {
+    return privately(name, target()->LockFile(name, lock));
+  }
+
+ private:
+  static leveldb::Status privately(const std::string& name, leveldb::Status status) {
+    if (status.ok()) ::chmod(name.c_str(), S_IRUSR | S_IWUSR);
+    return status;
+  }
+};
+
+leveldb::Env* privateFilesEnv() {
+  static PrivateFilesEnv env;
+  return &env;
+}
+
+void makePrivateFolder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const bool rootMissing = !fs::exists(folder.parent_path());
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  fs::permissions(folder, fs::perms::owner_all, ignored);
+  if (rootMissing) fs::permissions(folder.parent_path(), fs::perms::owner_all, ignored);
+}
+
 const EnumCodes<DocumentWrite::Kind>& writeKinds() {
   static const EnumCodes<DocumentWrite::Kind> codes{{DocumentWrite::Kind::set, "set"},
                                                     {DocumentWrite::Kind::update, "update"},
@@ -67,20 +113,70 @@ E decode(const EnumCodes<E>& codes, const Json& code) {
 
 }  // namespace
 
-LocalStore::LocalStore(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
+LocalStore::LocalStore(const std::filesystem::path& folder) : LocalStore(folder, true) {}
+
+LocalStore::LocalStore(const std::filesystem::path& folder, bool strict) {
+  makePrivateFolder(folder);
   leveldb::Options options;
   options.create_if_missing = true;
+  options.env = privateFilesEnv();
+  // Damage is reported rather than skipped over silently.
+  options.paranoid_checks = strict;
   leveldb::DB* db = nullptr;
   const auto status = leveldb::DB::Open(options, folder.string(), &db);
   if (!status.ok()) {
-    throw FirestoreException("unavailable", "cannot open the local store: " + status.ToString());
+    throw FirestoreException(status.IsCorruption() ? "data-loss" : "unavailable",
+                             "cannot open the local store: " + status.ToString());
   }
   db_.reset(db);
-  scan(*db_, kWritePrefix, [this](const std::string& key, const std::string&) {
-    nextKey_ = std::max<std::uint64_t>(nextKey_, std::stoull(key) + 1);
-  });
+  try {
+    scan(*db_, kWritePrefix, [this](const std::string& key, const std::string&) {
+      nextKey_ = std::max<std::uint64_t>(nextKey_, std::stoull(key) + 1);
+    });
+  } catch (const std::exception& error) {
+    throw FirestoreException("data-loss",
+                             std::string("the local store is damaged: ") + error.what());
+  }
+}
+
+std::shared_ptr<LocalStore> LocalStore::openRecovering(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::string damage;
+  try {
+    return std::shared_ptr<LocalStore>(new LocalStore(folder, true));
+  } catch (const FirestoreException& error) {
+    if (error.code() != "data-loss") throw;
+    damage = error.what();
+  }
+  const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  auto aside = folder;
+  aside += ".damaged-" + std::to_string(stamp);
+  fs::rename(folder, aside);
+  // What can still be read is taken from a repaired copy; the damaged folder stays as it was.
+  std::vector<PendingWrite> salvaged;
+  auto scratch = aside;
+  scratch += ".salvage";
+  std::error_code ignored;
+  try {
+    fs::copy(aside, scratch, fs::copy_options::recursive);
+    leveldb::Options options;
+    options.env = privateFilesEnv();
+    leveldb::RepairDB(scratch.string(), options);
+    salvaged = LocalStore(scratch, false).writes();
+  } catch (const std::exception&) {
+    // Nothing could be read back: the fresh store starts empty.
+  }
+  fs::remove_all(scratch, ignored);
+  auto fresh = std::shared_ptr<LocalStore>(new LocalStore(folder, true));
+  for (const auto& write : salvaged) fresh->addWrite(write.request, write.writes);
+  TazelLogger::warning<LocalStore>(
+      "The local store was damaged; it was moved aside and a fresh one started",
+      {.data =
+           Json{{"error", damage}, {"movedTo", aside.string()}, {"keptWrites", salvaged.size()}},
+       .method = "openRecovering"});
+  return fresh;
 }
 
 LocalStore::~LocalStore() = default;
@@ -183,6 +279,11 @@ std::size_t LocalStore::recordCount() const {
 std::filesystem::path LocalStore::folderFor(const std::filesystem::path& root,
                                             const std::string& uid) {
   if (uid.empty()) return root / "signed-out";
+  if (uid.size() > 64) {
+    const auto digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(uid), QCryptographicHash::Sha256);
+    return root / ("h-" + digest.toHex().toStdString());
+  }
   // Hex keeps any uid one plain folder name, never a path of its own.
   std::string name = "u-";
   static constexpr char kHex[] = "0123456789abcdef";

@@ -18,12 +18,17 @@ class DB;
 namespace meridale::firestore_detail {
 
 // One user's documents and unacknowledged writes on disk, so both outlive the client. Pending
-// writes are keyed by a rising sequence number, so they load in the order they were made.
+// writes are keyed by a rising sequence number, so they load in the order they were made. The
+// folder and its files are the user's alone (0700 and 0600).
 class LocalStore {
  public:
   // Throws FirestoreException("unavailable") when the folder cannot be opened (for example
-  // while another client holds it).
+  // while another client holds it) and "data-loss" when the store in it is damaged.
   explicit LocalStore(const std::filesystem::path& folder);
+  // Opens the store in `folder`. A damaged one is moved aside to "<folder>.damaged-<time>"
+  // (kept for a report) and a fresh store takes its place, holding the pending writes that
+  // could still be read from the damaged one.
+  static std::shared_ptr<LocalStore> openRecovering(const std::filesystem::path& folder);
   ~LocalStore();
   LocalStore(const LocalStore&) = delete;
   LocalStore& operator=(const LocalStore&) = delete;
@@ -53,10 +58,13 @@ class LocalStore {
   // How many records are stored.
   std::size_t recordCount() const;
 
-  // The folder of `uid`'s store under `root` (uids are escaped into one safe segment).
+  // The folder of `uid`'s store under `root`: uids are escaped into one safe segment, and long
+  // ones hashed so the name stays within what file systems allow.
   static std::filesystem::path folderFor(const std::filesystem::path& root, const std::string& uid);
 
  private:
+  LocalStore(const std::filesystem::path& folder, bool strict);
+
   std::unique_ptr<leveldb::DB> db_;
   std::uint64_t nextKey_ = 1;
 };

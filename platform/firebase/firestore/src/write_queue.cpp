@@ -17,13 +17,28 @@ constexpr std::chrono::seconds kCallDeadline{60};
 constexpr int kFirstRetryMs = 500;
 constexpr int kMaxRetryMs = 30000;
 
-// Codes that say the write did not reach the server or may be tried again unchanged.
-bool transient(grpc::StatusCode code) {
-  return code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::RESOURCE_EXHAUSTED ||
-         code == grpc::StatusCode::ABORTED || code == grpc::StatusCode::DEADLINE_EXCEEDED;
+// Whether the answer says the write did not reach the server or may be tried again unchanged.
+// A message over a size limit stays too large however often it is sent.
+bool transient(const grpc::Status& status) {
+  const auto code = status.error_code();
+  if (code == grpc::StatusCode::RESOURCE_EXHAUSTED) {
+    const auto& message = status.error_message();
+    for (const char* tooBig : {"larger than max", "too large", "exceeds", "maximum"}) {
+      if (message.find(tooBig) != std::string::npos) return false;
+    }
+    return true;
+  }
+  return code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::ABORTED ||
+         code == grpc::StatusCode::DEADLINE_EXCEEDED;
 }
 
 }  // namespace
+
+bool tooLarge(const v1::CommitRequest& request) {
+  return std::any_of(request.writes().begin(), request.writes().end(), [](const v1::Write& write) {
+    return write.ByteSizeLong() > kMaxDocumentBytes;
+  });
+}
 
 void WriteState::settle(std::optional<FirestoreException> failure) {
   if (done) return;
@@ -50,14 +65,15 @@ WriteQueue::~WriteQueue() {
 }
 
 void WriteQueue::clear() {
+  ++epoch_;
   acknowledged_.clear();
-  // The write being sent stays: its answer settles it. Waiting callers of the others learn
-  // that their writes will not be sent.
-  std::deque<Entry> dropped;
-  while (queue_.size() > (sending_ ? 1u : 0u)) {
-    dropped.push_front(std::move(queue_.back()));
-    queue_.pop_back();
-  }
+  refreshToken_ = false;
+  failures_ = 0;
+  retryTimer_.stop();
+  auto dropped = std::move(queue_);
+  queue_.clear();
+  // The write on its way is settled by its answer (see sendHead).
+  if (inFlight_ && !dropped.empty() && dropped.front().state == inFlight_) dropped.pop_front();
   if (onLocalChange && !dropped.empty()) onLocalChange();
   for (auto& entry : dropped) {
     entry.state->settle(
@@ -79,14 +95,28 @@ std::shared_ptr<WriteState> WriteQueue::enqueue(v1::CommitRequest request,
           {.data = Json{{"error", error.what()}}, .method = "enqueue"});
     }
   }
-  queue_.push_back({std::move(request), std::move(writes), state, {}, key ? store_ : nullptr, key});
+  queue_.push_back(
+      {nextId_++, std::move(request), std::move(writes), state, {}, key ? store_ : nullptr, key});
   if (onLocalChange) onLocalChange();
   pump();
   return state;
 }
 
 void WriteQueue::restore(LocalStore::PendingWrite pending) {
-  queue_.push_back({std::move(pending.request),
+  if (tooLarge(pending.request)) {
+    // Stored before sizes were checked: the service would refuse it at every start.
+    TazelLogger::warning<WriteQueue>("A stored write is too large for the service; dropping it",
+                                     {.method = "restore"});
+    if (store_) {
+      try {
+        store_->removeWrite(pending.key);
+      } catch (const std::exception&) {
+      }
+    }
+    return;
+  }
+  queue_.push_back({nextId_++,
+                    std::move(pending.request),
                     std::move(pending.writes),
                     std::make_shared<WriteState>(),
                     {},
@@ -149,33 +179,67 @@ void WriteQueue::pump() {
   sendHead();
 }
 
+void WriteQueue::backOff() {
+  const int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
+  ++failures_;
+  retryTimer_.start(delay);
+}
+
 QCoro::Task<void> WriteQueue::sendHead() {
   QPointer<WriteQueue> self(this);
-  std::optional<std::string> bearer;
-  try {
-    if (!firestore_) co_return;
-    bearer = co_await firestore_->token();
-  } catch (const std::exception& error) {
-    if (!self) co_return;
-    TazelLogger::warning<WriteQueue>("No token for a queued write; will retry",
-                                     {.data = Json{{"error", error.what()}}, .method = "sendHead"});
-  }
-  if (!self) co_return;
-  if (queue_.empty()) {
+  if (!firestore_ || queue_.empty()) {
     sending_ = false;
     co_return;
   }
+  const auto epoch = epoch_;
+  const bool refresh = std::exchange(refreshToken_, false);
+  std::optional<std::string> bearer;
+  std::optional<std::string> tokenFailure;
+  bool sessionEnded = false;
+  try {
+    bearer = co_await firestore_->token(refresh);
+  } catch (const std::exception& error) {
+    tokenFailure = error.what();
+    sessionEnded = endsSession(error);
+  }
+  if (!self) co_return;
+  if (epoch != epoch_ || queue_.empty()) {
+    // The user changed meanwhile: that token is not for what the queue holds now.
+    sending_ = false;
+    pump();
+    co_return;
+  }
+  if (tokenFailure && sessionEnded) {
+    finishHead(grpc::Status(grpc::StatusCode::UNAUTHENTICATED, *tokenFailure), {});
+    co_return;
+  }
+  if (tokenFailure) {
+    // Never sent without the token: the write waits until one can be had.
+    if (!std::exchange(tokenWarned_, true)) {
+      TazelLogger::warning<WriteQueue>(
+          "No token for a queued write; it waits",
+          {.data = Json{{"error", *tokenFailure}}, .method = "sendHead"});
+    }
+    sending_ = false;
+    refreshToken_ = refresh;
+    backOff();
+    co_return;
+  }
+  tokenWarned_ = false;
   struct Answer {
     grpc::Status status;
     Version commitTime{};
   };
+  const auto entryId = queue_.front().id;
+  const auto state = queue_.front().state;
+  inFlight_ = state;
   auto future =
       QtConcurrent::run(pool_, [channel = channel_, bearer, request = queue_.front().request] {
         v1::CommitResponse response;
-        auto context = channel->context(bearer);
-        context->set_deadline(std::chrono::system_clock::now() + kCallDeadline);
+        GrpcChannel::Call call(*channel, bearer);
+        call.context()->set_deadline(std::chrono::system_clock::now() + kCallDeadline);
         Answer answer;
-        answer.status = channel->stub().Commit(context.get(), request, &response);
+        answer.status = channel->stub().Commit(call.context(), request, &response);
         answer.commitTime = {response.commit_time().seconds(), response.commit_time().nanos()};
         return answer;
       });
@@ -184,13 +248,32 @@ QCoro::Task<void> WriteQueue::sendHead() {
   const grpc::Status& status = answer.status;
   if (!self) co_return;
   sending_ = false;
-  if (!status.ok() && transient(status.error_code())) {
-    // Stays at the head of the queue until the server can be reached.
-    const int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
-    ++failures_;
-    retryTimer_.start(delay);
+  inFlight_.reset();
+  if (epoch != epoch_) {
+    // Dropped with its user while on its way: its caller hears the answer, nothing else does.
+    pump();
+    state->settle(status.ok() ? std::nullopt
+                              : std::optional<FirestoreException>(FirestoreException(
+                                    "cancelled", "the signed-in user changed before the answer")));
     co_return;
   }
+  if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED && refreshedFor_ != entryId) {
+    // The token may have expired on the way: once more with a fresh one.
+    refreshedFor_ = entryId;
+    refreshToken_ = true;
+    pump();
+    co_return;
+  }
+  if (!status.ok() && transient(status)) {
+    // Stays at the head of the queue until the server can be reached.
+    backOff();
+    co_return;
+  }
+  finishHead(status, answer.commitTime);
+}
+
+void WriteQueue::finishHead(const grpc::Status& status, Version commitTime) {
+  sending_ = false;
   failures_ = 0;
   auto entry = std::move(queue_.front());
   queue_.pop_front();
@@ -201,14 +284,14 @@ QCoro::Task<void> WriteQueue::sendHead() {
     } catch (const std::exception& error) {
       TazelLogger::warning<WriteQueue>(
           "An answered write stays in the local store",
-          {.data = Json{{"error", error.what()}}, .method = "sendHead"});
+          {.data = Json{{"error", error.what()}}, .method = "finishHead"});
     }
     entry.store.reset();
   }
-  if (status.ok() && onAcknowledged) onAcknowledged(entry.writes, answer.commitTime);
+  if (status.ok() && onAcknowledged) onAcknowledged(entry.writes, commitTime);
   if (status.ok() && keepAcknowledged && keepAcknowledged()) {
     // Listeners keep showing it until their stream has caught up with the commit.
-    entry.commitTime = answer.commitTime;
+    entry.commitTime = commitTime;
     acknowledged_.push_back(std::move(entry));
   } else if (!status.ok() && onLocalChange) {
     onLocalChange();  // a refused write disappears from what listeners show

@@ -20,6 +20,11 @@
 
 namespace meridale::firestore_detail {
 
+// The service's limit for one document; larger writes are refused before they are queued.
+inline constexpr std::size_t kMaxDocumentBytes = 1024 * 1024;
+// Whether one of the request's writes is over that limit.
+bool tooLarge(const google::firestore::v1::CommitRequest& request);
+
 // How one queued write ended; `settled` is emitted once.
 class WriteState : public QObject {
   Q_OBJECT
@@ -54,7 +59,9 @@ class WriteQueue : public QObject {
   // Queues a write stored by an earlier client; nobody waits for its answer.
   void restore(LocalStore::PendingWrite pending);
   void setNetworkEnabled(bool enabled);
-  // Fails every write not yet sent with "cancelled" and forgets acknowledged ones.
+  // Fails every write not yet sent with "cancelled" and forgets acknowledged ones; the write on
+  // its way settles with the server's answer but no longer counts as this queue's (it changes
+  // no cache and is never sent again).
   void clear();
   std::size_t size() const { return queue_.size(); }
 
@@ -82,6 +89,7 @@ class WriteQueue : public QObject {
 
  private:
   struct Entry {
+    std::uint64_t id = 0;
     google::firestore::v1::CommitRequest request;
     std::vector<DocumentWrite> writes;
     std::shared_ptr<WriteState> state;
@@ -92,6 +100,10 @@ class WriteQueue : public QObject {
   };
 
   QCoro::Task<void> sendHead();
+  // Removes the head write after the server's final answer (or a refusal of the session) and
+  // tells its caller.
+  void finishHead(const grpc::Status& status, Version commitTime);
+  void backOff();
 
   QPointer<FirebaseFirestore> firestore_;
   std::shared_ptr<GrpcChannel> channel_;
@@ -102,6 +114,15 @@ class WriteQueue : public QObject {
   bool networkEnabled_ = true;
   bool sending_ = false;
   int failures_ = 0;
+  std::uint64_t nextId_ = 1;
+  // Rises on clear(): a send started before belongs to writes that are gone.
+  std::uint64_t epoch_ = 0;
+  // A server "unauthenticated" asks for one retry with a refreshed token per write.
+  bool refreshToken_ = false;
+  std::uint64_t refreshedFor_ = 0;
+  bool tokenWarned_ = false;
+  // The write whose call is running; its answer settles it even after clear().
+  std::shared_ptr<WriteState> inFlight_;
   QTimer retryTimer_;
 };
 

@@ -17,14 +17,25 @@ FirestoreCloud& FirestoreCloud::instance() {
 
 void FirestoreCloud::SetUp() {
   try {
-    emulator.start(sourceDir() + QStringLiteral("/firestore.rules"));
+    // Another rules file can stand in, to see which rows of the rules table notice a change.
+    emulator.start(qEnvironmentVariable("MERIDALE_FIRESTORE_RULES",
+                                        sourceDir() + QStringLiteral("/firestore.rules")));
   } catch (const std::exception& error) {
     FAIL() << error.what();
   }
 }
 
 void FirestoreCloud::TearDown() {
+  if (auth_) auth_->stop();
   emulator.stop();
+}
+
+AuthEmulator& FirestoreCloud::auth() {
+  if (!auth_) {
+    auth_ = std::make_unique<AuthEmulator>();
+    auth_->start();
+  }
+  return *auth_;
 }
 
 std::unique_ptr<FirebaseFirestore> FirestoreCloud::clientAs(const std::string& uid,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace meridale::testing {
@@ -24,6 +25,11 @@ class FirestoreCloud : public ::testing::Environment {
   std::unique_ptr<FirebaseFirestore> clientAs(const std::string& uid, const std::string& host = {});
   // A client that bypasses the rules, for setting up documents.
   std::unique_ptr<FirebaseFirestore> ownerClient();
+  // The authentication emulator, started on first use.
+  AuthEmulator& auth();
+
+ private:
+  std::unique_ptr<AuthEmulator> auth_;
 };
 
 // An unsigned ID token for `uid`, as the auth emulator hands out.
@@ -42,5 +48,21 @@ std::string failureCode(QCoro::Task<T> task) {
   }
   return "ok";
 }
+
+// Runs a write in the background and records how it ended.
+struct BackgroundWrite {
+  explicit BackgroundWrite(QCoro::Task<void> write) : task(run(std::move(write), outcome)) {}
+  static QCoro::Task<void> run(QCoro::Task<void> write, std::shared_ptr<std::string> outcome) {
+    try {
+      co_await std::move(write);
+      *outcome = "ok";
+    } catch (const FirestoreException& error) {
+      *outcome = error.code();
+    }
+  }
+  bool settled() const { return !outcome->empty(); }
+  std::shared_ptr<std::string> outcome = std::make_shared<std::string>();
+  QCoro::Task<void> task;
+};
 
 }  // namespace meridale::testing

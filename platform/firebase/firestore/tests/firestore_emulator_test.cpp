@@ -12,6 +12,7 @@
 namespace meridale {
 namespace {
 
+using testing::BackgroundWrite;
 using testing::failureCode;
 using testing::FirestoreCloud;
 using testing::runTask;
@@ -270,22 +271,6 @@ TEST_F(FirestoreEmulatorTest, ListenerResumesAfterABrokenStream) {
   ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }, kSnapshotWait));
   EXPECT_EQ(seen[2].data, (Json{{"entityIds", {"e2"}}}));
 }
-
-// Runs a write in the background and records how it ended.
-struct BackgroundWrite {
-  explicit BackgroundWrite(QCoro::Task<void> write) : task(run(std::move(write), outcome)) {}
-  static QCoro::Task<void> run(QCoro::Task<void> write, std::shared_ptr<std::string> outcome) {
-    try {
-      co_await std::move(write);
-      *outcome = "ok";
-    } catch (const FirestoreException& error) {
-      *outcome = error.code();
-    }
-  }
-  bool settled() const { return !outcome->empty(); }
-  std::shared_ptr<std::string> outcome = std::make_shared<std::string>();
-  QCoro::Task<void> task;
-};
 
 TEST_F(FirestoreEmulatorTest, WritesWaitWhileTheNetworkIsOffAndGoInOrder) {
   const auto account = client_->doc("accounts/" + uid_);

@@ -78,6 +78,41 @@ TEST(LocalStoreTest, AUidIsOneFolderOfItsOwn) {
     EXPECT_EQ(folder.filename().string().find_first_of("./"), std::string::npos) << uid;
   }
   EXPECT_NE(LocalStore::folderFor(root, "a"), LocalStore::folderFor(root, ""));
+  // Long uids still make one name a file system takes, and distinct ones.
+  const std::string longUid(128, 'q');
+  const auto hashed = LocalStore::folderFor(root, longUid);
+  EXPECT_EQ(hashed.parent_path(), root);
+  EXPECT_LE(hashed.filename().string().size(), 100u);
+  EXPECT_NE(hashed, LocalStore::folderFor(root, longUid.substr(1) + "r"));
+  QTemporaryDir disk;
+  LocalStore store(LocalStore::folderFor(disk.path().toStdString(), longUid));
+  EXPECT_EQ(store.recordCount(), 0u);
+}
+
+TEST(LocalStoreTest, TheStoreIsTheUsersAlone) {
+  namespace fs = std::filesystem;
+  QTemporaryDir disk;
+  const fs::path root = fs::path(disk.path().toStdString()) / "documents";
+  const auto folder = LocalStore::folderFor(root, "u1");
+  {
+    LocalStore store(folder);
+    DocumentSnapshot snapshot;
+    snapshot.id = "u1";
+    snapshot.path = "accounts/u1";
+    snapshot.data = {{"n", 1}};
+    store.putDocument(snapshot);
+    store.addWrite({}, {});
+  }
+  LocalStore reopened(folder);  // writes a new log and manifest
+  const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions(); };
+  EXPECT_EQ(modeOf(root), fs::perms::owner_all);
+  EXPECT_EQ(modeOf(folder), fs::perms::owner_all);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    ++files;
+    EXPECT_EQ(modeOf(entry.path()), fs::perms::owner_read | fs::perms::owner_write) << entry.path();
+  }
+  EXPECT_GE(files, 4);
 }
 
 TEST(LocalStoreTest, ClearingUserDataRemovesTheStoredRecords) {

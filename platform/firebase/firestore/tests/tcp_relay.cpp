@@ -23,28 +23,61 @@ void TcpRelay::reopen() {
   server_.listen(QHostAddress::LocalHost, port_);
 }
 
-void TcpRelay::accept() {
-  while (auto* client = server_.nextPendingConnection()) {
-    auto* upstream = new QTcpSocket(client);
-    auto pipe = [](QTcpSocket* from, QTcpSocket* to) {
-      QObject::connect(from, &QTcpSocket::readyRead, to,
-                       [from, to] { to->write(from->readAll()); });
-      QObject::connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
-    };
-    pipe(client, upstream);
-    pipe(upstream, client);
-    connect(upstream, &QTcpSocket::connected, client,
-            [client, upstream] { upstream->write(client->readAll()); });
-    connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-    upstream->connectToHost(QHostAddress::LocalHost, targetPort_);
-    pairs_.emplace_back(client, upstream);
+void TcpRelay::hold() {
+  holding_ = true;
+}
+
+void TcpRelay::release() {
+  holding_ = false;
+  for (auto& pair : pairs_) {
+    if (pair->upstream && !pair->held.isEmpty()) pair->upstream->write(pair->held);
+    pair->held.clear();
   }
 }
 
+qint64 TcpRelay::heldBytes() const {
+  qint64 bytes = 0;
+  for (const auto& pair : pairs_) bytes += pair->held.size();
+  return bytes;
+}
+
+void TcpRelay::accept() {
+  while (auto* client = server_.nextPendingConnection()) {
+    auto* upstream = new QTcpSocket(client);
+    auto pair = std::make_shared<Pair>(Pair{client, upstream, {}});
+    // Towards the server, unless held.
+    QObject::connect(client, &QTcpSocket::readyRead, upstream, [this, pair] {
+      if (holding_ || upstreamNotReady(pair)) {
+        pair->held += pair->client->readAll();
+      } else {
+        pair->upstream->write(pair->client->readAll());
+      }
+    });
+    QObject::connect(upstream, &QTcpSocket::readyRead, client,
+                     [client, upstream] { client->write(upstream->readAll()); });
+    QObject::connect(client, &QTcpSocket::disconnected, upstream,
+                     [upstream] { upstream->disconnectFromHost(); });
+    QObject::connect(upstream, &QTcpSocket::disconnected, client,
+                     [client] { client->disconnectFromHost(); });
+    connect(upstream, &QTcpSocket::connected, client, [this, pair] {
+      if (holding_) return;
+      pair->upstream->write(pair->held + pair->client->readAll());
+      pair->held.clear();
+    });
+    connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    upstream->connectToHost(QHostAddress::LocalHost, targetPort_);
+    pairs_.push_back(pair);
+  }
+}
+
+bool TcpRelay::upstreamNotReady(const std::shared_ptr<Pair>& pair) {
+  return !pair->upstream || pair->upstream->state() != QAbstractSocket::ConnectedState;
+}
+
 void TcpRelay::cut() {
-  for (auto& [client, upstream] : pairs_) {
-    if (upstream) upstream->abort();
-    if (client) client->abort();
+  for (auto& pair : pairs_) {
+    if (pair->upstream) pair->upstream->abort();
+    if (pair->client) pair->client->abort();
   }
   pairs_.clear();
 }

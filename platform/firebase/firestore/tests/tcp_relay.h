@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,27 @@ class TcpRelay : public QObject {
   // Unreachable: connections are refused until `reopen`.
   void close();
   void reopen();
+  // Keeps what clients send from the server (connections stay open) until `release`, which
+  // delivers it; a call made meanwhile is on its way but unanswered.
+  void hold();
+  void release();
+  // Bytes held back so far.
+  qint64 heldBytes() const;
 
  private:
+  struct Pair {
+    QPointer<QTcpSocket> client;
+    QPointer<QTcpSocket> upstream;
+    QByteArray held;
+  };
   void accept();
+  static bool upstreamNotReady(const std::shared_ptr<Pair>& pair);
 
   quint16 targetPort_;
   quint16 port_ = 0;
   QTcpServer server_;
-  std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> pairs_;
+  bool holding_ = false;
+  std::vector<std::shared_ptr<Pair>> pairs_;
 };
 
 }  // namespace meridale::testing

@@ -15,6 +15,9 @@ class AuthException : public std::runtime_error {
 
   const std::string& code() const { return code_; }
   const std::string& message() const { return message_; }
+  // Whether the session itself was refused (expired or revoked refresh token, disabled or
+  // deleted user, nobody signed in): retrying cannot help, unlike a network failure.
+  bool endsSession() const;
 
   // The exception for an error message of the Identity Toolkit or Secure Token service, such as
   // "EMAIL_EXISTS" or "WEAK_PASSWORD : Password should be at least 6 characters".

@@ -99,6 +99,8 @@ class FirebaseAuth : public QObject {
     std::string refreshToken;
     TimePoint expiresAt;
   };
+  // A token refresh in progress, which concurrent callers wait for instead of starting another.
+  struct PendingRefresh;
 
   QCoro::Task<Json> callIdentityToolkit(QString method, Json body);
   QCoro::Task<Tokens> exchangeRefreshToken(std::string refreshToken);
@@ -124,6 +126,7 @@ class FirebaseAuth : public QObject {
   QTimer refreshTimer_;
   std::optional<Tokens> tokens_;
   std::optional<AuthUser> user_;
+  std::shared_ptr<PendingRefresh> refreshing_;
 };
 
 }  // namespace meridale

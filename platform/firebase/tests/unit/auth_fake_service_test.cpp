@@ -49,7 +49,13 @@ class FakeIdentityService {
       return QHttpServerResponse("text/html", "<html>oops</html>",
                                  QHttpServerResponse::StatusCode::InternalServerError);
     });
-    server_.route("/securetoken.googleapis.com/v1/token", [] { return refusal("TOKEN_EXPIRED"); });
+    server_.route("/securetoken.googleapis.com/v1/token", [this] {
+      if (!refreshWorks) return refusal("TOKEN_EXPIRED");
+      ++refreshes;
+      return json({{"id_token", "fresh-" + std::to_string(refreshes)},
+                   {"refresh_token", "refresh-r"},
+                   {"expires_in", "3600"}});
+    });
     port_ = server_.listen(QHostAddress::LocalHost, 0);
   }
 
@@ -60,6 +66,8 @@ class FakeIdentityService {
   }
 
   int signIns = 0;
+  bool refreshWorks = false;
+  int refreshes = 0;
 
  private:
   QHttpServer server_;
@@ -101,6 +109,20 @@ TEST(AuthFakeServiceTest, ARejectedRefreshEndsTheSession) {
   EXPECT_EQ(failureCode(auth.getIdToken(true)), "user-token-expired");
   EXPECT_FALSE(auth.currentUser());
   EXPECT_FALSE(runTask(store->read()));
+}
+
+TEST(AuthFakeServiceTest, ConcurrentTokenRequestsShareOneRefresh) {
+  FakeIdentityService service;
+  service.refreshWorks = true;
+  FirebaseAuth auth(service.options(), std::make_shared<MemorySessionStore>());
+  runTask(auth.signInWithEmailAndPassword("a@example.com", "secret-1"));
+  auto first = auth.getIdToken(true);
+  auto second = auth.getIdToken(true);
+  EXPECT_EQ(runTask(std::move(first)), "fresh-1");
+  EXPECT_EQ(runTask(std::move(second)), "fresh-1");
+  EXPECT_EQ(service.refreshes, 1);
+  // Once it is done, the next forced request refreshes again.
+  EXPECT_EQ(runTask(auth.getIdToken(true)), "fresh-2");
 }
 
 TEST(AuthFakeServiceTest, BrokenAnswersAndNoConnectionAreFailures) {

@@ -73,15 +73,21 @@ class FirebaseFirestore : public QObject {
   WriteBatch batch();
 
   // Reads apply the client's own queued writes (the snapshot is then marked pending). A read
-  // from the cache of a document never seen fails with "unavailable", as does a read from the
-  // server while it cannot be reached. A query read from the cache runs over the cached
-  // documents of its collection; what the server answers replaces the cached copies.
+  // from the cache of a document never seen (nor written by this client) fails with
+  // "unavailable", as does a read from the server while it cannot be reached or no token can be
+  // had; a default read then answers from the cache. A read still waiting when the signed-in
+  // user changes fails with "cancelled" and leaves the next user's cache alone. A query read from
+  // the cache runs over the cached documents of its collection; what the server answers replaces
+  // the cached copies.
   QCoro::Task<DocumentSnapshot> getDocument(std::string path,
                                             Source source = Source::defaultSource);
   QCoro::Task<QuerySnapshot> getQuery(Query query, Source source = Source::defaultSource);
   // Applies the writes atomically; completes on the server's acknowledgement. Writes are sent
-  // in the order they were made; while the network is disabled or the server cannot be
-  // reached they wait in the queue (a caller that stops waiting leaves them queued).
+  // in the order they were made; while the network is disabled, the server cannot be reached
+  // or no token can be had they wait in the queue (a caller that stops waiting leaves them
+  // queued). A document over the service's limit of 1 MiB fails at once with
+  // "invalid-argument" and is never queued. Every write belongs to the user who made it: after
+  // a change of user it is never sent with the next user's token nor shown in their cache.
   QCoro::Task<void> commit(std::vector<DocumentWrite> writes);
 
   // Stops every listener's stream and holds writes back; enabling resumes both. A listener
@@ -91,8 +97,9 @@ class FirebaseFirestore : public QObject {
   bool networkEnabled() const { return networkEnabled_; }
 
   // Forgets every cached document and fails every queued write with "cancelled", also on disk,
-  // so nothing of one user reaches the next. Runs by itself when the signed-in user changes or
-  // signs out.
+  // so nothing of one user reaches the next; a write already on its way settles with the
+  // server's answer but changes no cache. Runs by itself when the signed-in user changes or
+  // signs out, and listeners then listen afresh with the next user's token.
   void clearUserData();
 
   ListenerRegistration listenDocument(std::string path,
@@ -109,6 +116,8 @@ class FirebaseFirestore : public QObject {
   friend class firestore_detail::WriteQueue;
 
   QCoro::Task<std::optional<std::string>> token(bool forceRefresh = false);
+  // Rises with every change of user: work started under an older value belongs to another user.
+  std::uint64_t userEpoch() const { return userEpoch_; }
   // Drops acknowledged writes that every listener has seen come back from the server.
   void pruneAcknowledged();
   // Remembers the server's version of a document (exists or not).
@@ -146,6 +155,7 @@ class FirebaseFirestore : public QObject {
   std::map<std::string, DocumentSnapshot> cache_;
   std::set<std::string> knownQueries_;
   std::optional<std::string> lastUid_;
+  std::uint64_t userEpoch_ = 0;
   std::optional<std::filesystem::path> storeRoot_;
   std::shared_ptr<firestore_detail::LocalStore> store_;
   QThreadPool pool_;
