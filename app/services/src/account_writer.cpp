@@ -126,6 +126,11 @@ QCoro::Task<std::vector<std::string>> TagSlotPruner::prune(Account account, std:
         }
       } catch (const std::exception& e) {
         if (guard.expired()) co_return std::vector<std::string>{};
+        // The rules refuse to show an entity that no longer lists the user.
+        if (std::string_view(e.what()).find("permission-denied") != std::string_view::npos) {
+          toPrune.push_back(id);
+          continue;
+        }
         TazelLogger::warning<TagSlotPruner>(
             "Could not verify entity doc for tag slot pruning; skipping.",
             {.data = Json{{"entityId", id}, {"error", e.what()}}, .method = "prune"});

@@ -326,6 +326,7 @@ QCoro::Task<DocumentSnapshot> FakeCloudDocuments::get(std::string collection, st
   }
   if (failReads) throw CloudRefusal(*failReads);
   const std::string path = pathOf(collection, id);
+  if (refusedReads.contains(path)) throw CloudRefusal("permission-denied");
   if (source == ReadSource::server) {
     DocumentSnapshot snapshot;
     snapshot.id = id;

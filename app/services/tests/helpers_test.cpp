@@ -56,15 +56,21 @@ TEST(TagSlotPrunerTest, PrunesGoneAndUnsharedSlotsOnly) {
   cloud->setServerDocument("entities/unshared", Json{{"id", "unshared"}, {"users", {"u2"}}});
   cloud->setServerDocument("entities/shared", Json{{"id", "shared"}, {"users", {"u1"}}});
   cloud->setServerDocument("entities/nousers", Json{{"id", "nousers"}});
+  // The rules refuse to show an entity that no longer lists the user.
+  cloud->setServerDocument("entities/hidden", Json{{"id", "hidden"}, {"users", {"u2"}}});
+  cloud->refusedReads.insert("entities/hidden");
   EntityTags tags;
-  for (const char* id : {"kept", "gone", "unshared", "shared", "nousers"}) tags.set(id, {"t"});
+  for (const char* id : {"kept", "gone", "unshared", "shared", "nousers", "hidden"}) {
+    tags.set(id, {"t"});
+  }
   const Account account = makeAccount("u1", {"kept"}, tags);
   auto pruner = std::make_shared<TagSlotPruner>(cloud, std::make_shared<AccountWriter>(cloud));
-  EXPECT_EQ(finish(pruner->prune(account, "u1")), (std::vector<std::string>{"gone", "unshared"}));
+  const std::vector<std::string> pruned{"gone", "unshared", "hidden"};
+  EXPECT_EQ(finish(pruner->prune(account, "u1")), pruned);
   // With the same stale account the kept slots are not read again.
   const int reads = cloud->readCount(cloud::ReadSource::server);
-  EXPECT_EQ(finish(pruner->prune(account, "u1")), (std::vector<std::string>{"gone", "unshared"}));
-  EXPECT_EQ(cloud->readCount(cloud::ReadSource::server), reads + 2);  // gone and unshared only
+  EXPECT_EQ(finish(pruner->prune(account, "u1")), pruned);
+  EXPECT_EQ(cloud->readCount(cloud::ReadSource::server), reads + 3);  // the pruned ones only
 }
 
 TEST_F(StoreTest, CheckAccountExistenceNeedsASignedInUser) {

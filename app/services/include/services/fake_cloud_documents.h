@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ class FakeCloudDocuments final : public CloudDocuments {
   // Writes to these paths ("collection/id") are refused with the given reason when their turn
   // to be acknowledged comes.
   std::map<std::string, std::string> refusePaths;
+  // Reads of these documents ("collection/id") are refused with "permission-denied".
+  std::set<std::string> refusedReads;
 
   struct PendingWrite {
     int number = 0;
