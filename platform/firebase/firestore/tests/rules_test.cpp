@@ -121,6 +121,12 @@ std::string chars(std::size_t count) {
   return std::string(count, 'n');
 }
 
+// `base` with extra fields k0, k1, … up to `count` fields in all.
+Json fields(std::size_t count, Json base) {
+  for (std::size_t i = 0; base.size() < count; ++i) base["k" + std::to_string(i)] = 1;
+  return base;
+}
+
 TEST(RulesTest, EveryRuleHoldsRowByRow) {
   const std::vector<Row> rows = {
       // Nobody signed in: the search configuration only.
@@ -146,14 +152,10 @@ TEST(RulesTest, EveryRuleHoldsRowByRow) {
       {"A", Op::arrayUnion, "accounts/{A}", {"entityIds", "e"}, true},
       {"A", Op::merge, "accounts/{A}", {{"name", chars(501)}}, false},
       {"A", Op::merge, "accounts/{A}", {{"entityIds", many(5001)}}, false},
-      {"A",
-       Op::merge,
-       "accounts/{A}",
-       {{"k1", 1},  {"k2", 1},  {"k3", 1},  {"k4", 1},  {"k5", 1},  {"k6", 1},
-        {"k7", 1},  {"k8", 1},  {"k9", 1},  {"k10", 1}, {"k11", 1}, {"k12", 1},
-        {"k13", 1}, {"k14", 1}, {"k15", 1}, {"k16", 1}, {"k17", 1}, {"k18", 1},
-        {"k19", 1}, {"k20", 1}, {"k21", 1}, {"k22", 1}, {"k23", 1}},
-       false},
+      {"A", Op::set, "accounts/{A}", fields(24, {{"id", "{A}"}}), true},
+      {"A", Op::set, "accounts/{A}", fields(25, {{"id", "{A}"}}), false},
+      {"A", Op::merge, "accounts/{A}", {{"email", chars(321)}}, false},
+      {"A", Op::merge, "accounts/{A}", {{"tags", fields(5001, Json::object())}}, false},
       {"A", Op::remove, "accounts/{A}", nullptr, true},
       {"A", Op::list, "accounts", nullptr, false},
       {"A", Op::listWhere, "accounts", {"id", "==", "{A}"}, false},
@@ -161,6 +163,7 @@ TEST(RulesTest, EveryRuleHoldsRowByRow) {
       {"A", Op::set, "onboarding/{B}", {{"signpostsShown", Json::array()}}, false},
       {"A", Op::set, "onboarding/{A}", {{"signpostsShown", {"home"}}}, true},
       {"A", Op::set, "onboarding/{A}", {{"signpostsShown", many(201)}}, false},
+      {"A", Op::set, "onboarding/{A}", fields(9, Json::object()), false},
       {"A", Op::get, "onboarding/{A}", nullptr, true},
       // Entities: the own one, generated ids, shared ones.
       {"A", Op::set, "entities/{A}", {{"id", "{A}"}, {"users", {"{A}"}}}, true},
@@ -186,6 +189,15 @@ TEST(RulesTest, EveryRuleHoldsRowByRow) {
       {"A", Op::merge, "entities/{S}", {{"id", "{S}"}, {"users", many(51, "{A}")}}, false},
       {"A", Op::merge, "entities/{S}", {{"id", "{S}"}, {"name", chars(501)}}, false},
       {"A", Op::merge, "entities/{S}", {{"id", "{S}"}, {"associations", many(51)}}, false},
+      {"A", Op::merge, "entities/{S}", {{"id", "{S}"}, {"photoUrl", chars(2049)}}, false},
+      {"A", Op::merge, "entities/{S}", {{"id", "{S}"}, {"teams", many(51)}}, false},
+      {"A",
+       Op::merge,
+       "entities/{S}",
+       {{"id", "{S}"}, {"roles", fields(51, Json::object())}},
+       false},
+      {"A", Op::set, "entities/{S}", fields(24, {{"id", "{S}"}, {"users", {"{A}"}}}), true},
+      {"A", Op::set, "entities/{S}", fields(25, {{"id", "{S}"}, {"users", {"{A}"}}}), false},
       {"A", Op::remove, "entities/{S}", nullptr, true},
       {"A", Op::remove, "entities/{O}", nullptr, false},
       {"A", Op::remove, "entities/{M}", nullptr, true},
@@ -197,6 +209,9 @@ TEST(RulesTest, EveryRuleHoldsRowByRow) {
       {"A", Op::set, "reminders/{RN}", {{"id", "{RN}"}, {"userId", "{B}"}}, false},
       {"A", Op::set, "reminders/{RN}", {{"userId", "{A}"}, {"note", chars(5001)}}, false},
       {"A", Op::set, "reminders/{RN}", {{"userId", "{A}"}, {"title", chars(501)}}, false},
+      {"A", Op::set, "reminders/{RN}", fields(24, {{"userId", "{A}"}}), true},
+      {"A", Op::set, "reminders/{RN}", fields(25, {{"userId", "{A}"}}), false},
+      {"A", Op::merge, "reminders/{RA}", {{"scheduledLocallyBy", many(51)}}, false},
       {"A", Op::get, "reminders/{RA}", nullptr, true},
       {"A", Op::get, "reminders/{RB}", nullptr, false},
       {"A", Op::get, "reminders/{M}", nullptr, true},
