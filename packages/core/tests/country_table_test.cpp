@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include <date/tz.h>
+#include <date/date.h>
+#include <QFile>
 
 #include "core/resources/countries.h"
+#include "core/time/world_map.h"
 
 namespace meridale {
 namespace {
@@ -149,11 +150,12 @@ TEST(CountryTableTest, ZonesOfRows) {
                                                {29, 1}}));
 }
 
-// The table follows the installed tzdata's zone.tab: same zones per code, ordered by the offset
-// each observed in January 2025, ties in code-point order.
-TEST(CountryTableTest, MatchesInstalledZoneTab) {
-  std::ifstream file("/usr/share/zoneinfo/zone.tab");
-  ASSERT_TRUE(file) << "tzdata's zone.tab is missing";
+// The table follows the built-in zone database's zone.tab: same zones per code, ordered by the
+// offset each observed in January 2025, ties in code-point order.
+TEST(CountryTableTest, MatchesBuiltInZoneTab) {
+  QFile resource(":/meridale/tzdata/zone.tab");
+  ASSERT_TRUE(resource.open(QIODevice::ReadOnly)) << "the zone database's zone.tab is missing";
+  std::istringstream file(resource.readAll().toStdString());
   std::map<std::string, std::set<std::string>> zoneTab;
   std::size_t total = 0;
   for (std::string line; std::getline(file, line);) {
@@ -178,8 +180,8 @@ TEST(CountryTableTest, MatchesInstalledZoneTab) {
     const auto& zones = country.timezones();
     EXPECT_EQ(std::set<std::string>(zones.begin(), zones.end()), zoneTab[country.code()]);
     for (std::size_t i = 1; i < zones.size(); ++i) {
-      const auto before = date::locate_zone(zones[i - 1])->get_info(january).offset;
-      const auto after = date::locate_zone(zones[i])->get_info(january).offset;
+      const auto before = WorldMap::getLocation(zones[i - 1])->offsetAt(TimePoint{january});
+      const auto after = WorldMap::getLocation(zones[i])->offsetAt(TimePoint{january});
       EXPECT_TRUE(before < after || (before == after && zones[i - 1] < zones[i]))
           << zones[i - 1] << " before " << zones[i];
     }

@@ -3,10 +3,11 @@
 #include <regex>
 #include <set>
 
-#include <date/tz.h>
+#include <date/date.h>
 
 #include "core/resources/abbr_groups.h"
 #include "core/resources/abbr_utc_offsets.h"
+#include "core/time/world_map.h"
 
 namespace meridale {
 namespace {
@@ -61,7 +62,7 @@ TEST(AbbrGroupsTest, FieldConventions) {
     ASSERT_TRUE(f.notes.has_value());
     EXPECT_FALSE(g->latitude());
     EXPECT_FALSE(g->longitude());
-    EXPECT_NO_THROW(date::locate_zone(f.timezone));
+    EXPECT_TRUE(WorldMap::contains(f.timezone)) << f.timezone;
   }
   EXPECT_EQ(group("LHST/LHDT").fields().standardUtcOffset, "UTC+10:30");
   EXPECT_EQ(group("LHST/LHDT").fields().daylightUtcOffset, "UTC+11");
@@ -129,9 +130,9 @@ TEST(AbbrGroupsTest, ZonesKeepTheGroupsClock) {
   for (const auto& g : abbrGroups()) {
     const auto& f = g->fields();
     SCOPED_TRACE(f.label);
-    const auto* zone = date::locate_zone(f.timezone);
-    const auto januaryOffset = duration_cast<minutes>(zone->get_info(january).offset).count();
-    const auto julyOffset = duration_cast<minutes>(zone->get_info(july).offset).count();
+    const auto zone = WorldMap::getLocation(f.timezone);
+    const auto januaryOffset = duration_cast<minutes>(zone->offsetAt(TimePoint{january})).count();
+    const auto julyOffset = duration_cast<minutes>(zone->offsetAt(TimePoint{july})).count();
     if (noLongerSeasonal.count(f.label)) {
       EXPECT_EQ(januaryOffset, julyOffset);
       continue;

@@ -1,7 +1,5 @@
 #include "local_timezone/linux_provider.h"
 
-#include <date/tz.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 
 #include "local_timezone/local_timezone_exception.h"
 #include "local_timezone/windows_zones.h"
+#include "tzdata/zone_database.h"
 
 namespace meridale {
 
@@ -26,12 +25,9 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
+// Known to the built-in database, whatever the system has installed.
 bool isKnownZone(const std::string& id) {
-  try {
-    return date::locate_zone(id) != nullptr;
-  } catch (const std::runtime_error&) {
-    return false;
-  }
+  return ZoneDatabase::contains(id);
 }
 
 // A zone for `name`, or none with `why` set.

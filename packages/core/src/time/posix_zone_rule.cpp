@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 namespace meridale::detail {
 
@@ -156,17 +154,6 @@ std::optional<PosixZoneRule> PosixZoneRule::parse(std::string_view text) {
   rule.start_ = *start;
   rule.end_ = *end;
   return rule;
-}
-
-std::optional<PosixZoneRule> PosixZoneRule::fromZoneFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  const std::string content{std::istreambuf_iterator<char>(file), {}};
-  // Version 2+ files end with "\n<rule>\n".
-  if (content.size() < 2 || content.back() != '\n') return std::nullopt;
-  const auto open = content.rfind('\n', content.size() - 2);
-  if (open == std::string::npos) return std::nullopt;
-  return parse(std::string_view(content).substr(open + 1, content.size() - open - 2));
 }
 
 TimeZoneLocation::Period PosixZoneRule::periodAt(date::sys_seconds instant) const {

@@ -10,12 +10,10 @@
 namespace meridale::detail {
 
 // The rule a zone file states for all instants after its last listed transition, in the POSIX
-// TZ form ("EST5EDT,M3.2.0,M11.1.0"). The system's zone files list transitions only up to 2037.
+// TZ form ("EST5EDT,M3.2.0,M11.1.0"). The built-in zone files list transitions only up to 2037.
 class PosixZoneRule {
  public:
   static std::optional<PosixZoneRule> parse(std::string_view text);
-  // The rule line at the end of a zone file, if the file has one.
-  static std::optional<PosixZoneRule> fromZoneFile(const std::string& path);
 
   bool hasDaylightTime() const { return daylight_.has_value(); }
   // The zone in effect at the instant by the rule alone, with the rule's transitions around it.

@@ -4,9 +4,10 @@
 #include <array>
 #include <stdexcept>
 
-#include <date/tz.h>
+#include <date/date.h>
 
 #include "time/posix_zone_rule.h"
+#include "time/zone_file.h"
 
 namespace meridale {
 
@@ -14,9 +15,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-
-// Where the system keeps the zone files the database reads.
-constexpr const char* kZoneInfoDir = "/usr/share/zoneinfo/";
 
 // Far enough out that no offset arithmetic near them overflows.
 const date::sys_seconds kEarliest{date::sys_days{date::year{-30000} / 1 / 1}};
@@ -42,6 +40,25 @@ std::shared_ptr<const TimeZoneLocation> TimeZoneLocation::fixed(std::string name
 std::shared_ptr<const TimeZoneLocation> TimeZoneLocation::fromTransitions(
     std::string name, std::vector<TimePoint> transitionAt, std::vector<std::size_t> transitionZone,
     std::vector<TimeZone> zones) {
+  return build(std::move(name), std::move(transitionAt), std::move(transitionZone),
+               std::move(zones));
+}
+
+std::shared_ptr<const TimeZoneLocation> TimeZoneLocation::fromZoneFile(std::string name,
+                                                                       std::string_view data) {
+  detail::ZoneFile file = detail::ZoneFile::read(data);
+  auto location = build(std::move(name), std::move(file.transitionAt),
+                        std::move(file.transitionZone), std::move(file.zones));
+  location->fromDatabase_ = true;
+  if (auto rule = detail::PosixZoneRule::parse(file.rule); rule && rule->hasDaylightTime())
+    location->laterRule_ = std::make_shared<const detail::PosixZoneRule>(std::move(*rule));
+  return location;
+}
+
+std::shared_ptr<TimeZoneLocation> TimeZoneLocation::build(std::string name,
+                                                          std::vector<TimePoint> transitionAt,
+                                                          std::vector<std::size_t> transitionZone,
+                                                          std::vector<TimeZone> zones) {
   if (zones.empty()) throw std::invalid_argument("TimeZoneLocation: no zones");
   if (transitionAt.size() != transitionZone.size())
     throw std::invalid_argument("TimeZoneLocation: transition lists differ in length");
@@ -59,14 +76,6 @@ std::shared_ptr<const TimeZoneLocation> TimeZoneLocation::fromTransitions(
   return location;
 }
 
-std::shared_ptr<const TimeZoneLocation> TimeZoneLocation::fromDatabase(
-    const date::time_zone& zone) {
-  std::shared_ptr<TimeZoneLocation> location(new TimeZoneLocation());
-  location->name_ = zone.name();
-  location->database_ = &zone;
-  return location;
-}
-
 std::size_t TimeZoneLocation::firstZoneIndex() const {
   for (std::size_t i = 0; i < zones_.size(); ++i)
     if (!zones_[i].isDst) return i;
@@ -74,36 +83,20 @@ std::size_t TimeZoneLocation::firstZoneIndex() const {
 }
 
 TimeZoneLocation::Period TimeZoneLocation::periodAt(date::sys_seconds instant) const {
-  if (database_ != nullptr) {
-    const date::sys_info info = database_->get_info(instant);
-    Period period{std::max(info.begin, kEarliest), std::min(info.end, kLatest),
-                  TimeZone{info.offset, info.save != std::chrono::minutes{0}, info.abbrev}};
-    // Past the file's last transition its closing rule decides (daylight time after 2037).
-    if (period.end == kLatest && period.begin > kEarliest) {
-      if (const detail::PosixZoneRule* rule = laterRule(); rule && rule->hasDaylightTime()) {
-        Period later = rule->periodAt(instant);
-        later.begin = std::max(later.begin, period.begin);
-        return later;
-      }
-    }
-    return period;
-  }
   const auto after = std::upper_bound(transitionAt_.begin(), transitionAt_.end(), instant);
   if (after == transitionAt_.begin()) {
     return Period{kEarliest, transitionAt_.empty() ? kLatest : transitionAt_.front(),
                   zones_[firstZoneIndex()]};
   }
   const auto index = static_cast<std::size_t>(after - transitionAt_.begin()) - 1;
+  // Past the file's last transition its closing rule decides (daylight time after 2037).
+  if (after == transitionAt_.end() && laterRule_) {
+    Period later = laterRule_->periodAt(instant);
+    later.begin = std::max(later.begin, transitionAt_[index]);
+    return later;
+  }
   return Period{transitionAt_[index], after == transitionAt_.end() ? kLatest : *after,
                 zones_[transitionZone_[index]]};
-}
-
-const detail::PosixZoneRule* TimeZoneLocation::laterRule() const {
-  std::call_once(laterRuleOnce_, [this] {
-    if (auto rule = detail::PosixZoneRule::fromZoneFile(kZoneInfoDir + name_))
-      laterRule_ = std::make_shared<const detail::PosixZoneRule>(std::move(*rule));
-  });
-  return laterRule_.get();
 }
 
 TimeZone TimeZoneLocation::zoneAt(TimePoint instant) const {
@@ -112,14 +105,10 @@ TimeZone TimeZoneLocation::zoneAt(TimePoint instant) const {
 
 seconds TimeZoneLocation::offsetAt(TimePoint instant) const {
   const date::sys_seconds at = toSeconds(instant);
-  if (database_ != nullptr) {
-    const date::sys_info info = database_->get_info(at);
-    if (!inLastPeriod(info)) return info.offset;
-    return periodAt(at).zone.offset;
-  }
   // The zone is read in place: an offset needs no copy of the abbreviation.
   const auto after = std::upper_bound(transitionAt_.begin(), transitionAt_.end(), at);
   if (after == transitionAt_.begin()) return zones_[firstZoneIndex()].offset;
+  if (after == transitionAt_.end() && laterRule_) return periodAt(at).zone.offset;
   return zones_[transitionZone_[static_cast<std::size_t>(after - transitionAt_.begin()) - 1]]
       .offset;
 }
@@ -132,35 +121,6 @@ ZonedDateTime TimeZoneLocation::at(TimePoint instant) const {
   TimeZone zone = zoneAt(instant);
   const date::local_time<milliseconds> local{instant.time_since_epoch() + zone.offset};
   return ZonedDateTime{instant, LocalDateTime::fromLocalTime(local), std::move(zone)};
-}
-
-bool TimeZoneLocation::inLastPeriod(const date::sys_info& info) {
-  // Where periodAt may consult the zone's closing rule instead of the database's record.
-  return info.end >= kLatest && info.begin > kEarliest;
-}
-
-LocalTimeResolution TimeZoneLocation::resolveInDatabase(const LocalDateTime& local) const {
-  const auto localTime = local.toLocalTime();
-  const auto wholeSeconds = date::floor<seconds>(localTime);
-  const milliseconds remainder = localTime - wholeSeconds;
-  // One look-up answers readings away from the zone's open end; the rest take the long way,
-  // which knows the closing rule.
-  const date::local_info info = database_->get_info(wholeSeconds);
-  if (inLastPeriod(info.first) ||
-      (info.result != date::local_info::unique && inLastPeriod(info.second)))
-    return resolve(local);
-  const seconds reading = wholeSeconds.time_since_epoch();
-  const auto instant = [&](const date::sys_info& period) {
-    return toTimePoint(date::sys_seconds{reading - period.offset}, remainder);
-  };
-  switch (info.result) {
-    case date::local_info::nonexistent:
-      return {LocalTimeKind::nonexistent, instant(info.second), instant(info.first)};
-    case date::local_info::ambiguous:
-      return {LocalTimeKind::ambiguous, instant(info.first), instant(info.second)};
-    default:
-      return {LocalTimeKind::unique, instant(info.first), instant(info.first)};
-  }
 }
 
 std::optional<TimePoint> TimeZoneLocation::nextTransition(TimePoint instant) const {
@@ -224,8 +184,7 @@ LocalTimeResolution TimeZoneLocation::resolve(const LocalDateTime& local) const 
 }
 
 TimePoint TimeZoneLocation::toInstant(const LocalDateTime& local, Disambiguation choice) const {
-  const LocalTimeResolution resolution =
-      database_ != nullptr ? resolveInDatabase(local) : resolve(local);
+  const LocalTimeResolution resolution = resolve(local);
   switch (choice) {
     case Disambiguation::earlier:
       return resolution.earlier;

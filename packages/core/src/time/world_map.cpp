@@ -1,6 +1,8 @@
 #include "core/time/world_map.h"
 
-#include <date/tz.h>
+#include <stdexcept>
+
+#include <tzdata/zone_database.h>
 
 #include "local_timezone/local_timezone.h"
 
@@ -34,10 +36,11 @@ TimeZoneNotFoundException::TimeZoneNotFoundException(std::string name, const std
 void WorldMap::load() {
   TimeZoneLocations locations;
   try {
-    for (const date::time_zone& zone : date::get_tzdb().zones) {
-      // The system's own copy of its zone file, not a zone name.
-      if (zone.name() == "localtime") continue;
-      locations.emplace(zone.name(), TimeZoneLocation::fromDatabase(zone));
+    // The built-in database, never the system's: the same zones and rules on every machine.
+    for (const std::string& name : ZoneDatabase::names()) {
+      const auto file = ZoneDatabase::zoneFile(name);
+      if (!file) throw std::runtime_error("no zone file for " + name);
+      locations.emplace(name, TimeZoneLocation::fromZoneFile(name, *file));
     }
   } catch (const std::exception& e) {
     throw TimeZoneInitException(std::string("Time-zone database could not be loaded: ") + e.what());

@@ -3,20 +3,15 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <records/clock.h>
 
 #include "core/time/local_date_time.h"
 #include "core/time/time_zone.h"
-
-namespace date {
-class time_zone;
-struct sys_info;
-}  // namespace date
 
 namespace meridale {
 
@@ -55,11 +50,13 @@ class TimeZoneLocation {
   static std::shared_ptr<const TimeZoneLocation> fromTransitions(
       std::string name, std::vector<TimePoint> transitionAt,
       std::vector<std::size_t> transitionZone, std::vector<TimeZone> zones);
-  // A zone of the loaded database; WorldMap makes these.
-  static std::shared_ptr<const TimeZoneLocation> fromDatabase(const date::time_zone& zone);
+  // A zone of the database from its compiled zone file (TZif, version 2 or later); WorldMap makes
+  // these from the built-in database. Throws std::invalid_argument on data that is not such a file.
+  static std::shared_ptr<const TimeZoneLocation> fromZoneFile(std::string name,
+                                                              std::string_view data);
 
   const std::string& name() const { return name_; }
-  bool isFromDatabase() const { return database_ != nullptr; }
+  bool isFromDatabase() const { return fromDatabase_; }
 
   // The zone record in effect at the instant.
   TimeZone zoneAt(TimePoint instant) const;
@@ -86,20 +83,19 @@ class TimeZoneLocation {
 
  private:
   TimeZoneLocation() = default;
+  static std::shared_ptr<TimeZoneLocation> build(std::string name,
+                                                 std::vector<TimePoint> transitionAt,
+                                                 std::vector<std::size_t> transitionZone,
+                                                 std::vector<TimeZone> zones);
   std::size_t firstZoneIndex() const;
-  static bool inLastPeriod(const date::sys_info& info);
-  // resolve() of a database zone with one look-up of the database where that suffices.
-  LocalTimeResolution resolveInDatabase(const LocalDateTime& local) const;
-  // The database zone's rule for the years after its file's last transition, read on first need.
-  const detail::PosixZoneRule* laterRule() const;
 
   std::string name_;
-  const date::time_zone* database_ = nullptr;
+  bool fromDatabase_ = false;
   std::vector<date::sys_seconds> transitionAt_;
   std::vector<std::size_t> transitionZone_;
   std::vector<TimeZone> zones_;
-  mutable std::once_flag laterRuleOnce_;
-  mutable std::shared_ptr<const detail::PosixZoneRule> laterRule_;
+  // A database zone's rule for the years after its file's last transition, if it has daylight time.
+  std::shared_ptr<const detail::PosixZoneRule> laterRule_;
 };
 
 }  // namespace meridale
