@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@
 namespace meridale {
 namespace {
 
-constexpr int kEntities = 500;
+constexpr int kEntities = 2000;
 
 class BenchAuth final : public AuthSession {
  public:
@@ -92,7 +93,7 @@ void runUntil(const std::function<bool()>& done) {
   while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// From a new store over a cache of 500 entities to its first complete state: initialised, with
+// From a new store over a cache of 2,000 entities to its first complete state: initialised, with
 // the ordered entity list computed.
 void BM_StartFromCache(benchmark::State& state) {
   World world;
@@ -125,42 +126,72 @@ void BM_StartFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_StartFromCache)->Unit(benchmark::kMillisecond);
 
-// One entities snapshot of 500 changed entities applied by a running store: memory, the
-// ordered list and the rewritten cache. Includes the fake cloud's own query evaluation.
-void BM_ApplyEntitiesSnapshot(benchmark::State& state) {
+// A running store over 2,000 entities, its listeners in step.
+struct Running {
   World world;
+  std::shared_ptr<AppManager> store;
   std::vector<Entity> entities;
-  for (int i = 0; i < kEntities; ++i) entities.push_back(entity(i, "Person"));
-  world.cloud->setServerDocument("accounts/u1", account(entities).toJson());
-  world.cloud->setServerDocument("entities/u1", entity(0, "Me").toJson());
-  auto store = world.makeStore();
-  bool done = false;
-  auto started = [](std::shared_ptr<AppManager> s, bool* flag) -> QCoro::Task<void> {
-    auto init = s->init(true);
-    co_await std::move(init);
-    *flag = true;
-  }(store, &done);
-  runUntil([&] { return done; });
+
+  Running() {
+    for (int i = 0; i < kEntities; ++i) entities.push_back(entity(i, "Person"));
+    std::vector<std::pair<std::string, Json>> batch;
+    batch.emplace_back("accounts/u1", account(entities).toJson());
+    batch.emplace_back("entities/u1", entity(0, "Me").toJson());
+    for (const auto& e : entities) batch.emplace_back("entities/" + e.id(), e.toJson());
+    world.cloud->setServerDocuments(batch);
+    world.cloud->autoAck = true;
+    store = world.makeStore();
+    bool done = false;
+    auto started = [](std::shared_ptr<AppManager> s, bool* flag) -> QCoro::Task<void> {
+      auto init = s->init(true);
+      co_await std::move(init);
+      *flag = true;
+    }(store, &done);
+    runUntil([&] { return done; });
+    QCoreApplication::processEvents();
+  }
+  ~Running() { auto disposing = store->dispose(); }
+};
+
+// Another device renames one of 2,000 shared entities: the snapshot reaches the store, the
+// ordered list and the cache. Includes the fake cloud's own query evaluation.
+void BM_SnapshotWithOneChange(benchmark::State& state) {
+  Running running;
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string name = "Round" + std::to_string(++round);
-    std::vector<std::pair<std::string, Json>> batch;
-    for (int i = 0; i < kEntities; ++i) {
-      auto e = entity(i, name);
-      batch.emplace_back("entities/" + e.id(), e.toJson());
-    }
+    const std::string name = "Renamed " + std::to_string(++round);
+    auto changed = entity(kEntities / 2, name);
     state.ResumeTiming();
-    world.cloud->setServerDocuments(batch);
-    runUntil([&] {
-      auto list = store->entities();
-      return list.size() == static_cast<std::size_t>(kEntities) &&
-             list.back().name() == name + " " + std::to_string(kEntities - 1);
-    });
+    running.world.cloud->setServerDocument("entities/" + changed.id(), changed.toJson());
+    runUntil([&] { return running.store->entities()[kEntities / 2].name() == name; });
   }
-  auto disposing = store->dispose();
 }
-BENCHMARK(BM_ApplyEntitiesSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotWithOneChange)->Unit(benchmark::kMillisecond);
+
+// The user drags the last of 2,000 cards to the top: the merged order, the local account and
+// its cache, the field write and the ordered list the views read.
+void BM_Reorder(benchmark::State& state) {
+  Running running;
+  std::vector<std::string> order;
+  for (const auto& e : running.entities) order.push_back(e.id());
+  for (auto _ : state) {
+    std::rotate(order.rbegin(), order.rbegin() + 1, order.rend());
+    bool done = false;
+    auto reordering = [](std::shared_ptr<AppManager> s, std::vector<std::string> o,
+                         bool* flag) -> QCoro::Task<void> {
+      auto writing = s->setEntityIdsOrder(std::move(o));
+      co_await std::move(writing);
+      *flag = true;
+    }(running.store, order, &done);
+    runUntil([&] { return done; });
+    benchmark::DoNotOptimize(running.store->entities().front().id());
+    state.PauseTiming();
+    QCoreApplication::processEvents();  // the listener's echo of the write
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Reorder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace meridale

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include <box_store/box.h>
@@ -54,47 +55,7 @@ std::string boolText(bool value) {
 }  // namespace
 
 AppManager::AppManager(Dependencies dependencies)
-    : deps_(std::move(dependencies)),
-      timezoneListener_([](const LocalTimezoneEvent&) {}),
-      userView_("_AppManager.user",
-                [this]() -> std::optional<Entity> {
-                  auto stored = user_.value();
-                  if (!stored) return std::nullopt;
-                  return effectiveUserForDeviceTimezone(*stored, useSystemTimezone_.value(),
-                                                        autoDetectedTimezone_.value());
-                }),
-      hasUser_("_AppManager.hasUser", [this] { return user_.value().has_value(); }),
-      hasAccount_("_AppManager.hasAccount", [this] { return account_.value().has_value(); }),
-      notOnboarded_("_AppManager.notOnboarded",
-                    [this] {
-                      if (!initialized_.value()) return false;
-                      return !hasUser_.value() || !hasAccount_.value();
-                    }),
-      onboarded_(
-          "_AppManager.onboarded",
-          [this] { return initialized_.value() && hasUser_.value() && hasAccount_.value(); }),
-      syncing_("_AppManager.syncing",
-               [this] {
-                 return syncingUser_.value() || syncingAccount_.value() || syncingEntities_.value();
-               }),
-      isAuthenticated_("_AppManager.isAuthenticated", [this] { return uid_.value().has_value(); }),
-      entities_("_AppManager.entities", [this] {
-        std::vector<Entity> out;
-        const auto unsorted = unsortedEntities_.value();
-        const auto account = account_.value();
-        if (!unsorted || !account) return out;
-        std::unordered_map<std::string, std::size_t> firstById;
-        for (std::size_t i = 0; i < unsorted->size(); ++i) {
-          firstById.emplace((*unsorted)[i].id(), i);
-        }
-        out.reserve(account->entityIds().size());
-        for (const auto& id : account->entityIds()) {
-          if (auto found = firstById.find(id); found != firstById.end()) {
-            out.push_back((*unsorted)[found->second]);
-          }
-        }
-        return out;
-      }) {
+    : deps_(std::move(dependencies)), timezoneListener_([](const LocalTimezoneEvent&) {}) {
   if (!deps_.timers) deps_.timers = TimerSource::qt();
   if (!deps_.deviceTimezone) deps_.deviceTimezone = DeviceTimezoneSource::system();
   // The watcher is process-wide: dispose and the destructor detach this listener before the
@@ -120,11 +81,11 @@ bool AppManager::isAnonymous() const {
 }
 
 bool AppManager::isInterruptedOnboarding() const {
-  return isAnonymous() && !user_.value().has_value();
+  return isAnonymous() && !state_.user.value().has_value();
 }
 
 std::optional<std::string> AppManager::effectiveUid() const {
-  if (auto uid = uid_.value()) return uid;
+  if (auto uid = state_.uid.value()) return uid;
   if (deps_.auth) {
     if (auto current = deps_.auth->currentUser()) return current->uid;
   }
@@ -155,9 +116,9 @@ QCoro::Task<bool> AppManager::doInit(bool forceAwaitServer) {
     crashReportUserReaction_ = Reaction::make<std::optional<CrashReportUser>>(
         "_AppManager.crashReportUser",
         [this]() -> std::optional<CrashReportUser> {
-          auto uid = uid_.value();
+          auto uid = state_.uid.value();
           if (!uid) return std::nullopt;
-          auto account = account_.value();
+          auto account = state_.account.value();
           return CrashReportUser{*uid, account ? account->email() : std::nullopt};
         },
         [this](const std::optional<CrashReportUser>& user) {
@@ -172,8 +133,8 @@ QCoro::Task<bool> AppManager::doInit(bool forceAwaitServer) {
   auto serverStart = initFromServer(forceAwaitServer);
   const bool fromServer = co_await std::move(serverStart);
   if (guard.expired()) co_return false;
-  if (!fromServer && !recoverySignOutPending_.value()) co_return false;
-  initialized_.set(true);
+  if (!fromServer && !state_.recoverySignOutPending.value()) co_return false;
+  state_.initialized.set(true);
   logInfo("Initialization complete", std::nullopt, "init");
   co_return true;
 }
@@ -194,14 +155,14 @@ bool AppManager::initFromCache() {
       [](const Entity& entity) { return entity.toJson(); });
 
   const auto cachedUid = getLastSavedUid();
-  uid_.set(cachedUid);
+  state_.uid.set(cachedUid);
   logDebug("Retrieved UID from cache: " + cachedUid.value_or("null"), std::nullopt, method);
   if (!cachedUid) {
     logInfo("UID is null, completing all completers", std::nullopt, method);
     completeAccount(nullptr, method);
     completeUser(nullptr, method);
     completeEntities(nullptr, method);
-    initialized_.set(true);
+    state_.initialized.set(true);
     logInfo("_initFromCache() completed (UID null)", std::nullopt, method);
     return false;
   }
@@ -218,7 +179,7 @@ bool AppManager::initFromCache() {
   ActionScope scope;
   try {
     if (userHolder_->exists()) {
-      if (auto user = userHolder_->get()) user_.set(fixUserForPhotoSource(*user));
+      if (auto user = userHolder_->get()) state_.user.set(fixUserForPhotoSource(*user));
     }
   } catch (const std::exception& e) {
     logError("Error loading user from cache", LogError::of(e), StackTrace::current(), std::nullopt,
@@ -227,7 +188,7 @@ bool AppManager::initFromCache() {
   }
   try {
     if (accountHolder_->exists()) {
-      if (auto account = accountHolder_->get()) account_.set(*account);
+      if (auto account = accountHolder_->get()) state_.account.set(*account);
     }
   } catch (const std::exception& e) {
     logError("Error loading account from cache", LogError::of(e), StackTrace::current(),
@@ -236,7 +197,7 @@ bool AppManager::initFromCache() {
   }
   try {
     auto entities = entitiesContainer_->getValues();
-    if (!entities.empty()) unsortedEntities_.set(std::move(entities));
+    if (!entities.empty()) state_.unsortedEntities.set(SharedList<Entity>(std::move(entities)));
   } catch (const std::exception& e) {
     logError("Error loading entities from cache", LogError::of(e), StackTrace::current(),
              std::nullopt, method);
@@ -252,9 +213,9 @@ void AppManager::discardForeignCache(const std::optional<std::string>& cachedUid
              Json{{"cachedUid", orNull(cachedUid)}, {"uid", uid}}, "_discardForeignCache");
   {
     ActionScope scope;
-    user_.set(std::nullopt);
-    account_.set(std::nullopt);
-    unsortedEntities_.set(std::nullopt);
+    state_.user.set(std::nullopt);
+    state_.account.set(std::nullopt);
+    state_.unsortedEntities.set(std::nullopt);
   }
   // Writes of the other user still in flight must not restore their data over this session.
   ++epoch_;
@@ -273,15 +234,15 @@ QCoro::Task<bool> AppManager::initFromServer(bool forceAwaitServer) {
   const std::string method = "_initFromServer";
   logInfo("_initFromServer() started", Json{{"forceAwaitServer", forceAwaitServer}}, method);
   auto current = deps_.auth ? deps_.auth->currentUser() : std::nullopt;
-  uid_.set(current ? std::optional<std::string>(current->uid) : std::nullopt);
+  state_.uid.set(current ? std::optional<std::string>(current->uid) : std::nullopt);
   if (!current) {
     if (auto cached = getLastSavedUid()) {
       logWarning(
           "Firebase settled with no user but a cached session exists; entering session-restore "
           "reconciliation instead of signing out.",
           Json{{"cachedUid", *cached}}, method);
-      uid_.set(cached);
-      sessionRestorePending_.set(true);
+      state_.uid.set(cached);
+      state_.sessionRestorePending.set(true);
       beginSessionRestoreReconciliation();
     }
     completeAccount();
@@ -316,7 +277,7 @@ QCoro::Task<bool> AppManager::initFromServer(bool forceAwaitServer) {
     if (!confirmed) {
       logWarning("No authentication event within the start's time limit; going on from the cache.",
                  Json{{"uid", uid}}, method);
-      sessionRestorePending_.set(true);
+      state_.sessionRestorePending.set(true);
       beginSessionRestoreReconciliation();
       completeAccount();
       completeUser();
@@ -403,11 +364,11 @@ void AppManager::beginSessionRestoreReconciliation() {
   if (sessionRestoreTimer_) sessionRestoreTimer_->cancel();
   sessionRestoreTimer_ = deps_.timers->start(kSessionRestoreWindow, [weak] {
     auto self = weak.lock();
-    if (!self || !self->sessionRestorePending_.value()) return;
+    if (!self || !self->state_.sessionRestorePending.value()) return;
     self->logWarning("Session restore window elapsed with no user; showing the sign-in notice.");
     ActionScope scope;
-    self->sessionRestorePending_.set(false);
-    self->sessionRestoreFailed_.set(true);
+    self->state_.sessionRestorePending.set(false);
+    self->state_.sessionRestoreFailed.set(true);
   });
 }
 
@@ -420,8 +381,8 @@ QCoro::Task<void> AppManager::recoverRestoredSession(SessionUser user) {
           "_recoverRestoredSession");
   {
     ActionScope scope;
-    sessionRestorePending_.set(false);
-    sessionRestoreFailed_.set(false);
+    state_.sessionRestorePending.set(false);
+    state_.sessionRestoreFailed.set(false);
   }
   try {
     auto serverStart = initFromServer(false);
@@ -436,7 +397,7 @@ QCoro::Task<void> AppManager::recoverRestoredSession(SessionUser user) {
 }
 
 void AppManager::dismissSessionRestoreNotice() {
-  sessionRestoreFailed_.set(false);
+  state_.sessionRestoreFailed.set(false);
 }
 
 QCoro::Task<void> AppManager::registerTriggers() {
@@ -490,21 +451,22 @@ void completeOne(AppManager& store, Completer<void>& completer, Atom<bool>& sync
 }  // namespace
 
 void AppManager::completeUser(std::exception_ptr error, std::optional<std::string> method) {
-  completeOne(*this, userCompleter_, syncingUser_, "user", "User", error, method);
+  completeOne(*this, userCompleter_, state_.syncingUser, "user", "User", error, method);
 }
 void AppManager::completeAccount(std::exception_ptr error, std::optional<std::string> method) {
-  completeOne(*this, accountCompleter_, syncingAccount_, "account", "Account", error, method);
+  completeOne(*this, accountCompleter_, state_.syncingAccount, "account", "Account", error, method);
 }
 void AppManager::completeEntities(std::exception_ptr error, std::optional<std::string> method) {
-  completeOne(*this, entitiesCompleter_, syncingEntities_, "entities", "Entities", error, method);
+  completeOne(*this, entitiesCompleter_, state_.syncingEntities, "entities", "Entities", error,
+              method);
 }
 
 QCoro::Task<void> AppManager::dispose() {
   detachTimezoneWatcher();
   {
     ActionScope scope;
-    autoDetectedTimezone_.set(nullptr);
-    autoDetectedTimezoneFailure_.set(std::nullopt);
+    state_.autoDetectedTimezone.set(nullptr);
+    state_.autoDetectedTimezoneFailure.set(std::nullopt);
   }
   if (sessionRestoreTimer_) sessionRestoreTimer_->cancel();
   sessionRestoreSubscription_.cancel();
@@ -519,9 +481,9 @@ QCoro::Task<void> AppManager::dispose() {
   }
   {
     ActionScope scope;
-    initialized_.set(false);
-    account_.set(std::nullopt);
-    user_.set(std::nullopt);
+    state_.initialized.set(false);
+    state_.account.set(std::nullopt);
+    state_.user.set(std::nullopt);
   }
   // Work still running for this session writes nothing more, and waiters of its start end.
   if (tagSlotPruner_) tagSlotPruner_->cancel();
@@ -554,7 +516,7 @@ std::string AppManager::toString() const {
 QCoro::Task<Entity> AppManager::getEntityById(std::string id) {
   const std::weak_ptr<AppManager> guard = weak_from_this();
   if (auto demo = DemoMode::instance().entityById(id)) co_return *demo;
-  if (auto unsorted = unsortedEntities_.value()) {
+  if (auto unsorted = state_.unsortedEntities.value()) {
     for (const auto& entity : *unsorted) {
       if (entity.id() == id) co_return entity;
     }
@@ -681,7 +643,7 @@ QCoro::Task<void> AppManager::userSubscriberListener(cloud::DocumentSnapshot sna
     std::optional<Entity> changed;
     {
       ActionScope scope;
-      syncingUser_.set(true);
+      state_.syncingUser.set(true);
       if (!snapshot.exists()) {
         logWarning("User data from server is null. Relying on cached user if exists");
         completeUser(nullptr, method);
@@ -698,8 +660,8 @@ QCoro::Task<void> AppManager::userSubscriberListener(cloud::DocumentSnapshot sna
       Entity entity = Entity::fromJson(data);
       if (!snapshot.hasPendingWrites) localWriteLedger_.mark("user");
       const Entity shown = fixUserForPhotoSource(entity);
-      if (user_.value() != shown) {
-        user_.set(shown);
+      if (state_.user.value() != shown) {
+        state_.user.set(shown);
         changed = entity;
       }
     }
@@ -720,7 +682,7 @@ QCoro::Task<void> AppManager::accountSubscriberListener(cloud::DocumentSnapshot 
   try {
     logDebug("Account data from server updated.");
     // Only an account of this user may repair this user's document.
-    auto stored = account_.value();
+    auto stored = state_.account.value();
     if (stored && !stored->id().empty() && stored->id() != uid) stored.reset();
 
     const bool missing = !snapshot.exists();
@@ -786,8 +748,8 @@ QCoro::Task<void> AppManager::accountSubscriberListener(cloud::DocumentSnapshot 
         detachTask(std::weak_ptr<TagSlotPruner>(tagSlotPruner_), "TagSlotPruner.prune",
                    pruner.prune(account, uid));
       }
-      if (account_.value() != account) {
-        account_.set(account);
+      if (state_.account.value() != account) {
+        state_.account.set(account);
         changed = true;
       }
     }
@@ -860,11 +822,13 @@ QCoro::Task<void> AppManager::entitiesSubscriberListener(cloud::QuerySnapshot sn
       }
     }
     bool same = false;
+    std::optional<SharedList<Entity>> previous;
+    SharedList<Entity> received(std::move(list));
     {
       ActionScope scope;
-      const auto current = unsortedEntities_.value();
-      same = current && *current == list;
-      if (!same) unsortedEntities_.set(list);
+      previous = state_.unsortedEntities.value();
+      same = previous && previous->items() == received.items();
+      if (!same) state_.unsortedEntities.set(received);
     }
     // Completed once the action's writes are visible: its waiters read derived values.
     completeEntities(nullptr, method);
@@ -872,10 +836,25 @@ QCoro::Task<void> AppManager::entitiesSubscriberListener(cloud::QuerySnapshot sn
       logDebug("[streamEntities] entities are the same. Skipping update.");
       co_return;
     }
-    // Cache writes are synchronous, so two deliveries never interleave their rewrites: each
-    // clears and refills the container in one stretch.
-    entitiesContainer_->clear();
-    entitiesContainer_->addAll(list);
+    // The cache mirrors the list. Cache writes are synchronous, so two deliveries never
+    // interleave: each brings the container in step in one stretch. With the previous list
+    // known (it mirrors the container) only what changed is written.
+    if (!previous) {
+      entitiesContainer_->clear();
+      entitiesContainer_->addAll(received.items());
+    } else {
+      std::unordered_map<std::string_view, const Entity*> before;
+      before.reserve(previous->size());
+      for (const auto& entity : *previous) before.emplace(entity.id(), &entity);
+      std::vector<Entity> changed;
+      for (const auto& entity : received) {
+        auto found = before.find(entity.id());
+        if (found == before.end() || !(*found->second == entity)) changed.push_back(entity);
+        if (found != before.end()) before.erase(found);
+      }
+      for (const auto& [id, entity] : before) entitiesContainer_->remove(std::string(id));
+      if (!changed.empty()) entitiesContainer_->addAll(changed);
+    }
     logDebug("[streamEntities] entities updated.");
   } catch (const std::exception& e) {
     logError("[streamEntities] Error updating entities", LogError::of(e), StackTrace::current());
@@ -892,14 +871,14 @@ void AppManager::metaListener(const cloud::DocumentSnapshot& snapshot) {
     return found->get<std::string>();
   };
   ActionScope scope;
-  minAppVersion_.set(text("min_version"));
-  latestAppVersion_.set(text("latest_version"));
+  state_.minAppVersion.set(text("min_version"));
+  state_.latestAppVersion.set(text("latest_version"));
 }
 
 QCoro::Task<void> AppManager::runOrDeferRecoverySignOut() {
   if (initInProgress_) {
     logWarning("Deferring forced signOut until init() returns.");
-    recoverySignOutPending_.set(true);
+    state_.recoverySignOutPending.set(true);
     co_return;
   }
   if (deps_.signOut) {
@@ -912,7 +891,7 @@ QCoro::Task<void> AppManager::runOrDeferRecoverySignOut() {
 
 void AppManager::initializeSystemTimezone() {
   const bool follow = deps_.settings && deps_.settings->getBool("use_system_timezone", false);
-  useSystemTimezone_.set(follow);
+  state_.useSystemTimezone.set(follow);
   if (follow) {
     resolveAndApplySystemTimezone();
     attachTimezoneWatcher();
@@ -927,12 +906,13 @@ void AppManager::resolveAndApplySystemTimezone(std::optional<NamedLocalTimezone>
   });
   ActionScope scope;
   if (!resolution.failure) {
-    const auto current = autoDetectedTimezone_.value();
-    if (!current || !(*current == *resolution.model)) autoDetectedTimezone_.set(resolution.model);
-    autoDetectedTimezoneFailure_.set(std::nullopt);
+    const auto current = state_.autoDetectedTimezone.value();
+    if (!current || !(*current == *resolution.model))
+      state_.autoDetectedTimezone.set(resolution.model);
+    state_.autoDetectedTimezoneFailure.set(std::nullopt);
     return;
   }
-  autoDetectedTimezoneFailure_.set(resolution.failure);
+  state_.autoDetectedTimezoneFailure.set(resolution.failure);
   logWarning("The device timezone is unavailable or unsupported.",
              Json{{"systemValue", orNull(resolution.failure->systemValue)},
                   {"error", resolution.failure->errorDescription()},
@@ -962,7 +942,7 @@ void AppManager::onSystemTimezoneChanged(const LocalTimezoneEvent& event) {
     return;
   }
   const auto& unavailable = std::get<LocalTimezoneUnavailable>(event);
-  autoDetectedTimezoneFailure_.set(
+  state_.autoDetectedTimezoneFailure.set(
       DeviceTimezoneFailure{std::nullopt, std::make_exception_ptr(unavailable.exception()),
                             StackTrace::current().toString()});
   logWarning("The device timezone became unavailable.",
@@ -1012,12 +992,12 @@ QCoro::Task<ServerWriteOutcome> AppManager::syncLocalWrite(
 }
 
 void AppManager::storeAccount(const Account& account) {
-  account_.set(account);
+  state_.account.set(account);
   accountHolder_->set(account);
 }
 
 void AppManager::restoreAccount(const std::optional<Account>& previous) {
-  account_.set(previous);
+  state_.account.set(previous);
   if (previous) {
     accountHolder_->set(*previous);
   } else {
@@ -1061,8 +1041,8 @@ QCoro::Task<bool> AppManager::updateAccount(Account account, bool waitForServer,
   if (!uid) co_return false;
   try {
     logDebug("[updateAccount] updating account...", std::nullopt, "updateAccount");
-    syncingAccount_.set(true);
-    const auto previous = account_.value();
+    state_.syncingAccount.set(true);
+    const auto previous = state_.account.value();
     const int ticket = localWriteLedger_.mark("account");
     storeAccount(account);
     auto write = deps_.db->set(kAccounts, *uid, account.toJson(), true);
@@ -1080,13 +1060,13 @@ QCoro::Task<bool> AppManager::updateAccount(Account account, bool waitForServer,
         ticket, write, waitForServer, "account", serverTimeout);
     const auto outcome = co_await std::move(syncing);
     if (guard.expired()) co_return outcome != ServerWriteOutcome::rejected;
-    syncingAccount_.set(false);
+    state_.syncingAccount.set(false);
     if (outcome == ServerWriteOutcome::rejected) co_return false;
     logDebug("[updateAccount] account updated.", std::nullopt, "updateAccount");
     co_return true;
   } catch (const std::exception& e) {
     if (guard.expired()) co_return false;
-    syncingAccount_.set(false);
+    state_.syncingAccount.set(false);
     logError("[updateAccount] Error updating account", LogError::of(e), StackTrace::current());
     co_return false;
   }
@@ -1097,7 +1077,7 @@ QCoro::Task<bool> AppManager::updateEntity(Entity entity, bool waitForServer) {
   const std::string method = "updateEntity";
   try {
     logDebug("[updateEntity] updating entity...", std::nullopt, method);
-    syncingEntities_.set(true);
+    state_.syncingEntities.set(true);
     const std::string id = entity.id();
     std::optional<Entity> previous;
     try {
@@ -1108,7 +1088,7 @@ QCoro::Task<bool> AppManager::updateEntity(Entity entity, bool waitForServer) {
       logWarning("[updateEntity] The cached copy cannot be read; reverting to the server's copy.",
                  Json{{"entityId", id}, {"error", e.what()}}, method);
       previous = entity;
-      if (const auto unsorted = unsortedEntities_.value()) {
+      if (const auto unsorted = state_.unsortedEntities.value()) {
         for (const auto& known : *unsorted) {
           if (known.id() == id) previous = known;
         }
@@ -1125,7 +1105,7 @@ QCoro::Task<bool> AppManager::updateEntity(Entity entity, bool waitForServer) {
       }
     });
     std::optional<QCoro::Task<bool>> link;
-    const auto account = account_.value();
+    const auto account = state_.account.value();
     if (!account || std::find(account->entityIds().begin(), account->entityIds().end(), id) ==
                         account->entityIds().end()) {
       link = addEntityIdToAccount(id);
@@ -1150,7 +1130,7 @@ QCoro::Task<bool> AppManager::updateEntity(Entity entity, bool waitForServer) {
     if (guard.expired()) co_return false;
     if (outcome == ServerWriteOutcome::rejected) {
       if (link) detachTask(guard, "addEntityIdToAccount", std::move(*link));
-      syncingEntities_.set(false);
+      state_.syncingEntities.set(false);
       co_return false;
     }
     bool result = true;
@@ -1158,12 +1138,12 @@ QCoro::Task<bool> AppManager::updateEntity(Entity entity, bool waitForServer) {
       result = co_await std::move(*link);
       if (guard.expired()) co_return false;
     }
-    syncingEntities_.set(false);
+    state_.syncingEntities.set(false);
     logDebug("[updateEntity] entity updated.", std::nullopt, method);
     co_return result;
   } catch (const std::exception& e) {
     if (guard.expired()) co_return false;
-    syncingEntities_.set(false);
+    state_.syncingEntities.set(false);
     logError("[updateEntity] Error updating entity", LogError::of(e), StackTrace::current());
     co_return false;
   }
@@ -1189,7 +1169,7 @@ QCoro::Task<bool> AppManager::addEntityIdToAccount(std::string entityId) {
   const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     const auto uid = effectiveUid();
-    const auto account = account_.value();
+    const auto account = state_.account.value();
     if (!uid || !account) co_return false;
     const auto& ids = account->entityIds();
     if (std::find(ids.begin(), ids.end(), entityId) != ids.end()) co_return true;
@@ -1213,7 +1193,7 @@ QCoro::Task<bool> AppManager::removeEntityIdFromAccount(std::string entityId) {
   const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     const auto uid = effectiveUid();
-    const auto account = account_.value();
+    const auto account = state_.account.value();
     if (!uid || !account) co_return false;
     const int ticket = localWriteLedger_.mark("account");
     EntityTags tags = account->tags();
@@ -1240,7 +1220,7 @@ QCoro::Task<bool> AppManager::setEntityIdsOrder(std::vector<std::string> order) 
   const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     const auto uid = effectiveUid();
-    const auto account = account_.value();
+    const auto account = state_.account.value();
     if (!uid || !account) co_return false;
     Account::Changes changes;
     changes.entityIds = AccountWriter::mergeEntityIdsOrder(account->entityIds(), order);
@@ -1261,7 +1241,7 @@ QCoro::Task<bool> AppManager::setTagsForEntity(std::string entityId,
   const std::weak_ptr<AppManager> guard = weak_from_this();
   try {
     const auto uid = effectiveUid();
-    const auto account = account_.value();
+    const auto account = state_.account.value();
     if (!uid || !account) co_return false;
     EntityTags newTags = account->tags();
     if (!tags.empty()) {
@@ -1288,7 +1268,7 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
   const std::string method = "deleteEntity";
   try {
     logDebug("[deleteEntity] deleting entity...", std::nullopt, method);
-    syncingEntities_.set(true);
+    state_.syncingEntities.set(true);
     const std::string id = entity.id();
     std::optional<Entity> previous;
     try {
@@ -1297,7 +1277,7 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
       // An unreadable cached copy is not worth restoring.
     }
     // What the unlink takes away, so that a refused delete puts the link back with the entity.
-    const auto account = account_.value();
+    const auto account = state_.account.value();
     const bool wasLinked =
         account && std::find(account->entityIds().begin(), account->entityIds().end(), id) !=
                        account->entityIds().end();
@@ -1308,9 +1288,10 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
     // The delete supersedes every earlier write of the entity: their refusals restore nothing.
     const std::string key = entityKey(id);
     const int ticket = localWriteLedger_.mark(key);
-    if (auto unsorted = unsortedEntities_.value()) {
-      std::erase_if(*unsorted, [&](const Entity& e) { return e.id() == id; });
-      unsortedEntities_.set(std::move(unsorted));
+    if (auto unsorted = state_.unsortedEntities.value()) {
+      std::vector<Entity> kept = unsorted->items();
+      std::erase_if(kept, [&](const Entity& e) { return e.id() == id; });
+      state_.unsortedEntities.set(SharedList<Entity>(std::move(kept)));
     }
     entitiesContainer_->remove(id);
     auto unlink = removeEntityIdFromAccount(id);
@@ -1327,11 +1308,12 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
           auto store = weak.lock();
           if (!store || !previous) return;
           store->entitiesContainer_->add(*previous);
-          auto unsorted = store->unsortedEntities_.value().value_or(std::vector<Entity>{});
+          std::vector<Entity> unsorted =
+              store->state_.unsortedEntities.value().value_or(SharedList<Entity>()).items();
           if (std::none_of(unsorted.begin(), unsorted.end(),
                            [&](const Entity& e) { return e.id() == previous->id(); })) {
             unsorted.push_back(*previous);
-            store->unsortedEntities_.set(std::move(unsorted));
+            store->state_.unsortedEntities.set(SharedList<Entity>(std::move(unsorted)));
           }
           // The entity is back only when the account lists it again: the unlink may have been
           // accepted.
@@ -1348,7 +1330,7 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
       result = (co_await std::move(unlink)) && result;
       if (guard.expired()) co_return false;
     }
-    syncingEntities_.set(false);
+    state_.syncingEntities.set(false);
     if (result) {
       logDebug("[deleteEntity] entity deleted.", std::nullopt, method);
     } else {
@@ -1357,7 +1339,7 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
     co_return result;
   } catch (const std::exception& e) {
     if (guard.expired()) co_return false;
-    syncingEntities_.set(false);
+    state_.syncingEntities.set(false);
     logError("[deleteEntity] Error deleting entity", LogError::of(e), StackTrace::current());
     co_return false;
   }
@@ -1379,12 +1361,12 @@ QCoro::Task<bool> AppManager::updateUser(Entity user, bool waitForServer) {
   if (!uid) co_return false;
   try {
     logDebug("[updateUser] updating user...", std::nullopt, method);
-    syncingUser_.set(true);
-    const auto previous = user_.value();
+    state_.syncingUser.set(true);
+    const auto previous = state_.user.value();
     const int ticket = localWriteLedger_.mark("user");
     const Entity stored =
-        persistableUserWithManualTimezone(user, useSystemTimezone_.value(), previous);
-    user_.set(fixUserForPhotoSource(stored));
+        persistableUserWithManualTimezone(user, state_.useSystemTimezone.value(), previous);
+    state_.user.set(fixUserForPhotoSource(stored));
     userHolder_->set(stored);
     auto write = deps_.db->set(kEntities, *uid, stored.toJson(), true);
     std::weak_ptr<AppManager> weak = guard;
@@ -1398,7 +1380,7 @@ QCoro::Task<bool> AppManager::updateUser(Entity user, bool waitForServer) {
         [weak, previous] {
           auto store = weak.lock();
           if (!store) return;
-          store->user_.set(previous);
+          store->state_.user.set(previous);
           if (previous) {
             store->userHolder_->set(*previous);
           } else {
@@ -1407,12 +1389,12 @@ QCoro::Task<bool> AppManager::updateUser(Entity user, bool waitForServer) {
         },
         ticket, write, waitForServer, "user");
     const auto outcome = co_await std::move(syncing);
-    syncingUser_.set(false);
+    state_.syncingUser.set(false);
     if (outcome == ServerWriteOutcome::rejected) co_return false;
     logDebug("[updateUser] user updated.", std::nullopt, method);
     co_return true;
   } catch (const std::exception& e) {
-    syncingUser_.set(false);
+    state_.syncingUser.set(false);
     logError("[updateUser] Error updating user", LogError::of(e), StackTrace::current());
     co_return false;
   }
@@ -1421,7 +1403,7 @@ QCoro::Task<bool> AppManager::updateUser(Entity user, bool waitForServer) {
 QCoro::Task<bool> AppManager::updateManualUserLocation(LocationModelPtr location) {
   const std::weak_ptr<AppManager> guard = weak_from_this();
   const auto current = user();
-  if (useSystemTimezone_.value() || !current) co_return false;
+  if (state_.useSystemTimezone.value() || !current) co_return false;
   Entity::Changes changes;
   changes.userLocation = std::move(location);
   auto saving = updateUser(current->copyWith(changes));
@@ -1431,15 +1413,15 @@ QCoro::Task<bool> AppManager::updateManualUserLocation(LocationModelPtr location
 QCoro::Task<void> AppManager::setUseSystemTimezone(bool value) {
   const std::weak_ptr<AppManager> guard = weak_from_this();
   if (deps_.settings) deps_.settings->put("use_system_timezone", value);
-  useSystemTimezone_.set(value);
+  state_.useSystemTimezone.set(value);
   if (value) {
     resolveAndApplySystemTimezone();
     attachTimezoneWatcher();
   } else {
     detachTimezoneWatcher();
     ActionScope scope;
-    autoDetectedTimezone_.set(nullptr);
-    autoDetectedTimezoneFailure_.set(std::nullopt);
+    state_.autoDetectedTimezone.set(nullptr);
+    state_.autoDetectedTimezoneFailure.set(std::nullopt);
   }
   try {
     if (deps_.system) {
@@ -1469,7 +1451,7 @@ QCoro::Task<AccountExistence> AppManager::checkAccountExistence() {
   }
   const auto cachedUid = getLastSavedUid();
   if (cachedUid && *cachedUid != current->uid) discardForeignCache(cachedUid, current->uid);
-  uid_.set(current->uid);
+  state_.uid.set(current->uid);
   saveLastSavedUid(current->uid);
   logDebug(std::string("Account exists: ") +
            boolText(std::holds_alternative<AccountExists>(result)));

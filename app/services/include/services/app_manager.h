@@ -22,6 +22,7 @@
 
 #include "services/account_results.h"
 #include "services/account_writer.h"
+#include "services/app_manager_state.h"
 #include "services/auth_session.h"
 #include "services/cloud_documents.h"
 #include "services/completer.h"
@@ -57,40 +58,44 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   AppManager(const AppManager&) = delete;
   AppManager& operator=(const AppManager&) = delete;
 
+  // The observable state, for the views' surface (AppManagerObject).
+  AppManagerState& state() { return state_; }
+
   // ---- start ----
   QCoro::Task<bool> init(bool forceAwaitServer = false);
   QCoro::Task<void> dispose();
   std::string toString() const;
 
   // ---- observable state ----
-  std::optional<std::string> uid() const { return uid_.value(); }
-  std::optional<Account> account() const { return account_.value(); }
-  bool initialized() const { return initialized_.value(); }
-  bool syncingUser() const { return syncingUser_.value(); }
-  bool syncingAccount() const { return syncingAccount_.value(); }
-  bool syncingEntities() const { return syncingEntities_.value(); }
-  bool sessionRestorePending() const { return sessionRestorePending_.value(); }
-  bool sessionRestoreFailed() const { return sessionRestoreFailed_.value(); }
-  bool useSystemTimezone() const { return useSystemTimezone_.value(); }
+  std::optional<std::string> uid() const { return state_.uid.value(); }
+  std::optional<Account> account() const { return state_.account.value(); }
+  bool initialized() const { return state_.initialized.value(); }
+  bool syncingUser() const { return state_.syncingUser.value(); }
+  bool syncingAccount() const { return state_.syncingAccount.value(); }
+  bool syncingEntities() const { return state_.syncingEntities.value(); }
+  bool sessionRestorePending() const { return state_.sessionRestorePending.value(); }
+  bool sessionRestoreFailed() const { return state_.sessionRestoreFailed.value(); }
+  bool useSystemTimezone() const { return state_.useSystemTimezone.value(); }
   std::shared_ptr<const TimezoneModel> autoDetectedTimezone() const {
-    return autoDetectedTimezone_.value();
+    return state_.autoDetectedTimezone.value();
   }
   std::optional<DeviceTimezoneFailure> autoDetectedTimezoneFailure() const {
-    return autoDetectedTimezoneFailure_.value();
+    return state_.autoDetectedTimezoneFailure.value();
   }
-  std::optional<std::string> minAppVersion() const { return minAppVersion_.value(); }
-  std::optional<std::string> latestAppVersion() const { return latestAppVersion_.value(); }
-  bool recoverySignOutPending() const { return recoverySignOutPending_.value(); }
+  std::optional<std::string> minAppVersion() const { return state_.minAppVersion.value(); }
+  std::optional<std::string> latestAppVersion() const { return state_.latestAppVersion.value(); }
+  bool recoverySignOutPending() const { return state_.recoverySignOutPending.value(); }
 
   // ---- derived values ----
-  std::optional<Entity> user() const { return userView_.value(); }
-  bool hasUser() const { return hasUser_.value(); }
-  bool hasAccount() const { return hasAccount_.value(); }
-  bool notOnboarded() const { return notOnboarded_.value(); }
-  bool onboarded() const { return onboarded_.value(); }
-  bool syncing() const { return syncing_.value(); }
-  bool isAuthenticated() const { return isAuthenticated_.value(); }
-  std::vector<Entity> entities() const { return entities_.value(); }
+  std::optional<Entity> user() const { return state_.userView.value(); }
+  bool hasUser() const { return state_.hasUser.value(); }
+  bool hasAccount() const { return state_.hasAccount.value(); }
+  bool notOnboarded() const { return state_.notOnboarded.value(); }
+  bool onboarded() const { return state_.onboarded.value(); }
+  bool syncing() const { return state_.syncing.value(); }
+  bool isAuthenticated() const { return state_.isAuthenticated.value(); }
+  // Shared, not copied: the list the views read.
+  SharedList<Entity> entities() const { return state_.entities.value(); }
   // Not observable: whether the signed-in user is anonymous.
   bool isAnonymous() const;
 
@@ -194,24 +199,11 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   TagSlotPruner& tagSlotPruner();
 
   Dependencies deps_;
+  AppManagerState state_;
 
-  Atom<bool> initialized_{"_AppManager._initialized", false};
   bool signOutRunning_ = false;
-  Atom<bool> recoverySignOutPending_{"_AppManager._recoverySignOutPending", false};
   bool initInProgress_ = false;
-  Atom<std::optional<Entity>> user_{"_AppManager._user"};
-  Atom<bool> useSystemTimezone_{"_AppManager._useSystemTimezone", false};
-  Atom<std::shared_ptr<const TimezoneModel>> autoDetectedTimezone_{
-      "_AppManager._autoDetectedTimezone"};
-  Atom<std::optional<DeviceTimezoneFailure>> autoDetectedTimezoneFailure_{
-      "_AppManager._autoDetectedTimezoneFailure"};
   bool timezoneWatcherAttached_ = false;
-  Atom<std::optional<Account>> account_{"_AppManager.account"};
-  Atom<bool> syncingUser_{"_AppManager._syncingUser", true};
-  Atom<bool> syncingAccount_{"_AppManager._syncingAccount", true};
-  Atom<bool> syncingEntities_{"_AppManager._syncingEntities", true};
-  Atom<std::optional<std::string>> minAppVersion_{"_AppManager._minAppVersion"};
-  Atom<std::optional<std::string>> latestAppVersion_{"_AppManager._latestAppVersion"};
   cloud::CloudSubscription authWaitSubscription_;
   cloud::CloudSubscription userSubscription_;
   cloud::CloudSubscription accountSubscription_;
@@ -221,12 +213,8 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   Completer<void> userCompleter_;
   Completer<void> accountCompleter_;
   Completer<void> entitiesCompleter_;
-  Atom<std::optional<std::string>> uid_{"_AppManager._uid"};
-  Atom<bool> sessionRestorePending_{"_AppManager._sessionRestorePending", false};
-  Atom<bool> sessionRestoreFailed_{"_AppManager._sessionRestoreFailed", false};
   cloud::CloudSubscription sessionRestoreSubscription_;
   std::shared_ptr<TimerHandle> sessionRestoreTimer_;
-  Atom<std::optional<std::vector<Entity>>> unsortedEntities_{"_AppManager._unsortedEntities"};
   std::shared_ptr<JsonItemHolder<Account>> accountHolder_;
   std::shared_ptr<JsonStorageContainer<Entity>> entitiesContainer_;
   std::shared_ptr<JsonItemHolder<Entity>> userHolder_;
@@ -243,15 +231,6 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   LocalTimezoneListener timezoneListener_;
   // Bumped by dispose: refusals of writes made before it revert nothing.
   int epoch_ = 0;
-
-  Computed<std::optional<Entity>> userView_;
-  Computed<bool> hasUser_;
-  Computed<bool> hasAccount_;
-  Computed<bool> notOnboarded_;
-  Computed<bool> onboarded_;
-  Computed<bool> syncing_;
-  Computed<bool> isAuthenticated_;
-  Computed<std::vector<Entity>> entities_;
 };
 
 }  // namespace meridale
