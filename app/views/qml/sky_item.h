@@ -4,14 +4,21 @@
 #include <QQuickPaintedItem>
 
 #include <limits>
+#include <memory>
 #include <optional>
 
+#include "views/sky_animator.h"
 #include "views/sky_timeline.h"
 
 namespace meridale {
 
+class FrameScheduler;
+class Ticker;
+
 // A day-and-night sky: the gradient of a place's timeline at an hour (or of a fixed phase) with
-// stars over it. Without an hour it shows the device's local time when painted.
+// stars over it. Without an hour it shows the device's local time when its target is taken.
+// Changes are animated on the frame scheduler's frames: swept along the hours at one place,
+// crossfaded otherwise, applied at once when too small to see.
 class SkyItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(Sky)
@@ -27,9 +34,20 @@ class SkyItem : public QQuickPaintedItem {
       bool enforceMinHeight READ enforceMinHeight WRITE setEnforceMinHeight NOTIFY skyChanged)
   Q_PROPERTY(double minHeight READ minHeight WRITE setMinHeight NOTIFY skyChanged)
   Q_PROPERTY(bool grayscale READ grayscale WRITE setGrayscale NOTIFY skyChanged)
+  // Automatic: none with a fixed phase or greyscale, else sweeps and fades.
+  Q_PROPERTY(Transition transition READ transition WRITE setTransition NOTIFY skyChanged)
 
  public:
+  enum Transition { Automatic, None, Interpolated };
+  Q_ENUM(Transition)
+
   explicit SkyItem(QQuickItem* parent = nullptr);
+  ~SkyItem() override;
+  // Frames come from the application's scheduler unless given another (tests step one).
+  void setFrameScheduler(FrameScheduler& scheduler);
+  Transition transition() const { return transition_; }
+  void setTransition(Transition value);
+  bool animating() const;
 
   double hour() const { return hour_; }
   void setHour(double value);
@@ -58,6 +76,11 @@ class SkyItem : public QQuickPaintedItem {
  private:
   template <typename T>
   void update(T& field, T value);
+  SkyTarget currentTarget() const;
+  SkyTransition effectiveTransition() const;
+  SkyAnimator::Stamp stamp() const;
+  void resolve();
+  void onTick();
 
   double hour_ = std::numeric_limits<double>::quiet_NaN();
   double sunrise_ = std::numeric_limits<double>::quiet_NaN();
@@ -67,6 +90,10 @@ class SkyItem : public QQuickPaintedItem {
   bool enforceMinHeight_ = false;
   double minHeight_ = 200;
   bool grayscale_ = false;
+  Transition transition_ = Automatic;
+  FrameScheduler* scheduler_ = nullptr;
+  std::optional<SkyAnimator> animator_;
+  std::unique_ptr<Ticker> ticker_;
 };
 
 }  // namespace meridale

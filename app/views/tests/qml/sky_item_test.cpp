@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
 #include "views/sky_painter.h"
 
@@ -72,6 +73,38 @@ TEST(SkyItemTest, StarsAreFixedAndGreyscaleDesaturates) {
   EXPECT_LT(std::abs(pixel.red() - pixel.blue()), std::abs(colourful.red() - colourful.blue()) / 3);
   // Greyscale never darkens white.
   EXPECT_EQ(skyGreyscale(Qt::white), QColor(Qt::white));
+}
+
+TEST(SkyItemTest, ChangesAnimateOnTheSchedulersFrames) {
+  using std::chrono::milliseconds;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  SkyItem sky;
+  sky.setFrameScheduler(frames);
+  sky.setHour(5);
+  render(sky, 60, 40);  // the first paint takes the target at once
+  EXPECT_FALSE(sky.animating());
+  const auto timeline = SkyTimeline::fallback();
+  EXPECT_EQ(sky.currentFrame(), timeline->frameAt(5));
+
+  sky.setHour(8);  // through dawn: a sweep of 300 ms
+  EXPECT_TRUE(sky.animating());
+  frames.advanceFrames(milliseconds(100));
+  const SkyFrame between = sky.currentFrame();
+  EXPECT_NE(between, timeline->frameAt(5));
+  EXPECT_NE(between, timeline->frameAt(8));
+  frames.advanceFrames(milliseconds(300));
+  EXPECT_FALSE(sky.animating());
+  EXPECT_EQ(sky.currentFrame(), timeline->frameAt(8));
+
+  sky.setTransition(SkyItem::None);
+  sky.setHour(20);
+  EXPECT_FALSE(sky.animating());
+  EXPECT_EQ(sky.currentFrame(), timeline->frameAt(20));
+  // Greyscale without an explicit transition never animates.
+  sky.setTransition(SkyItem::Automatic);
+  sky.setGrayscale(true);
+  sky.setHour(12);
+  EXPECT_FALSE(sky.animating());
 }
 
 TEST(SkyItemTest, RegisteredInTheModule) {
