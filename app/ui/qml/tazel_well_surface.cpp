@@ -62,9 +62,17 @@ void TazelWellSurface::setAction(const QJSValue& action) {
   rebuild();
 }
 
-void TazelWellSurface::setColorField(QColor& field, const QColor& value) {
+void TazelWellSurface::setColorField(QColor& field, const QColor& value,
+                                     void (TazelWellSurface::*changed)()) {
   if (field == value && field.isValid() == value.isValid()) return;
   field = value;
+  emit(this->*changed)();
+  rebuild();
+}
+
+void TazelWellSurface::setThemeMode(ThemeMode mode) {
+  if (themeMode_ == mode) return;
+  themeMode_ = mode;
   emit colorsChanged();
   rebuild();
 }
@@ -102,17 +110,29 @@ void TazelWellSurface::setBorderWidth(qreal width) {
 void TazelWellSurface::connectTheme() {
   if (theme_) return;
   theme_ = ThemeObject::of(this);
-  if (theme_) connect(theme_, &ThemeObject::themeChanged, this, &TazelWellSurface::rebuild);
+  if (theme_) {
+    connect(theme_, &ThemeObject::themeChanged, this, &TazelWellSurface::rebuild);
+    connect(theme_, &ThemeObject::themesChanged, this, &TazelWellSurface::rebuild);
+  }
 }
 
 void TazelWellSurface::rebuild() {
   connectTheme();
   state_.enabled = active();
   if (theme_) {
-    const ThemeData& theme = theme_->current();
+    const ThemeData& theme = themeMode_ == ThemeMode::Light  ? theme_->light()
+                             : themeMode_ == ThemeMode::Dark ? theme_->darkTheme()
+                                                             : theme_->current();
     colors_.themeHover = theme.touchFeedback.hoverColor;
     colors_.themeSplash = theme.touchFeedback.splashColor;
-    colors_.themeFocus = theme.iconButton.focusOverlay;
+    // Neither theme sets a focus or disabled colour: the usual 12 % and 38 % of black or white.
+    const QColor ink = theme.isDark() ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    colors_.themeFocus = QColor(ink.red(), ink.green(), ink.blue(), 0x1F);
+    const QColor disabled(ink.red(), ink.green(), ink.blue(), theme.isDark() ? 0x62 : 0x61);
+    if (disabled != disabledColor_) {
+      disabledColor_ = disabled;
+      emit themeColorsChanged();
+    }
   }
   const QColor target = decorationColor_.isValid() ? decorationColor_ : wellFill(state_, colors_);
   emit stateChanged();

@@ -25,18 +25,26 @@ class TazelWellSurface : public QQuickPaintedItem {
   QML_ELEMENT
   Q_PROPERTY(QJSValue action READ action WRITE setAction NOTIFY actionChanged)
   Q_PROPERTY(bool active READ active NOTIFY actionChanged)
-  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorsChanged)
-  Q_PROPERTY(QColor hoverColor READ hoverColor WRITE setHoverColor NOTIFY colorsChanged)
-  Q_PROPERTY(QColor pressedColor READ pressedColor WRITE setPressedColor NOTIFY colorsChanged)
-  Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor NOTIFY colorsChanged)
-  Q_PROPERTY(QColor overrideColor READ overrideColor WRITE setOverrideColor NOTIFY colorsChanged)
+  Q_PROPERTY(QColor color READ color WRITE setColor RESET resetColor NOTIFY colorsChanged)
+  Q_PROPERTY(QColor hoverColor READ hoverColor WRITE setHoverColor RESET resetHoverColor NOTIFY
+                 colorsChanged)
+  Q_PROPERTY(QColor pressedColor READ pressedColor WRITE setPressedColor RESET resetPressedColor
+                 NOTIFY colorsChanged)
+  Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor RESET resetFocusColor NOTIFY
+                 colorsChanged)
+  Q_PROPERTY(QColor overrideColor READ overrideColor WRITE setOverrideColor RESET resetOverrideColor
+                 NOTIFY overrideColorChanged)
   // The decoration's own colour: when set it wins over every state colour.
-  Q_PROPERTY(
-      QColor decorationColor READ decorationColor WRITE setDecorationColor NOTIFY colorsChanged)
+  Q_PROPERTY(QColor decorationColor READ decorationColor WRITE setDecorationColor RESET
+                 resetDecorationColor NOTIFY colorsChanged)
   Q_PROPERTY(Shape shape READ shape WRITE setShape NOTIFY decorationChanged)
   Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY decorationChanged)
   Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY decorationChanged)
   Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY decorationChanged)
+  // Which theme the fills come from: the one in effect, or light or dark (views that show both).
+  Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY colorsChanged)
+  // The theme's disabled colour, for controls that fill with it while inactive.
+  Q_PROPERTY(QColor disabledColor READ disabledColor NOTIFY themeColorsChanged)
   Q_PROPERTY(bool hovered READ hovered NOTIFY stateChanged)
   Q_PROPERTY(bool pressed READ pressed NOTIFY stateChanged)
   Q_PROPERTY(bool showFocus READ showFocus NOTIFY stateChanged)
@@ -47,6 +55,8 @@ class TazelWellSurface : public QQuickPaintedItem {
  public:
   enum class Shape { Rectangle, Circle, Superellipse, Stadium };
   Q_ENUM(Shape)
+  enum class ThemeMode { InEffect, Light, Dark };
+  Q_ENUM(ThemeMode)
 
   static constexpr FrameScheduler::Duration kFillDuration = std::chrono::milliseconds(75);
   static constexpr FrameScheduler::Duration kMinPressed = std::chrono::milliseconds(100);
@@ -63,16 +73,29 @@ class TazelWellSurface : public QQuickPaintedItem {
 
   QColor color() const { return colors_.base; }
   void setColor(const QColor& c) { setColorField(colors_.base, c); }
+  void resetColor() { setColorField(colors_.base, QColor()); }
   QColor hoverColor() const { return colors_.hover; }
   void setHoverColor(const QColor& c) { setColorField(colors_.hover, c); }
+  void resetHoverColor() { setColorField(colors_.hover, QColor()); }
   QColor pressedColor() const { return colors_.pressed; }
   void setPressedColor(const QColor& c) { setColorField(colors_.pressed, c); }
+  void resetPressedColor() { setColorField(colors_.pressed, QColor()); }
   QColor focusColor() const { return colors_.focus; }
   void setFocusColor(const QColor& c) { setColorField(colors_.focus, c); }
+  void resetFocusColor() { setColorField(colors_.focus, QColor()); }
   QColor overrideColor() const { return colors_.override; }
-  void setOverrideColor(const QColor& c) { setColorField(colors_.override, c); }
+  void setOverrideColor(const QColor& c) {
+    setColorField(colors_.override, c, &TazelWellSurface::overrideColorChanged);
+  }
+  void resetOverrideColor() {
+    setColorField(colors_.override, QColor(), &TazelWellSurface::overrideColorChanged);
+  }
   QColor decorationColor() const { return decorationColor_; }
   void setDecorationColor(const QColor& c) { setColorField(decorationColor_, c); }
+  void resetDecorationColor() { setColorField(decorationColor_, QColor()); }
+
+  ThemeMode themeMode() const { return themeMode_; }
+  void setThemeMode(ThemeMode mode);
 
   Shape shape() const { return static_cast<Shape>(decoration_.shape); }
   void setShape(Shape shape);
@@ -83,6 +106,7 @@ class TazelWellSurface : public QQuickPaintedItem {
   qreal borderWidth() const { return decoration_.border ? decoration_.border->width : 0; }
   void setBorderWidth(qreal width);
 
+  QColor disabledColor() const { return disabledColor_; }
   bool hovered() const { return state_.hovered; }
   bool pressed() const { return state_.pressed; }
   bool showFocus() const { return state_.showFocus; }
@@ -97,8 +121,10 @@ class TazelWellSurface : public QQuickPaintedItem {
  signals:
   void actionChanged();
   void colorsChanged();
+  void overrideColorChanged();
   void decorationChanged();
   void stateChanged();
+  void themeColorsChanged();
   void fillChanged();
   // Tap feedback, sent before the action runs.
   void tapFeedback();
@@ -115,7 +141,8 @@ class TazelWellSurface : public QQuickPaintedItem {
   void itemChange(ItemChange change, const ItemChangeData& data) override;
 
  private:
-  void setColorField(QColor& field, const QColor& value);
+  void setColorField(QColor& field, const QColor& value,
+                     void (TazelWellSurface::*changed)() = &TazelWellSurface::colorsChanged);
   void doPress();
   void unPress();
   void runAction();
@@ -128,6 +155,8 @@ class TazelWellSurface : public QQuickPaintedItem {
   QJSValue action_;
   WellColors colors_;
   QColor decorationColor_;
+  ThemeMode themeMode_ = ThemeMode::InEffect;
+  QColor disabledColor_;
   Decoration decoration_ = roundedSuperellipseBorder();
   WellState state_;
   QColor fill_ = Qt::transparent;
