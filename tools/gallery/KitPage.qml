@@ -1,8 +1,7 @@
 import QtQuick
 import Meridale
 
-// The kit's buttons in each state, for one of the two themes. Hover, press and focus are put on
-// by synthesized events (main.cpp finds the wells by their object names).
+// The kit's buttons enabled, disabled and loading, for one of the two themes.
 Rectangle {
     id: page
     property bool dark: false
@@ -30,8 +29,6 @@ Rectangle {
         Row {
             spacing: 8
             TazelTextButton { themeMode: page.mode; text: "Enabled"; action: page.noop }
-            TazelTextButton { themeMode: page.mode; text: "Hovered"; action: page.noop; objectName: "hover" }
-            TazelTextButton { themeMode: page.mode; text: "Pressed"; action: page.noop; objectName: "press" }
             TazelTextButton { themeMode: page.mode; text: "Disabled"; icon: "block" }
         }
         Row {
@@ -46,7 +43,7 @@ Rectangle {
         Row {
             spacing: 8
             TazelIconButton { themeMode: page.mode; icon: "settings"; action: page.noop }
-            TazelIconButton { themeMode: page.mode; icon: "close"; action: page.noop; objectName: "hover" }
+            TazelIconButton { themeMode: page.mode; icon: "close"; action: page.noop }
             TazelIconButton { themeMode: page.mode; icon: "add"; action: page.noop; shape: TazelWellSurface.Circle
                               backgroundColor: page.colors.primaryContainer
                               foregroundColor: page.colors.onPrimaryContainer }
@@ -60,8 +57,8 @@ Rectangle {
                                  backgroundColor: page.colors.surfaceContainerHigh }
             TazelLoadingButton { themeMode: page.mode; text: "Sending"; loading: true; action: page.noop
                                  backgroundColor: page.colors.surfaceContainerHigh }
-            TazelWell { themeMode: page.mode; width: 120; height: 48; action: page.noop; objectName: "focus"
-                        Text { anchors.centerIn: parent; text: "Focused well"; color: page.colors.onSurface
+            TazelWell { themeMode: page.mode; width: 120; height: 48; action: page.noop
+                        Text { anchors.centerIn: parent; text: "Plain well"; color: page.colors.onSurface
                                font.family: Theme.fontFamily; font.pixelSize: 14 } }
         }
     }

@@ -21,5 +21,9 @@ Window {
             ThemesPage { dark: true }
         }
         SkyPage {}
+        Row {
+            KitPage { dark: false }
+            KitPage { dark: true }
+        }
     }
 }

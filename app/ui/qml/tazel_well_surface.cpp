@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QQuickWindow>
 
 #include "themes/theme_object.h"
 #include "ui/async_errors.h"
@@ -142,8 +143,8 @@ void TazelWellSurface::rebuild() {
 void TazelWellSurface::animateTo(const QColor& target) {
   if (target == target_ && target.isValid() == target_.isValid()) return;
   target_ = target;
-  if (!isComponentComplete() || window() == nullptr) {
-    // Nothing drawn yet: start where the state is.
+  if (!isComponentComplete() || window() == nullptr || !window()->isExposed()) {
+    // Nothing on screen yet: start where the state is.
     fill_ = target;
     emit fillChanged();
     update();

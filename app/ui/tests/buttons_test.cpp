@@ -35,6 +35,7 @@ class ButtonsTest : public ::testing::Test {
     item->setParentItem(window.contentItem());
     item->setParent(window.contentItem());
     window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     frames.advanceFrames(200ms);
     return item;
   }
@@ -70,6 +71,8 @@ TEST_F(ButtonsTest, EnabledTextButtonUsesItsColoursAndShrinksItsLabel) {
     backgroundColor: "#336699"; action: function() { taps++ } })");
   ASSERT_TRUE(button);
   TazelWellSurface* well = wellOf(button);
+  QTest::mouseMove(&window, QPoint(299, 99));  // away from the button
+  frames.advanceFrames(200ms);
   EXPECT_EQ(well->fill(), kBase);
   EXPECT_EQ(button->property("foreground").value<QColor>(), colors().primary);
   button->setWidth(80);

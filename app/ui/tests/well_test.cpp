@@ -93,6 +93,7 @@ class WellTest : public ::testing::Test {
     well->setParentItem(window.contentItem());
     well->setParent(window.contentItem());
     window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     return well;
   }
   ThemeData& theme() { return const_cast<ThemeData&>(ThemeObject::of(&engine)->current()); }
