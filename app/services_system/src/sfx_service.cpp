@@ -1,5 +1,7 @@
 #include "services_system/sfx_service.h"
 
+#include "services_system/qt_audio_engine.h"
+
 #include <QElapsedTimer>
 
 #include <tazel_logger/tazel_logger.h>
@@ -15,21 +17,6 @@ std::shared_ptr<AudioEngine>& defaultEngine() {
   return engine;
 }
 
-// Stands in until a real engine is set: never available.
-class UnavailableAudioEngine final : public AudioEngine {
- public:
-  QCoro::Task<void> initialise() override {
-    throw std::runtime_error("No audio engine");
-    co_return;
-  }
-  QCoro::Task<Source> loadAsset(std::string) override {
-    throw std::runtime_error("No audio engine");
-    co_return 0;
-  }
-  void dispose(Source) override {}
-  void play(Source, double) override { throw std::runtime_error("No audio engine"); }
-};
-
 }  // namespace
 
 SfxService::SfxService(std::shared_ptr<AudioEngine> engine, std::function<std::int64_t()> micros)
@@ -43,7 +30,7 @@ SfxService& SfxService::instance() {
   static SfxService service = [] {
     auto stopwatch = std::make_shared<QElapsedTimer>();
     stopwatch->start();
-    auto engine = defaultEngine() ? defaultEngine() : std::make_shared<UnavailableAudioEngine>();
+    auto engine = defaultEngine() ? defaultEngine() : std::make_shared<QtAudioEngine>();
     return SfxService(std::move(engine), [stopwatch] { return stopwatch->nsecsElapsed() / 1000; });
   }();
   return service;

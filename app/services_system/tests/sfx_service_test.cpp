@@ -1,5 +1,11 @@
 #include "services_system/sfx_service.h"
 
+#include <QAudioDevice>
+#include <QFile>
+#include <QMediaDevices>
+
+#include "services_system/qt_audio_engine.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -80,6 +86,21 @@ TEST_F(SfxServiceTest, UnavailableEngineStaysSilentAndLaterInitTriesAgain) {
   QCoro::waitFor(sfx.init());
   EXPECT_EQ(engine->initialisations, 2);
   EXPECT_TRUE(sfx.isReady());
+}
+
+}  // namespace
+}  // namespace meridale
+
+namespace meridale {
+namespace {
+
+TEST(QtAudioEngine, BundlesTheTickAndStaysSilentWithoutAnOutput) {
+  EXPECT_TRUE(QFile::exists(QStringLiteral(":/assets/audio/tick.wav")));
+  if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "this machine has audio";
+  SfxService sfx(std::make_shared<QtAudioEngine>(), [] { return std::int64_t{0}; });
+  QCoro::waitFor(sfx.init());
+  EXPECT_FALSE(sfx.isReady());
+  sfx.playTick(1);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ class SfxService {
   // `micros` reads a stopwatch started with the service.
   SfxService(std::shared_ptr<AudioEngine> engine, std::function<std::int64_t()> micros);
 
-  // The process-wide service over the engine set before first use.
+  // The process-wide service over the engine set before first use (Qt's sound effects
+  // otherwise).
   static SfxService& instance();
   static void setDefaultEngine(std::shared_ptr<AudioEngine> engine);
 
