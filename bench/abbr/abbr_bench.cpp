@@ -16,6 +16,17 @@ void BM_CountryTableFirstRead(benchmark::State& state) {
 }
 BENCHMARK(BM_CountryTableFirstRead)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
+// Runs second: the rows' zones and names are read in place on their first use, here all at once.
+void BM_CountryTextsFirstRead(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t texts = 0;
+    for (const auto& country : countries())
+      texts += country.timezones().size() + country.alternateNames().size();
+    benchmark::DoNotOptimize(texts);
+  }
+}
+BENCHMARK(BM_CountryTextsFirstRead)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
 void BM_FindRelatedAbbrUTCOffsets(benchmark::State& state, std::string query) {
   abbrUtcOffsets();  // the table's own first build is not part of a keystroke
   for (auto _ : state) benchmark::DoNotOptimize(findRelatedAbbrUTCOffsets(query));

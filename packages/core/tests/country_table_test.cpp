@@ -201,5 +201,18 @@ TEST(CountryTableTest, OneSharedListForEveryReader) {
   *us->timezonesList() = saved;  // the table lives for the whole test run
 }
 
+// A row's texts are read on first use; copies taken before that read the very same lists.
+TEST(CountryTableTest, CopiesTakenBeforeFirstUseShareTheListsRead) {
+  const auto& table = countries();
+  const Country& last = table.back();
+  const Country copy = last;
+  const Country moved = last.copyWith(1.0, 2.0);
+  EXPECT_EQ(copy.alternateNamesList(), last.alternateNamesList());
+  EXPECT_EQ(moved.timezonesList(), last.timezonesList());
+  EXPECT_EQ(moved.alternateNames().size(), last.alternateNames().size());
+  EXPECT_FALSE(last.timezones().empty());
+  EXPECT_EQ(copy, last);
+}
+
 }  // namespace
 }  // namespace meridale

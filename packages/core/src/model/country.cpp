@@ -1,6 +1,7 @@
 #include "core/model/country.h"
 
 #include <array>
+#include <mutex>
 
 namespace meridale {
 
@@ -16,11 +17,73 @@ const std::array<Continent, 7>& continents() {
   return all;
 }
 
+// The texts and the views onto them, in one object the list's owners share.
+struct OwnedTexts {
+  std::vector<std::string> texts;
+  Country::StringList views;
+};
+
 Country::SharedList orEmpty(Country::SharedList list) {
   return list ? std::move(list) : std::make_shared<Country::StringList>();
 }
 
 }  // namespace
+
+Country::SharedList Country::ownedList(std::vector<std::string> texts) {
+  auto owned = std::make_shared<OwnedTexts>();
+  owned->texts = std::move(texts);
+  owned->views.assign(owned->texts.begin(), owned->texts.end());
+  return SharedList(owned, &owned->views);
+}
+
+struct Country::PendingTexts {
+  struct Run {
+    std::once_flag once;
+    const char* texts;
+    int count;
+  };
+  Run zones;
+  Run names;
+};
+
+namespace {
+
+// Views into a constant run, made once for every copy of the row.
+const Country::SharedList& readOnce(const Country::SharedList& list, auto& run) {
+  std::call_once(run.once, [&] {
+    list->reserve(static_cast<std::size_t>(run.count));
+    const char* text = run.texts;
+    for (int i = 0; i < run.count; ++i) {
+      const std::string_view view(text);
+      list->push_back(view);
+      text += view.size() + 1;
+    }
+  });
+  return list;
+}
+
+}  // namespace
+
+Country Country::builtIn(std::int64_t id, std::string name, std::string code,
+                         std::optional<Continent> continent, double latitude, double longitude,
+                         const char* zones, int zoneCount, const char* names, int nameCount) {
+  Country country(id, std::move(name), std::move(code), std::move(continent), latitude, longitude,
+                  nullptr, nullptr);
+  country.pending_ = std::make_shared<PendingTexts>();
+  country.pending_->zones.texts = zones;
+  country.pending_->zones.count = zoneCount;
+  country.pending_->names.texts = names;
+  country.pending_->names.count = nameCount;
+  return country;
+}
+
+const Country::SharedList& Country::timezonesList() const {
+  return pending_ ? readOnce(timezones_, pending_->zones) : timezones_;
+}
+
+const Country::SharedList& Country::alternateNamesList() const {
+  return pending_ ? readOnce(alternateNames_, pending_->names) : alternateNames_;
+}
 
 Json Continent::toJson() const {
   Json json = Json::object();
@@ -56,8 +119,8 @@ Json Country::toJson() const {
   json["code"] = code_;
   json["latitude"] = jsonOrNull(latitude_);
   json["longitude"] = jsonOrNull(longitude_);
-  json["timezones"] = *timezones_;
-  json["alternate_names"] = *alternateNames_;
+  json["timezones"] = timezones();
+  json["alternate_names"] = alternateNames();
   json["continent"] = continent_ ? Json(continent_->code()) : Json(nullptr);
   return json;
 }
@@ -73,15 +136,17 @@ Country Country::fromJson(const Json& json) {
   // The zones are required; stringList alone would take a missing list as empty.
   if (reader.raw("timezones") == nullptr) reader.fail("timezones", "missing required value");
   if (reader.isAbsent("timezones")) reader.fail("timezones", "required value is null");
-  auto timezones = std::make_shared<StringList>(reader.stringList("timezones"));
-  auto alternateNames = std::make_shared<StringList>(reader.stringList("alternate_names"));
+  auto timezones = ownedList(reader.stringList("timezones"));
+  auto alternateNames = ownedList(reader.stringList("alternate_names"));
   return Country(id, std::move(name), std::move(code), std::move(continent), latitude, longitude,
                  std::move(timezones), std::move(alternateNames));
 }
 
 Country Country::copyWith(std::optional<double> latitude, std::optional<double> longitude) const {
-  return Country(id_, name_, code_, continent_, latitude ? latitude : latitude_,
-                 longitude ? longitude : longitude_, timezones_, alternateNames_);
+  Country copy(id_, name_, code_, continent_, latitude ? latitude : latitude_,
+               longitude ? longitude : longitude_, timezones_, alternateNames_);
+  copy.pending_ = pending_;
+  return copy;
 }
 
 }  // namespace meridale

@@ -35,10 +35,22 @@ class Continent : public ValueEquality<Continent> {
 // A country with its zones and alternate names. The two lists are shared, mutable objects:
 // copies made with copyWith hold the same lists, and a reader of the country table may shorten a
 // row's zone list in place so that every holder sees the change.
+//
+// The lists hold views: the built-in table's point into the program's constant data, so its
+// first read copies no text. Texts that are not constants come through ownedList, whose list
+// keeps them alive; a view added to a list must outlive it.
 class Country : public ValueEquality<Country> {
  public:
-  using StringList = std::vector<std::string>;
+  using StringList = std::vector<std::string_view>;
   using SharedList = std::shared_ptr<StringList>;
+
+  // A list that owns its texts.
+  static SharedList ownedList(std::vector<std::string> texts);
+  // A row of the built-in table. `zones` and `names` are runs of NUL-terminated constant texts,
+  // each read into its list on the list's first use: reading the table touches none of them.
+  static Country builtIn(std::int64_t id, std::string name, std::string code,
+                         std::optional<Continent> continent, double latitude, double longitude,
+                         const char* zones, int zoneCount, const char* names, int nameCount);
 
   // Stored as given, without checks; a null list pointer is taken as a new empty list.
   Country(std::int64_t id, std::string name, std::string code, std::optional<Continent> continent,
@@ -52,15 +64,15 @@ class Country : public ValueEquality<Country> {
   std::optional<double> latitude() const { return latitude_; }
   std::optional<double> longitude() const { return longitude_; }
   // The first zone is the country's zone.
-  const StringList& timezones() const { return *timezones_; }
-  const StringList& alternateNames() const { return *alternateNames_; }
+  const StringList& timezones() const { return *timezonesList(); }
+  const StringList& alternateNames() const { return *alternateNamesList(); }
   // The shared list objects themselves, for the readers that shorten them in place.
-  const SharedList& timezonesList() const { return timezones_; }
-  const SharedList& alternateNamesList() const { return alternateNames_; }
+  const SharedList& timezonesList() const;
+  const SharedList& alternateNamesList() const;
 
   auto props() const {
-    return std::tie(id_, code_, name_, continent_, latitude_, longitude_, *timezones_,
-                    *alternateNames_);
+    return std::tie(id_, code_, name_, continent_, latitude_, longitude_, timezones(),
+                    alternateNames());
   }
 
   Json toJson() const;
@@ -82,6 +94,9 @@ class Country : public ValueEquality<Country> {
   std::optional<double> longitude_;
   SharedList timezones_;
   SharedList alternateNames_;
+  // Set for built-in rows: where their lists' texts are; shared by every copy.
+  struct PendingTexts;
+  std::shared_ptr<PendingTexts> pending_;
 };
 
 }  // namespace meridale
