@@ -65,7 +65,7 @@ TEST(AbbrUTCOffsetTest, ReadsOffsetsUpToEighteenHoursEitherWay) {
   EXPECT_EQ(AbbrUTCOffset::fromJson(json).offsetMinutes(), 1080);
   json["offsetMinutes"] = -1080;
   EXPECT_EQ(AbbrUTCOffset::fromJson(json).offsetMinutes(), -1080);
-  for (const Json value : {Json(1081), Json(-1081), Json(9e15), Json(INT64_MIN)}) {
+  for (const Json& value : {Json(1081), Json(-1081), Json(9e15), Json(INT64_MIN)}) {
     json["offsetMinutes"] = value;
     try {
       AbbrUTCOffset::fromJson(json);
