@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 #include <date/date.h>
 
@@ -158,7 +159,10 @@ LocalTimeResolution TimeZoneLocation::resolve(const LocalDateTime& local) const 
             found.begin() + foundCount)
       found[foundCount++] = candidate;
   }
-  std::sort(found.begin(), found.begin() + foundCount);
+  // At most three: sorted by hand (std::sort here draws a false bounds warning from GCC 12).
+  for (std::size_t i = 1; i < foundCount; ++i)
+    for (std::size_t j = i; j > 0 && found[j] < found[j - 1]; --j)
+      std::swap(found[j], found[j - 1]);
 
   if (foundCount == 1)
     return {LocalTimeKind::unique, toTimePoint(found[0], remainder),
