@@ -160,8 +160,8 @@ void BM_SnapshotWithOneChange(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string name = "Renamed " + std::to_string(++round);
-    auto changed = entity(kEntities / 2, name);
+    auto changed = entity(kEntities / 2, "Renamed " + std::to_string(++round));
+    const std::string name = changed.name().value_or("");
     state.ResumeTiming();
     running.world.cloud->setServerDocument("entities/" + changed.id(), changed.toJson());
     runUntil([&] { return running.store->entities()[kEntities / 2].name() == name; });
