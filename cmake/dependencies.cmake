@@ -1,7 +1,6 @@
 # Every third-party package is found here once, so its imported targets are visible to all
 # directories below.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg Multimedia DBus NetworkAuth
-                                         Concurrent Sql Test HttpServer
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Concurrent Test HttpServer
                                          Qml Quick QuickTest)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 qcoro_enable_coroutines()
@@ -17,10 +16,13 @@ find_package(gRPC CONFIG QUIET)
 if(NOT gRPC_FOUND)
   pkg_check_modules(GRPCPP REQUIRED IMPORTED_TARGET GLOBAL grpc++)
 endif()
-find_package(leveldb QUIET)
-if(NOT leveldb_FOUND)
-  find_library(LEVELDB_LIBRARY leveldb REQUIRED)
-endif()
+# LevelDB as the library file itself: Debian's leveldb::leveldb target asks for a development link
+# of a compression library that the machines lack, while the shared library names its own needs.
+find_library(MERIDALE_LEVELDB_LIBRARY leveldb REQUIRED)
+find_path(MERIDALE_LEVELDB_INCLUDE_DIR leveldb/db.h REQUIRED)
+add_library(meridale::leveldb UNKNOWN IMPORTED GLOBAL)
+set_target_properties(meridale::leveldb PROPERTIES IMPORTED_LOCATION ${MERIDALE_LEVELDB_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${MERIDALE_LEVELDB_INCLUDE_DIR})
 find_package(Qt6Keychain QUIET)
 if(MERIDALE_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -2,7 +2,7 @@
 
 # Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order.
 function(meridale_add_subdirectories dir)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
   foreach(child ${children})
@@ -14,7 +14,8 @@ endfunction()
 
 # meridale_library(NAME [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library with the folder's include/ as its public include path. Without SOURCES every
-# src/*.cpp file is taken; a library without sources becomes an interface library.
+# src/*.cpp file is taken; a library without sources becomes an interface library. It is also
+# known as meridale::NAME (without a leading "meridale_"), a name CMake checks when linking.
 function(meridale_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -30,6 +31,8 @@ function(meridale_library name)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
   endif()
+  string(REGEX REPLACE "^meridale_" "" alias ${name})
+  add_library(meridale::${alias} ALIAS ${name})
 endfunction()
 
 # meridale_test(NAME [SOURCES ...] [LIBS ...] [COMMAND ...] [LAUNCHER ...] [ENVIRONMENT ...]

@@ -1,4 +1,4 @@
-# Compiler launcher, linker and warning flags shared by every target.
+# Compiler launcher, linker, and the warning and sanitizer flags shared by every target.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
@@ -6,13 +6,48 @@ if(CCACHE_PROGRAM)
 endif()
 
 find_program(MOLD_PROGRAM mold)
-if(MOLD_PROGRAM)
+if(MOLD_PROGRAM AND NOT MSVC)
   add_link_options(-fuse-ld=mold)
 endif()
 
-add_compile_options(-Wall -Wextra $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
+# One interface target carries the flags, each asked of the compiler first, so GCC, Clang and
+# MSVC each get only what they understand. Every target made after this links it.
+include(CheckCXXCompilerFlag)
+add_library(meridale_build_settings INTERFACE)
+add_library(meridale::build_settings ALIAS meridale_build_settings)
+
+if(MSVC)
+  set(meridale_warning_flags /W4 /permissive-)
+else()
+  set(meridale_warning_flags -Wall -Wextra -Wno-missing-field-initializers)
+endif()
+foreach(flag IN LISTS meridale_warning_flags)
+  string(MAKE_C_IDENTIFIER "MERIDALE_CXX_FLAG${flag}" known)
+  check_cxx_compiler_flag(${flag} ${known})
+  if(${known})
+    target_compile_options(meridale_build_settings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:${flag}>)
+  endif()
+endforeach()
 
 if(MERIDALE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  if(MSVC)
+    # MSVC has AddressSanitizer only.
+    set(meridale_sanitize_compile /fsanitize=address)
+    set(meridale_sanitize_link)
+  else()
+    set(meridale_sanitize_compile -fsanitize=address,undefined -fno-omit-frame-pointer
+                                  -fno-sanitize-recover=undefined)
+    set(meridale_sanitize_link -fsanitize=address,undefined)
+  endif()
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${meridale_sanitize_link})
+  check_cxx_compiler_flag("${meridale_sanitize_compile}" MERIDALE_CXX_SANITIZERS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT MERIDALE_CXX_SANITIZERS)
+    message(FATAL_ERROR "MERIDALE_SANITIZE: ${CMAKE_CXX_COMPILER_ID} cannot build with "
+                        "${meridale_sanitize_compile}")
+  endif()
+  target_compile_options(meridale_build_settings INTERFACE ${meridale_sanitize_compile})
+  target_link_options(meridale_build_settings INTERFACE ${meridale_sanitize_link})
 endif()
+
+link_libraries(meridale::build_settings)
