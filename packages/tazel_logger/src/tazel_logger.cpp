@@ -2,6 +2,7 @@
 
 #include "tazel_logger/log_printer_presets.h"
 #include "tazel_logger/lru_cache.h"
+#include "tazel_logger/qt_messages.h"
 
 namespace meridale {
 
@@ -268,6 +269,7 @@ void TazelLogger::init(LogMode mode, bool captureStackTrace) {
   if (!s.loggers) s.loggers = std::make_unique<LruCache<std::string, NamedLogger*>>(kCacheCapacity);
   if (s.initialized) return;
   s.initialized = true;
+  installQtMessageHandler();
   LoggingFacility::setHierarchicalLoggingEnabled(true);
   LoggingFacility::root().setLevel(0);
   if (!s.subscribed) {

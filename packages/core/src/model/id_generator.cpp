@@ -1,7 +1,13 @@
 #include "core/model/id_generator.h"
 
+#ifdef _WIN32
+#include <bcrypt.h>
+#include <windows.h>
+#else
 #include <sys/random.h>
+#endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -39,6 +45,16 @@ std::string toPushIdBase64(std::int64_t millis) {
 }  // namespace
 
 void secureRandomBytes(std::uint8_t* data, std::size_t size) {
+#ifdef _WIN32
+  while (size > 0) {
+    const auto chunk = static_cast<ULONG>(std::min<std::size_t>(size, 1u << 20));
+    const NTSTATUS status = BCryptGenRandom(nullptr, data, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (status < 0)
+      throw std::system_error(static_cast<int>(status), std::system_category(), "BCryptGenRandom");
+    data += chunk;
+    size -= chunk;
+  }
+#else
   while (size > 0) {
     const ssize_t got = getrandom(data, size, 0);
     if (got < 0) {
@@ -48,6 +64,7 @@ void secureRandomBytes(std::uint8_t* data, std::size_t size) {
     data += got;
     size -= static_cast<std::size_t>(got);
   }
+#endif
 }
 
 std::string generateId(const Clock& clock) {

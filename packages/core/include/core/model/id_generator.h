@@ -12,8 +12,8 @@ namespace meridale {
 // Fills `size` bytes at `data` with random bytes, or throws.
 using RandomBytes = std::function<void(std::uint8_t* data, std::size_t size)>;
 
-// The system's cryptographically secure source (getrandom). Throws std::system_error when the
-// source fails; there is no weaker fallback.
+// The system's cryptographically secure source: getrandom on Linux, BCryptGenRandom on Windows.
+// Throws std::system_error when the source fails; there is no weaker fallback.
 void secureRandomBytes(std::uint8_t* data, std::size_t size);
 
 // A new 20-character record id: the creation millisecond as 8 base-63 digits, then 12 random
