@@ -3,10 +3,10 @@
 #include <test_support/event_loop.h>
 
 #include <places/cloud_configs_document.h>
+#include <places/location_manager.h>
 #include <services/fake_cloud_documents.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
-#include <places/location_manager.h>
 
 namespace meridale {
 namespace {

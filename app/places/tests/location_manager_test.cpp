@@ -13,8 +13,8 @@
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 
-#include "fake_place_database.h"
 #include <tazel_logger_testing/log_recorder.h>
+#include "fake_place_database.h"
 
 namespace meridale {
 namespace {

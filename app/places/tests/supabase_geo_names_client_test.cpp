@@ -4,8 +4,8 @@
 #include <core/services/http_exceptions.h>
 #include <places/supabase_geo_names_client.h>
 
-#include "fake_place_database.h"
 #include <tazel_logger_testing/log_recorder.h>
+#include "fake_place_database.h"
 
 namespace meridale {
 namespace {

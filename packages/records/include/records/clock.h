@@ -34,7 +34,9 @@ inline const Clock& Clock::system() {
 class FakeClock final : public Clock {
  public:
   explicit FakeClock(TimePoint start = TimePoint{}) : now_(start) {}
-  static FakeClock atMillis(std::int64_t ms) { return FakeClock(TimePoint{std::chrono::milliseconds(ms)}); }
+  static FakeClock atMillis(std::int64_t ms) {
+    return FakeClock(TimePoint{std::chrono::milliseconds(ms)});
+  }
   TimePoint now() const override { return now_; }
   void set(TimePoint t) { now_ = t; }
   void advance(std::chrono::milliseconds d) { now_ += d; }

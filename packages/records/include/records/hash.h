@@ -30,13 +30,12 @@ namespace detail {
 template <typename T, typename = void>
 struct HasPropsMember : std::false_type {};
 template <typename T>
-struct HasPropsMember<T, std::void_t<decltype(std::declval<const T&>().props())>>
-    : std::true_type {};
+struct HasPropsMember<T, std::void_t<decltype(std::declval<const T&>().props())>> : std::true_type {
+};
 template <typename T, typename = void>
 struct HasHashMember : std::false_type {};
 template <typename T>
-struct HasHashMember<T, std::void_t<decltype(std::declval<const T&>().hash())>>
-    : std::true_type {};
+struct HasHashMember<T, std::void_t<decltype(std::declval<const T&>().hash())>> : std::true_type {};
 template <typename T>
 struct IsVector : std::false_type {};
 template <typename T, typename A>
@@ -79,7 +78,8 @@ std::size_t hashValue(const T& value) {
     return seed;
   } else if constexpr (detail::IsStdMap<U>::value) {
     std::size_t seed = value.size();
-    for (const auto& [k, v] : value) seed = hashCombine(seed, hashCombine(hashValue(k), hashValue(v)));
+    for (const auto& [k, v] : value)
+      seed = hashCombine(seed, hashCombine(hashValue(k), hashValue(v)));
     return seed;
   } else if constexpr (detail::IsOptional<U>::value) {
     return value ? hashCombine(1, hashValue(*value)) : 0;
