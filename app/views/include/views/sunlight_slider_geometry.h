@@ -1,0 +1,216 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace meridale {
+
+// A point of the sunlight slider: a day fraction for callers, a position on the curve inside the
+// render object. The label travels along and is never drawn by the slider; the offset is the
+// stacking offset of a sun that overlaps an earlier one.
+template <typename V>
+struct SunPoint {
+  V value{};
+  std::optional<QString> label;
+  QPointF offset;
+
+  friend bool operator==(const SunPoint&, const SunPoint&) = default;
+};
+
+// A quadratic (three points) or cubic (four points) Bézier segment of the sun curve.
+struct CurveSegment {
+  std::vector<QPointF> points;
+
+  QPointF start() const { return points.front(); }
+  QPointF end() const { return points.back(); }
+  QPointF at(double t) const;
+  friend bool operator==(const CurveSegment&, const CurveSegment&) = default;
+};
+
+// The parameter at which `segment` reaches x, by bisection; 0 at or before its start, 1 at or
+// after its end.
+double bezierTForX(const CurveSegment& segment, double x);
+
+// The fraction of a day a duration since local midnight is, from its whole milliseconds.
+double dayFractionOf(std::chrono::milliseconds sinceMidnight);
+
+// Fixed horizontal and vertical visual density of the theme; only the horizontal part is read.
+struct VisualDensity {
+  double horizontal = 0;
+  double vertical = 0;
+  friend bool operator==(const VisualDensity&, const VisualDensity&) = default;
+};
+
+// The layout state and properties of the slider's drawing: sizes, the sun curve, the suns and
+// the selector on it. Pure: setters report what they invalidated, layout() and the point
+// calculation do the work, the painter only reads.
+class SunlightSliderRenderObject {
+ public:
+  using Duration = std::optional<std::chrono::milliseconds>;
+
+  // What a property change asks for, accumulated until taken.
+  enum Need : std::uint8_t { none = 0, paint = 1, layoutPass = 2 };
+
+  SunlightSliderRenderObject();
+
+  // Colours, in declaration order.
+  void setHorizonLineColor(QColor value);
+  void setNightLineColor(QColor value);
+  void setDayLineColor(QColor value);
+  void setSunAboveHorizonColor(QColor value);
+  void setSunBelowHorizonColor(QColor value);
+  void setSelectorColor(QColor value);
+  QColor horizonLineColor() const { return horizonLineColor_; }
+  QColor nightLineColor() const { return nightLineColor_; }
+  QColor dayLineColor() const { return dayLineColor_; }
+  QColor sunAboveHorizonColor() const { return sunAboveHorizonColor_; }
+  QColor sunBelowHorizonColor() const { return sunBelowHorizonColor_; }
+  QColor selectorColor() const { return selectorColor_; }
+
+  void setFixedTimes(std::vector<SunPoint<double>> value);
+  const std::vector<SunPoint<double>>& fixedTimes() const { return fixedTimes_; }
+  void setMobileTime(std::optional<double> value);
+  std::optional<double> mobileTime() const { return mobileTime_; }
+  void setTopWavePadding(double value);
+  double topWavePadding() const { return topWavePadding_; }
+  void setBottomWavePadding(double value);
+  double bottomWavePadding() const { return bottomWavePadding_; }
+  void setSunRadius(double value);
+  double sunRadius() const { return sunRadius_; }
+  void setCurveStrokeWidth(double value);
+  double curveStrokeWidth() const { return curveStrokeWidth_; }
+  void setShowHorizonLine(bool value);
+  bool showHorizonLine() const { return showHorizonLine_; }
+  void setExtendOutsideEdges(bool value);
+  bool extendOutsideEdges() const { return extendOutsideEdges_; }
+  void setShowSolarEvents(bool value);
+  bool showSolarEvents() const { return showSolarEvents_; }
+  void setSunriseLabel(QString value);
+  void setHighNoonLabel(QString value);
+  void setSunsetLabel(QString value);
+  void setAverageLabel(QString value);
+  void setMedianLabel(QString value);
+  void setAverageMedianLabel(QString value);
+  const QString& sunriseLabel() const { return sunriseLabel_; }
+  const QString& highNoonLabel() const { return highNoonLabel_; }
+  const QString& sunsetLabel() const { return sunsetLabel_; }
+  const QString& averageLabel() const { return averageLabel_; }
+  const QString& medianLabel() const { return medianLabel_; }
+  const QString& averageMedianLabel() const { return averageMedianLabel_; }
+  void setSunrise(Duration value);
+  void setNoon(Duration value);
+  void setSunset(Duration value);
+  Duration sunrise() const { return sunrise_; }
+  Duration noon() const { return noon_; }
+  Duration sunset() const { return sunset_; }
+  void setForcedHeight(double value);
+  double forcedHeight() const { return forcedHeight_; }
+  void setAverage(std::optional<double> value);
+  std::optional<double> average() const { return average_; }
+  void setMedian(std::optional<double> value);
+  std::optional<double> median() const { return median_; }
+  void setVisualDensity(std::optional<VisualDensity> value);
+  std::optional<VisualDensity> visualDensity() const { return visualDensity_; }
+
+  // Returns what the changes since the last call asked for, and forgets it.
+  std::uint8_t takeNeeds();
+
+  // Layout under constraints: the width is the maximum width (bounded); the box is `_height`
+  // tall (clamped to the height constraints) while the drawing spans `_top` to `_bot`.
+  QSizeF layout(double maxWidth, double minHeight = 0,
+                double maxHeight = std::numeric_limits<double>::infinity());
+  bool laidOut() const { return laidOut_; }
+  QSizeF size() const { return size_; }
+
+  double intrinsicHeight() const { return forcedHeight_; }
+  // The horizon.
+  double baseline() const { return middle_; }
+  // Anywhere inside the box.
+  bool hitTest(QPointF position) const;
+
+  // One point, three solar events and all their times shown: group sliders never show events.
+  bool hasSolarEvents() const;
+  // The event's day fraction × `_width`; none without that event.
+  std::optional<double> eventX(const Duration& event) const;
+  std::optional<double> eventFraction(const Duration& event) const;
+
+  // The point of the curve at day fraction `f`, with x = width × f.
+  QPointF getCurveFor(double width, double f) const;
+  std::vector<CurveSegment> buildSolarBeziers() const;
+  std::vector<CurveSegment> buildSymmetricBeziers() const;
+
+  double width() const { return width_; }
+  double top() const { return top_; }
+  double middle() const { return middle_; }
+  double bot() const { return bot_; }
+  double height() const { return height_; }
+  const QPainterPath& curve() const { return curve_; }
+  const std::vector<CurveSegment>& segments() const { return segments_; }
+  // Sorted by x, with their stacking offsets.
+  const std::vector<SunPoint<QPointF>>& points() const { return points_; }
+  std::optional<QPointF> selector() const { return selector_; }
+
+ private:
+  void calculateSizes(double maxWidth);
+  void genCurves();
+  void calculatePoints();
+  void changed(std::uint8_t need) { needs_ |= need; }
+  // After a change of the events or the solar flag: the curve and the points follow.
+  void curveInputsChanged();
+  void pointInputsChanged();
+
+  QColor horizonLineColor_;
+  QColor nightLineColor_;
+  QColor dayLineColor_;
+  QColor sunAboveHorizonColor_;
+  QColor sunBelowHorizonColor_;
+  QColor selectorColor_;
+  std::vector<SunPoint<double>> fixedTimes_;
+  std::optional<double> mobileTime_;
+  double topWavePadding_ = 24;
+  double bottomWavePadding_ = 24;
+  double sunRadius_ = 6;
+  double curveStrokeWidth_ = 4;
+  bool showHorizonLine_ = true;
+  bool extendOutsideEdges_ = false;
+  bool showSolarEvents_ = true;
+  QString sunriseLabel_;
+  QString highNoonLabel_;
+  QString sunsetLabel_;
+  QString averageLabel_;
+  QString medianLabel_;
+  QString averageMedianLabel_;
+  Duration sunrise_;
+  Duration noon_;
+  Duration sunset_;
+  double forcedHeight_ = 100;
+  std::optional<double> average_;
+  std::optional<double> median_;
+  std::optional<VisualDensity> visualDensity_;
+
+  std::uint8_t needs_ = none;
+  bool laidOut_ = false;
+  QSizeF size_;
+  double width_ = 0;
+  double top_ = 0;
+  double middle_ = 0;
+  double bot_ = 0;
+  double height_ = 0;
+  QPainterPath curve_;
+  std::vector<CurveSegment> segments_;
+  bool curveIsSolar_ = false;
+  std::vector<SunPoint<QPointF>> points_;
+  std::optional<QPointF> selector_;
+};
+
+}  // namespace meridale

@@ -1,0 +1,142 @@
+#include "views/sunlight_slider_control.h"
+
+#include <box_store/box.h>
+
+#include <cmath>
+#include <utility>
+
+#include "views/sunlight_slider_geometry.h"
+
+namespace meridale {
+
+SunlightSliderSettings SunlightSliderSettings::read(const Box* settings) {
+  SunlightSliderSettings out;
+  if (settings == nullptr) return out;
+  out.steps = settings->getDouble("slider_steps", out.steps);
+  if (!(out.steps >= 1) || !std::isfinite(out.steps)) out.steps = 96;
+  out.showSolarEvents = settings->getBool("show_solar_events", out.showSolarEvents);
+  out.hapticFeedback = settings->getBool("slider_haptic_feedback", out.hapticFeedback);
+  out.soundEffects = settings->getBool("slider_sound_effects", out.soundEffects);
+  out.soundVolume = settings->getDouble("slider_sound_volume", out.soundVolume);
+  return out;
+}
+
+SunlightSliderControl::SunlightSliderControl(SliderFeedback feedback)
+    : feedback_(std::move(feedback)) {}
+
+void SunlightSliderControl::setValue(std::optional<double> value) {
+  if (!initialised_) {
+    initialised_ = true;
+    param_ = value_ = value;
+    return;
+  }
+  const std::optional<double> old = std::exchange(param_, value);
+  if (dragging_ || value == old) return;
+  if (value_ && value && std::abs(*value_ - *value) >= 0.5) {
+    const double difference = std::abs(*value_ - *value);
+    const double fraction = difference - std::floor(difference);
+    // The owner normalised the dragged value to another day: keep ours.
+    if (fraction < 0.01 || fraction > 0.99) return;
+  }
+  value_ = value;
+}
+
+double SunlightSliderControl::discretize(double x) {
+  const double steps = settings_.steps;
+  double r = std::round(x * steps) / steps;
+  if (effectiveShowSolarEvents() && events_) {
+    const double sunrise = dayFractionOf(events_->sunrise);
+    const double noon = dayFractionOf(events_->noon);
+    const double sunset = dayFractionOf(events_->sunset);
+    const double d1 = std::abs(r - sunrise);
+    const double d2 = std::abs(r - noon);
+    const double d3 = std::abs(r - sunset);
+    if (d1 < 0.01 || d2 < 0.01 || d3 < 0.01) {
+      if (d1 < d2 && d1 < d3) {
+        r = sunrise;
+      } else if (d2 < d1 && d2 < d3) {
+        r = noon;
+      } else {
+        r = sunset;
+      }
+    }
+  }
+  if (!lastFeedback_) {
+    lastFeedback_ = r;
+    return r;
+  }
+  if (std::abs(r - *lastFeedback_) >= 1 / steps - 0.0001) {
+    if (settings_.hapticFeedback && feedback_.stepHaptic) feedback_.stepHaptic();
+    if (settings_.soundEffects && feedback_.tick) feedback_.tick(settings_.soundVolume);
+    lastFeedback_ = r;
+  }
+  return r;
+}
+
+void SunlightSliderControl::handleChanged(double value) {
+  if (callbacks_.onChanged) callbacks_.onChanged(value);
+  if (focusRequest_) focusRequest_();
+}
+
+void SunlightSliderControl::handleDragStart(double value) {
+  dragging_ = true;
+  value_ = value;
+  if (callbacks_.onChangeStart) callbacks_.onChangeStart(value);
+}
+
+void SunlightSliderControl::handleDragEnd(std::optional<double> value) {
+  dragging_ = false;
+  value_ = value;
+  lastFeedback_.reset();
+  if (callbacks_.onChangeEnd) callbacks_.onChangeEnd(value);
+}
+
+void SunlightSliderControl::startInteraction(double position) {
+  if (dragging_ || !enabled()) return;
+  dragging_ = true;
+  const double v = discretize(value_.value_or(shownFraction_));
+  value_ = v;
+  dragStartPosition_ = position;
+  dragStartValue_ = v;
+  handleChanged(v);
+  handleDragStart(v);
+}
+
+void SunlightSliderControl::updateInteraction(double position, double width) {
+  if (!enabled() || !dragging_ || !(width > 0)) return;
+  const double v = discretize(dragStartValue_ + (position - dragStartPosition_) / width);
+  value_ = v;
+  handleChanged(v);
+}
+
+void SunlightSliderControl::endInteraction() {
+  if (!dragging_) return;
+  handleDragEnd(value_);
+}
+
+void SunlightSliderControl::reset() {
+  if (!enabled()) return;
+  if (settings_.hapticFeedback && feedback_.resetHaptic) feedback_.resetHaptic();
+  dragging_ = false;
+  handleDragEnd(std::nullopt);
+}
+
+void SunlightSliderControl::increase() {
+  if (!enabled() || !value_) return;
+  const double v = *value_;
+  handleDragStart(v);
+  const double n = v + 1 / settings_.steps;
+  handleChanged(n);
+  handleDragEnd(n);
+}
+
+void SunlightSliderControl::decrease() {
+  if (!enabled() || !value_) return;
+  const double v = *value_;
+  handleDragStart(v);
+  const double n = v - 1 / settings_.steps;
+  handleChanged(n);
+  handleDragEnd(n);
+}
+
+}  // namespace meridale

@@ -1,0 +1,282 @@
+#include "views/sunlight_slider_geometry.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace meridale {
+
+namespace {
+constexpr double kDayMillis = 86'400'000.0;
+
+template <typename T>
+bool assign(T& field, T value) {
+  if (field == value) return false;
+  field = std::move(value);
+  return true;
+}
+}  // namespace
+
+QPointF CurveSegment::at(double t) const {
+  const double u = 1 - t;
+  if (points.size() == 3) {
+    return u * u * points[0] + 2 * u * t * points[1] + t * t * points[2];
+  }
+  return u * u * u * points[0] + 3 * u * u * t * points[1] + 3 * u * t * t * points[2] +
+         t * t * t * points[3];
+}
+
+double bezierTForX(const CurveSegment& segment, double x) {
+  if (x <= segment.start().x()) return 0;
+  if (x >= segment.end().x()) return 1;
+  double lo = 0;
+  double hi = 1;
+  for (int rounds = 0; rounds < 60 && hi - lo > 1e-9; ++rounds) {
+    const double mid = (lo + hi) / 2;
+    if (segment.at(mid).x() >= x) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+double dayFractionOf(std::chrono::milliseconds sinceMidnight) {
+  return static_cast<double>(sinceMidnight.count()) / kDayMillis;
+}
+
+SunlightSliderRenderObject::SunlightSliderRenderObject() = default;
+
+void SunlightSliderRenderObject::setHorizonLineColor(QColor value) {
+  if (assign(horizonLineColor_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setNightLineColor(QColor value) {
+  if (assign(nightLineColor_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setDayLineColor(QColor value) {
+  if (assign(dayLineColor_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setSunAboveHorizonColor(QColor value) {
+  if (assign(sunAboveHorizonColor_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setSunBelowHorizonColor(QColor value) {
+  if (assign(sunBelowHorizonColor_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setSelectorColor(QColor value) {
+  if (assign(selectorColor_, value)) changed(paint);
+}
+
+void SunlightSliderRenderObject::setFixedTimes(std::vector<SunPoint<double>> value) {
+  if (assign(fixedTimes_, std::move(value))) pointInputsChanged();
+}
+void SunlightSliderRenderObject::setMobileTime(std::optional<double> value) {
+  if (assign(mobileTime_, value)) pointInputsChanged();
+}
+void SunlightSliderRenderObject::setTopWavePadding(double value) {
+  if (assign(topWavePadding_, value)) changed(layoutPass);
+}
+void SunlightSliderRenderObject::setBottomWavePadding(double value) {
+  if (assign(bottomWavePadding_, value)) changed(layoutPass);
+}
+void SunlightSliderRenderObject::setSunRadius(double value) {
+  if (assign(sunRadius_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setCurveStrokeWidth(double value) {
+  if (assign(curveStrokeWidth_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setShowHorizonLine(bool value) {
+  if (assign(showHorizonLine_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setExtendOutsideEdges(bool value) {
+  if (assign(extendOutsideEdges_, value)) changed(layoutPass | paint);
+}
+void SunlightSliderRenderObject::setShowSolarEvents(bool value) {
+  if (assign(showSolarEvents_, value)) curveInputsChanged();
+}
+void SunlightSliderRenderObject::setSunriseLabel(QString value) {
+  if (assign(sunriseLabel_, std::move(value))) changed(paint);
+}
+void SunlightSliderRenderObject::setHighNoonLabel(QString value) {
+  if (assign(highNoonLabel_, std::move(value))) changed(paint);
+}
+void SunlightSliderRenderObject::setSunsetLabel(QString value) {
+  if (assign(sunsetLabel_, std::move(value))) changed(paint);
+}
+void SunlightSliderRenderObject::setAverageLabel(QString value) {
+  if (assign(averageLabel_, std::move(value))) changed(paint);
+}
+void SunlightSliderRenderObject::setMedianLabel(QString value) {
+  if (assign(medianLabel_, std::move(value))) changed(paint);
+}
+void SunlightSliderRenderObject::setAverageMedianLabel(QString value) {
+  if (assign(averageMedianLabel_, std::move(value))) changed(paint);
+}
+void SunlightSliderRenderObject::setSunrise(Duration value) {
+  if (assign(sunrise_, value)) curveInputsChanged();
+}
+void SunlightSliderRenderObject::setNoon(Duration value) {
+  if (assign(noon_, value)) curveInputsChanged();
+}
+void SunlightSliderRenderObject::setSunset(Duration value) {
+  if (assign(sunset_, value)) curveInputsChanged();
+}
+void SunlightSliderRenderObject::setForcedHeight(double value) {
+  if (assign(forcedHeight_, value)) changed(layoutPass);
+}
+void SunlightSliderRenderObject::setAverage(std::optional<double> value) {
+  if (assign(average_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setMedian(std::optional<double> value) {
+  if (assign(median_, value)) changed(paint);
+}
+void SunlightSliderRenderObject::setVisualDensity(std::optional<VisualDensity> value) {
+  if (assign(visualDensity_, value)) changed(layoutPass);
+}
+
+void SunlightSliderRenderObject::curveInputsChanged() {
+  // Before the first layout there is no geometry to rebuild from; layout builds both.
+  if (laidOut_) {
+    genCurves();
+    calculatePoints();
+  }
+  changed(paint);
+}
+
+void SunlightSliderRenderObject::pointInputsChanged() {
+  if (laidOut_) {
+    // The number of suns decides between the solar and the symmetric curve.
+    if (hasSolarEvents() != curveIsSolar_) genCurves();
+    calculatePoints();
+  }
+  changed(paint);
+}
+
+std::uint8_t SunlightSliderRenderObject::takeNeeds() {
+  return std::exchange(needs_, none);
+}
+
+void SunlightSliderRenderObject::calculateSizes(double maxWidth) {
+  width_ = maxWidth;
+  top_ = topWavePadding_;
+  bot_ = forcedHeight_ - bottomWavePadding_;
+  height_ = forcedHeight_ - topWavePadding_ - bottomWavePadding_;
+  middle_ = top_ + height_ / 2;
+}
+
+QSizeF SunlightSliderRenderObject::layout(double maxWidth, double minHeight, double maxHeight) {
+  calculateSizes(maxWidth);
+  size_ = QSizeF(width_, std::clamp(height_, minHeight, std::max(minHeight, maxHeight)));
+  laidOut_ = true;
+  genCurves();
+  calculatePoints();
+  changed(paint);
+  return size_;
+}
+
+bool SunlightSliderRenderObject::hitTest(QPointF position) const {
+  return position.x() >= 0 && position.y() >= 0 && position.x() < size_.width() &&
+         position.y() < size_.height();
+}
+
+bool SunlightSliderRenderObject::hasSolarEvents() const {
+  return fixedTimes_.size() == 1 && showSolarEvents_ && sunrise_ && noon_ && sunset_;
+}
+
+std::optional<double> SunlightSliderRenderObject::eventFraction(const Duration& event) const {
+  if (!event) return std::nullopt;
+  return dayFractionOf(*event);
+}
+
+std::optional<double> SunlightSliderRenderObject::eventX(const Duration& event) const {
+  if (!event) return std::nullopt;
+  return dayFractionOf(*event) * width_;
+}
+
+std::vector<CurveSegment> SunlightSliderRenderObject::buildSolarBeziers() const {
+  const double xs = *eventX(sunrise_);
+  const double xn = *eventX(noon_);
+  const double xt = *eventX(sunset_);
+  const double w = width_;
+  return {
+      {{{0, bot_}, {xs - (xn - xs) / 2, bot_}, {xs, middle_}}},
+      {{{xs, middle_}, {xs + (xn - xs) / 2, top_}, {xn, top_}}},
+      {{{xn, top_}, {xt - (xt - xn) / 2, top_}, {xt, middle_}}},
+      {{{xt, middle_}, {xt + (w - xt) / 2, bot_}, {w, bot_}}},
+  };
+}
+
+std::vector<CurveSegment> SunlightSliderRenderObject::buildSymmetricBeziers() const {
+  const double w = width_;
+  return {
+      {{{0, bot_}, {w / 3, bot_}, {w / 3, top_}, {w / 2, top_}}},
+      {{{w / 2, top_}, {2 * w / 3, top_}, {2 * w / 3, bot_}, {w, bot_}}},
+  };
+}
+
+void SunlightSliderRenderObject::genCurves() {
+  curve_ = QPainterPath();
+  segments_.clear();
+  if (extendOutsideEdges_) {
+    curve_.moveTo(-100, bot_);
+    curve_.lineTo(0, bot_);
+  } else {
+    curve_.moveTo(0, bot_);
+  }
+  curveIsSolar_ = hasSolarEvents();
+  if (curveIsSolar_) {
+    segments_ = buildSolarBeziers();
+    for (const CurveSegment& s : segments_) curve_.quadTo(s.points[1], s.points[2]);
+  } else {
+    segments_ = buildSymmetricBeziers();
+    for (const CurveSegment& s : segments_) curve_.cubicTo(s.points[1], s.points[2], s.points[3]);
+  }
+  if (extendOutsideEdges_) curve_.lineTo(size_.width() + 100, bot_);
+}
+
+QPointF SunlightSliderRenderObject::getCurveFor(double width, double f) const {
+  std::vector<CurveSegment> built;
+  if (!laidOut_ || curveIsSolar_ != hasSolarEvents()) {
+    built = hasSolarEvents() ? buildSolarBeziers() : buildSymmetricBeziers();
+  }
+  const std::vector<CurveSegment>& segments = built.empty() ? segments_ : built;
+  std::size_t index;
+  if (hasSolarEvents()) {
+    if (f < *eventFraction(sunrise_)) {
+      index = 0;
+    } else if (f < *eventFraction(noon_)) {
+      index = 1;
+    } else if (f < *eventFraction(sunset_)) {
+      index = 2;
+    } else {
+      index = 3;
+    }
+  } else {
+    index = std::clamp(std::round(f), 0.0, 1.0) == 0 ? 0 : 1;
+  }
+  const CurveSegment& segment = segments[index];
+  return segment.at(bezierTForX(segment, width * f));
+}
+
+void SunlightSliderRenderObject::calculatePoints() {
+  points_.clear();
+  for (const SunPoint<double>& time : fixedTimes_) {
+    points_.push_back({getCurveFor(width_, time.value), time.label, QPointF()});
+  }
+  selector_.reset();
+  if (mobileTime_) selector_ = getCurveFor(width_, *mobileTime_);
+  const double diameter = 2 * sunRadius_;
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    for (std::size_t j = i + 1; j < points_.size(); ++j) {
+      if (QLineF(points_[i].value, points_[j].value).length() < diameter) {
+        points_[j].offset = QPointF(0, diameter);
+      }
+    }
+  }
+  std::stable_sort(points_.begin(), points_.end(),
+                   [](const auto& a, const auto& b) { return a.value.x() < b.value.x(); });
+}
+
+}  // namespace meridale
