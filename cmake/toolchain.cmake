@@ -50,4 +50,17 @@ if(MERIDALE_SANITIZE)
   target_link_options(meridale_build_settings INTERFACE ${meridale_sanitize_link})
 endif()
 
+# Fuzz builds: libFuzzer's coverage with AddressSanitizer and UndefinedBehaviorSanitizer on every
+# target; only the fuzz targets link libFuzzer's driver. Clang 14 cannot build coroutines with
+# its function-type check, so that one check stays off.
+if(MERIDALE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MERIDALE_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  target_compile_options(meridale_build_settings INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(meridale_build_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
 link_libraries(meridale::build_settings)

@@ -39,7 +39,8 @@ TazelStorage& TazelStorage::init(std::shared_ptr<StorageBackend> backend) {
     return *store;
   }
   const StorageBackend& current = store->backend();
-  if (typeid(current) == typeid(*backend)) return *store;
+  const StorageBackend& wanted = *backend;
+  if (typeid(current) == typeid(wanted)) return *store;
   throw StateError("TazelStorage already initialized with different backend type: " +
                    backend->runtimeTypeName() +
                    ". Call TazelStorage.close() before reinitializing with a different backend.");
