@@ -25,5 +25,9 @@ Window {
             KitPage { dark: false }
             KitPage { dark: true }
         }
+        Row {
+            SheetsPage { dark: false }
+            SheetsPage { dark: true }
+        }
     }
 }

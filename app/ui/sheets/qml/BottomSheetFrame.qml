@@ -1,0 +1,103 @@
+import QtQuick
+import Meridale
+
+// One bottom sheet over the pages: a barrier that fades in with the sheet and takes every input
+// below it, and the sheet rising from the bottom edge with its content. Made by BottomSheetHost.
+FocusScope {
+    id: frame
+    objectName: "bottomSheetFrame"
+    required property BottomSheetRoute route
+    required property BottomSheetHost host
+    readonly property var colors: host.themeMode === BottomSheetHost.Light ? Theme.lightColors
+                                  : host.themeMode === BottomSheetHost.Dark ? Theme.darkColors
+                                  : Theme.colors
+    readonly property color barrierBase: colors.surfaceContainerLow.a > 0 ? colors.surfaceContainerLow
+                                                                          : colors.surface
+    // The barrier is fully there once the sheet reaches its lowest resting point.
+    readonly property real shown: Math.max(0, Math.min(1, route.position / route.lowestSnap))
+    property alias sheet: sheet
+    property alias content: loader
+
+    anchors.fill: parent
+    focus: true
+
+    Keys.onEscapePressed: route.dismiss()
+
+    Rectangle {
+        id: barrier
+        objectName: "barrier"
+        anchors.fill: parent
+        color: Qt.rgba(frame.barrierBase.r, frame.barrierBase.g, frame.barrierBase.b, 0.7)
+        opacity: frame.shown
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onClicked: frame.route.dismiss()
+            onWheel: function(wheel) { wheel.accepted = true }
+        }
+    }
+
+    Item {
+        id: sheet
+        objectName: "sheet"
+        // Wide windows keep the sheet at a readable width, centred.
+        width: Math.min(frame.width, 640)
+        x: (frame.width - width) / 2
+        readonly property real maxHeight: Math.max(0, frame.height - frame.host.topInset)
+        readonly property real wanted: loader.item ? loader.item.implicitHeight : 0
+        height: Math.min(wanted, maxHeight)
+        y: frame.height - height * frame.route.position
+
+        Binding {
+            target: frame.route
+            property: "sheetHeight"
+            value: sheet.height
+        }
+
+        // Presses on the sheet stay with the sheet.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onWheel: function(wheel) { wheel.accepted = true }
+        }
+
+        BottomSheetSurface {
+            anchors.fill: parent
+            color: frame.route.hasBackgroundColor ? frame.route.backgroundColor : frame.colors.surface
+            radius: frame.route.radius
+        }
+
+        Loader {
+            id: loader
+            anchors.fill: parent
+            clip: true
+            sourceComponent: frame.route.builder
+            onLoaded: {
+                if (item.hasOwnProperty("sheet")) item.sheet = frame.route
+            }
+        }
+
+        DragHandler {
+            id: drag
+            target: null
+            enabled: frame.route.draggable && !frame.route.closing
+            xAxis.enabled: false
+            property real last: 0
+            onActiveChanged: {
+                if (active) {
+                    last = 0
+                    frame.route.beginDrag()
+                } else {
+                    frame.route.endDrag(centroid.velocity.y)
+                }
+            }
+            onTranslationChanged: {
+                if (!active) return
+                frame.route.dragBy(translation.y - last)
+                last = translation.y
+            }
+        }
+    }
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "qml_module/app_qml_module.h"
+#include "sheets/bottom_sheet_host.h"
+#include "sheets/sheet_spring.h"
+#include "sheets/sheets.h"
+#include "themes/theme_object.h"
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SheetSpringTest, SettlesWithoutOvershootInAboutHalfASecond) {
+  const SheetSpring spring(0, 400, 0);
+  double previous = 0;
+  for (double t = 0.01; t < 2; t += 0.01) {
+    const double x = spring.position(t);
+    EXPECT_GE(x, previous);
+    EXPECT_LE(x, 400);
+    previous = x;
+  }
+  EXPECT_GT(spring.position(0.5), 0.95 * 400);
+  EXPECT_FALSE(spring.isDone(0.5));
+  EXPECT_TRUE(spring.isDone(2));
+  EXPECT_DOUBLE_EQ(spring.velocity(0), 0);
+  EXPECT_DOUBLE_EQ(SheetSpring(10, 0, -300).velocity(0), -300);
+}
+
+class SheetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useAppQmlModule(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQuick
+import Meridale
+Item {
+  width: 360; height: 600
+  property alias host: host
+  property alias page: page
+  property alias content: content
+  Item { id: page; anchors.fill: parent; Item { objectName: "deep" } }
+  BottomSheetHost { id: host; anchors.fill: parent; toolbarHeight: 32 }
+  Component {
+    id: content
+    Rectangle {
+      property BottomSheetRoute sheet
+      implicitHeight: 200
+      color: "red"
+      MouseArea { anchors.fill: parent; onClicked: parent.sheet.close("done") }
+    }
+  }
+})",
+                      QUrl(QStringLiteral("s.qml")));
+    root.reset(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    host = root->property("host").value<BottomSheetHost*>();
+    host->setScheduler(&frames);
+    builder = root->property("content").value<QQmlComponent*>();
+    root->setParentItem(window.contentItem());
+    window.resize(360, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override { root.reset(); }
+
+  BottomSheetRoute* show(const BottomSheetOptions& options = {}) {
+    QQuickItem* deep = root->property("page").value<QQuickItem*>()->childItems().front();
+    BottomSheetRoute* route = showStupidBottomSheet(deep, builder, options);
+    frames.advanceFrames(2s);
+    return route;
+  }
+  QQuickItem* frameOf() { return host->childItems().back(); }
+  QQuickItem* sheet() { return frameOf()->property("sheet").value<QQuickItem*>(); }
+
+  QQmlEngine engine;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  QQuickWindow window;
+  std::unique_ptr<QQuickItem> root;
+  BottomSheetHost* host = nullptr;
+  QQmlComponent* builder = nullptr;
+};
+
+TEST_F(SheetsTest, OpensAtTheBottomAndClosesWithTheContentsResult) {
+  BottomSheetRoute* route = show();
+  ASSERT_TRUE(route);
+  EXPECT_EQ(host->count(), 1);
+  EXPECT_DOUBLE_EQ(route->position(), 1);
+  EXPECT_DOUBLE_EQ(sheet()->height(), 200);
+  EXPECT_DOUBLE_EQ(sheet()->y(), 400);
+  // Barrier: the surface-container-low colour at 70 %.
+  const QColor low = ThemeObject::of(&engine)->colors().surfaceContainerLow;
+  const auto barrier =
+      frameOf()->findChild<QQuickItem*>("barrier")->property("color").value<QColor>();
+  EXPECT_EQ(barrier.rgb(), low.rgb());
+  EXPECT_NEAR(barrier.alphaF(), 0.7, 0.01);
+
+  QSignalSpy finished(route, &BottomSheetRoute::finished);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(180, 500));
+  EXPECT_TRUE(route->closing());
+  frames.advanceFrames(2s);
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished.front().front().toString(), "done");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(host->count(), 0);
+}
+
+TEST_F(SheetsTest, MotionIsASpringOfHalfASecond) {
+  QQuickItem* deep = root->property("page").value<QQuickItem*>()->childItems().front();
+  BottomSheetRoute* route = showStupidBottomSheet(deep, builder);
+  ASSERT_TRUE(route);
+  frames.advanceFrames(100ms);
+  const qreal early = route->position();
+  EXPECT_GT(early, 0.1);
+  EXPECT_LT(early, 0.9);
+  frames.advanceFrames(400ms);
+  EXPECT_GT(route->position(), 0.95);
+  EXPECT_TRUE(route->isAnimating());  // settling to within 0.001 takes longer
+  frames.advanceFrames(1500ms);
+  EXPECT_FALSE(route->isAnimating());
+  EXPECT_DOUBLE_EQ(route->position(), 1);
+}
+
+TEST_F(SheetsTest, BarrierTapsAndDragsCloseOnlyWhenAllowed) {
+  struct Case {
+    const char* name;
+    bool dismissible;
+    bool draggable;
+    bool closedByTap;
+    bool closedByFling;
+  };
+  const Case cases[] = {
+      {"defaults", true, true, true, true},
+      {"barrier kept", false, true, false, true},
+      {"fixed", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BottomSheetOptions options;
+    options.barrierDismissible = c.dismissible;
+    options.draggable = c.draggable;
+    BottomSheetRoute* route = show(options);
+    ASSERT_TRUE(route);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(180, 100));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(route->closing(), c.closedByTap);
+    if (!route->closing()) {
+      route->beginDrag();
+      route->dragBy(30);
+      route->endDrag(BottomSheetRoute::kFlingVelocity + 1);
+      EXPECT_EQ(route->closing(), c.closedByFling);
+    }
+    QSignalSpy finished(route, &BottomSheetRoute::finished);
+    route->close(QVariant(1));  // its own controls always close it
+    frames.advanceFrames(2s);
+    ASSERT_EQ(finished.count(), 1);
+    // A sheet closed by the barrier or a drag has no result; the first close wins.
+    EXPECT_EQ(finished.front().front().isValid(), !c.closedByTap && !c.closedByFling);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(SheetsTest, ReleasedDragsSettleAtSnapPointsOrClose) {
+  struct Case {
+    const char* name;
+    qreal drag;      // pixels down
+    qreal velocity;  // pixels a second, down
+    qreal settled;   // -1: closed
+  };
+  // Snap points at 0.5 and 1 of a 200-pixel sheet.
+  const Case cases[] = {
+      {"small pull springs back", 40, 0, 1},
+      {"nearer the lower point", 120, 0, 0.5},
+      {"nearer the lower point, flung up", 60, -800, 1},
+      {"below half the lowest point", 160, 0, -1},
+      {"fling down", 10, 800, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BottomSheetOptions options;
+    options.snapPoints = {1.0, 0.5};
+    BottomSheetRoute* route = show(options);
+    ASSERT_TRUE(route);
+    route->beginDrag();
+    route->dragBy(c.drag);
+    EXPECT_NEAR(sheet()->y(), 400 + c.drag, 0.01);
+    route->endDrag(c.velocity);
+    frames.advanceFrames(2s);
+    if (c.settled < 0) {
+      EXPECT_TRUE(route->isFinished());
+    } else {
+      EXPECT_DOUBLE_EQ(route->position(), c.settled);
+      route->close();
+      frames.advanceFrames(2s);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(SheetsTest, TallContentStopsUnderTheTitleStrip) {
+  root->setHeight(150);
+  BottomSheetRoute* route = show();
+  ASSERT_TRUE(route);
+  // 150 high, the title bar 32 and 8 more: 110 for the sheet.
+  EXPECT_DOUBLE_EQ(sheet()->height(), 110);
+  EXPECT_DOUBLE_EQ(sheet()->y(), 40);
+  host->setToolbarHeight(0);
+  EXPECT_DOUBLE_EQ(sheet()->y(), 8);
+}
+
+TEST(SheetsWithoutHostTest, ShowsNothing) {
+  QQuickItem lone;
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  EXPECT_EQ(showStupidBottomSheet(&lone, &component), nullptr);
+}
+
+}  // namespace
+}  // namespace meridale

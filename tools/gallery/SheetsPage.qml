@@ -1,0 +1,84 @@
+import QtQuick
+import Meridale
+
+// A bottom sheet resting over a page, for one of the two themes.
+Rectangle {
+    id: page
+    property bool dark: false
+    readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
+    readonly property int mode: dark ? TazelWellSurface.Dark : TazelWellSurface.Light
+    function noop() {}
+
+    width: 360
+    height: 460
+    color: colors.surface
+
+    Column {
+        x: 16
+        y: 16
+        spacing: 8
+        Text {
+            text: "Sheets"
+            color: page.colors.onSurface
+            font.family: Theme.fontFamily
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+        Repeater {
+            model: 4
+            Rectangle {
+                width: 328
+                height: 56
+                radius: 12
+                color: page.colors.surfaceContainerHigh
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 12
+                    text: ["Lisbon", "Nairobi", "Osaka", "Santiago"][index]
+                    color: page.colors.onSurface
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                }
+            }
+        }
+    }
+
+    BottomSheetHost {
+        id: host
+        anchors.fill: parent
+        toolbarHeight: 28
+        themeMode: page.dark ? BottomSheetHost.Dark : BottomSheetHost.Light
+    }
+
+    Component {
+        id: sample
+        Column {
+            property BottomSheetRoute sheet
+            padding: 20
+            spacing: 12
+            Text {
+                text: "Remind me"
+                color: page.colors.onSurface
+                font.family: Theme.fontFamily
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+            }
+            Text {
+                width: 320
+                wrapMode: Text.Wrap
+                text: "A sheet rises from the bottom edge over a dimmed page and stays clear of the title strip."
+                color: page.colors.onSurface
+                opacity: 0.7
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+            }
+            TazelTextButton { themeMode: page.mode; text: "Close"; action: page.noop
+                              backgroundColor: page.colors.surfaceContainerHigh }
+        }
+    }
+
+    Component.onCompleted: {
+        const route = Sheets.showStupidBottomSheet(host, sample, {})
+        if (route) route.jumpOpen()
+    }
+}
