@@ -1,7 +1,7 @@
 # Every third-party package is found here once, so its imported targets are visible to all
 # directories below.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Concurrent Test HttpServer
-                                         Multimedia
+                                         Multimedia Svg
                                          Qml Quick QuickTest)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 qcoro_enable_coroutines()

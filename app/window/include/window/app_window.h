@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "window/platform_tray_helper.h"
+#include "window/window_geometry.h"
+#include "window/window_manager.h"
+
+namespace meridale {
+
+class Box;
+class AppWindow;
+
+// Saves moves and resizes, tracks the focus and hides the tray window when the user leaves it.
+// Registered with the window-management facility by `setupWindowManager`.
+class AppWindowListener final : public WindowListener {
+ public:
+  explicit AppWindowListener(AppWindow& window) : window_(window) {}
+  void onWindowResized() override;
+  void onWindowMoved() override;
+  void onWindowFocus() override;
+  void onWindowBlur() override;
+
+ private:
+  AppWindow& window_;
+};
+
+// The application's window operations over the window-management facility: reveal, hide, quit,
+// the return to the regular window mode, the set-up at start, and the run-time state the tray
+// logic and the views read. One lives for the whole process (its state survives a
+// re-initialisation after sign-out).
+class AppWindow : public QObject {
+  Q_OBJECT
+  // Views bind to these.
+  Q_PROPERTY(bool windowFocus READ windowFocus NOTIFY windowFocusChanged)
+  Q_PROPERTY(int windowToolbarHeight READ windowToolbarHeight NOTIFY windowToolbarHeightChanged)
+
+ public:
+  // `settings` gives the box "settings", or nullptr while the box store is not open.
+  AppWindow(WindowManager& manager, const PlatformTrayHelper& placement,
+            std::function<Box*()> settings, QObject* parent = nullptr);
+  ~AppWindow() override;
+
+  WindowManager& manager() const { return manager_; }
+  const PlatformTrayHelper& placement() const { return placement_; }
+  // The box "settings"; throws std::logic_error while the box store is not open.
+  Box& settings() const;
+  Box* settingsIfOpen() const { return settings_(); }
+
+  // True after the window gained the focus, false after it lost it; true at start.
+  bool windowFocus() const { return windowFocus_; }
+  void setWindowFocus(bool focused);
+  // False while a switch between the window modes moves the window.
+  bool trayTransitionSettled() const { return trayTransitionSettled_; }
+  void setTrayTransitionSettled(bool settled) { trayTransitionSettled_ = settled; }
+  // The title-bar height as the facility reported it at the last `cacheWindowToolbarHeight`.
+  int windowToolbarHeight() const { return windowToolbarHeight_; }
+
+  // Asks the facility for the title-bar height and keeps it.
+  void cacheWindowToolbarHeight();
+
+  // The window set-up of the start-up sequence: modes, size, position and the event listener;
+  // shows and focuses the window outside the tray-window mode. A saved position that no
+  // current screen shows is moved into the nearest screen's work area (the stored value stays
+  // until the user moves the window).
+  void setupWindowManager();
+
+  // Focuses, shows and restores the window.
+  void revealWindow();
+  void revealWindowOnActiveSpace() { revealWindow(); }
+  // Hides the window; the application keeps running with its tray icon.
+  void closeWindow();
+  // Closes the window, which ends the application.
+  void quitApp();
+  // Back to the regular window mode (sign-out); does nothing while the box store is not open.
+  void restoreRegularWindowMode();
+
+  AppWindowListener& listener() { return *listener_; }
+  // True (once) when `position` is the move of a clamped saved position at set-up.
+  bool takeClampedMove(QPointF position);
+
+ signals:
+  void windowFocusChanged();
+  void windowToolbarHeightChanged();
+
+ private:
+  WindowManager& manager_;
+  const PlatformTrayHelper& placement_;
+  std::function<Box*()> settings_;
+  std::unique_ptr<AppWindowListener> listener_;
+  bool windowFocus_ = true;
+  bool trayTransitionSettled_ = true;
+  int windowToolbarHeight_ = 0;
+  std::optional<QPointF> clampedMove_;
+};
+
+}  // namespace meridale

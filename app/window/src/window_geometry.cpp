@@ -1,0 +1,94 @@
+#include "window/window_geometry.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "box_store/box.h"
+#include "tazel_logger/tazel_logger.h"
+
+namespace meridale {
+
+namespace {
+
+// A stored number, or nothing for an absent key. A value of another type is ignored with a
+// warning: a damaged entry must not keep the window from opening.
+std::optional<double> storedNumber(const Box& settings, const char* key) {
+  const Json value = settings.get(key);
+  if (value.is_null()) return std::nullopt;
+  if (value.is_number()) return value.get<double>();
+  TazelLogger::warning(std::string("Ignoring the stored window value \"") + key +
+                       "\": not a number but " + value.type_name());
+  return std::nullopt;
+}
+
+std::optional<QPointF> storedPoint(const Box& settings, const char* xKey, const char* yKey) {
+  const std::optional<double> x = storedNumber(settings, xKey);
+  const std::optional<double> y = storedNumber(settings, yKey);
+  if (!x || !y) return std::nullopt;
+  return QPointF(*x, *y);
+}
+
+void putQuietly(Box& settings, const std::vector<std::pair<std::string, Json>>& entries) {
+  try {
+    settings.putAll(entries);
+  } catch (const std::exception& error) {
+    TazelLogger::warning(std::string("Could not save the tray placement: ") + error.what());
+  }
+}
+
+double distanceTo(const QRectF& rect, QPointF point) {
+  const double dx = std::max({rect.left() - point.x(), 0.0, point.x() - rect.right()});
+  const double dy = std::max({rect.top() - point.y(), 0.0, point.y() - rect.bottom()});
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+QSizeF getSavedWindowSize(const Box& settings) {
+  return {storedNumber(settings, window_keys::windowWidth).value_or(defaultWindowSize.width()),
+          storedNumber(settings, window_keys::windowHeight).value_or(defaultWindowSize.height())};
+}
+
+std::optional<QPointF> getSavedWindowPosition(const Box& settings) {
+  return storedPoint(settings, window_keys::windowX, window_keys::windowY);
+}
+
+std::optional<QPointF> getSavedTrayPosition(const Box& settings) {
+  return storedPoint(settings, window_keys::trayPositionX, window_keys::trayPositionY);
+}
+
+void saveTrayPosition(Box& settings, QPointF position) {
+  putQuietly(settings, {{window_keys::trayPositionX, position.x()},
+                        {window_keys::trayPositionY, position.y()}});
+}
+
+void saveTrayEdge(Box& settings, TrayEdge edge) {
+  putQuietly(settings, {{window_keys::systemTrayEdge, static_cast<int>(edge)}});
+}
+
+QPointF clampToScreens(QPointF position, QSizeF size, const std::vector<Display>& displays) {
+  if (displays.empty()) return position;
+  const Display* nearest = nullptr;
+  double best = std::numeric_limits<double>::max();
+  for (const Display& display : displays) {
+    const QRectF area = PlatformTrayHelper::visibleBoundsOf(display);
+    if (position.x() >= area.left() && position.x() < area.right() && position.y() >= area.top() &&
+        position.y() < area.bottom()) {
+      return position;
+    }
+    const double distance = distanceTo(area, position);
+    if (distance < best) {
+      best = distance;
+      nearest = &display;
+    }
+  }
+  const QRectF area = PlatformTrayHelper::visibleBoundsOf(*nearest);
+  // Kept whole where it fits; a window larger than the area starts at its top-left corner.
+  const double x = std::max(area.left(), std::min(position.x(), area.right() - size.width()));
+  const double y = std::max(area.top(), std::min(position.y(), area.bottom() - size.height()));
+  return {x, y};
+}
+
+}  // namespace meridale
