@@ -51,6 +51,12 @@ TEST(VersionTest, TheProgramCarriesItsProductVersion) {
   EXPECT_STREQ(kProductVersion, "2.1.0+73");
 }
 
+TEST(UpdateKeyTest, TheProgramCarriesThePublicUpdateKey) {
+  QFile key(QStringLiteral(":/meridale/update_public_key.pem"));
+  ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(key.readAll().startsWith("-----BEGIN PUBLIC KEY-----"));
+}
+
 // Collects warnings while alive.
 class WarningLog {
  public:
