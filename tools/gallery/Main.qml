@@ -22,6 +22,10 @@ Window {
         }
         SkyPage {}
         Row {
+            SliderPage { dark: false }
+            SliderPage { dark: true }
+        }
+        Row {
             KitPage { dark: false }
             KitPage { dark: true }
         }

@@ -28,14 +28,11 @@ struct SliderSolarEvents {
   std::chrono::milliseconds sunset;
 };
 
-// Haptics and the tick sound, replaceable in tests.
+// Haptics and the tick sound; any of them may be empty.
 struct SliderFeedback {
   std::function<void()> stepHaptic;   // a `slide` selection click
   std::function<void()> resetHaptic;  // a `click`
   std::function<void(double volume)> tick;
-
-  // The system's haptics and the process's tick sound (defined with the view).
-  static SliderFeedback system();
 };
 
 // The state of one sunlight slider in day fractions: stepping and snapping of drag positions,
@@ -52,6 +49,7 @@ class SunlightSliderControl {
 
   explicit SunlightSliderControl(SliderFeedback feedback);
 
+  void setFeedback(SliderFeedback feedback) { feedback_ = std::move(feedback); }
   // Parameters from the owner.
   void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
   void setShownFraction(double value) { shownFraction_ = value; }

@@ -1,0 +1,524 @@
+#include "sunlight_slider_item.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QQuickPaintedItem>
+#include <QStyleHints>
+
+#include <box_store/box.h>
+#include <l10n/app_localizations.h>
+#include <l10n/localization_scope.h>
+#include <themes/theme_object.h>
+
+#include <cmath>
+
+namespace meridale {
+
+// The drawing: a painted child a little larger than the box, so the glow, the part of the
+// curve below the box and an extended curve are not cut off.
+class SunlightSliderCanvas : public QQuickPaintedItem {
+ public:
+  static constexpr double kMargin = 16;
+
+  explicit SunlightSliderCanvas(SunlightSliderItem* slider)
+      : QQuickPaintedItem(slider), slider_(slider) {
+    setAntialiasing(true);
+    setAcceptedMouseButtons(Qt::NoButton);
+  }
+
+  void place(const SunlightSliderRenderObject& render) {
+    const double sides = kMargin + (render.extendOutsideEdges() ? 100 : 0);
+    origin_ = QPointF(sides, kMargin);
+    setPosition(-origin_);
+    setSize(QSizeF(render.size().width() + 2 * sides,
+                   std::max(render.size().height(), render.forcedHeight()) + 2 * kMargin));
+  }
+
+  void paint(QPainter* painter) override {
+    painter->translate(origin_);
+    slider_->paintSlider(*painter);
+  }
+
+ private:
+  SunlightSliderItem* slider_;
+  QPointF origin_;
+};
+
+namespace {
+QPointer<Box>& defaultSettings() {
+  static QPointer<Box> box;
+  return box;
+}
+SliderFeedback& defaultFeedback() {
+  static SliderFeedback feedback;
+  return feedback;
+}
+}  // namespace
+
+SunlightSliderItem::SunlightSliderItem(QQuickItem* parent)
+    : QQuickItem(parent), control_(defaultFeedback()) {
+  setFlag(ItemHasContents, false);
+  setAcceptedMouseButtons(Qt::LeftButton);
+  setAcceptHoverEvents(true);
+  setActiveFocusOnTab(true);
+  canvas_ = new SunlightSliderCanvas(this);
+  render_.setFixedTimes({SunPoint<double>{}});
+  render_.setSunriseLabel(QStringLiteral("Sunrise"));
+  render_.setHighNoonLabel(QStringLiteral("High Noon"));
+  render_.setSunsetLabel(QStringLiteral("Sunset"));
+  render_.setAverageLabel(QStringLiteral("A"));
+  render_.setMedianLabel(QStringLiteral("M"));
+  render_.setAverageMedianLabel(QStringLiteral("A/M"));
+  control_.setValue(std::nullopt);
+  control_.setCallbacks({[this](double v) { emit changed(v); },
+                         [this](double v) { emit changeStarted(v); },
+                         [this](std::optional<double> v) { emit changeEnded(toVariant(v)); }});
+  control_.setFocusRequest([this] {
+    if (interactive_ && !hasActiveFocus()) forceActiveFocus(Qt::OtherFocusReason);
+  });
+  applyTheme();
+  readSettings();
+  updateCursor();
+  sync();
+}
+
+SunlightSliderItem::~SunlightSliderItem() = default;
+
+void SunlightSliderItem::setDefaultSettingsBox(Box* settings) {
+  defaultSettings() = settings;
+}
+
+void SunlightSliderItem::setDefaultFeedback(SliderFeedback feedback) {
+  defaultFeedback() = std::move(feedback);
+}
+
+void SunlightSliderItem::setSettingsBox(Box* settings) {
+  settings_ = settings;
+  ownSettings_ = true;
+  readSettings();
+}
+
+void SunlightSliderItem::setFeedback(SliderFeedback feedback) {
+  control_.setFeedback(std::move(feedback));
+}
+
+void SunlightSliderItem::readSettings() {
+  Box* box = ownSettings_ ? settings_.data() : defaultSettings().data();
+  QObject::disconnect(settingsConnection_);
+  if (box != nullptr) {
+    // Any change of the preferences takes effect at the next step, without a new slider.
+    settingsConnection_ = box->listen(this, [this](const QString&) {
+      Box* current = ownSettings_ ? settings_.data() : defaultSettings().data();
+      control_.setSettings(SunlightSliderSettings::read(current));
+      sync();
+    });
+  }
+  control_.setSettings(SunlightSliderSettings::read(box));
+}
+
+void SunlightSliderItem::applyTheme() {
+  ThemeObject* theme = ThemeObject::of(this);
+  bool isDark = dark_.value_or(theme ? theme->dark() : true);
+  const auto decoration = SunlightSliderDecoration::forTheme(isDark);
+  render_.setHorizonLineColor(decoration.horizonLine);
+  render_.setNightLineColor(decoration.nightLine);
+  render_.setDayLineColor(decoration.dayLine);
+  render_.setSunAboveHorizonColor(decoration.sunAboveHorizon);
+  render_.setSunBelowHorizonColor(decoration.sunBelowHorizon);
+  render_.setSelectorColor(decoration.selector);
+  const double density = visualDensity_.value_or(theme ? theme->visualDensity() : 0);
+  render_.setVisualDensity(VisualDensity{density, 0});
+}
+
+void SunlightSliderItem::applyCatalogue() {
+  if (labelsSet_) return;
+  const LocalizationScope* scope = LocalizationScope::of(this);
+  const AppLocalizations* texts = scope ? scope->resource<AppLocalizations>() : nullptr;
+  if (texts == nullptr) return;
+  render_.setSunriseLabel(texts->entitySunriseLabel());
+  render_.setHighNoonLabel(texts->entityHighNoonLabel());
+  render_.setSunsetLabel(texts->entitySunsetLabel());
+  render_.setAverageLabel(texts->entityUiAverageMarker());
+  render_.setMedianLabel(texts->entityUiMedianMarker());
+  render_.setAverageMedianLabel(texts->entityUiAverageMedianMarker());
+  emit labelsChanged();
+}
+
+void SunlightSliderItem::componentComplete() {
+  QQuickItem::componentComplete();
+  if (ThemeObject* theme = ThemeObject::of(this)) {
+    themeConnection_ = connect(theme, &ThemeObject::themeChanged, this, [this] {
+      applyTheme();
+      sync();
+    });
+  }
+  applyTheme();
+  applyCatalogue();
+  if (const LocalizationScope* scope = LocalizationScope::of(this)) {
+    connect(scope, &LocalizationScope::localeChanged, this, [this] {
+      applyCatalogue();
+      sync();
+    });
+  }
+  sync();
+}
+
+void SunlightSliderItem::sync() {
+  std::vector<SunPoint<double>> times;
+  for (const QVariant& entry : fixedTimes_) {
+    if (entry.typeId() == QMetaType::QVariantMap) {
+      const QVariantMap map = entry.toMap();
+      SunPoint<double> point{map.value("value").toDouble(), std::nullopt, {}};
+      if (map.contains("label") && !map.value("label").isNull()) {
+        point.label = map.value("label").toString();
+      }
+      times.push_back(point);
+    } else {
+      times.push_back({entry.toDouble(), std::nullopt, {}});
+    }
+  }
+  if (times.empty()) times.push_back({control_.shownFraction(), std::nullopt, {}});
+  render_.setFixedTimes(std::move(times));
+  render_.setMobileTime(value_);
+  control_.setShowSolarEvents(showSolarEvents_);
+  render_.setShowSolarEvents(control_.effectiveShowSolarEvents());
+  if (render_.sunrise() && render_.noon() && render_.sunset()) {
+    control_.setSolarEvents(
+        SliderSolarEvents{*render_.sunrise(), *render_.noon(), *render_.sunset()});
+  } else {
+    control_.setSolarEvents(std::nullopt);
+  }
+  const std::uint8_t needs = render_.takeNeeds();
+  if ((needs & SunlightSliderRenderObject::layoutPass) || !render_.laidOut() ||
+      render_.size().width() != width()) {
+    const QSizeF size = render_.layout(width());
+    render_.takeNeeds();
+    setImplicitHeight(size.height());
+    canvas_->place(render_);
+    placeSuns();
+    canvas_->update();
+    emit inputsChanged();
+  } else if (needs != SunlightSliderRenderObject::none) {
+    placeSuns();
+    canvas_->update();
+  }
+}
+
+void SunlightSliderItem::placeSuns() {
+  const double r = render_.sunRadius();
+  const auto& points = render_.points();
+  for (std::size_t i = 0; i < suns_.size(); ++i) {
+    QQuickItem* sun = suns_[i];
+    if (sun == nullptr) continue;
+    sun->setSize(QSizeF(2 * r, 2 * r));
+    if (i < points.size()) {
+      sun->setPosition(points[i].value - QPointF(r, r) + points[i].offset);
+      sun->setVisible(true);
+    } else {
+      sun->setVisible(false);
+    }
+  }
+}
+
+void SunlightSliderItem::paintSlider(QPainter& painter) const {
+  int views = 0;
+  for (const auto& sun : suns_) views += sun != nullptr;
+  paintSunlightSlider(painter, render_, views);
+}
+
+void SunlightSliderItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+  QQuickItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.width() != oldGeometry.width()) sync();
+}
+
+QVariant SunlightSliderItem::toVariant(const std::optional<double>& value) {
+  return value ? QVariant(*value) : QVariant();
+}
+QVariant SunlightSliderItem::toVariant(const std::optional<bool>& value) {
+  return value ? QVariant(*value) : QVariant();
+}
+QVariant SunlightSliderItem::millis(const SunlightSliderRenderObject::Duration& value) {
+  return value ? QVariant(static_cast<double>(value->count())) : QVariant();
+}
+std::optional<double> SunlightSliderItem::number(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  bool ok = false;
+  const double v = value.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+SunlightSliderRenderObject::Duration SunlightSliderItem::duration(const QVariant& value) {
+  const auto v = number(value);
+  if (!v) return std::nullopt;
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::floor(*v)));
+}
+
+void SunlightSliderItem::setShownFraction(double value) {
+  if (control_.shownFraction() == value) return;
+  control_.setShownFraction(value);
+  sync();
+  emit inputsChanged();
+  emit stateChanged();
+}
+
+void SunlightSliderItem::setValue(const QVariant& value) {
+  const auto v = number(value);
+  const bool same = v == value_;
+  value_ = v;
+  control_.setValue(v);
+  if (same) return;
+  sync();
+  emit inputsChanged();
+  emit stateChanged();
+}
+
+void SunlightSliderItem::setFixedTimes(const QVariantList& value) {
+  if (fixedTimes_ == value) return;
+  fixedTimes_ = value;
+  sync();
+  emit inputsChanged();
+}
+
+void SunlightSliderItem::setAverage(const QVariant& value) {
+  render_.setAverage(number(value));
+  sync();
+}
+void SunlightSliderItem::setMedian(const QVariant& value) {
+  render_.setMedian(number(value));
+  sync();
+}
+void SunlightSliderItem::setSunrise(const QVariant& value) {
+  render_.setSunrise(duration(value));
+  sync();
+}
+void SunlightSliderItem::setNoon(const QVariant& value) {
+  render_.setNoon(duration(value));
+  sync();
+}
+void SunlightSliderItem::setSunset(const QVariant& value) {
+  render_.setSunset(duration(value));
+  sync();
+}
+
+void SunlightSliderItem::setInteractive(bool value) {
+  if (interactive_ == value) return;
+  interactive_ = value;
+  if (value) {
+    control_.setCallbacks({[this](double v) { emit changed(v); },
+                           [this](double v) { emit changeStarted(v); },
+                           [this](std::optional<double> v) { emit changeEnded(toVariant(v)); }});
+  } else {
+    control_.setCallbacks({});
+  }
+  setActiveFocusOnTab(value);
+  updateCursor();
+  emit inputsChanged();
+}
+
+void SunlightSliderItem::setForcedHeight(double value) {
+  render_.setForcedHeight(value);
+  sync();
+}
+void SunlightSliderItem::setTopWavePadding(double value) {
+  render_.setTopWavePadding(value);
+  sync();
+}
+void SunlightSliderItem::setBottomWavePadding(double value) {
+  render_.setBottomWavePadding(value);
+  sync();
+}
+void SunlightSliderItem::setSunSize(double value) {
+  render_.setSunRadius(value);
+  sync();
+}
+void SunlightSliderItem::setLineThickness(double value) {
+  render_.setCurveStrokeWidth(value);
+  sync();
+}
+void SunlightSliderItem::setShowHorizonLine(bool value) {
+  render_.setShowHorizonLine(value);
+  sync();
+}
+void SunlightSliderItem::setExtendOutsideEdges(bool value) {
+  render_.setExtendOutsideEdges(value);
+  sync();
+}
+void SunlightSliderItem::setShowSolarEvents(const QVariant& value) {
+  showSolarEvents_ =
+      value.isValid() && !value.isNull() ? std::optional<bool>(value.toBool()) : std::nullopt;
+  sync();
+}
+void SunlightSliderItem::setVisualDensity(const QVariant& value) {
+  visualDensity_ = number(value);
+  applyTheme();
+  sync();
+}
+void SunlightSliderItem::setDark(const QVariant& value) {
+  dark_ = value.isValid() && !value.isNull() ? std::optional<bool>(value.toBool()) : std::nullopt;
+  applyTheme();
+  sync();
+}
+
+#define MERIDALE_SLIDER_LABEL(Name)                          \
+  void SunlightSliderItem::set##Name(const QString& value) { \
+    labelsSet_ = true;                                       \
+    render_.set##Name(value);                                \
+    sync();                                                  \
+    emit labelsChanged();                                    \
+  }
+MERIDALE_SLIDER_LABEL(SunriseLabel)
+MERIDALE_SLIDER_LABEL(HighNoonLabel)
+MERIDALE_SLIDER_LABEL(SunsetLabel)
+MERIDALE_SLIDER_LABEL(AverageLabel)
+MERIDALE_SLIDER_LABEL(MedianLabel)
+MERIDALE_SLIDER_LABEL(AverageMedianLabel)
+#undef MERIDALE_SLIDER_LABEL
+
+QString SunlightSliderItem::valueText() const {
+  const double f = control_.value().value_or(control_.shownFraction());
+  const double day = f - std::floor(f);
+  const int minutes = static_cast<int>(std::lround(day * 1440)) % 1440;
+  return QStringLiteral("%1:%2")
+      .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+      .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QQmlListProperty<QQuickItem> SunlightSliderItem::sunWidgets() {
+  return {this, nullptr, &appendSun, &sunCount, &sunAt, &clearSuns};
+}
+
+void SunlightSliderItem::appendSun(QQmlListProperty<QQuickItem>* list, QQuickItem* item) {
+  auto* self = static_cast<SunlightSliderItem*>(list->object);
+  if (item == nullptr) return;
+  item->setParentItem(self);
+  item->setZ(1);
+  // Sun views never take pointer input.
+  item->setAcceptedMouseButtons(Qt::NoButton);
+  item->setEnabled(false);
+  self->suns_.emplace_back(item);
+  self->placeSuns();
+  self->canvas_->update();
+}
+qsizetype SunlightSliderItem::sunCount(QQmlListProperty<QQuickItem>* list) {
+  return static_cast<qsizetype>(static_cast<SunlightSliderItem*>(list->object)->suns_.size());
+}
+QQuickItem* SunlightSliderItem::sunAt(QQmlListProperty<QQuickItem>* list, qsizetype index) {
+  return static_cast<SunlightSliderItem*>(list->object)->suns_.at(static_cast<std::size_t>(index));
+}
+void SunlightSliderItem::clearSuns(QQmlListProperty<QQuickItem>* list) {
+  auto* self = static_cast<SunlightSliderItem*>(list->object);
+  for (const auto& sun : self->suns_) {
+    if (sun != nullptr) sun->setParentItem(nullptr);
+  }
+  self->suns_.clear();
+  self->canvas_->update();
+}
+
+void SunlightSliderItem::updateCursor() {
+  setCursor(interactive_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void SunlightSliderItem::mousePressEvent(QMouseEvent* event) {
+  if (!interactive_) {
+    event->ignore();
+    return;
+  }
+  pressPosition_ = event->position();
+  event->accept();
+}
+
+void SunlightSliderItem::mouseMoveEvent(QMouseEvent* event) {
+  if (!interactive_ || !pressPosition_) return;
+  const QPointF position = event->position();
+  if (!control_.dragging()) {
+    const double distance = std::abs(position.x() - pressPosition_->x());
+    if (distance < QGuiApplication::styleHints()->startDragDistance()) return;
+    // A horizontal drag: keep it from a surrounding list.
+    setKeepMouseGrab(true);
+    control_.startInteraction(pressPosition_->x());
+    emit stateChanged();
+  }
+  control_.updateInteraction(position.x(), width());
+  emit stateChanged();
+}
+
+void SunlightSliderItem::mouseReleaseEvent(QMouseEvent*) {
+  pressPosition_.reset();
+  setKeepMouseGrab(false);
+  if (control_.dragging()) {
+    control_.endInteraction();
+    emit stateChanged();
+  }
+}
+
+void SunlightSliderItem::mouseUngrabEvent() {
+  pressPosition_.reset();
+  if (control_.dragging()) {
+    control_.endInteraction();
+    emit stateChanged();
+  }
+}
+
+void SunlightSliderItem::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!interactive_) {
+    event->ignore();
+    return;
+  }
+  reset();
+}
+
+void SunlightSliderItem::reset() {
+  control_.reset();
+  emit stateChanged();
+}
+
+void SunlightSliderItem::increase() {
+  control_.increase();
+  emit stateChanged();
+}
+
+void SunlightSliderItem::decrease() {
+  control_.decrease();
+  emit stateChanged();
+}
+
+void SunlightSliderItem::keyPressEvent(QKeyEvent* event) {
+  if (!interactive_) {
+    event->ignore();
+    return;
+  }
+  const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      increase();
+      break;
+    case Qt::Key_Down:
+      decrease();
+      break;
+    case Qt::Key_Right:
+      rtl ? decrease() : increase();
+      break;
+    case Qt::Key_Left:
+      rtl ? increase() : decrease();
+      break;
+    default:
+      event->ignore();
+      return;
+  }
+  event->accept();
+}
+
+void SunlightSliderItem::hoverEnterEvent(QHoverEvent*) {
+  if (hovered_) return;
+  hovered_ = true;
+  emit stateChanged();
+}
+
+void SunlightSliderItem::hoverLeaveEvent(QHoverEvent*) {
+  if (!hovered_) return;
+  hovered_ = false;
+  emit stateChanged();
+}
+
+}  // namespace meridale

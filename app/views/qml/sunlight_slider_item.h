@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QQuickItem>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+#include "views/sunlight_slider_control.h"
+#include "views/sunlight_slider_geometry.h"
+#include "views/sunlight_slider_painter.h"
+
+namespace meridale {
+
+class Box;
+class SunlightSliderCanvas;
+
+// The one-day slider at the bottom of a card: a sun curve over a horizon, the sun (or a group's
+// sun views) at the shown times and a selector at the pinned one. Dragging scrubs the day in
+// steps relative to where the drag began and reports day fractions; a double tap resets, arrow
+// keys step a pinned value. The drawing spans `forcedHeight` while the item's own box is the
+// curve's height, so the owner leaves `bottomWavePadding` free below it.
+class SunlightSliderItem : public QQuickItem {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(SunlightSliderItem)
+  Q_PROPERTY(double shownFraction READ shownFraction WRITE setShownFraction NOTIFY inputsChanged)
+  // The pinned day fraction (the selector), or null.
+  Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY inputsChanged)
+  // Numbers or {value, label}; empty draws one sun at shownFraction.
+  Q_PROPERTY(QVariantList fixedTimes READ fixedTimes WRITE setFixedTimes NOTIFY inputsChanged)
+  // Views drawn as the suns, paired with the suns from left to right.
+  Q_PROPERTY(QQmlListProperty<QQuickItem> sunWidgets READ sunWidgets)
+  Q_PROPERTY(QVariant average READ average WRITE setAverage NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant median READ median WRITE setMedian NOTIFY inputsChanged)
+  // Milliseconds since local midnight, or null; all three shape the curve and are snapped to.
+  Q_PROPERTY(QVariant sunrise READ sunrise WRITE setSunrise NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant noon READ noon WRITE setNoon NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant sunset READ sunset WRITE setSunset NOTIFY inputsChanged)
+  // False: the slider only shows (no drags, taps or keys).
+  Q_PROPERTY(bool interactive READ interactive WRITE setInteractive NOTIFY inputsChanged)
+  Q_PROPERTY(double forcedHeight READ forcedHeight WRITE setForcedHeight NOTIFY inputsChanged)
+  Q_PROPERTY(double topWavePadding READ topWavePadding WRITE setTopWavePadding NOTIFY inputsChanged)
+  Q_PROPERTY(double bottomWavePadding READ bottomWavePadding WRITE setBottomWavePadding NOTIFY
+                 inputsChanged)
+  Q_PROPERTY(double sunSize READ sunSize WRITE setSunSize NOTIFY inputsChanged)
+  Q_PROPERTY(double lineThickness READ lineThickness WRITE setLineThickness NOTIFY inputsChanged)
+  Q_PROPERTY(
+      bool showHorizonLine READ showHorizonLine WRITE setShowHorizonLine NOTIFY inputsChanged)
+  Q_PROPERTY(bool extendOutsideEdges READ extendOutsideEdges WRITE setExtendOutsideEdges NOTIFY
+                 inputsChanged)
+  // Null follows the setting "show_solar_events".
+  Q_PROPERTY(
+      QVariant showSolarEvents READ showSolarEvents WRITE setShowSolarEvents NOTIFY inputsChanged)
+  // Null: the theme's horizontal density.
+  Q_PROPERTY(QVariant visualDensity READ visualDensity WRITE setVisualDensity NOTIFY inputsChanged)
+  // Null: the theme in effect.
+  Q_PROPERTY(QVariant dark READ dark WRITE setDark NOTIFY inputsChanged)
+  Q_PROPERTY(QString sunriseLabel READ sunriseLabel WRITE setSunriseLabel NOTIFY labelsChanged)
+  Q_PROPERTY(QString highNoonLabel READ highNoonLabel WRITE setHighNoonLabel NOTIFY labelsChanged)
+  Q_PROPERTY(QString sunsetLabel READ sunsetLabel WRITE setSunsetLabel NOTIFY labelsChanged)
+  Q_PROPERTY(QString averageLabel READ averageLabel WRITE setAverageLabel NOTIFY labelsChanged)
+  Q_PROPERTY(QString medianLabel READ medianLabel WRITE setMedianLabel NOTIFY labelsChanged)
+  Q_PROPERTY(QString averageMedianLabel READ averageMedianLabel WRITE setAverageMedianLabel NOTIFY
+                 labelsChanged)
+  Q_PROPERTY(bool dragging READ dragging NOTIFY stateChanged)
+  Q_PROPERTY(bool hovered READ hovered NOTIFY stateChanged)
+  // The slider's own value (null: none), and it as a time of day ("06:15") for screen readers.
+  Q_PROPERTY(QVariant currentValue READ currentValue NOTIFY stateChanged)
+  Q_PROPERTY(QString valueText READ valueText NOTIFY stateChanged)
+  Q_PROPERTY(double baselineOffset READ baselineOffsetValue NOTIFY inputsChanged)
+
+ public:
+  explicit SunlightSliderItem(QQuickItem* parent = nullptr);
+  ~SunlightSliderItem() override;
+
+  // Preferences come from this box (the process default when none is given; defaults without).
+  void setSettingsBox(Box* settings);
+  static void setDefaultSettingsBox(Box* settings);
+  void setFeedback(SliderFeedback feedback);
+  // What new sliders use: the start-up installs the system's haptics and tick sound.
+  static void setDefaultFeedback(SliderFeedback feedback);
+
+  double shownFraction() const { return control_.shownFraction(); }
+  void setShownFraction(double value);
+  QVariant value() const { return toVariant(value_); }
+  void setValue(const QVariant& value);
+  QVariantList fixedTimes() const { return fixedTimes_; }
+  void setFixedTimes(const QVariantList& value);
+  QQmlListProperty<QQuickItem> sunWidgets();
+  QVariant average() const { return toVariant(render_.average()); }
+  void setAverage(const QVariant& value);
+  QVariant median() const { return toVariant(render_.median()); }
+  void setMedian(const QVariant& value);
+  QVariant sunrise() const { return millis(render_.sunrise()); }
+  void setSunrise(const QVariant& value);
+  QVariant noon() const { return millis(render_.noon()); }
+  void setNoon(const QVariant& value);
+  QVariant sunset() const { return millis(render_.sunset()); }
+  void setSunset(const QVariant& value);
+  bool interactive() const { return interactive_; }
+  void setInteractive(bool value);
+  double forcedHeight() const { return render_.forcedHeight(); }
+  void setForcedHeight(double value);
+  double topWavePadding() const { return render_.topWavePadding(); }
+  void setTopWavePadding(double value);
+  double bottomWavePadding() const { return render_.bottomWavePadding(); }
+  void setBottomWavePadding(double value);
+  double sunSize() const { return render_.sunRadius(); }
+  void setSunSize(double value);
+  double lineThickness() const { return render_.curveStrokeWidth(); }
+  void setLineThickness(double value);
+  bool showHorizonLine() const { return render_.showHorizonLine(); }
+  void setShowHorizonLine(bool value);
+  bool extendOutsideEdges() const { return render_.extendOutsideEdges(); }
+  void setExtendOutsideEdges(bool value);
+  QVariant showSolarEvents() const { return toVariant(showSolarEvents_); }
+  void setShowSolarEvents(const QVariant& value);
+  QVariant visualDensity() const { return toVariant(visualDensity_); }
+  void setVisualDensity(const QVariant& value);
+  QVariant dark() const { return toVariant(dark_); }
+  void setDark(const QVariant& value);
+  QString sunriseLabel() const { return render_.sunriseLabel(); }
+  void setSunriseLabel(const QString& value);
+  QString highNoonLabel() const { return render_.highNoonLabel(); }
+  void setHighNoonLabel(const QString& value);
+  QString sunsetLabel() const { return render_.sunsetLabel(); }
+  void setSunsetLabel(const QString& value);
+  QString averageLabel() const { return render_.averageLabel(); }
+  void setAverageLabel(const QString& value);
+  QString medianLabel() const { return render_.medianLabel(); }
+  void setMedianLabel(const QString& value);
+  QString averageMedianLabel() const { return render_.averageMedianLabel(); }
+  void setAverageMedianLabel(const QString& value);
+
+  bool dragging() const { return control_.dragging(); }
+  bool hovered() const { return hovered_; }
+  QVariant currentValue() const { return toVariant(control_.value()); }
+  QString valueText() const;
+  double baselineOffsetValue() const { return render_.baseline(); }
+
+  const SunlightSliderRenderObject& renderObject() const { return render_; }
+  const SunlightSliderControl& control() const { return control_; }
+  // The drawing, in the item's coordinates.
+  void paintSlider(QPainter& painter) const;
+
+  Q_INVOKABLE void increase();
+  Q_INVOKABLE void decrease();
+  Q_INVOKABLE void reset();
+
+ signals:
+  void inputsChanged();
+  void labelsChanged();
+  void stateChanged();
+  // With each new value while dragging (and on a key step).
+  void changed(double value);
+  void changeStarted(double value);
+  // At the end of an interaction; null after a reset.
+  void changeEnded(QVariant value);
+
+ protected:
+  void componentComplete() override;
+  void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseUngrabEvent() override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void hoverEnterEvent(QHoverEvent* event) override;
+  void hoverLeaveEvent(QHoverEvent* event) override;
+
+ private:
+  static QVariant toVariant(const std::optional<double>& value);
+  static QVariant toVariant(const std::optional<bool>& value);
+  static QVariant millis(const SunlightSliderRenderObject::Duration& value);
+  static std::optional<double> number(const QVariant& value);
+  static SunlightSliderRenderObject::Duration duration(const QVariant& value);
+
+  static void appendSun(QQmlListProperty<QQuickItem>* list, QQuickItem* item);
+  static qsizetype sunCount(QQmlListProperty<QQuickItem>* list);
+  static QQuickItem* sunAt(QQmlListProperty<QQuickItem>* list, qsizetype index);
+  static void clearSuns(QQmlListProperty<QQuickItem>* list);
+
+  // Hands everything to the render object and the control, then lays out or repaints as the
+  // render object asks.
+  void sync();
+  void readSettings();
+  void applyTheme();
+  void applyCatalogue();
+  void placeSuns();
+  void updateCursor();
+
+  SunlightSliderRenderObject render_;
+  SunlightSliderControl control_;
+  SunlightSliderCanvas* canvas_ = nullptr;
+  std::vector<QPointer<QQuickItem>> suns_;
+  QVariantList fixedTimes_;
+  std::optional<double> value_;
+  std::optional<bool> showSolarEvents_;
+  std::optional<double> visualDensity_;
+  std::optional<bool> dark_;
+  bool interactive_ = true;
+  bool hovered_ = false;
+  bool labelsSet_ = false;
+  QPointer<Box> settings_;
+  bool ownSettings_ = false;
+  QMetaObject::Connection settingsConnection_;
+  QMetaObject::Connection themeConnection_;
+  std::optional<QPointF> pressPosition_;
+};
+
+}  // namespace meridale

@@ -1,0 +1,123 @@
+#include "views/glow_disc.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <tuple>
+#include <vector>
+
+namespace meridale {
+
+namespace {
+
+struct Entry {
+  std::tuple<double, QRgb, double, double> key;
+  QImage image;
+};
+
+// A few sizes are in use at a time (suns, event dots, markers); the least recently used goes.
+constexpr std::size_t kCacheCapacity = 16;
+std::list<Entry>& cache() {
+  static std::list<Entry> entries;
+  return entries;
+}
+
+std::vector<float> gaussianKernel(double sigma) {
+  const int reach = static_cast<int>(std::ceil(3 * sigma));
+  std::vector<float> kernel(2 * reach + 1);
+  double sum = 0;
+  for (int i = -reach; i <= reach; ++i) {
+    const double w = std::exp(-(i * i) / (2 * sigma * sigma));
+    kernel[i + reach] = static_cast<float>(w);
+    sum += w;
+  }
+  for (float& w : kernel) w = static_cast<float>(w / sum);
+  return kernel;
+}
+
+QImage render(double radius, QColor color, double sigma, double pixelRatio) {
+  const double r = radius * pixelRatio;
+  const double s = sigma * pixelRatio;
+  const int half = static_cast<int>(std::ceil(r + 3 * s)) + 1;
+  const int side = 2 * half;
+  const double c = half;
+  // Coverage of the disc, anti-aliased over one pixel.
+  std::vector<float> disc(static_cast<std::size_t>(side) * side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+      disc[y * side + x] = static_cast<float>(std::clamp(r - d + 0.5, 0.0, 1.0));
+    }
+  }
+  std::vector<float> blurred = disc;
+  if (s > 0) {
+    const std::vector<float> kernel = gaussianKernel(s);
+    const int reach = static_cast<int>(kernel.size() / 2);
+    std::vector<float> pass(disc.size());
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        float sum = 0;
+        for (int k = -reach; k <= reach; ++k) {
+          const int xx = x + k;
+          if (xx >= 0 && xx < side) sum += kernel[k + reach] * disc[y * side + xx];
+        }
+        pass[y * side + x] = sum;
+      }
+    }
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        float sum = 0;
+        for (int k = -reach; k <= reach; ++k) {
+          const int yy = y + k;
+          if (yy >= 0 && yy < side) sum += kernel[k + reach] * pass[yy * side + x];
+        }
+        blurred[y * side + x] = sum;
+      }
+    }
+  }
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  const double alpha = color.alphaF();
+  for (int y = 0; y < side; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < side; ++x) {
+      // Solid inside, the blur's halo outside.
+      const double a = std::max(disc[y * side + x], blurred[y * side + x]) * alpha;
+      line[x] = qPremultiply(
+          qRgba(color.red(), color.green(), color.blue(), static_cast<int>(std::lround(a * 255))));
+    }
+  }
+  image.setDevicePixelRatio(pixelRatio);
+  return image;
+}
+
+}  // namespace
+
+QImage GlowDisc::image(double radius, QColor color, double sigma, double pixelRatio) {
+  auto& entries = cache();
+  const auto key = std::make_tuple(radius, color.rgba(), sigma, pixelRatio);
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->key == key) {
+      entries.splice(entries.begin(), entries, it);
+      return it->image;
+    }
+  }
+  entries.push_front({key, render(std::max(radius, 0.0), color, std::max(sigma, 0.0), pixelRatio)});
+  if (entries.size() > kCacheCapacity) entries.pop_back();
+  return entries.front().image;
+}
+
+void GlowDisc::paint(QPainter& painter, QPointF centre, double radius, QColor color, double sigma) {
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QImage disc = image(radius, color, sigma, ratio);
+  const QSizeF size = disc.deviceIndependentSize();
+  painter.drawImage(QPointF(centre.x() - size.width() / 2, centre.y() - size.height() / 2), disc);
+}
+
+std::size_t GlowDisc::cacheSize() {
+  return cache().size();
+}
+
+}  // namespace meridale

@@ -1,0 +1,204 @@
+#include "views/sunlight_slider_painter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+
+#include "views/glow_disc.h"
+#include "views/sunlight_slider_geometry.h"
+
+namespace meridale {
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha) {
+  color.setAlphaF(static_cast<float>(alpha));
+  return color;
+}
+
+QPen stroke(QColor color, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
+  QPen pen(color, width, Qt::SolidLine, cap, Qt::MiterJoin);
+  if (width == 0) pen.setCosmetic(true);
+  return pen;
+}
+
+// Centred on (x, ...) with its top at `top`.
+void drawMarkerText(QPainter& painter, const QString& text, double letterSpacing, double x,
+                    double middle) {
+  QFont font = painter.font();
+  font.setPixelSize(8);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  const QFontMetricsF metrics(font);
+  const double width = metrics.horizontalAdvance(text);
+  const double height = metrics.height();
+  painter.setFont(font);
+  painter.setPen(withAlpha(Qt::white, 0.8));
+  painter.drawText(QRectF(x - width / 2, middle + height / 2, width, height),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+}  // namespace
+
+SunlightSliderDecoration SunlightSliderDecoration::forTheme(bool dark) {
+  const QColor sun = QColor::fromRgba(kSliderSunColor);
+  return {
+      dark ? withAlpha(Qt::white, 0.065) : withAlpha(Qt::black, 0.065),
+      dark ? withAlpha(sun, 0.1) : withAlpha(Qt::black, 0.1),
+      withAlpha(sun, 0.45),
+      sun,
+      QColor::fromRgba(kSliderSunBelowColor),
+      Qt::white,
+  };
+}
+
+std::optional<QString> sunlightSliderEventLabel(const SunlightSliderRenderObject& slider) {
+  if (!slider.hasSolarEvents()) return std::nullopt;
+  double q = 0;
+  if (slider.mobileTime()) {
+    q = *slider.mobileTime();
+  } else if (!slider.fixedTimes().empty()) {
+    q = slider.fixedTimes().front().value;
+  }
+  if (std::abs(q - *slider.eventFraction(slider.sunrise())) <= 0.01) return slider.sunriseLabel();
+  if (std::abs(q - *slider.eventFraction(slider.noon())) <= 0.01) return slider.highNoonLabel();
+  if (std::abs(q - *slider.eventFraction(slider.sunset())) <= 0.01) return slider.sunsetLabel();
+  return std::nullopt;
+}
+
+void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& slider,
+                         int childCount) {
+  if (!slider.laidOut()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const double boxWidth = slider.size().width();
+  const double boxHeight = slider.size().height();
+  const double middle = slider.middle();
+  const double radius = slider.sunRadius();
+  const auto& points = slider.points();
+  const int n = static_cast<int>(points.size());
+  const bool drawSuns = childCount != n;
+  const QColor sunColor = slider.sunAboveHorizonColor();
+
+  // 1. Horizon, and everything above it.
+  painter.save();
+  if (slider.showHorizonLine()) {
+    painter.setPen(stroke(slider.horizonLineColor(), 2));
+    painter.drawLine(QPointF(0, middle), QPointF(boxWidth, middle));
+    painter.setClipRect(QRectF(0, -middle, boxWidth, 2 * middle));
+  }
+  // 2. The day line, brightened around each sun.
+  painter.setBrush(Qt::NoBrush);
+  if (n > 0) {
+    const QColor day = slider.dayLineColor();
+    const double halfWidth = boxWidth / (4.0 * n);
+    for (const auto& point : points) {
+      const double x = point.value.x();
+      QLinearGradient gradient(QPointF(x - halfWidth, point.value.y()),
+                               QPointF(x + halfWidth, point.value.y()));
+      gradient.setColorAt(0, withAlpha(day, 0.05));
+      gradient.setColorAt(0.5, day);
+      gradient.setColorAt(1, withAlpha(day, 0.05));
+      gradient.setSpread(QGradient::PadSpread);
+      QPen pen(QBrush(gradient), slider.curveStrokeWidth(), Qt::SolidLine, Qt::FlatCap,
+               Qt::MiterJoin);
+      painter.setPen(pen);
+      painter.drawPath(slider.curve());
+    }
+  }
+  // 3. Glowing suns (without sun views).
+  if (drawSuns && radius > 0) {
+    for (const auto& point : points) {
+      GlowDisc::paint(painter, point.value, radius, sunColor, kSliderGlowSigma);
+    }
+  }
+  // 4.
+  painter.restore();
+
+  // 5. Solar event dots.
+  if (slider.hasSolarEvents()) {
+    const QColor dot = withAlpha(QColor::fromRgba(kSliderSunColor), 0.5);
+    GlowDisc::paint(painter, {*slider.eventX(slider.sunrise()), middle}, 1.5, dot,
+                    kSliderGlowSigma);
+    GlowDisc::paint(painter, {*slider.eventX(slider.noon()), slider.top()}, 1.5, dot,
+                    kSliderGlowSigma);
+    GlowDisc::paint(painter, {*slider.eventX(slider.sunset()), middle}, 1.5, dot, kSliderGlowSigma);
+  }
+
+  // 6. Night: the curve below the horizon, and the suns there as dark discs with a light rim.
+  if (slider.showHorizonLine()) {
+    painter.save();
+    painter.setClipRect(QRectF(0, middle, boxWidth, slider.height()));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(stroke(slider.nightLineColor(), slider.curveStrokeWidth()));
+    painter.drawPath(slider.curve());
+    if (drawSuns) {
+      for (const auto& point : points) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(slider.sunBelowHorizonColor());
+        painter.drawEllipse(point.value, radius, radius);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(stroke(QColor::fromRgba(kSliderSunColor), 1));
+        painter.drawEllipse(point.value, radius - 0.5, radius - 0.5);
+      }
+    }
+    painter.restore();
+  }
+
+  // 7. Average and median on the horizon.
+  if (slider.average() && slider.median()) {
+    const double width = slider.width();
+    const bool same = *slider.median() == *slider.average();
+    GlowDisc::paint(painter, {*slider.median() * width, middle}, same ? radius / 3 : radius / 4,
+                    sunColor, kSliderGlowSigma);
+    if (!same) {
+      GlowDisc::paint(painter, {*slider.average() * width, middle}, radius / 4, sunColor,
+                      kSliderGlowSigma);
+    }
+    drawMarkerText(painter, same ? slider.averageMedianLabel() : slider.averageLabel(), 1,
+                   *slider.average() * width, middle);
+    if (!same) drawMarkerText(painter, slider.medianLabel(), 0, *slider.median() * width, middle);
+  }
+
+  // 8. Selector.
+  if (const auto selector = slider.selector()) {
+    painter.setPen(stroke(slider.selectorColor(), 0, Qt::RoundCap));
+    painter.drawLine(QPointF(selector->x(), 0), QPointF(selector->x(), boxHeight));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(slider.selectorColor());
+    painter.drawEllipse(*selector, radius, radius);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(stroke(QColor::fromRgba(kSliderSunBelowColor), 0));
+    painter.drawEllipse(*selector, radius, radius);
+  }
+
+  // 9. Connectors of stacked sun views (the views themselves are the owner's children).
+  if (!drawSuns) {
+    for (const auto& point : points) {
+      if (point.offset.isNull()) continue;
+      painter.setPen(stroke(slider.selectorColor(), 0, Qt::RoundCap));
+      painter.drawLine(point.value, point.value + point.offset);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(slider.selectorColor());
+      painter.drawEllipse(point.value, radius / 4, radius / 4);
+    }
+  }
+
+  // 10. The solar event the selection (or the sun) sits on.
+  if (const auto label = sunlightSliderEventLabel(slider)) {
+    QFont font = painter.font();
+    const double density = slider.visualDensity() ? slider.visualDensity()->horizontal : 0;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(12 + density))));
+    font.setWeight(QFont::Medium);
+    painter.setFont(font);
+    painter.setPen(withAlpha(Qt::white, 0.5));
+    const QFontMetricsF metrics(font);
+    painter.drawText(QPointF(8, middle + 2 + metrics.ascent()), *label);
+  }
+  painter.restore();
+}
+
+}  // namespace meridale

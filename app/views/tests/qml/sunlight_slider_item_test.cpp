@@ -1,0 +1,153 @@
+#include "sunlight_slider_item.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <box_store/box.h>
+#include <box_store/box_store.h>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "qml_module/app_qml_module.h"
+#include "themes/theme_object.h"
+
+namespace meridale {
+namespace {
+
+class SunlightSliderItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { useAppQmlModule(engine); }
+
+  SunlightSliderItem* load(const QByteArray& qml) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("s.qml")));
+    auto* item = qobject_cast<SunlightSliderItem*>(component.create());
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (item == nullptr) return nullptr;
+    item->setFeedback({[this] { ++haptics; }, [this] { ++clicks; }, [this](double) { ++ticks; }});
+    window.resize(400, 120);
+    item->setParentItem(window.contentItem());
+    item->setParent(window.contentItem());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return item;
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+  int haptics = 0;
+  int clicks = 0;
+  int ticks = 0;
+};
+
+TEST_F(SunlightSliderItemTest, DragScrubsRelativeToItsStartInSteps) {
+  // 384 px: 4 px is one step of 96.
+  SunlightSliderItem* slider = load("SunlightSlider { width: 384; shownFraction: 0.25 }");
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(slider->implicitHeight(), 52);
+  EXPECT_EQ(slider->baselineOffsetValue(), 50);
+  QSignalSpy changed(slider, &SunlightSliderItem::changed);
+  QSignalSpy started(slider, &SunlightSliderItem::changeStarted);
+  QSignalSpy ended(slider, &SunlightSliderItem::changeEnded);
+  const int y = 20;
+  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(300, y));
+  for (int x = 310; x <= 340; x += 10) QTest::mouseMove(&window, QPoint(x, y));
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(340, y));
+  ASSERT_EQ(started.size(), 1);
+  EXPECT_DOUBLE_EQ(started[0][0].toDouble(), 0.25);  // the shown time, not the touched point
+  ASSERT_GE(changed.size(), 2);
+  EXPECT_DOUBLE_EQ(changed.last()[0].toDouble(), 0.25 + 10.0 / 96);
+  ASSERT_EQ(ended.size(), 1);
+  EXPECT_DOUBLE_EQ(ended[0][0].toDouble(), 0.25 + 10.0 / 96);
+  EXPECT_EQ(haptics, changed.size() - 1);  // one per step change, none on the start
+  EXPECT_EQ(ticks, haptics);
+  EXPECT_FALSE(slider->dragging());
+}
+
+TEST_F(SunlightSliderItemTest, DoubleTapResetsAndKeysStepAPinnedValue) {
+  SunlightSliderItem* slider = load("SunlightSlider { width: 384; value: 0.5 }");
+  ASSERT_TRUE(slider);
+  QSignalSpy ended(slider, &SunlightSliderItem::changeEnded);
+  slider->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Right);
+  QTest::keyClick(&window, Qt::Key_Up);
+  QTest::keyClick(&window, Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(slider->currentValue().toDouble(), 0.5 + 1.0 / 96);
+  EXPECT_EQ(slider->valueText(), "12:15");
+  QTest::mouseDClick(&window, Qt::LeftButton, {}, QPoint(100, 20));
+  ASSERT_FALSE(ended.isEmpty());
+  EXPECT_FALSE(ended.last()[0].isValid());
+  EXPECT_FALSE(slider->currentValue().isValid());
+  EXPECT_EQ(clicks, 1);
+  // No pinned value: keys do nothing.
+  const auto before = ended.size();
+  QTest::keyClick(&window, Qt::Key_Right);
+  EXPECT_EQ(ended.size(), before);
+}
+
+TEST_F(SunlightSliderItemTest, ADisabledSliderIgnoresInput) {
+  SunlightSliderItem* slider =
+      load("SunlightSlider { width: 384; value: 0.5; interactive: false }");
+  ASSERT_TRUE(slider);
+  QSignalSpy changed(slider, &SunlightSliderItem::changed);
+  QSignalSpy ended(slider, &SunlightSliderItem::changeEnded);
+  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(100, 20));
+  QTest::mouseMove(&window, QPoint(200, 20));
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(200, 20));
+  QTest::mouseDClick(&window, Qt::LeftButton, {}, QPoint(100, 20));
+  slider->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Right);
+  EXPECT_TRUE(changed.isEmpty());
+  EXPECT_TRUE(ended.isEmpty());
+  EXPECT_EQ(slider->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(SunlightSliderItemTest, SunViewsSitOnTheirSortedPoints) {
+  SunlightSliderItem* slider = load(R"(SunlightSlider {
+    width: 360; interactive: false; topWavePadding: 0; bottomWavePadding: 0; forcedHeight: 56
+    fixedTimes: [0.75, 0.25, 0.25]
+    sunWidgets: [Rectangle { objectName: "a" }, Rectangle { objectName: "b" },
+                 Rectangle { objectName: "c" }]
+  })");
+  ASSERT_TRUE(slider);
+  const auto& points = slider->renderObject().points();
+  ASSERT_EQ(points.size(), 3u);
+  int i = 0;
+  for (const char* name : {"a", "b", "c"}) {
+    auto* sun = slider->findChild<QQuickItem*>(name);
+    ASSERT_TRUE(sun) << name;
+    EXPECT_EQ(sun->size(), QSizeF(12, 12));
+    EXPECT_EQ(sun->position(), points[i].value - QPointF(6, 6) + points[i].offset) << name;
+    ++i;
+  }
+  EXPECT_EQ(points[1].offset, QPointF(0, 12));  // the second sun at 0.25 hangs one diameter lower
+}
+
+TEST_F(SunlightSliderItemTest, ThemeAndSettingsTakeEffectAtOnce) {
+  auto store = BoxStore::inMemory();
+  Box& settings = store->openBox("settings");
+  SunlightSliderItem* slider = load("SunlightSlider { width: 384; value: 0.5 }");
+  ASSERT_TRUE(slider);
+  slider->setSettingsBox(&settings);
+  ThemeObject* theme = ThemeObject::of(&engine);
+  theme->setDark(false);
+  EXPECT_EQ(slider->renderObject().nightLineColor(),
+            SunlightSliderDecoration::forTheme(false).nightLine);
+  theme->setDark(true);
+  EXPECT_EQ(slider->renderObject().nightLineColor(),
+            SunlightSliderDecoration::forTheme(true).nightLine);
+  settings.put("slider_steps", 24);
+  slider->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Right);
+  EXPECT_DOUBLE_EQ(slider->currentValue().toDouble(), 0.5 + 1.0 / 24);
+}
+
+}  // namespace
+}  // namespace meridale

@@ -1,0 +1,264 @@
+#include "views/sunlight_slider_painter.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "views/glow_disc.h"
+#include "views/sunlight_slider_geometry.h"
+
+namespace meridale {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+
+void decorate(SunlightSliderRenderObject& slider, bool dark) {
+  const auto d = SunlightSliderDecoration::forTheme(dark);
+  slider.setHorizonLineColor(d.horizonLine);
+  slider.setNightLineColor(d.nightLine);
+  slider.setDayLineColor(d.dayLine);
+  slider.setSunAboveHorizonColor(d.sunAboveHorizon);
+  slider.setSunBelowHorizonColor(d.sunBelowHorizon);
+  slider.setSelectorColor(d.selector);
+  slider.setSunriseLabel("Sunrise");
+  slider.setHighNoonLabel("High Noon");
+  slider.setSunsetLabel("Sunset");
+  slider.setAverageLabel("A");
+  slider.setMedianLabel("M");
+  slider.setAverageMedianLabel("A/M");
+}
+
+SunlightSliderRenderObject slider(std::vector<double> suns, double width = 360) {
+  SunlightSliderRenderObject out;
+  decorate(out, false);
+  std::vector<SunPoint<double>> times;
+  for (double f : suns) times.push_back({f, std::nullopt, {}});
+  out.setFixedTimes(times);
+  out.layout(width);
+  return out;
+}
+
+QImage render(const SunlightSliderRenderObject& slider, int childCount = 0) {
+  QImage image(slider.size().toSize().width(), static_cast<int>(slider.forcedHeight()),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  paintSunlightSlider(painter, slider, childCount);
+  return image;
+}
+
+TEST(SunlightSliderPainterTest, DecorationByTheme) {
+  const auto light = SunlightSliderDecoration::forTheme(false);
+  const auto dark = SunlightSliderDecoration::forTheme(true);
+  EXPECT_EQ(light.horizonLine.rgb(), QColor(Qt::black).rgb());
+  EXPECT_EQ(dark.horizonLine.rgb(), QColor(Qt::white).rgb());
+  EXPECT_NEAR(light.horizonLine.alphaF(), 0.065, 1e-3);
+  EXPECT_EQ(light.nightLine.rgb(), QColor(Qt::black).rgb());
+  EXPECT_EQ(dark.nightLine.rgba() & 0xFFFFFF, kSliderSunColor & 0xFFFFFF);
+  EXPECT_NEAR(dark.nightLine.alphaF(), 0.1, 1e-3);
+  EXPECT_EQ(light.dayLine, dark.dayLine);
+  EXPECT_NEAR(dark.dayLine.alphaF(), 0.45, 1e-3);
+  EXPECT_EQ(light.selector, QColor(Qt::white));
+}
+
+TEST(SunlightSliderPainterTest, EventLabel) {
+  struct Case {
+    const char* name;
+    std::vector<double> suns;
+    std::optional<double> selection;
+    std::optional<QString> want;
+  } cases[] = {
+      {"sun five minutes after sunrise", {(6 * 60 + 5) / 1440.0}, std::nullopt, "Sunrise"},
+      {"sun twenty minutes after sunrise", {(6 * 60 + 20) / 1440.0}, std::nullopt, std::nullopt},
+      {"the selection, not the sun", {0.25}, 0.5, "High Noon"},
+      {"sunset", {0.1}, 0.752, "Sunset"},
+      {"groups show none", {0.25, 0.25}, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = slider(c.suns);
+    s.setSunrise(hours(6));
+    s.setNoon(hours(12));
+    s.setSunset(hours(18));
+    s.setMobileTime(c.selection);
+    EXPECT_EQ(sunlightSliderEventLabel(s), c.want);
+  }
+}
+
+TEST(SunlightSliderPainterTest, HorizonRowAndSelectorColumn) {
+  auto s = slider({0.25});
+  s.setMobileTime(0.5);
+  const QImage image = render(s);
+  const int middle = static_cast<int>(s.middle());
+  // The horizon: black at 0.065 across the width, away from the curve.
+  for (int x : {2, 40, 330}) {
+    EXPECT_NEAR(qAlpha(image.pixel(x, middle)), 17, 2) << x;
+    EXPECT_NEAR(qAlpha(image.pixel(x, middle - 1)), 17, 2) << x;
+    EXPECT_EQ(qAlpha(image.pixel(x, middle - 3)), 0) << x;
+  }
+  // The selector line runs the box's full height at x 180, white.
+  for (int y : {0, 10, 45}) {
+    const QRgb a = image.pixel(179, y);
+    const QRgb b = image.pixel(180, y);
+    EXPECT_GE(qAlpha(a) + qAlpha(b), 200) << y;
+    EXPECT_EQ(qRed(std::max(a, b, [](QRgb l, QRgb r) { return qAlpha(l) < qAlpha(r); })),
+              qAlpha(std::max(a, b, [](QRgb l, QRgb r) { return qAlpha(l) < qAlpha(r); })));
+    EXPECT_EQ(qAlpha(image.pixel(170, y)), 0) << y;
+  }
+  EXPECT_EQ(qAlpha(image.pixel(180, 60)), 0);  // below the box
+}
+
+TEST(SunlightSliderPainterTest, SunsGlowAboveAndSinkBelowTheHorizon) {
+  // At noon the sun is above the horizon; at midnight it is a dark disc on the curve's bottom.
+  auto day = slider({0.5});
+  const QImage image = render(day);
+  const QRgb centre = image.pixel(180, static_cast<int>(day.top()));
+  EXPECT_EQ(qAlpha(centre), 255);
+  EXPECT_EQ(centre & 0xFFFFFF, kSliderSunColor & 0xFFFFFF);
+  EXPECT_GT(qAlpha(image.pixel(180, static_cast<int>(day.top()) - 10)), 0);  // the halo
+  auto night = slider({0.0001});
+  const QImage dark = render(night);
+  EXPECT_EQ(dark.pixel(1, static_cast<int>(night.bot())), kSliderSunBelowColor);
+  // With a sun view per sun, no sun is drawn.
+  EXPECT_LT(qAlpha(render(day, 1).pixel(180, static_cast<int>(day.top()) - 10)), 10);
+}
+
+TEST(SunlightSliderPainterTest, AverageAndMedianDots) {
+  struct Case {
+    double average;
+    double median;
+    int wantDots;
+  } cases[] = {{0.2, 0.2, 1}, {0.2, 0.8, 2}};
+  for (const Case& c : cases) {
+    auto s = slider({0.5, 0.55});
+    s.setAverage(c.average);
+    s.setMedian(c.median);
+    const QImage image = render(s, 2);
+    const int y = static_cast<int>(s.middle());
+    int dots = 0;
+    for (double f : {0.2, 0.8}) dots += qAlpha(image.pixel(static_cast<int>(f * 360), y)) > 200;
+    EXPECT_EQ(dots, c.wantDots) << c.average << " " << c.median;
+  }
+}
+
+TEST(SunlightSliderPainterTest, GlowDiscIsSolidInsideWithAFadingHalo) {
+  const QImage disc = GlowDisc::image(6, QColor::fromRgba(kSliderSunColor), 8, 1);
+  const int c = disc.width() / 2;
+  EXPECT_EQ(disc.pixel(c, c), kSliderSunColor);
+  EXPECT_EQ(qAlpha(disc.pixel(c + 4, c)), 255);
+  const int near = qAlpha(disc.pixel(c + 9, c));
+  const int far = qAlpha(disc.pixel(c + 20, c));
+  EXPECT_GT(near, far);
+  EXPECT_GT(far, 0);
+  EXPECT_LT(near, 255);
+  // Cached: the same image again.
+  EXPECT_EQ(GlowDisc::image(6, QColor::fromRgba(kSliderSunColor), 8, 1).cacheKey(),
+            disc.cacheKey());
+  EXPECT_EQ(GlowDisc::image(6, QColor::fromRgba(kSliderSunColor), 8, 2).width(),
+            2 * disc.width() - 2);
+}
+
+// The day line is drawn source-over. Composed per pixel with a luminosity blend over what is
+// already in the layer, the result differs by at most a few units.
+struct Rgba {
+  double r, g, b, a;
+};
+Rgba unpremultiplied(QRgb p) {
+  const double a = qAlpha(p) / 255.0;
+  if (a == 0) return {0, 0, 0, 0};
+  return {qRed(p) / 255.0 / a, qGreen(p) / 255.0 / a, qBlue(p) / 255.0 / a, a};
+}
+double lum(const Rgba& c) {
+  return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+}
+Rgba setLum(Rgba c, double l) {
+  const double d = l - lum(c);
+  c.r += d;
+  c.g += d;
+  c.b += d;
+  const double m = lum(c);
+  const double lo = std::min({c.r, c.g, c.b});
+  const double hi = std::max({c.r, c.g, c.b});
+  auto clip = [&](double v) {
+    if (lo < 0) v = m + (v - m) * m / (m - lo);
+    if (hi > 1) v = m + (v - m) * (1 - m) / (hi - m);
+    return v;
+  };
+  return {clip(c.r), clip(c.g), clip(c.b), c.a};
+}
+QRgb luminosityOver(QRgb source, QRgb backdrop) {
+  const Rgba s = unpremultiplied(source);
+  const Rgba b = unpremultiplied(backdrop);
+  const Rgba mixed = setLum(b, lum(s));
+  auto channel = [&](double cs, double cb, double blended) {
+    const double c = (1 - b.a) * cs + b.a * blended;
+    return s.a * c + (1 - s.a) * b.a * cb;
+  };
+  const double a = s.a + b.a * (1 - s.a);
+  auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return qRgba(byte(channel(s.r, b.r, mixed.r)), byte(channel(s.g, b.g, mixed.g)),
+               byte(channel(s.b, b.b, mixed.b)), byte(a));
+}
+
+TEST(SunlightSliderPainterTest, SourceOverDayLineMatchesALuminosityBlend) {
+  for (bool dark : {false, true}) {
+    auto s = slider({0.3, 0.45, 0.5, 0.62, 0.7});
+    decorate(s, dark);
+    const QSize size(360, 100);
+    const QRectF above(0, -s.middle(), 360, 2 * s.middle());
+    QImage blended(size, QImage::Format_ARGB32_Premultiplied);
+    blended.fill(Qt::transparent);
+    QPainter(&blended).fillRect(QRectF(0, s.middle() - 1, 360, 2), s.horizonLineColor());
+    QImage over = blended.copy();
+    QPainter overPainter(&over);
+    overPainter.setRenderHint(QPainter::Antialiasing);
+    overPainter.setClipRect(above);
+    const double halfWidth = 360 / 20.0;
+    for (const auto& point : s.points()) {
+      QLinearGradient g(point.value - QPointF(halfWidth, 0), point.value + QPointF(halfWidth, 0));
+      QColor faint = s.dayLineColor();
+      faint.setAlphaF(0.05f);
+      g.setColorAt(0, faint);
+      g.setColorAt(0.5, s.dayLineColor());
+      g.setColorAt(1, faint);
+      const QPen pen(QBrush(g), 4, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+      overPainter.setPen(pen);
+      overPainter.drawPath(s.curve());
+      // The same pass alone, then composed per pixel.
+      QImage pass(size, QImage::Format_ARGB32_Premultiplied);
+      pass.fill(Qt::transparent);
+      QPainter passPainter(&pass);
+      passPainter.setRenderHint(QPainter::Antialiasing);
+      passPainter.setClipRect(above);
+      passPainter.setPen(pen);
+      passPainter.drawPath(s.curve());
+      passPainter.end();
+      for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+          if (qAlpha(pass.pixel(x, y)) == 0) continue;
+          blended.setPixel(x, y, luminosityOver(pass.pixel(x, y), blended.pixel(x, y)));
+        }
+      }
+    }
+    overPainter.end();
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y) {
+      for (int x = 0; x < size.width(); ++x) {
+        const QRgb a = over.pixel(x, y);
+        const QRgb b = blended.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    }
+    EXPECT_LE(worst, 4) << (dark ? "dark" : "light");
+  }
+}
+
+}  // namespace
+}  // namespace meridale
