@@ -131,7 +131,7 @@ TEST(AbbrSearchTest, DerivedEntries) {
       {"EST+4:30", "EST+4:30", "UTC-00:30", -30, {}},
       {"EST+5:3", "EST+5:30", "UTC+00:30", 30, {}},
       {"EST+0530", "EST+5:00", "UTC+00", 0, {"AZOST", "EGST", "GMT", "UTC", "WET"}},
-      {"EST+99", "EST+99", "UTC+19", 1140, {}},
+      {"EST+23", "EST+23", "UTC+18", 1080, {}},
       {"est:45", "EST+00:45", "UTC-04:15", -255, {}},
       {"EST+5 and more", "EST+5", "UTC+00", 0, {"AZOST", "EGST", "GMT", "UTC", "WET"}},
       // The label follows the exact offset; related entries follow the half-hour rounding.
@@ -164,6 +164,17 @@ TEST(AbbrSearchTest, EveryEntryOfTheAbbreviationIsShifted) {
         if (entry->offsetMinutes() == m) expected.push_back(entry.get());
   ASSERT_EQ(expected.size(), 18u);
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(found[3 + i].get(), expected[i]);
+}
+
+TEST(AbbrSearchTest, ShiftsBeyondEighteenHoursAreLeftOut) {
+  // LINT is UTC+14: shifted by +5 it would be UTC+19, which no location can hold.
+  for (const auto& entry : findRelatedAbbrUTCOffsets("LINT+5"))
+    EXPECT_LE(std::abs(entry->offsetMinutes()), kMaxOffsetMinutes) << entry->abbr();
+  // Hours past 24 count as 24: EST (UTC-5) shifted by +99 would be UTC+19.
+  EXPECT_TRUE(findRelatedAbbrUTCOffsets("EST+99").empty());
+  const auto found = findRelatedAbbrUTCOffsets("LINT+4");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0]->offsetMinutes(), 18 * 60);
 }
 
 }  // namespace

@@ -256,6 +256,23 @@ TEST(TimeZoneLocationTest, TransitionListLocation) {
       std::invalid_argument);
 }
 
+TEST(TimeZoneLocationTest, ZoneFileCountsBeyondItsSizeAreRefusedBeforeAllocating) {
+  // A version 2 file whose 64-bit header claims 4 billion transitions it does not hold.
+  const auto header = [](std::uint32_t timecnt) {
+    std::string h = std::string("TZif2") + std::string(15, '\0');
+    for (std::uint32_t count : {0u, 0u, 0u, timecnt, 1u, 4u})
+      for (int shift : {24, 16, 8, 0}) h += static_cast<char>((count >> shift) & 0xff);
+    return h;
+  };
+  const std::string v1 = header(0) + std::string(6 + 4, '\0');
+  EXPECT_THROW(TimeZoneLocation::fromZoneFile("x", v1 + header(0xfffffff0u)),
+               std::invalid_argument);
+  // The same file holding what it claims reads.
+  const std::string type = std::string(4, '\0') + '\0' + '\0';
+  EXPECT_NO_THROW(TimeZoneLocation::fromZoneFile(
+      "x", v1 + header(0) + type + std::string("UTC\0", 4) + "\nUTC0\n"));
+}
+
 class DeviceZoneTest : public ::testing::Test {
  protected:
   void SetUp() override {

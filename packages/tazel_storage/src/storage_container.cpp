@@ -90,6 +90,9 @@ std::optional<std::size_t> StorageContainer::keyOffset(std::string_view storedKe
   if (!storedKey.starts_with(prefix_)) return std::nullopt;
   auto escape = escapeLength(storedKey.substr(prefix_.size()));
   if (!escape) return std::nullopt;
+  // A key the container refuses (blank, not UTF-8) is none it could have written.
+  const std::string key(storedKey.substr(prefix_.size() + *escape));
+  if (isBlank(key) || !isValidUtf8(key)) return std::nullopt;
   return prefix_.size() + *escape;
 }
 

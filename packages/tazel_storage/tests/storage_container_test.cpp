@@ -164,8 +164,10 @@ TEST_F(StorageContainerTest, KeysStoredPlainlyReadAsBeforeAndOthersAreEscaped) {
   EXPECT_TRUE(backend->containsKey("entities___!___!___x"));
 
   // Stored keys the container cannot have written are not its own.
-  for (const std::string stored : {"entities___a___b", "entities___!___x", "entities___!___",
-                                   "entities____a", "entities___"}) {
+  // Nor are keys it refuses: blank ones and text that is not UTF-8.
+  for (const std::string stored :
+       {"entities___a___b", "entities___!___x", "entities___!___", "entities____a", "entities___",
+        "entities___ ", "entities___\xff"}) {
     EXPECT_FALSE(entities->isAssociatedKey(stored)) << stored;
     EXPECT_EQ(entities->decodeKey(stored), stored);
   }

@@ -111,6 +111,8 @@ std::vector<AbbrUTCOffsetPtr> findRelatedAbbrUTCOffsets(std::string_view text) {
   for (const auto& entry : *own) {
     // The label shows the entry's own (exact) offset, so label and minutes always agree.
     const std::int64_t total = entry->offsetMinutes() + exact;
+    // No clock is that far from UTC, and a location holding it could not be read back.
+    if (std::abs(total) > kMaxOffsetMinutes) continue;
     const std::string label = offsetLabel(total);
     results.push_back(std::make_shared<const AbbrUTCOffset>(key + suffix, "From UTC" + label,
                                                             "UTC" + label, total));

@@ -73,6 +73,8 @@ ZoneFile ZoneFile::read(std::string_view data) {
   const Header header = Header::read(in);
   if (header.typecnt == 0 || header.charcnt == 0) fail("no local time types");
   if (header.leapcnt != 0) fail("leap seconds are not supported");
+  // The counts come from the file: check them against its size before allocating for them.
+  if (header.dataSize(8) > in.rest().size()) fail("truncated");
 
   std::vector<std::int64_t> times(header.timecnt);
   for (auto& t : times) t = in.signed64();
