@@ -17,6 +17,7 @@ Item {
     property var keys: []
 
     RouteTransitions { id: transitions }
+    TazelZoomTransitions { id: zoomTransitions }
     Component { id: pageComponent; RoutePage {} }
 
     StackView {
@@ -26,10 +27,10 @@ Item {
 
     function useTransitions(kind) {
         const zoom = kind === "zoom"
-        stack.pushEnter = zoom ? transitions.zoomEnter : transitions.materialEnter
-        stack.pushExit = zoom ? transitions.zoomExit : transitions.materialExit
-        stack.popEnter = zoom ? transitions.zoomPopEnter : transitions.materialPopEnter
-        stack.popExit = zoom ? transitions.zoomPopExit : transitions.materialPopExit
+        stack.pushEnter = zoom ? zoomTransitions.pushEnter : transitions.materialEnter
+        stack.pushExit = zoom ? zoomTransitions.pushExit : transitions.materialExit
+        stack.popEnter = zoom ? zoomTransitions.popEnter : transitions.materialPopEnter
+        stack.popExit = zoom ? zoomTransitions.popExit : transitions.materialPopExit
         stack.replaceEnter = stack.pushEnter
         stack.replaceExit = stack.pushExit
     }
