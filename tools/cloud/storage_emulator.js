@@ -4,6 +4,10 @@
 // that carries a token, so storage rules are NOT enforced locally.
 //
 //   node storage_emulator.js [--host 127.0.0.1] [--port 9199] [--project demo-meridale]
+//                            [--import DIR]
+//
+// --import loads what an earlier run exported (POST /internal/export {"path": DIR}) before the
+// emulator reports itself ready.
 //
 // Prints "storage emulator ready on HOST:PORT" when it listens; stops on SIGTERM or SIGINT.
 "use strict";
@@ -18,6 +22,7 @@ function option(name, fallback) {
 const host = option("host", "127.0.0.1");
 const port = Number(option("port", "9199"));
 const projectId = option("project", "demo-meridale");
+const importDir = option("import", "");
 if (!Number.isInteger(port) || port <= 0 || port > 65535) {
   console.error(`invalid port: ${option("port")}`);
   process.exit(2);
@@ -46,6 +51,10 @@ class LocalStorageEmulator extends StorageEmulator {
 async function main() {
   const emulator = new LocalStorageEmulator({ host, port, projectId, auto_download: false });
   await EmulatorRegistry.start(emulator);
+  if (importDir) {
+    emulator.storageLayer.import(path.resolve(importDir), { initiatedBy: "start" });
+    console.log(`storage emulator imported ${importDir}`);
+  }
   console.log(`storage emulator ready on ${host}:${port}`);
   let stopping = false;
   const stop = async () => {
