@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFuture>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace meridale {
+
+class Box;
+
+// What the sign-out does to the program, one call a step; the sequence lives in SignOut.
+class SignOutSteps {
+ public:
+  virtual ~SignOutSteps() = default;
+  // The store stops syncing, cancels its cloud subscriptions and renews its first-data
+  // completers.
+  virtual QCoro::Task<void> stopStore() = 0;
+  // Forgets the store's uid (and the saved "last_uid"); gives the uid it had, or the cloud
+  // user's when the store had none.
+  virtual std::optional<std::string> forgetUid() = 0;
+  // False when the service is not registered.
+  virtual QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) = 0;
+  virtual QCoro::Task<bool> clearReminders() = 0;
+  // Throws when the authentication service fails.
+  virtual QCoro::Task<void> cloudSignOut() = 0;
+  // Whether a cloud user is still signed in.
+  virtual bool cloudUserSignedIn() const = 0;
+  virtual QCoro::Task<void> restoreRegularWindowMode() = 0;
+  // Throws when the storage cannot be cleared; then nothing of it is removed.
+  virtual void clearStorage() = 0;
+  // The box "settings", none when it is not open.
+  virtual Box* settings() = 0;
+  // Back to the system's language.
+  virtual QCoro::Task<void> resetLocale() = 0;
+  virtual QCoro::Task<void> clearHomeWidgets() = 0;
+  // Disposes and unregisters every long-lived service, the store included.
+  virtual QCoro::Task<void> resetRegistry() = 0;
+  virtual QCoro::Task<void> resetUsageEvents() = 0;
+  virtual QCoro::Task<void> reinitialize() = 0;
+  virtual void goToWelcome() = 0;
+};
+
+// The authentication service refused: passed on to the caller of the sign-out.
+class AuthRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Deletes every key of the box "settings" except the window's position and size.
+void clearPreferencesKeepingWindowGeometry(Box& settings);
+
+// Signs the user out and starts the application again, as fresh, without ending the process.
+// One sign-out at a time: a request while one runs joins it.
+class SignOut {
+ public:
+  struct Request {
+    // The view that asked; none for the recovery sign-out, which navigates nowhere. The
+    // function tells whether the view is still there.
+    std::function<bool()> viewMounted;
+    bool clearPreferences = false;
+    // Runs instead of the cloud sign-out (deleting the account).
+    std::function<QCoro::Task<void>()> onDeleteAccount;
+  };
+  enum class Outcome {
+    signedOut,
+    // The cloud sign-out or the storage clear failed: the application was started again as it
+    // stands (a cloud user still signed in keeps their session and cache), nothing navigated
+    // to the welcome page, and the caller may try again.
+    failed,
+  };
+
+  explicit SignOut(SignOutSteps& steps) : steps_(steps) {}
+
+  // Throws AuthRefusal when onDeleteAccount does; the steps after it have not run.
+  QCoro::Task<Outcome> signOut(Request request);
+  bool running() const { return running_.has_value(); }
+
+ private:
+  QCoro::Task<Outcome> run(Request request);
+
+  SignOutSteps& steps_;
+  std::optional<QFuture<Outcome>> running_;
+};
+
+}  // namespace meridale

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QPromise>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <box_store/box_store.h>
+#include <shell/sign_out.h>
+#include <tazel_logger_testing/log_recorder.h>
+#include <test_support/event_loop.h>
+
+namespace meridale {
+namespace {
+
+struct FakeSteps final : SignOutSteps {
+  std::vector<std::string> log;
+  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
+  bool signedIn = true;
+  bool cloudFails = false;
+  bool clearFails = false;
+  // While set, the store's stop waits for `gate`.
+  std::shared_ptr<QPromise<void>> gate;
+
+  QCoro::Task<void> stopStore() override {
+    log.push_back("stopStore");
+    if (gate) co_await gate->future();
+  }
+  std::optional<std::string> forgetUid() override {
+    log.push_back("forgetUid");
+    return "u1";
+  }
+  QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) override {
+    log.push_back("notifications " + uid.value_or("-"));
+    co_return true;
+  }
+  QCoro::Task<bool> clearReminders() override {
+    log.push_back("reminders");
+    co_return true;
+  }
+  QCoro::Task<void> cloudSignOut() override {
+    log.push_back("cloudSignOut");
+    if (cloudFails) throw std::runtime_error("keychain unavailable");
+    signedIn = false;
+    co_return;
+  }
+  bool cloudUserSignedIn() const override { return signedIn; }
+  QCoro::Task<void> restoreRegularWindowMode() override {
+    log.push_back("regular window");
+    co_return;
+  }
+  void clearStorage() override {
+    log.push_back("clearStorage");
+    if (clearFails) throw std::runtime_error("disk full");
+  }
+  Box* settings() override { return &boxes->openBox("settings"); }
+  QCoro::Task<void> resetLocale() override {
+    log.push_back("resetLocale");
+    co_return;
+  }
+  QCoro::Task<void> clearHomeWidgets() override {
+    log.push_back("homeWidgets");
+    co_return;
+  }
+  QCoro::Task<void> resetRegistry() override {
+    log.push_back("resetRegistry");
+    co_return;
+  }
+  QCoro::Task<void> resetUsageEvents() override {
+    log.push_back("usageEvents");
+    co_return;
+  }
+  QCoro::Task<void> reinitialize() override {
+    log.push_back("reinitialize");
+    co_return;
+  }
+  void goToWelcome() override { log.push_back("/welcome"); }
+};
+
+// Starts the sign-out and keeps its outcome (or error) for the test.
+struct Call {
+  bool done = false;
+  std::optional<SignOut::Outcome> outcome;
+  std::exception_ptr error;
+  QCoro::Task<void> task;
+};
+std::unique_ptr<Call> start(SignOut& signOut, SignOut::Request request) {
+  auto call = std::make_unique<Call>();
+  call->task = [](SignOut& s, SignOut::Request r, Call* c) -> QCoro::Task<void> {
+    try {
+      c->outcome = co_await s.signOut(std::move(r));
+    } catch (...) {
+      c->error = std::current_exception();
+    }
+    c->done = true;
+  }(signOut, std::move(request), call.get());
+  return call;
+}
+
+class SignOutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { recorder = testing::LogRecorder::install(); }
+  std::unique_ptr<Call> finish(SignOut::Request request) {
+    auto call = start(signOut, std::move(request));
+    EXPECT_TRUE(testing::waitUntil([&] { return call->done; }, std::chrono::seconds(5)));
+    return call;
+  }
+  SignOut::Request fromView() {
+    return {.viewMounted = [this] { return mounted; }};
+  }
+
+  std::shared_ptr<testing::LogRecorder> recorder;
+  FakeSteps steps;
+  SignOut signOut{steps};
+  bool mounted = true;
+};
+
+const std::vector<std::string> kFull = {"stopStore",    "forgetUid",    "notifications u1",
+                                        "reminders",    "cloudSignOut", "regular window",
+                                        "clearStorage", "homeWidgets",  "resetRegistry",
+                                        "usageEvents",  "reinitialize", "/welcome"};
+
+TEST_F(SignOutTest, RunsEveryStepInOrderAndEndsOnWelcome) {
+  auto call = finish(fromView());
+  EXPECT_EQ(call->outcome, SignOut::Outcome::signedOut);
+  EXPECT_EQ(steps.log, kFull);
+  EXPECT_FALSE(signOut.running());
+}
+
+TEST_F(SignOutTest, WithoutAViewOrWithItGoneNothingNavigates) {
+  finish({});
+  EXPECT_EQ(steps.log.back(), "reinitialize");
+  steps.log.clear();
+  steps.signedIn = true;
+  mounted = false;
+  finish(fromView());
+  EXPECT_EQ(steps.log.back(), "reinitialize");
+}
+
+TEST_F(SignOutTest, ClearingPreferencesKeepsTheWindowGeometryAndResetsTheLanguage) {
+  Box& settings = steps.boxes->openBox("settings");
+  settings.putAll({{"window_x", 10.0},
+                   {"window_y", 20.0},
+                   {"window_width", 360.0},
+                   {"window_height", 700.0},
+                   {"locale_preference", "de"},
+                   {"show_in_system_tray", true}});
+  auto request = fromView();
+  request.clearPreferences = true;
+  finish(request);
+  EXPECT_EQ(settings.keys(),
+            (std::vector<std::string>{"window_height", "window_width", "window_x", "window_y"}));
+  EXPECT_NE(std::find(steps.log.begin(), steps.log.end(), "resetLocale"), steps.log.end());
+}
+
+TEST_F(SignOutTest, ASecondRequestJoinsTheRunningOneAndItsCallbackNeverRuns) {
+  steps.gate = std::make_shared<QPromise<void>>();
+  steps.gate->start();
+  auto first = start(signOut, fromView());
+  bool deleted = false;
+  auto request = fromView();
+  request.onDeleteAccount = [&deleted]() -> QCoro::Task<void> {
+    deleted = true;
+    co_return;
+  };
+  auto second = start(signOut, request);
+  auto third = start(signOut, fromView());
+  testing::drainEvents();
+  EXPECT_FALSE(second->done);
+  steps.gate->finish();
+  ASSERT_TRUE(testing::waitUntil([&] { return first->done && second->done && third->done; }));
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(second->outcome, SignOut::Outcome::signedOut);
+  EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "stopStore"), 1);
+  EXPECT_NE(recorder->all().find("signOut re-entered with onDeleteAccount during in-flight call; "
+                                 "callback will not run."),
+            std::string::npos);
+  EXPECT_NE(recorder->all().find("signOut already in progress; awaiting existing call."),
+            std::string::npos);
+}
+
+TEST_F(SignOutTest, AFailedCloudSignOutIsReportedAndKeepsTheUserAndTheirCache) {
+  steps.cloudFails = true;
+  auto call = finish(fromView());
+  EXPECT_EQ(call->outcome, SignOut::Outcome::failed);
+  EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "clearStorage"), 0);
+  EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "/welcome"), 0);
+  EXPECT_EQ(steps.log.back(), "reinitialize");
+  // Retryable: the next request runs in full.
+  steps.cloudFails = false;
+  steps.log.clear();
+  EXPECT_EQ(finish(fromView())->outcome, SignOut::Outcome::signedOut);
+  EXPECT_EQ(steps.log, kFull);
+}
+
+TEST_F(SignOutTest, AFailedStorageClearIsReportedWithoutTheWelcomePage) {
+  steps.clearFails = true;
+  auto call = finish(fromView());
+  EXPECT_EQ(call->outcome, SignOut::Outcome::failed);
+  EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "/welcome"), 0);
+  EXPECT_EQ(steps.log.back(), "reinitialize");
+}
+
+TEST_F(SignOutTest, AFailedAccountDeletionReachesTheCallerWithTheApplicationWholeAgain) {
+  auto request = fromView();
+  request.onDeleteAccount = []() -> QCoro::Task<void> {
+    throw AuthRefusal("requires-recent-login");
+    co_return;
+  };
+  request.clearPreferences = true;
+  steps.boxes->openBox("settings").put("locale_preference", "de");
+  auto call = finish(request);
+  ASSERT_TRUE(call->error);
+  EXPECT_THROW(std::rethrow_exception(call->error), AuthRefusal);
+  EXPECT_EQ(steps.log, (std::vector<std::string>{"stopStore", "forgetUid", "notifications u1",
+                                                 "reminders", "resetRegistry", "reinitialize"}));
+  EXPECT_TRUE(steps.boxes->openBox("settings").containsKey("locale_preference"));
+  EXPECT_FALSE(signOut.running());
+  steps.log.clear();
+  EXPECT_EQ(finish(fromView())->outcome, SignOut::Outcome::signedOut);
+  EXPECT_EQ(steps.log, kFull);
+}
+
+}  // namespace
+}  // namespace meridale
