@@ -75,6 +75,8 @@ FocusScope {
             clip: true
             sourceComponent: frame.route.builder
             onLoaded: {
+                const values = frame.route.contentProperties
+                for (const key in values) item[key] = values[key]
                 if (item.hasOwnProperty("sheet")) item.sheet = frame.route
             }
         }

@@ -37,7 +37,8 @@ BottomSheetRoute* BottomSheetHost::push(QQmlComponent* builder, const QVariantMa
   return push(builder, BottomSheetOptions::fromMap(options));
 }
 
-BottomSheetRoute* BottomSheetHost::push(QQmlComponent* builder, const BottomSheetOptions& options) {
+BottomSheetRoute* BottomSheetHost::push(QQmlComponent* builder, const BottomSheetOptions& options,
+                                        const QVariantMap& contentProperties) {
   QQmlEngine* engine = qmlEngine(this);
   if (engine == nullptr || builder == nullptr) {
     qWarning("Bottom sheet not shown: %s", builder == nullptr ? "no content" : "host outside QML");
@@ -45,6 +46,7 @@ BottomSheetRoute* BottomSheetHost::push(QQmlComponent* builder, const BottomShee
   }
   FrameScheduler* scheduler = scheduler_ ? scheduler_.data() : &FrameScheduler::shared();
   auto* route = new BottomSheetRoute(builder, options, scheduler, this);
+  route->setContentProperties(contentProperties);
   QQmlComponent frameComponent(engine,
                                QUrl(QStringLiteral("qrc:/qt/qml/Meridale/BottomSheetFrame.qml")));
   QObject* made = frameComponent.createWithInitialProperties(

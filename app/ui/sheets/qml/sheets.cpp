@@ -8,13 +8,14 @@
 namespace meridale {
 
 BottomSheetRoute* showStupidBottomSheet(QQuickItem* context, QQmlComponent* builder,
-                                        const BottomSheetOptions& options) {
+                                        const BottomSheetOptions& options,
+                                        const QVariantMap& contentProperties) {
   BottomSheetHost* host = BottomSheetHost::nearest(context);
   if (host == nullptr) {
     qWarning("Bottom sheet not shown: no sheet host above the calling view");
     return nullptr;
   }
-  return host->push(builder, options);
+  return host->push(builder, options, contentProperties);
 }
 
 BottomSheetRoute* Sheets::showStupidBottomSheet(QQuickItem* context, QQmlComponent* builder,

@@ -53,7 +53,8 @@ class BottomSheetHost : public QQuickItem {
   // Shows the sheet built by `builder` over everything below; none when the frame cannot be made.
   Q_INVOKABLE meridale::BottomSheetRoute* push(QQmlComponent* builder,
                                                const QVariantMap& options = {});
-  BottomSheetRoute* push(QQmlComponent* builder, const BottomSheetOptions& options);
+  BottomSheetRoute* push(QQmlComponent* builder, const BottomSheetOptions& options,
+                         const QVariantMap& contentProperties = {});
 
   // The host nearest to `context`: up its parent chain first, then the topmost host in its
   // window. None when there is no host.

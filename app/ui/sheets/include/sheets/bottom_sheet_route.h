@@ -53,6 +53,10 @@ class BottomSheetRoute : public QObject {
   Q_PROPERTY(qreal lowestSnap READ lowestSnap CONSTANT)
   Q_PROPERTY(bool closing READ closing NOTIFY closingChanged)
   Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
+  // Set on the content when it is made: the values its builder closes over.
+  Q_PROPERTY(QVariantMap contentProperties READ contentProperties CONSTANT)
+  // What the sheet closes with; set as soon as it starts closing.
+  Q_PROPERTY(QVariant result READ result NOTIFY closingChanged)
 
  public:
   // Downward speed (pixels a second) at which a released drag closes the sheet.
@@ -74,6 +78,9 @@ class BottomSheetRoute : public QObject {
   qreal radius() const { return options_.radius; }
   qreal lowestSnap() const { return options_.snapPoints.front(); }
   bool closing() const { return closing_; }
+  QVariantMap contentProperties() const { return contentProperties_; }
+  void setContentProperties(QVariantMap properties) { contentProperties_ = std::move(properties); }
+  QVariant result() const { return result_; }
   bool dragging() const { return dragging_; }
   bool isFinished() const { return finished_; }
   bool isAnimating() const { return frameId_ != 0; }
@@ -121,6 +128,7 @@ class BottomSheetRoute : public QObject {
   bool dragging_ = false;
   bool finished_ = false;
   QVariant result_;
+  QVariantMap contentProperties_;
   // The running motion, in pixels.
   std::optional<SheetSpring> spring_;
   std::optional<FrameScheduler::Duration> springStart_;

@@ -13,9 +13,11 @@ namespace meridale {
 // The one presenter of every bottom sheet: shows the content `builder` makes in a sheet of the
 // host nearest to `context`. The returned route sends `finished(result)` when the sheet has
 // closed: the value its content closed it with, or none when it was dismissed. Without a host
-// nothing is shown, a warning is logged and the result is none.
+// nothing is shown, a warning is logged and the result is none. `contentProperties` are set on
+// the content when it is made.
 BottomSheetRoute* showStupidBottomSheet(QQuickItem* context, QQmlComponent* builder,
-                                        const BottomSheetOptions& options = {});
+                                        const BottomSheetOptions& options = {},
+                                        const QVariantMap& contentProperties = {});
 
 // The presenter for views: Sheets.showStupidBottomSheet(item, component, {draggable: false}).
 class Sheets : public QObject {

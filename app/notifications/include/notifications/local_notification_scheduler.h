@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <core/model/reminder.h>
+#include <records/clock.h>
+#include <services/cloud_documents.h>
+#include <tazel_logger/tazel_logger_mixin.h>
+
+#include "notifications/desktop_notifications.h"
+#include "notifications/permissions.h"
+#include "notifications/wake_timer.h"
+
+namespace meridale {
+
+class Box;
+
+// One notification waiting in the queue for its time.
+struct ScheduledNotification {
+  int notificationId = 0;
+  std::int64_t fireAtMs = 0;
+  std::string title;
+  std::optional<std::string> body;
+  // encodePayload of the reminder.
+  std::string payload;
+
+  Json toJson() const;
+  // Throws on a malformed entry.
+  static ScheduledNotification fromJson(const Json& json);
+  friend bool operator==(const ScheduledNotification&, const ScheduledNotification&) = default;
+};
+
+// Turns reminders into desktop notifications at their fire time. The desktop's notification
+// service shows a notification only when asked, so the schedule is ours: a queue in the box
+// store (it survives restarts) and one wall-clock timer aimed at the soonest entry, aimed again
+// after each wake, clock change or resume. A notification whose time passed while the program
+// was closed is shown once at the next start when it is at most `lateGrace` overdue, and dropped
+// (logged) when older. A click on a shown notification raises the window and comes back as the
+// reminder on the tap listeners. UI thread only; made with std::make_shared.
+class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationScheduler>,
+                                   public std::enable_shared_from_this<LocalNotificationScheduler> {
+ public:
+  static constexpr const char* kQueueBox = "notifications";
+  static constexpr std::chrono::milliseconds kDefaultLateGrace = std::chrono::hours(12);
+  // The fixed texts of the permission sheets.
+  static const char* const kDeniedText;
+  static const char* const kPermanentlyDeniedText;
+
+  struct Dependencies {
+    std::shared_ptr<DesktopNotifications> notifications;
+    std::shared_ptr<PermissionUtils> permissions;
+    Box* queue = nullptr;  // the box kQueueBox
+    std::shared_ptr<WakeTimer> timer;
+    const Clock* clock = &Clock::system();
+    std::chrono::milliseconds lateGrace = kDefaultLateGrace;
+    // Brings the program's window up after a click on one of its notifications.
+    std::function<void()> raiseWindow;
+  };
+  using TapListener = std::function<void(const Reminder&)>;
+
+  explicit LocalNotificationScheduler(Dependencies dependencies);
+  ~LocalNotificationScheduler();
+  LocalNotificationScheduler(const LocalNotificationScheduler&) = delete;
+  LocalNotificationScheduler& operator=(const LocalNotificationScheduler&) = delete;
+
+  // Connects to the notification service once; throws NotificationError (and stays
+  // uninitialised, so the next operation tries again). Then shows what fell due meanwhile.
+  QCoro::Task<void> init();
+  bool isInitialised() const { return initialised_; }
+  // Queues the reminder's notification for its fire time, replacing one of the same id; nothing
+  // for a fire time not after now. Throws when the queue cannot be written.
+  QCoro::Task<void> schedule(Reminder reminder);
+  // Takes the reminder's notification out of the queue; failures are logged.
+  QCoro::Task<void> cancel(std::string reminderId);
+  // Empties the queue (sign-out): no previous account's reminder fires.
+  QCoro::Task<void> cancelAll();
+  // The queued notifications with their payloads, soonest first.
+  QCoro::Task<std::vector<ScheduledNotification>> pending();
+  QCoro::Task<std::set<std::string>> pendingReminderIds();
+  // Notifications start no program here, so there is never a launching one.
+  QCoro::Task<std::optional<Reminder>> takeLaunchReminder();
+  // Taps while listened to; the subscription ends them.
+  cloud::CloudSubscription listenTaps(TapListener listener);
+
+  bool hasPermissionNow();
+  QCoro::Task<bool> hasPermission();
+  QCoro::Task<bool> ensurePermission(QPointer<QQuickItem> context);
+
+  static int notificationIdFor(const std::string& reminderId);
+  static std::string encodePayload(const Reminder& reminder);
+  static std::optional<Reminder> decodePayload(const std::optional<std::string>& payload);
+
+  // Shows every queued notification that is due and aims the timer at the next one.
+  QCoro::Task<void> deliverDue();
+
+ private:
+  QCoro::Task<void> deliverPass();
+  void onActivated(quint32 id);
+  std::vector<ScheduledNotification> readQueue();
+  void aim();
+  QCoro::Task<void> showEntry(ScheduledNotification entry);
+
+  Dependencies deps_;
+  bool initialised_ = false;
+  bool delivering_ = false;
+  bool deliverAgain_ = false;
+  // Shown notifications by the service's id: their payloads, for clicks.
+  std::map<quint32, std::string> shown_;
+  struct TapEntry {
+    TapListener listener;
+    bool active = true;
+  };
+  std::vector<std::shared_ptr<TapEntry>> taps_;
+};
+
+}  // namespace meridale

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <box_store/box_store.h>
+#include <tazel_logger_testing/log_recorder.h>
+#include <test_support/event_loop.h>
+
+#include "notifications/local_notification_scheduler.h"
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LogRecorder;
+using testing::waitUntil;
+
+// The desktop's notification service as far as we use it, on a bus connection of its own.
+class FakeNotificationServer : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  struct Shown {
+    uint id;
+    QString app;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+  };
+  std::vector<Shown> shown;
+  std::vector<uint> closed;
+
+ public Q_SLOTS:
+  uint Notify(const QString& app, uint /*replaces*/, const QString& /*icon*/,
+              const QString& summary, const QString& body, const QStringList& actions,
+              const QVariantMap& hints, int /*timeout*/) {
+    const uint id = static_cast<uint>(shown.size()) + 100;
+    shown.push_back({id, app, summary, body, actions, hints});
+    return id;
+  }
+  void CloseNotification(uint id) { closed.push_back(id); }
+  QStringList GetCapabilities() { return {"actions", "body"}; }
+
+ Q_SIGNALS:
+  void ActionInvoked(uint id, const QString& actionKey);
+  void NotificationClosed(uint id, uint reason);
+};
+
+Reminder makeReminder(const std::string& id, std::int64_t fireAtMs,
+                      std::optional<std::string> note = std::nullopt,
+                      const std::string& user = "u1") {
+  Reminder::Fields fields;
+  fields.id = id;
+  fields.userId = user;
+  fields.title = "Call " + id;
+  fields.note = std::move(note);
+  fields.targetAtMs = fireAtMs;
+  fields.fireAtMs = fireAtMs;
+  fields.displayTimeZone = "Europe/Lisbon";
+  fields.createdAtMs = 1;
+  return Reminder(std::move(fields));
+}
+
+template <typename T>
+std::optional<T> run(QCoro::Task<T> task) {
+  std::optional<T> result;
+  bool done = false;
+  auto wrapper = [](QCoro::Task<T> task, std::optional<T>* result,
+                    bool* done) -> QCoro::Task<void> {
+    *result = co_await std::move(task);
+    *done = true;
+  }(std::move(task), &result, &done);
+  EXPECT_TRUE(waitUntil([&] { return done; }));
+  return result;
+}
+
+void run(QCoro::Task<void> task) {
+  bool done = false;
+  auto wrapper = [](QCoro::Task<void> task, bool* done) -> QCoro::Task<void> {
+    co_await std::move(task);
+    *done = true;
+  }(std::move(task), &done);
+  EXPECT_TRUE(waitUntil([&] { return done; }));
+}
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  static constexpr std::int64_t kStart = 1'800'000'000'000;
+
+  void SetUp() override {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
+        << "needs a session bus (run through dbus-run-session)";
+    ASSERT_TRUE(dir.isValid());
+    serverBus = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-notifications"));
+    ASSERT_TRUE(serverBus->registerObject(
+        FreedesktopNotifications::kPath, &server,
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(serverBus->registerService(FreedesktopNotifications::kService))
+        << serverBus->lastError().message().toStdString();
+    openStore();
+    makeScheduler();
+  }
+  void TearDown() override {
+    scheduler.reset();
+    serverBus->unregisterService(FreedesktopNotifications::kService);
+    serverBus->unregisterObject(FreedesktopNotifications::kPath);
+    QDBusConnection::disconnectFromBus("fake-notifications");
+  }
+
+  void openStore() {
+    boxes.reset();
+    boxes = BoxStore::open(dir.filePath("boxes.sqlite"));
+  }
+  void makeScheduler() {
+    scheduler.reset();
+    timer = std::make_shared<ManualWakeTimer>(clock);
+    LocalNotificationScheduler::Dependencies deps;
+    deps.notifications = std::make_shared<FreedesktopNotifications>();
+    deps.queue = &boxes->openBox(LocalNotificationScheduler::kQueueBox);
+    deps.timer = timer;
+    deps.clock = &clock;
+    deps.raiseWindow = [this] { ++raised; };
+    scheduler = std::make_shared<LocalNotificationScheduler>(std::move(deps));
+  }
+  // Moves the clock to `ms` and lets the timer wake when its aim has come.
+  void moveTo(std::int64_t ms) {
+    clock.set(TimePoint{std::chrono::milliseconds(ms)});
+    timer->fireIfDue();
+  }
+
+  QTemporaryDir dir;
+  FakeNotificationServer server;
+  std::unique_ptr<QDBusConnection> serverBus;
+  std::unique_ptr<BoxStore> boxes;
+  FakeClock clock = FakeClock::atMillis(kStart);
+  std::shared_ptr<ManualWakeTimer> timer;
+  std::shared_ptr<LocalNotificationScheduler> scheduler;
+  int raised = 0;
+};
+
+TEST_F(SchedulerTest, ShowsANotificationAtItsFireTimeAndOnlyThen) {
+  run(scheduler->schedule(makeReminder("r1", kStart + 60'000, "Bring the map")));
+  ASSERT_TRUE(timer->aim());
+  EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 60'000);
+  moveTo(kStart + 59'999);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(server.shown.empty());
+
+  moveTo(kStart + 60'000);
+  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
+  const auto& shown = server.shown.front();
+  EXPECT_EQ(shown.app, "Meridale");
+  EXPECT_EQ(shown.summary, "Call r1");
+  EXPECT_EQ(shown.body, "Bring the map");
+  EXPECT_EQ(shown.actions, (QStringList{"default", "Open"}));
+  EXPECT_EQ(shown.hints.value("urgency").toInt(), 2);
+  // Shown once: the queue is empty and the timer rests.
+  EXPECT_TRUE(run(scheduler->pending())->empty());
+  EXPECT_FALSE(timer->aim());
+  EXPECT_EQ(timer->wakes(), 1);
+}
+
+TEST_F(SchedulerTest, PendingCarriesPayloadsSoonestFirstAndOneEntryPerReminder) {
+  const Reminder later = makeReminder("later", kStart + 120'000);
+  const Reminder sooner = makeReminder("sooner", kStart + 60'000);
+  run(scheduler->schedule(later));
+  run(scheduler->schedule(sooner));
+  run(scheduler->schedule(later));
+  // A fire time equal to now gets nothing.
+  run(scheduler->schedule(makeReminder("now", kStart)));
+  const auto pending = *run(scheduler->pending());
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(LocalNotificationScheduler::decodePayload(pending[0].payload), sooner);
+  EXPECT_EQ(LocalNotificationScheduler::decodePayload(pending[1].payload), later);
+  EXPECT_EQ(*run(scheduler->pendingReminderIds()), (std::set<std::string>{"later", "sooner"}));
+  EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 60'000);
+
+  run(scheduler->cancel("sooner"));
+  EXPECT_EQ(*run(scheduler->pendingReminderIds()), std::set<std::string>{"later"});
+  EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 120'000);
+  run(scheduler->cancelAll());
+  EXPECT_TRUE(run(scheduler->pendingReminderIds())->empty());
+  EXPECT_FALSE(timer->aim());
+}
+
+TEST_F(SchedulerTest, AClickRaisesTheWindowAndHandsOverTheReminder) {
+  const Reminder reminder = makeReminder("r1", kStart + 1000, "note");
+  std::vector<Reminder> taps;
+  auto subscription = scheduler->listenTaps([&](const Reminder& r) { taps.push_back(r); });
+  run(scheduler->schedule(reminder));
+  moveTo(kStart + 1000);
+  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
+  QCoreApplication::processEvents();
+
+  // Another program's notification, and another action, are not ours.
+  emit server.ActionInvoked(7, "default");
+  emit server.ActionInvoked(server.shown.front().id, "snooze");
+  emit server.ActionInvoked(server.shown.front().id, "default");
+  ASSERT_TRUE(waitUntil([&] { return !taps.empty(); }));
+  testing::drainEvents();
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_EQ(taps.front(), reminder);
+  EXPECT_EQ(raised, 1);
+
+  // Once it closed, its clicks are gone too.
+  subscription.cancel();
+  emit server.NotificationClosed(server.shown.front().id, 2);
+  testing::drainEvents();
+}
+
+TEST_F(SchedulerTest, TheQueueOutlivesARestartAndMissedOnesShowOnceWithinTheGrace) {
+  run(scheduler->schedule(makeReminder("missed", kStart + 60'000)));
+  run(scheduler->schedule(makeReminder("stale", kStart + 30'000)));
+  run(scheduler->schedule(makeReminder("ahead", kStart + 48 * 3600'000LL)));
+  scheduler.reset();
+  openStore();
+
+  // Back 12 hours and 45 seconds later: "stale" is past the grace, "missed" is not.
+  clock.set(TimePoint{std::chrono::milliseconds(kStart + 12 * 3600'000LL + 45'000)});
+  auto log = LogRecorder::install();
+  makeScheduler();
+  run(scheduler->init());
+  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
+  EXPECT_EQ(server.shown.front().summary, "Call missed");
+  EXPECT_NE(log->all().find("Dropping a reminder notification missed"), std::string::npos);
+  EXPECT_EQ(*run(scheduler->pendingReminderIds()), std::set<std::string>{"ahead"});
+  EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 48 * 3600'000LL);
+}
+
+TEST_F(SchedulerTest, AClockChangeAimsAgainWithoutShowingEarly) {
+  run(scheduler->schedule(makeReminder("r1", kStart + 3600'000)));
+  clock.set(TimePoint{std::chrono::milliseconds(kStart + 1800'000)});
+  timer->wake();  // the wall clock was set
+  testing::drainEvents();
+  EXPECT_TRUE(server.shown.empty());
+  ASSERT_TRUE(timer->aim());
+  EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 3600'000);
+  // A resume after the fire time shows it at once.
+  clock.set(TimePoint{std::chrono::milliseconds(kStart + 7200'000)});
+  timer->wake();
+  EXPECT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
+}
+
+TEST_F(SchedulerTest, WithoutABusInitFailsAndTheNextOperationTriesAgain) {
+  LocalNotificationScheduler::Dependencies deps;
+  deps.notifications = std::make_shared<FreedesktopNotifications>(QDBusConnection("no-such-bus"));
+  deps.queue = &boxes->openBox(LocalNotificationScheduler::kQueueBox);
+  deps.clock = &clock;
+  auto offline = std::make_shared<LocalNotificationScheduler>(std::move(deps));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool failed = false;
+    auto wrapper = [](std::shared_ptr<LocalNotificationScheduler> s,
+                      bool* failed) -> QCoro::Task<void> {
+      try {
+        co_await s->init();
+      } catch (const NotificationError&) {
+        *failed = true;
+      }
+    }(offline, &failed);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(offline->isInitialised());
+  }
+}
+
+TEST(NotificationIdTest, IsTheStableHashOfTheReminderId) {
+  const std::pair<std::string, int> cases[] = {
+      {"a", 170824770}, {"abc", 756227931}, {"", 1}, {"0Lx3kQ9zZ2bYp7Hc4WnA", -1}};
+  for (const auto& [id, expected] : cases) {
+    const int got = LocalNotificationScheduler::notificationIdFor(id);
+    if (expected >= 0) {
+      EXPECT_EQ(got, expected) << id;
+    }
+    EXPECT_GT(got, 0) << id;
+    EXPECT_LT(got, 1 << 30) << id;
+  }
+}
+
+TEST(PayloadTest, EncodesInOrderAndDecodesOnlyAReminderObject) {
+  const Reminder reminder = makeReminder("r1", 5000, "n");
+  const std::string payload = LocalNotificationScheduler::encodePayload(reminder);
+  EXPECT_EQ(payload.rfind(R"({"reminderId":"r1","reminder":{"id":"r1")", 0), 0u) << payload;
+  EXPECT_EQ(LocalNotificationScheduler::decodePayload(payload), reminder);
+
+  struct Case {
+    std::optional<std::string> payload;
+    bool warns;
+  };
+  const Case cases[] = {
+      {std::nullopt, false},
+      {"", false},
+      {R"({"reminderId":"x"})", false},
+      {R"({"reminder":"x"})", false},
+      {"[1,2]", false},
+      {"not json", true},
+      {R"({"reminder":{"id":"x"}})", true},
+  };
+  for (const Case& c : cases) {
+    auto log = LogRecorder::install();
+    EXPECT_FALSE(LocalNotificationScheduler::decodePayload(c.payload)) << c.payload.value_or("-");
+    const auto warnings = log->messages(LogLevel::warning);
+    EXPECT_EQ(!warnings.empty(), c.warns) << c.payload.value_or("-");
+    if (c.warns) {
+      EXPECT_EQ(warnings.front(), "Could not decode reminder notification payload");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace meridale
+
+#include "scheduler_test.moc"
