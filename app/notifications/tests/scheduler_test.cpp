@@ -202,22 +202,26 @@ TEST_F(SchedulerTest, AClickRaisesTheWindowAndHandsOverTheReminder) {
   run(scheduler->schedule(reminder));
   moveTo(kStart + 1000);
   ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
-  QCoreApplication::processEvents();
 
-  // Another program's notification, and another action, are not ours.
+  // The bus may still be learning who owns the service's name: click until one comes through.
+  const uint id = server.shown.front().id;
+  for (int i = 0; i < 100 && taps.empty(); ++i) {
+    emit server.ActionInvoked(id, "default");
+    waitUntil([&] { return !taps.empty(); }, 100ms);
+  }
+  ASSERT_FALSE(taps.empty());
+  testing::drainEvents();
+  taps.clear();
+  raised = 0;
+  // Another program's notification, and another action, are not ours; signals keep their order.
   emit server.ActionInvoked(7, "default");
-  emit server.ActionInvoked(server.shown.front().id, "snooze");
-  emit server.ActionInvoked(server.shown.front().id, "default");
+  emit server.ActionInvoked(id, "snooze");
+  emit server.ActionInvoked(id, "default");
   ASSERT_TRUE(waitUntil([&] { return !taps.empty(); }));
   testing::drainEvents();
   ASSERT_EQ(taps.size(), 1u);
   EXPECT_EQ(taps.front(), reminder);
   EXPECT_EQ(raised, 1);
-
-  // Once it closed, its clicks are gone too.
-  subscription.cancel();
-  emit server.NotificationClosed(server.shown.front().id, 2);
-  testing::drainEvents();
 }
 
 TEST_F(SchedulerTest, TheQueueOutlivesARestartAndMissedOnesShowOnceWithinTheGrace) {
