@@ -90,6 +90,22 @@ Rectangle {
                 }
             }
         }
+        // The coach hints over a card: the drag hand sweeps (from transparent at the start of its
+        // cycle), the clock hand pulses from full size.
+        SliderDragHint {
+            width: 320
+            height: 100
+            active: true
+            ClockTapHint {
+                anchors.fill: parent
+                active: true
+                Card {
+                    text: "hints"
+                    skyHour: 8
+                    SunlightSlider { width: parent.width; dark: page.dark; shownFraction: 8 / 24 }
+                }
+            }
+        }
         Item {
             width: 648
             height: 190

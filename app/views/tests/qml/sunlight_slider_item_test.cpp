@@ -151,3 +151,53 @@ TEST_F(SunlightSliderItemTest, ThemeAndSettingsTakeEffectAtOnce) {
 
 }  // namespace
 }  // namespace meridale
+
+namespace meridale {
+namespace {
+
+TEST(SliderHintViewsTest, HandsShowWhileActiveAndLetInputThrough) {
+  QQmlEngine engine;
+  useAppQmlModule(engine);
+  QQuickWindow window;
+  QQmlComponent component(&engine);
+  component.setData(R"(import QtQuick
+import Meridale
+Item {
+  width: 400; height: 200
+  property int taps: 0
+  SliderDragHint {
+    objectName: "drag"; width: 400; height: 120; active: true
+    MouseArea { anchors.fill: parent; onClicked: parent.parent.parent.taps += 1 }
+  }
+  ClockTapHint { objectName: "clock"; y: 120; width: 200; height: 80; active: true }
+})",
+                    QUrl(QStringLiteral("h.qml")));
+  auto* root = qobject_cast<QQuickItem*>(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  window.resize(400, 200);
+  // The window owns the view, so its scene graph goes with it.
+  root->setParentItem(window.contentItem());
+  root->setParent(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* drag = root->findChild<QQuickItem*>("drag");
+  auto* hand = root->findChild<QQuickItem*>("slider-drag-hint-hand");
+  auto* clockHand = root->findChild<QQuickItem*>("clock-tap-hint-hand");
+  ASSERT_TRUE(drag && hand && clockHand);
+  drag->setProperty("cycle", 1500.0 / 3600);
+  EXPECT_TRUE(hand->isVisible());
+  EXPECT_NEAR(hand->x(), 48 + 0.5169 * (400 - 144), 0.5);
+  EXPECT_DOUBLE_EQ(hand->y(), 120 - 48 + 16);
+  EXPECT_EQ(clockHand->x(), 200 - 66 - 48);
+  EXPECT_EQ(clockHand->y(), 20);
+  // Taps under the hand reach the card.
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(230, 110));
+  EXPECT_EQ(root->property("taps").toInt(), 1);
+  // Off: gone at once, and back from the start of a cycle.
+  drag->setProperty("active", false);
+  EXPECT_FALSE(hand->isVisible());
+  EXPECT_EQ(drag->property("cycle").toDouble(), 0);
+}
+
+}  // namespace
+}  // namespace meridale
