@@ -225,6 +225,17 @@ QCoro::Task<void> LocalNotificationScheduler::cancel(std::string reminderId) {
   aim();
 }
 
+QCoro::Task<void> LocalNotificationScheduler::cancelNotification(int notificationId) {
+  co_await init();
+  try {
+    deps_.queue->remove(std::to_string(notificationId));
+  } catch (const std::exception& e) {
+    logWarning("Failed to cancel local notification",
+               Json{{"notificationId", notificationId}, {"error", e.what()}});
+  }
+  aim();
+}
+
 QCoro::Task<void> LocalNotificationScheduler::cancelAll() {
   co_await init();
   try {

@@ -102,7 +102,9 @@ QCoro::Task<void> NotificationsService::reset(std::optional<std::string> uid) {
     try {
       Json body = Json::object();
       body["tokens"] = tokens;
-      co_await api().post("notifications/unregister", std::move(body), kServerTimeout);
+      std::string path = "notifications/unregister";
+      auto call = api().post(std::move(path), std::move(body), kServerTimeout);
+      co_await std::move(call);
       if (weak.expired()) co_return;
       logInfo("[FCM] Tokens released from registry.");
     } catch (const std::exception& e) {
@@ -114,7 +116,8 @@ QCoro::Task<void> NotificationsService::reset(std::optional<std::string> uid) {
   logInfo("[FCM] Deleting device token...");
   try {
     auto timers = deps_.timers;
-    co_await waitAtMost(deps_.messaging->deleteToken(), kMessagingTimeout, *timers);
+    auto deletion = waitAtMost(deps_.messaging->deleteToken(), kMessagingTimeout, *timers);
+    co_await std::move(deletion);
     if (weak.expired()) co_return;
     logInfo("[FCM] Device token deleted.");
   } catch (const std::exception& e) {

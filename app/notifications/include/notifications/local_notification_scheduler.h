@@ -85,6 +85,8 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
   QCoro::Task<void> schedule(Reminder reminder);
   // Takes the reminder's notification out of the queue; failures are logged.
   QCoro::Task<void> cancel(std::string reminderId);
+  // Takes a queued entry out by its notification id (one whose payload names no reminder).
+  QCoro::Task<void> cancelNotification(int notificationId);
   // Empties the queue (sign-out): no previous account's reminder fires.
   QCoro::Task<void> cancelAll();
   // The queued notifications with their payloads, soonest first.
