@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "updates/appcast_updater.h"
+#include "updates/quick_changelog_presenter.h"
+#include "updates/update_service.h"
+
+namespace meridale {
+
+class FirebaseFirestore;
+
+// What the start-up hands over to make this build's update service.
+struct UpdateStartup {
+  FirebaseFirestore* firestore = nullptr;  // where the release notes are read
+  // AppManager's minimum version (meta/meta "min_version").
+  std::function<std::optional<std::string>()> minAppVersion;
+  // Shows release notes over the root view; give it the root view once that exists.
+  std::shared_ptr<QuickChangelogPresenter> presenter;
+  // The application's orderly exit (storage flushed, pending cloud writes kept).
+  std::function<void()> quitForUpdate;
+};
+
+struct UpdateServices {
+  std::shared_ptr<AppcastUpdater> facility;
+  std::shared_ptr<UpdateService> service;
+};
+
+// The service over the Linux update facility: the build's feed, the public key the program
+// carries, the user's staging folder and the installed version. The start-up registers the
+// service (onDispose as its release step) and then awaits initAutoUpdater.
+UpdateServices makeUpdateServices(UpdateStartup startup);
+
+}  // namespace meridale

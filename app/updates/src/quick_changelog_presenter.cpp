@@ -1,0 +1,108 @@
+#include "updates/quick_changelog_presenter.h"
+
+#include <QCoroFuture>
+#include <QPromise>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include <l10n/app_localizations.h>
+#include <l10n/locale_lookup.h>
+#include <l10n/localization_scope.h>
+#include <tazel_logger/tazel_logger.h>
+#include <utils/app_date_format.h>
+#include <utils/app_number_format.h>
+
+namespace meridale {
+
+namespace {
+
+AppLocalizations catalogueOf(const QQuickItem* root) {
+  if (LocalizationScope::of(root) != nullptr) return AppLocalizations::of(root);
+  return lookupAppLocalizations(AppLocale("en"));
+}
+
+// Made in the root view's engine, so the views find the application's module.
+QObject* createView(QQuickItem* root, const char* file, const QVariantMap& properties) {
+  QQmlEngine* engine = qmlEngine(root);
+  if (engine == nullptr) return nullptr;
+  QQmlComponent component(engine,
+                          QUrl(QStringLiteral("qrc:/qt/qml/Meridale/") + QLatin1String(file)));
+  QObject* view = component.createWithInitialProperties(properties, qmlContext(root));
+  if (view == nullptr) {
+    TazelLogger::warning<QuickChangelogPresenter>("Cannot show " + std::string(file) + ": " +
+                                                  component.errorString().toStdString());
+  }
+  return view;
+}
+
+}  // namespace
+
+bool QuickChangelogPresenter::hasContext() const {
+  return root_ != nullptr && root_->window() != nullptr && qmlEngine(root_) != nullptr;
+}
+
+void QuickChangelogPresenter::showWhatsNew(const Changelog& changelog) {
+  if (!hasContext()) return;
+  const AppLocalizations texts = catalogueOf(root_);
+  QString released;
+  if (changelog.date()) {
+    const bool scoped = LocalizationScope::of(root_) != nullptr;
+    const AppNumberFormat numbers = scoped ? AppNumberFormat::of(root_, nullptr)
+                                           : AppNumberFormat::forLocale(AppLocale("en"), nullptr);
+    const AppDateFormat dates(numbers.localeTag(), false, numbers.numberingSystem());
+    // Release dates are calendar days of the release, kept in UTC.
+    const auto day = LocalDateTime::fromLocalTime(
+        date::local_time<std::chrono::milliseconds>(changelog.date()->time_since_epoch()));
+    released = texts.changelogReleasedOn(dates.longDate(day));
+  }
+  QObject* launcher = createView(root_, "ChangelogSheetLauncher.qml",
+                                 {{"context", QVariant::fromValue<QObject*>(root_.data())},
+                                  {"title", texts.changelogWhatsNew()},
+                                  {"version", QString::fromStdString(changelog.version())},
+                                  {"released", released},
+                                  {"body", QString::fromStdString(changelog.body())}});
+  if (launcher == nullptr) return;
+  QVariant route;
+  QMetaObject::invokeMethod(launcher, "show", Q_RETURN_ARG(QVariant, route));
+  auto* shown = route.value<QObject*>();
+  if (shown == nullptr) {
+    delete launcher;
+    return;
+  }
+  // The sheet's content is built from the launcher; it goes once the sheet has closed.
+  QObject::connect(shown, SIGNAL(finished(QVariant)), launcher, SLOT(deleteLater()));
+  QObject::connect(shown, &QObject::destroyed, launcher, &QObject::deleteLater);
+}
+
+QCoro::Task<void> QuickChangelogPresenter::showChangelogError() {
+  if (!hasContext()) co_return;
+  const AppLocalizations texts = catalogueOf(root_);
+  QObject* dialog =
+      createView(root_, "ChangelogErrorDialog.qml",
+                 {{"parent", QVariant::fromValue<QObject*>(root_->window()->contentItem())},
+                  {"title", texts.servicesUiError()},
+                  {"message", texts.servicesUiUpdateChangelogError()},
+                  {"closeLabel", texts.entityUiOk()}});
+  if (dialog == nullptr) co_return;
+  const std::unique_ptr<QObject, void (*)(QObject*)> owned(dialog,
+                                                           [](QObject* o) { o->deleteLater(); });
+  auto* item = qobject_cast<QQuickItem*>(dialog);
+  if (item == nullptr) co_return;
+  auto closed = std::make_shared<QPromise<void>>();
+  closed->start();
+  // Closed by its button or Escape (it hides), or gone with the window.
+  const auto finish = [closed] {
+    if (!closed->future().isFinished()) closed->finish();
+  };
+  QObject::connect(item, &QObject::destroyed, finish);
+  QObject::connect(item, &QQuickItem::visibleChanged, item, [item, finish] {
+    if (!item->isVisible()) finish();
+  });
+  QMetaObject::invokeMethod(dialog, "open");
+  co_await closed->future();
+}
+
+}  // namespace meridale
