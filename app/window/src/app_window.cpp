@@ -73,8 +73,24 @@ void AppWindow::cacheWindowToolbarHeight() {
   }
 }
 
+bool AppWindow::showInSystemTray() const {
+  const Box* box = settings_ ? settings_() : nullptr;
+  return box != nullptr && box->getBool(window_keys::showInSystemTray, false);
+}
+
 void AppWindow::setupWindowManager() {
   Box& box = settings();
+  if (watched_ != &box) {
+    watched_ = &box;
+    shownInTray_ = showInSystemTray();
+    box.listen(this,
+               [this](const QString&) {
+                 if (showInSystemTray() == shownInTray_) return;
+                 shownInTray_ = !shownInTray_;
+                 emit showInSystemTrayChanged();
+               },
+               {QString::fromLatin1(window_keys::showInSystemTray)});
+  }
   const bool tray = box.getBool(window_keys::showInSystemTray, false);
   const bool alwaysOnTop = box.getBool(window_keys::alwaysOnTop, false);
   const bool resizable = box.getBool(window_keys::resizableWindow, false);

@@ -121,7 +121,7 @@ bool QtWindowManager::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::Show:
         // The window manager forgets the state of a withdrawn window.
-        if (skipTaskbar_) setNetWmState(*window_, "_NET_WM_STATE_SKIP_TASKBAR", true);
+        applyNetWmStates();
         break;
       default:
         break;
@@ -158,9 +158,7 @@ bool QtWindowManager::isFullScreen() const {
 
 void QtWindowManager::show() {
   if (!window_) return;
-  if (skipTaskbar_ && !window_->isVisible()) {
-    setNetWmState(*window_, "_NET_WM_STATE_SKIP_TASKBAR", true);
-  }
+  if (!window_->isVisible()) applyNetWmStates();
   window_->setVisible(true);
 }
 
@@ -288,17 +286,22 @@ void QtWindowManager::setMaximizable(bool maximizable) {
   if (window_) window_->setFlag(Qt::WindowMaximizeButtonHint, maximizable);
 }
 
+// Through _NET_WM_STATE rather than Qt::WindowStaysOnTopHint: Qt makes a new native window at
+// the next show after that flag changed, which loses the window's other properties.
 void QtWindowManager::setAlwaysOnTop(bool alwaysOnTop) {
-  if (window_) window_->setFlag(Qt::WindowStaysOnTopHint, alwaysOnTop);
-}
-
-bool QtWindowManager::isAlwaysOnTop() const {
-  return window_ && window_->flags().testFlag(Qt::WindowStaysOnTopHint);
+  alwaysOnTop_ = alwaysOnTop;
+  if (window_) setNetWmState(*window_, "_NET_WM_STATE_ABOVE", alwaysOnTop);
 }
 
 void QtWindowManager::setSkipTaskbar(bool skip) {
   skipTaskbar_ = skip;
   if (window_) setNetWmState(*window_, "_NET_WM_STATE_SKIP_TASKBAR", skip);
+}
+
+void QtWindowManager::applyNetWmStates() {
+  if (!window_) return;
+  setNetWmState(*window_, "_NET_WM_STATE_SKIP_TASKBAR", skipTaskbar_);
+  setNetWmState(*window_, "_NET_WM_STATE_ABOVE", alwaysOnTop_);
 }
 
 void QtWindowManager::setTitle(const QString& title) {

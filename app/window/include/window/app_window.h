@@ -37,6 +37,8 @@ class AppWindow : public QObject {
   // Views bind to these.
   Q_PROPERTY(bool windowFocus READ windowFocus NOTIFY windowFocusChanged)
   Q_PROPERTY(int windowToolbarHeight READ windowToolbarHeight NOTIFY windowToolbarHeightChanged)
+  // The tray-window mode ("show_in_system_tray"): no drag strip and no window buttons then.
+  Q_PROPERTY(bool showInSystemTray READ showInSystemTray NOTIFY showInSystemTrayChanged)
 
  public:
   // `settings` gives the box "settings", or nullptr while the box store is not open.
@@ -58,6 +60,11 @@ class AppWindow : public QObject {
   void setTrayTransitionSettled(bool settled) { trayTransitionSettled_ = settled; }
   // The title-bar height as the facility reported it at the last `cacheWindowToolbarHeight`.
   int windowToolbarHeight() const { return windowToolbarHeight_; }
+
+  bool showInSystemTray() const;
+
+  // Hands a press-and-move on the title strip to the window manager.
+  Q_INVOKABLE void startDragging() { manager_.startDragging(); }
 
   // Asks the facility for the title-bar height and keeps it.
   void cacheWindowToolbarHeight();
@@ -85,6 +92,7 @@ class AppWindow : public QObject {
  signals:
   void windowFocusChanged();
   void windowToolbarHeightChanged();
+  void showInSystemTrayChanged();
 
  private:
   WindowManager& manager_;
@@ -95,6 +103,8 @@ class AppWindow : public QObject {
   bool trayTransitionSettled_ = true;
   int windowToolbarHeight_ = 0;
   std::optional<QPointF> clampedMove_;
+  Box* watched_ = nullptr;
+  bool shownInTray_ = false;
 };
 
 }  // namespace meridale

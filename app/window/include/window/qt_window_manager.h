@@ -52,7 +52,7 @@ class QtWindowManager final : public QObject, public WindowManager {
   void setResizable(bool resizable) override;
   void setMaximizable(bool maximizable) override;
   void setAlwaysOnTop(bool alwaysOnTop) override;
-  bool isAlwaysOnTop() const override;
+  bool isAlwaysOnTop() const override { return alwaysOnTop_; }
   void setSkipTaskbar(bool skip) override;
   bool isSkipTaskbar() const override { return skipTaskbar_; }
   void setTitle(const QString& title) override;
@@ -73,12 +73,14 @@ class QtWindowManager final : public QObject, public WindowManager {
   bool canPlace() const;
   void applyBounds(QRectF bounds, bool animate);
   void keepFixedSize();
+  void applyNetWmStates();
 
   QPointer<QWindow> window_;
   std::unique_ptr<QVariantAnimation> animation_;
   QSizeF minimumSize_;
   bool resizable_ = true;
   bool skipTaskbar_ = false;
+  bool alwaysOnTop_ = false;
   bool windowButtonVisibility_ = true;
   bool active_ = false;
   bool maximized_ = false;

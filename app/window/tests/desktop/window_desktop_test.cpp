@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace meridale {
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  EXPECT_TRUE(process.waitForFinished(30000)) << arguments.join(' ').toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QStringList& arguments) {
+  return run("xdotool", arguments);
+}
+
+QString xprop(const QString& window, const QString& property) {
+  return run("xprop", {"-id", window, property});
+}
+
+bool visible(const QString& window) {
+  return xdotool({"search", "--onlyvisible", "--class", "^Meridale$"}).split('\n').contains(window);
+}
+
+// The decorations field of _MOTIF_WM_HINTS (flags, functions, decorations, ...), "0x0" for none.
+QString decorations(const QString& window) {
+  const QString out = xprop(window, "_MOTIF_WM_HINTS");
+  return out.mid(out.indexOf('=') + 1).split(',').value(2).trimmed();
+}
+
+QPoint position(const QString& window) {
+  // "Position: 10,10 (screen: 0)"
+  const QString out = xdotool({"getwindowgeometry", window});
+  const qsizetype at = out.indexOf("Position: ") + 10;
+  const QStringList xy = out.mid(at, out.indexOf(' ', at) - at).split(',');
+  return {xy.value(0).toInt(), xy.value(1).toInt()};
+}
+
+void click(QPoint at, int button = 1) {
+  // Without --sync, which waits forever when the pointer is already there.
+  xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click",
+           QString::number(button)});
+}
+
+// The program of the window and the tray, with its own settings store.
+class WindowProgram {
+ public:
+  explicit WindowProgram(const QStringList& options = {}) {
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(MERIDALE_WINDOW_PROGRAM, QStringList{store_.filePath("boxes.db")} + options);
+    EXPECT_TRUE(program_.waitForStarted());
+  }
+  ~WindowProgram() {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.kill();
+      program_.waitForFinished();
+    }
+  }
+
+  // The next report line that starts with `prefix`, without it.
+  QString waitFor(const QString& prefix) {
+    while (true) {
+      while (program_.canReadLine()) {
+        const QString line = QString::fromUtf8(program_.readLine()).trimmed();
+        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed();
+      }
+      if (!program_.waitForReadyRead(20000)) {
+        ADD_FAILURE() << "no " << prefix.toStdString();
+        return {};
+      }
+    }
+  }
+
+  QRect trayIcon() {
+    const QStringList parts = waitFor("tray-icon").split(' ');
+    return {parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(),
+            parts.value(3).toInt()};
+  }
+
+  // Opens the menu and gives the centre of the item `label` ("Toggle_Window", "Quit").
+  QPoint menuItem(const QRect& icon, const QString& label) {
+    click(icon.center(), 3);
+    for (int i = 0; i < 3; ++i) {
+      const QStringList parts = waitFor("menu-item").split(' ');
+      if (parts.value(0) == label) {
+        return QRect(parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt(),
+                     parts.value(4).toInt())
+            .center();
+      }
+    }
+    return {};
+  }
+
+  // Forgets the reports so far.
+  void drain() {
+    program_.waitForReadyRead(100);
+    program_.readAll();
+  }
+
+  void send(const char* command) {
+    program_.write(QByteArray(command) + '\n');
+    waitFor("switched");
+  }
+
+  QString window() {
+    if (window_.isEmpty()) window_ = waitFor("window");
+    return window_;
+  }
+
+  QProcess& process() { return program_; }
+
+ private:
+  QTemporaryDir store_;
+  QProcess program_;
+  QString window_;
+};
+
+TEST(WindowDesktopTest, TheRegularWindowIsFramelessMovesByItsStripAndQuitsFromTheMenu) {
+  WindowProgram program;
+  const QString window = program.window();
+  const QRect icon = program.trayIcon();
+  EXPECT_FALSE(icon.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window); }));
+
+  // No frame from the window manager (_MOTIF_WM_HINTS: decorations off), a taskbar entry.
+  EXPECT_EQ(decorations(window), "0x0");
+  EXPECT_FALSE(xprop(window, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"));
+
+  // A simple click on the strip leaves the window; pressing and moving drags it.
+  const QPoint before = position(window);
+  click(before + QPoint(200, 12));
+  QTest::qWait(300);
+  EXPECT_EQ(position(window), before);
+  xdotool({"mousemove", QString::number(before.x() + 200), QString::number(before.y() + 12),
+           "mousedown", "1"});
+  for (int step = 1; step <= 10; ++step) {
+    xdotool({"mousemove", QString::number(before.x() + 200 + 10 * step),
+             QString::number(before.y() + 12 + 5 * step)});
+  }
+  QTest::qWait(300);
+  xdotool({"mouseup", "1"});
+  // The window manager under Xvfb misses the synthetic release; Return ends its move.
+  QTest::qWait(200);
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return position(window) != before; }))
+      << "still at " << before.x() << "," << before.y();
+
+  // In the regular mode a left click on the icon opens the menu; its Quit ends the program.
+  const QPoint quit = program.menuItem(icon, "Quit");
+  ASSERT_FALSE(quit.isNull());
+  click(quit);
+  ASSERT_TRUE(program.process().waitForFinished(20000));
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+TEST(WindowDesktopTest, TheTrayWindowHasNoTaskbarEntryAndTheIconTogglesIt) {
+  WindowProgram program;
+  const QString window = program.window();
+  const QRect icon = program.trayIcon();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window); }));
+
+  program.send("enter-tray");
+  const QString state = xprop(window, "_NET_WM_STATE");
+  EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.toStdString();
+  EXPECT_TRUE(visible(window));
+
+  // Visible and focused: a click on the icon hides it; the next one brings it back.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool({"getactivewindow"}) == window; }));
+  program.drain();
+  click(icon.center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !visible(window); }));
+  // Once the program knows it lost the focus, the icon brings the window back.
+  program.waitFor("focus 0");
+  click(icon.center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return visible(window); }));
+  EXPECT_TRUE(xprop(window, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"));
+
+  program.send("leave-tray");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !xprop(window, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"); }));
+  EXPECT_TRUE(visible(window));
+}
+
+}  // namespace
+}  // namespace meridale
