@@ -38,10 +38,10 @@ QtSystemTray::~QtSystemTray() = default;
 void QtSystemTray::setIcon(const QString& path, bool /*isTemplate: no such look on X11*/) {
   if (!icon_) {
     icon_ = std::make_unique<QSystemTrayIcon>();
-    // Both buttons act on the press.
+    // Both buttons act on the press. The second press of a quick pair comes as a double click.
     connect(icon_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-              if (reason == QSystemTrayIcon::Trigger) {
+              if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
                 notifyListeners([](SystemTrayListener& l) { l.onTrayIconMouseDown(); });
               } else if (reason == QSystemTrayIcon::Context) {
                 notifyListeners([](SystemTrayListener& l) { l.onTrayIconRightMouseDown(); });
