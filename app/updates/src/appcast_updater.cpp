@@ -234,6 +234,10 @@ QCoro::Task<void> AppcastUpdater::runCheck() {
   stagedFile_ = file;
   stagedVersion_ = QString::fromStdString(newest->versionString);
   emit stagedChanged();
+  if (options_.onStaged && announcedVersion_ != stagedVersion_) {
+    announcedVersion_ = stagedVersion_;
+    options_.onStaged(stagedVersion_, QDir::toNativeSeparators(file));
+  }
   emitEvent({.kind = "update-downloaded",
              .appcastItem = newest,
              .file = QDir::toNativeSeparators(file).toStdString()});

@@ -2,9 +2,33 @@
 
 #include <exception>
 
+#include <l10n/locale_lookup.h>
+#include <notifications/desktop_notifications.h>
+#include <tazel_logger/tazel_logger.h>
+
 #include "updates/firestore_changelog_source.h"
 
 namespace meridale {
+
+namespace {
+
+// A desktop notification with the version and where its file waits for the package manager.
+void announce(const QString& version, const QString& file) {
+  static const auto notifications = std::make_shared<FreedesktopNotifications>();
+  const AppLocalizations texts = lookupAppLocalizationsFor(std::nullopt);
+  DesktopNotification notification{texts.shellUpdateAvailableTitle(),
+                                   QStringLiteral("Meridale %1: %2").arg(version, file)};
+  [](std::shared_ptr<FreedesktopNotifications> notifications,
+     DesktopNotification notification) -> QCoro::Task<void> {
+    try {
+      co_await notifications->show(std::move(notification));
+    } catch (const std::exception& e) {
+      TazelLogger::warning<AppcastUpdater>(std::string("Cannot announce the update: ") + e.what());
+    }
+  }(notifications, std::move(notification));
+}
+
+}  // namespace
 
 UpdateServices makeUpdateServices(UpdateStartup startup) {
   std::string installed;
@@ -16,7 +40,8 @@ UpdateServices makeUpdateServices(UpdateStartup startup) {
   auto facility = std::make_shared<AppcastUpdater>(
       AppcastUpdater::Options{.installedVersion = installed,
                               .publicKeyPem = AppcastUpdater::carriedPublicKey(),
-                              .stagingDir = AppcastUpdater::defaultStagingDir()});
+                              .stagingDir = AppcastUpdater::defaultStagingDir(),
+                              .onStaged = &announce});
   auto service = std::make_shared<UpdateService>(UpdateService::Dependencies{
       .facility = facility,
       .feed = UpdateService::defaultFeed(),

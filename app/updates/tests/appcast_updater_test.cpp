@@ -126,7 +126,10 @@ class AppcastUpdaterTest : public ::testing::Test {
         AppcastUpdater::Options{.installedVersion = "2.1.0+73",
                                 .publicKeyPem = release_->publicPem,
                                 .stagingDir = staging(),
-                                .timers = timers});
+                                .timers = timers,
+                                .onStaged = [this](const QString& version, const QString& file) {
+                                  announced.push_back(version + " " + file);
+                                }});
     runTask(updater->addUpdaterListener(&recorder));
     runTask(updater->setFeedURL(host.feed()));
   }
@@ -159,6 +162,7 @@ class AppcastUpdaterTest : public ::testing::Test {
   std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
   std::unique_ptr<AppcastUpdater> updater;
   std::shared_ptr<testing::LogRecorder> log;
+  std::vector<QString> announced;
 
   static QTemporaryDir* keys_;
   static KeyPair* release_;
@@ -198,10 +202,11 @@ TEST_F(AppcastUpdaterTest, DownloadsAndVerifiesTheNewestReleaseForThisPlatform) 
   EXPECT_EQ(staged.permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
   EXPECT_THAT(stagedNames(), ElementsAre("meridale-2.2.0.deb"));
 
-  // A verified file is not fetched again.
+  // A verified file is not fetched again, and the user is told about it once.
   check();
   EXPECT_EQ(recorder.kinds().back(), "update-downloaded");
   EXPECT_EQ(host.fileReads["meridale-2.2.0.deb"], 1);
+  EXPECT_THAT(announced, ElementsAre("2.2.0 " + file));
 }
 
 TEST_F(AppcastUpdaterTest, NothingNewerMeansNoDownload) {
@@ -282,6 +287,7 @@ TEST_F(AppcastUpdaterTest, RefusesAndDeletesWhatDoesNotVerify) {
     EXPECT_THAT(stagedNames(), IsEmpty()) << c.name;
     EXPECT_TRUE(updater->stagedFile().isEmpty()) << c.name;
   }
+  EXPECT_THAT(announced, IsEmpty());
 }
 
 TEST_F(AppcastUpdaterTest, AnUnreadableFeedIsAnErrorEvent) {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class AppcastUpdater final : public QObject, public UpdateFacility {
     std::string os = "linux";
     std::shared_ptr<TimerSource> timers = TimerSource::qt();
     std::chrono::milliseconds transferTimeout{60000};  // without a byte received
+    // Tells the user where a verified update waits; called once per version and run.
+    std::function<void(const QString& version, const QString& file)> onStaged;
   };
 
   explicit AppcastUpdater(Options options, QObject* parent = nullptr);
@@ -83,6 +86,7 @@ class AppcastUpdater final : public QObject, public UpdateFacility {
   bool checking_ = false;
   QString stagedFile_;
   QString stagedVersion_;
+  QString announcedVersion_;
 };
 
 }  // namespace meridale
