@@ -33,5 +33,9 @@ Window {
             SheetsPage { dark: false }
             SheetsPage { dark: true }
         }
+        Row {
+            CallToActionPage { dark: false }
+            CallToActionPage { dark: true }
+        }
     }
 }

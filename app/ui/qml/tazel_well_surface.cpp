@@ -175,7 +175,8 @@ void TazelWellSurface::step(FrameScheduler::Duration now) {
 void TazelWellSurface::paint(QPainter* painter) {
   Decoration decoration = decoration_;
   decoration.color = fill_;
-  paintDecoration(*painter, QRectF(0, 0, width(), height()), decoration);
+  paintDecoration(*painter, QRectF(0, 0, width(), height()), decoration,
+                  window() != nullptr ? window()->effectiveDevicePixelRatio() : 1);
 }
 
 void TazelWellSurface::doPress() {

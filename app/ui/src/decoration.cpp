@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "ui/blurred_mask.h"
+
 namespace meridale {
 
 QPainterPath decorationPath(const QRectF& rect, const Decoration& decoration) {
@@ -38,18 +40,66 @@ QPainterPath decorationPath(const QRectF& rect, const Decoration& decoration) {
   return path;
 }
 
-void paintDecoration(QPainter& painter, const QRectF& rect, const Decoration& decoration) {
+void paintGradient(QPainter& painter, const QRectF& rect, const QPainterPath& path,
+                   const VerticalGradient& gradient) {
+  if (gradient.colors.isEmpty()) return;
+  QLinearGradient brush(QPointF(rect.center().x(), rect.top()),
+                        QPointF(rect.center().x(), rect.bottom()));
+  const auto n = gradient.colors.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const qreal at = gradient.stops.size() == n ? gradient.stops[i]
+                     : n == 1                   ? 0.0
+                                                : static_cast<qreal>(i) / static_cast<qreal>(n - 1);
+    brush.setColorAt(std::clamp(at, 0.0, 1.0), gradient.colors[i]);
+  }
+  painter.fillPath(path, brush);
+}
+
+namespace {
+
+QByteArray shapeKey(const QRectF& rect, const Decoration& d) {
+  return QByteArray::number(static_cast<int>(d.shape)) + ':' + QByteArray::number(rect.width()) +
+         'x' + QByteArray::number(rect.height()) + ':' + QByteArray::number(d.radii.topLeft) + ',' +
+         QByteArray::number(d.radii.topRight) + ',' + QByteArray::number(d.radii.bottomRight) +
+         ',' + QByteArray::number(d.radii.bottomLeft);
+}
+
+}  // namespace
+
+void paintDecoration(QPainter& painter, const QRectF& rect, const Decoration& decoration,
+                     qreal dpr) {
   if (rect.isEmpty()) return;
-  const bool fill = decoration.color.alpha() > 0;
+  const bool gradient = decoration.gradient && !decoration.gradient->colors.isEmpty();
+  const bool fill = gradient || decoration.color.alpha() > 0;
   const bool border =
       decoration.border && decoration.border->width > 0 && decoration.border->color.alpha() > 0;
-  if (!fill && !border) return;
+  if (!fill && !border && decoration.shadows.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
+  for (const BoxShadow& shadow : decoration.shadows) {
+    if (shadow.color.alpha() == 0) continue;
+    const QRectF grown =
+        QRectF(QPointF(0, 0), rect.size())
+            .adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
+    const QPainterPath path = decorationPath(grown, decoration);
+    const qreal sigma = shadowSigma(shadow.blurRadius);
+    const QPointF at = rect.topLeft() + shadow.offset;
+    if (sigma <= 0) {
+      painter.fillPath(path.translated(at), shadow.color);
+      continue;
+    }
+    const QByteArray key = shapeKey(grown, decoration) + '+' + QByteArray::number(shadow.spread);
+    const auto mask = BlurredMaskCache::shared().mask(key, path, sigma, dpr);
+    paintBlurredMask(painter, *mask, shadow.color, at);
+  }
   if (fill) {
-    painter.setBrush(decoration.color);
-    painter.drawPath(decorationPath(rect, decoration));
+    const QPainterPath path = decorationPath(rect, decoration);
+    if (gradient) {
+      paintGradient(painter, rect, path, *decoration.gradient);
+    } else {
+      painter.fillPath(path, decoration.color);
+    }
   }
   if (border) {
     const qreal half = decoration.border->width / 2;
