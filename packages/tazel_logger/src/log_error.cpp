@@ -1,6 +1,5 @@
 #include "tazel_logger/log_error.h"
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -9,22 +8,11 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "tazel_logger/type_name.h"
+
 namespace meridale {
 
 namespace {
-
-std::string demangle(const char* mangled) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
-}
-
-std::string demangledName(const std::type_info& type) {
-  std::string full = demangle(type.name());
-  const auto colon = full.rfind("::");
-  return colon == std::string::npos ? full : full.substr(colon + 2);
-}
 
 // "ns::Class::method(int) const" -> "ns::Class::method": the parameter list of the outermost
 // function and the qualifiers after it go; those of enclosing functions (lambdas) stay.
@@ -89,7 +77,7 @@ struct StackTrace::Data {
 };
 
 LogError LogError::of(const std::exception& error) {
-  return LogError{demangledName(typeid(error)), error.what()};
+  return LogError{runtimeTypeName(typeid(error)), error.what()};
 }
 
 LogError LogError::of(const std::exception_ptr& error) {

@@ -1,11 +1,11 @@
 #include "tazel_storage/storage_backend.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+
+#include <tazel_logger/type_name.h>
 
 #include "tazel_storage/json_codec.h"
 #include "tazel_storage/storage_errors.h"
@@ -13,13 +13,7 @@
 namespace meridale {
 
 std::string StorageBackend::runtimeTypeName() const {
-  const char* mangled = typeid(*this).name();
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  std::string name = status == 0 && demangled ? demangled.get() : mangled;
-  if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
-  return name;
+  return meridale::runtimeTypeName(typeid(*this));
 }
 
 std::vector<std::pair<std::string, StoredValue>> StorageBackend::getAllWithPrefix(

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 namespace meridale {
 
@@ -27,5 +29,11 @@ constexpr std::string_view typeName() {
 // The same name fixed at compile time, so a log call pays nothing for it.
 template <typename T>
 inline constexpr std::string_view typeNameOf = typeName<T>();
+
+// A symbol or type name as the compiler's ABI demangles it, or `mangled` itself when it cannot.
+std::string demangle(const char* mangled);
+
+// The unqualified name of an object's class at run time ("SharedPreferencesBackend").
+std::string runtimeTypeName(const std::type_info& type);
 
 }  // namespace meridale
