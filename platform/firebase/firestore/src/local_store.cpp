@@ -220,11 +220,8 @@ std::vector<LocalStore::PendingWrite> LocalStore::writes() const {
 }
 
 void LocalStore::putDocument(const DocumentSnapshot& snapshot) {
-  const Json record = {{"id", snapshot.id},
-                       {"exists", snapshot.exists},
-                       {"data", snapshot.data},
-                       {"updateTime", snapshot.updateTime}};
-  check(db_->Put(leveldb::WriteOptions(), kDocumentPrefix + snapshot.path, record.dump()));
+  check(
+      db_->Put(leveldb::WriteOptions(), kDocumentPrefix + snapshot.path, documentRecord(snapshot)));
 }
 
 void LocalStore::removeDocument(const std::string& path) {
@@ -245,18 +242,8 @@ std::vector<std::string> LocalStore::queries() const {
 std::vector<DocumentSnapshot> LocalStore::documents() const {
   std::vector<DocumentSnapshot> documents;
   scan(*db_, kDocumentPrefix, [&](const std::string& path, const std::string& value) {
-    try {
-      const auto record = Json::parse(value);
-      DocumentSnapshot snapshot;
-      snapshot.path = path;
-      snapshot.id = record.at("id").get<std::string>();
-      snapshot.exists = record.at("exists").get<bool>();
-      snapshot.data = record.at("data");
-      snapshot.updateTime = record.at("updateTime").get<std::string>();
-      documents.push_back(std::move(snapshot));
-    } catch (const std::exception&) {
-      // A damaged copy is dropped; the server has the document.
-    }
+    // A damaged copy is dropped; the server has the document.
+    if (auto snapshot = documentFromRecord(path, value)) documents.push_back(std::move(*snapshot));
   });
   return documents;
 }
@@ -310,6 +297,30 @@ Json writesToJson(const std::vector<DocumentWrite>& writes) {
                     {"updates", updates}});
   }
   return list;
+}
+
+std::string documentRecord(const DocumentSnapshot& snapshot) {
+  const Json record = {{"id", snapshot.id},
+                       {"exists", snapshot.exists},
+                       {"data", snapshot.data},
+                       {"updateTime", snapshot.updateTime}};
+  return record.dump();
+}
+
+std::optional<DocumentSnapshot> documentFromRecord(const std::string& path,
+                                                   std::string_view record) {
+  try {
+    const auto json = Json::parse(record);
+    DocumentSnapshot snapshot;
+    snapshot.path = path;
+    snapshot.id = json.at("id").get<std::string>();
+    snapshot.exists = json.at("exists").get<bool>();
+    snapshot.data = json.at("data");
+    snapshot.updateTime = json.at("updateTime").get<std::string>();
+    return snapshot;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::vector<DocumentWrite> writesFromJson(const Json& json) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "firestore/firestore_types.h"
@@ -68,6 +70,11 @@ class LocalStore {
   std::unique_ptr<leveldb::DB> db_;
   std::uint64_t nextKey_ = 1;
 };
+
+// A cached document as its stored record, and back; a record that does not read gives nothing.
+std::string documentRecord(const DocumentSnapshot& snapshot);
+std::optional<DocumentSnapshot> documentFromRecord(const std::string& path,
+                                                   std::string_view record);
 
 // The client's writes as stored records.
 Json writesToJson(const std::vector<DocumentWrite>& writes);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 #include <date/date.h>
 #include <chrono>
 
@@ -57,8 +59,13 @@ namespace {
 
 std::string timestampText(const google::protobuf::Timestamp& timestamp) {
   using namespace std::chrono;
-  const sys_time<microseconds> time{seconds(timestamp.seconds()) +
-                                    microseconds(timestamp.nanos() / 1000)};
+  // The protocol's range is the years 1 to 9999; a value beyond it is held at its edge rather
+  // than overflowing the conversion to microseconds.
+  constexpr std::int64_t kFirst = -62'135'596'800;  // 0001-01-01T00:00:00Z
+  constexpr std::int64_t kLast = 253'402'300'799;   // 9999-12-31T23:59:59Z
+  const sys_time<microseconds> time{
+      seconds(std::clamp<std::int64_t>(timestamp.seconds(), kFirst, kLast)) +
+      microseconds(std::clamp<std::int32_t>(timestamp.nanos(), 0, 999'999'999) / 1000)};
   return date::format("%FT%TZ", time);
 }
 
