@@ -1,6 +1,7 @@
 #include "views/sunlight_slider_geometry.h"
 
 #include <QLineF>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,20 @@ std::vector<CurveSegment> SunlightSliderRenderObject::buildSymmetricBeziers() co
   };
 }
 
+const QPainterPath& SunlightSliderRenderObject::curveOutline(double width) const {
+  if (width != outlineWidth_) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    outline_ = stroker.createStroke(curve_);
+    outlineWidth_ = width;
+  }
+  return outline_;
+}
+
 void SunlightSliderRenderObject::genCurves() {
+  outlineWidth_ = -1;
   curve_ = QPainterPath();
   segments_.clear();
   if (extendOutsideEdges_) {

@@ -103,10 +103,7 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
       gradient.setColorAt(0.5, day);
       gradient.setColorAt(1, withAlpha(day, 0.05));
       gradient.setSpread(QGradient::PadSpread);
-      QPen pen(QBrush(gradient), slider.curveStrokeWidth(), Qt::SolidLine, Qt::FlatCap,
-               Qt::MiterJoin);
-      painter.setPen(pen);
-      painter.drawPath(slider.curve());
+      painter.fillPath(slider.curveOutline(slider.curveStrokeWidth()), gradient);
     }
   }
   // 3. Glowing suns (without sun views).
@@ -132,9 +129,7 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
   if (slider.showHorizonLine()) {
     painter.save();
     painter.setClipRect(QRectF(0, middle, boxWidth, slider.height()));
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(stroke(slider.nightLineColor(), slider.curveStrokeWidth()));
-    painter.drawPath(slider.curve());
+    painter.fillPath(slider.curveOutline(slider.curveStrokeWidth()), slider.nightLineColor());
     if (drawSuns) {
       for (const auto& point : points) {
         painter.setPen(Qt::NoPen);

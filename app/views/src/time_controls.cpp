@@ -2,6 +2,9 @@
 
 #include <QQuickItem>
 
+#include <QTimeZone>
+
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -51,6 +54,39 @@ TimeControlsStore::TimeControlsStore(TimeControlsInitialState initial, QObject* 
     : QObject(parent), myLocation_("TimeControls.myLocation", std::move(initial.myLocation)) {
   setCustomDateTimeValue(std::move(initial.customDateTime));
   setFocalEntity(std::move(initial.focalEntity));
+  // Notifiers run after an action's grouped changes are in, so views never see half of one.
+  auto changed = [this] { emit storeChanged(); };
+  customDateTimeNotifier_ = customDateTime_.bindable().addNotifier(changed);
+  focalEntityNotifier_ = focalEntity_.bindable().addNotifier(changed);
+  myLocationNotifier_ = myLocation_.bindable().addNotifier(changed);
+}
+
+QDateTime TimeControlsStore::customInstant() const {
+  const auto value = customDateTime();
+  if (!value) return {};
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(value->instant.time_since_epoch());
+  return QDateTime::fromMSecsSinceEpoch(millis.count(), QTimeZone::utc());
+}
+
+QString TimeControlsStore::customDateTimeText() const {
+  const auto value = customDateTime();
+  return value ? QString::fromStdString(text(value)) : QString();
+}
+
+QString TimeControlsStore::focalEntityId() const {
+  const auto entity = focalEntity();
+  return entity ? QString::fromStdString(entity->id()) : QString();
+}
+
+QString TimeControlsStore::myLocationName() const {
+  const auto location = myLocation();
+  return location ? QString::fromStdString(location->name()) : QString();
+}
+
+QString TimeControlsStore::focalLocationName() const {
+  const auto location = focalLocation();
+  return location ? QString::fromStdString(location->name()) : QString();
 }
 
 void TimeControlsStore::setCustomDateTimeValue(std::optional<ZonedDateTime> value) {
@@ -77,6 +113,58 @@ void TimeControlsStore::setMyLocation(ZoneLocationPtr location) {
 std::string TimeControlsStore::toString() const {
   return TimeControls::describe(customDateTime(), focalEntity(), myLocation(), focalLocation(),
                                 isCustom());
+}
+
+namespace {
+EffectiveTimeControls::UserLocation& defaultUser() {
+  static EffectiveTimeControls::UserLocation user;
+  return user;
+}
+}  // namespace
+
+void EffectiveTimeControls::setDefaultUserLocation(UserLocation userLocation) {
+  defaultUser() = std::move(userLocation);
+}
+
+EffectiveTimeControls::UserLocation EffectiveTimeControls::defaultUserLocation() {
+  return defaultUser();
+}
+
+EffectiveTimeControls::EffectiveTimeControls(UserLocation userLocation, QObject* owner)
+    : userLocation_(std::move(userLocation)), owner_(owner) {
+  if (!userLocation_) return;
+  // The value it starts with is the seed; only later changes move the store. (The reaction
+  // keeps copies of the effect, so the flag is shared.)
+  auto first = std::make_shared<bool>(true);
+  userReaction_ =
+      Reaction::make<ZoneLocationPtr>("EffectiveTimeControlsProvider._userReaction", userLocation_,
+                                      [this, first](const ZoneLocationPtr& location) {
+                                        if (std::exchange(*first, false) || location == nullptr)
+                                          return;
+                                        store().setMyLocation(location);
+                                      });
+}
+
+EffectiveTimeControls::~EffectiveTimeControls() {
+  dispose();
+  // A store without an owner belongs to us.
+  if (owner_ == nullptr) delete store_;
+}
+
+TimeControlsStore& EffectiveTimeControls::store() {
+  if (store_ == nullptr) {
+    ZoneLocationPtr seed;
+    if (userLocation_) {
+      // Read without tracking: nothing should observe the seed.
+      seed = userLocation_();
+    }
+    store_ = new TimeControlsStore({std::move(seed), std::nullopt, std::nullopt}, owner_);
+  }
+  return *store_;
+}
+
+void EffectiveTimeControls::dispose() {
+  if (userReaction_) userReaction_->dispose();
 }
 
 TimeControlsStore* nearestTimeControlsStore(const QObject* object) {

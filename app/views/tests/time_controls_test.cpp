@@ -135,3 +135,60 @@ TEST(TimeControlsStoreTest, NearestStoreUpTheItemChain) {
 
 }  // namespace
 }  // namespace meridale
+
+namespace meridale {
+namespace {
+
+TEST(TimeControlsStoreTest, ViewsHearOfEachActionOnce) {
+  TimeControlsStore store({zone("Europe/London"), {}, {}});
+  int heard = 0;
+  QObject::connect(&store, &TimeControlsStore::storeChanged, [&] { ++heard; });
+  store.setCustomDateTime(at(9), entityIn("alice", "Europe/Paris"));
+  EXPECT_GE(heard, 1);
+  EXPECT_EQ(store.focalEntityId(), "alice");
+  EXPECT_EQ(store.focalLocationName(), "Europe/Paris");
+  EXPECT_EQ(store.myLocationName(), "Europe/London");
+  EXPECT_EQ(store.customDateTimeText(), "2024-03-01T09:30:00.000+01:00");
+  EXPECT_TRUE(store.customInstant().isValid());
+  heard = 0;
+  store.clearCustomDateTime();
+  EXPECT_GE(heard, 1);
+  EXPECT_FALSE(store.customInstant().isValid());
+  EXPECT_EQ(store.focalEntityId(), "");
+  heard = 0;
+  store.clearCustomDateTime();  // nothing changes
+  EXPECT_EQ(heard, 0);
+}
+
+TEST(EffectiveTimeControlsTest, OwnStoreFollowsTheUsersZone) {
+  Atom<ZoneLocationPtr> user{"test.user", zone("Europe/Paris")};
+  TimeControlsStore home({zone("Europe/Paris"), {}, {}});
+  QQuickItem page;
+  EffectiveTimeControls provider([&] { return user.value(); }, &page);
+  TimeControlsStore& store = provider.store();
+  EXPECT_EQ(nearestTimeControlsStore(&page), &store);
+  EXPECT_EQ(store.myLocation()->name(), "Europe/Paris");
+  EXPECT_FALSE(store.isCustom());
+
+  // Pinning here leaves the home screen's store live.
+  store.setCustomDateTime(at(9), entityIn("alice", "Asia/Tokyo"));
+  EXPECT_TRUE(store.isCustom());
+  EXPECT_FALSE(home.isCustom());
+
+  user.set(zone("America/Denver"));
+  EXPECT_EQ(store.myLocation()->name(), "America/Denver");
+  user.set(nullptr);  // no user: kept
+  EXPECT_EQ(store.myLocation()->name(), "America/Denver");
+  provider.dispose();
+  user.set(zone("Asia/Tokyo"));
+  EXPECT_EQ(store.myLocation()->name(), "America/Denver");
+}
+
+TEST(EffectiveTimeControlsTest, WithoutAUserTheStoreHasNoZone) {
+  EffectiveTimeControls provider(nullptr);
+  EXPECT_EQ(provider.store().myLocation(), nullptr);
+  EXPECT_FALSE(provider.store().isCustom());
+}
+
+}  // namespace
+}  // namespace meridale

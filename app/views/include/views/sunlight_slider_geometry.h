@@ -155,6 +155,10 @@ class SunlightSliderRenderObject {
   double bot() const { return bot_; }
   double height() const { return height_; }
   const QPainterPath& curve() const { return curve_; }
+  // The curve's outline stroked at `width` (flat caps, miter joins), kept until the curve or
+  // the width changes: filling it draws the same pixels as stroking the curve, without
+  // stroking again on every paint.
+  const QPainterPath& curveOutline(double width) const;
   const std::vector<CurveSegment>& segments() const { return segments_; }
   // Sorted by x, with their stacking offsets.
   const std::vector<SunPoint<QPointF>>& points() const { return points_; }
@@ -209,6 +213,8 @@ class SunlightSliderRenderObject {
   QPainterPath curve_;
   std::vector<CurveSegment> segments_;
   bool curveIsSolar_ = false;
+  mutable QPainterPath outline_;
+  mutable double outlineWidth_ = -1;
   std::vector<SunPoint<QPointF>> points_;
   std::optional<QPointF> selector_;
 };

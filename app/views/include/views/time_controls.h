@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QProperty>
+#include <QPropertyNotifier>
+#include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +17,7 @@
 #include <state/action.h>
 #include <state/atom.h>
 #include <state/computed.h>
+#include <state/reaction.h>
 
 namespace meridale {
 
@@ -55,6 +60,13 @@ class TimeControls {
 class TimeControlsStore : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool isCustom READ isCustom BINDABLE bindableIsCustom)
+  // For views: the pinned instant (invalid for none) with its wall-clock text, the focal
+  // entity's id ("" for none) and the zones' names ("" for none).
+  Q_PROPERTY(QDateTime customDateTime READ customInstant NOTIFY storeChanged)
+  Q_PROPERTY(QString customDateTimeText READ customDateTimeText NOTIFY storeChanged)
+  Q_PROPERTY(QString focalEntityId READ focalEntityId NOTIFY storeChanged)
+  Q_PROPERTY(QString myLocationName READ myLocationName NOTIFY storeChanged)
+  Q_PROPERTY(QString focalLocationName READ focalLocationName NOTIFY storeChanged)
 
  public:
   explicit TimeControlsStore(TimeControlsInitialState initial, QObject* parent = nullptr);
@@ -80,6 +92,18 @@ class TimeControlsStore : public QObject {
 
   std::string toString() const;
 
+  QDateTime customInstant() const;
+  QString customDateTimeText() const;
+  QString focalEntityId() const;
+  QString myLocationName() const;
+  QString focalLocationName() const;
+  // Back to now (the reset buttons).
+  Q_INVOKABLE void clearCustomDateTime() { setCustomDateTime(std::nullopt); }
+
+ signals:
+  // Any observable of the store changed; after an action, once its changes are all in.
+  void storeChanged();
+
  private:
   Atom<PinnedDateTime> customDateTime_{"TimeControls.customDateTime"};
   Atom<std::optional<Entity>> focalEntity_{"TimeControls.focalEntity"};
@@ -91,6 +115,38 @@ class TimeControlsStore : public QObject {
                            [this] { return focalLocation_.value() != nullptr; }};
   Action setCustomDateTimeAction_{"TimeControls.setCustomDateTime"};
   Action setMyLocationAction_{"TimeControls.setMyLocation"};
+  QPropertyNotifier customDateTimeNotifier_;
+  QPropertyNotifier focalEntityNotifier_;
+  QPropertyNotifier myLocationNotifier_;
+};
+
+// Gives a subtree a store of its own (a page's preview card, the details page, a tag-group
+// passport), so scrubbing there never moves the cards of another screen. The store starts live at
+// the user's zone and follows later changes of it; a change to no zone is ignored.
+class EffectiveTimeControls {
+ public:
+  // `userLocation` reads the user's zone from observable state (it is tracked).
+  using UserLocation = std::function<ZoneLocationPtr()>;
+
+  explicit EffectiveTimeControls(UserLocation userLocation, QObject* owner = nullptr);
+  ~EffectiveTimeControls();
+  EffectiveTimeControls(const EffectiveTimeControls&) = delete;
+  EffectiveTimeControls& operator=(const EffectiveTimeControls&) = delete;
+
+  // Made on first use.
+  TimeControlsStore& store();
+  // Stops following the user's zone.
+  void dispose();
+
+  // What providers read when none is given: the application's user (set by the start-up).
+  static void setDefaultUserLocation(UserLocation userLocation);
+  static UserLocation defaultUserLocation();
+
+ private:
+  UserLocation userLocation_;
+  QObject* owner_;
+  TimeControlsStore* store_ = nullptr;
+  std::unique_ptr<Reaction> userReaction_;
 };
 
 // The store of the nearest provider at or above `object`: an object owns its store as a direct

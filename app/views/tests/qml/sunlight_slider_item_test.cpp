@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/time/world_map.h"
 #include "qml_module/app_qml_module.h"
 #include "themes/theme_object.h"
+#include "time_controls_items.h"
 
 namespace meridale {
 namespace {
@@ -197,6 +199,41 @@ Item {
   drag->setProperty("active", false);
   EXPECT_FALSE(hand->isVisible());
   EXPECT_EQ(drag->property("cycle").toDouble(), 0);
+}
+
+}  // namespace
+}  // namespace meridale
+
+namespace meridale {
+namespace {
+
+TEST(TimeControlsViewsTest, ProviderGivesItsSubtreeAStore) {
+  EffectiveTimeControls::setDefaultUserLocation(
+      [] { return WorldMap::getLocation("Europe/Paris"); });
+  QQmlEngine engine;
+  useAppQmlModule(engine);
+  QQmlComponent component(&engine);
+  component.setData(R"(import QtQuick
+import Meridale
+EffectiveTimeControlsProvider {
+  Item {
+    objectName: "card"
+    property TimeControlsStore store: TimeControlsStores.nearest(this)
+    property bool custom: store ? store.isCustom : false
+    property string zone: store ? store.myLocationName : ""
+  }
+})",
+                    QUrl(QStringLiteral("p.qml")));
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  EffectiveTimeControls::setDefaultUserLocation(nullptr);
+  auto* provider = qobject_cast<EffectiveTimeControlsProviderItem*>(root.get());
+  ASSERT_TRUE(provider);
+  auto* card = root->findChild<QQuickItem*>("card");
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->property("store").value<TimeControlsStore*>(), provider->store());
+  EXPECT_EQ(card->property("zone").toString(), "Europe/Paris");
+  EXPECT_FALSE(card->property("custom").toBool());
 }
 
 }  // namespace
