@@ -33,10 +33,10 @@ TazelWellSurface::TazelWellSurface(QQuickItem* parent)
 }
 
 TazelWellSurface::~TazelWellSurface() {
-  if (scheduler_) {
-    if (frameId_ != 0) scheduler_->cancelFrameCallback(frameId_);
-    if (releaseId_ != 0) scheduler_->cancelCall(releaseId_);
-  }
+  // The callbacks wait on the scheduler in use, the shared one when none was given.
+  FrameScheduler& frames = scheduler();
+  if (frameId_ != 0) frames.cancelFrameCallback(frameId_);
+  if (releaseId_ != 0) frames.cancelCall(releaseId_);
 }
 
 void TazelWellSurface::setScheduler(FrameScheduler* scheduler) {
