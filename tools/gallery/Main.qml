@@ -32,6 +32,8 @@ Window {
         Row {
             SheetsPage { dark: false }
             SheetsPage { dark: true }
+            SheetsPage { dark: false; kind: "denied" }
+            SheetsPage { dark: true; kind: "blocked" }
         }
         Row {
             CallToActionPage { dark: false }

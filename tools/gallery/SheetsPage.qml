@@ -5,6 +5,8 @@ import Meridale
 Rectangle {
     id: page
     property bool dark: false
+    // "sample", "denied" or "blocked" (the permission sheets).
+    property string kind: "sample"
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
     readonly property int mode: dark ? TazelWellSurface.Dark : TazelWellSurface.Light
     function noop() {}
@@ -77,8 +79,24 @@ Rectangle {
         }
     }
 
+    Component {
+        id: permission
+        PermissionDeniedBottomSheet {}
+    }
+
     Component.onCompleted: {
-        const route = Sheets.showStupidBottomSheet(host, sample, {})
+        const blocked = page.kind === "blocked"
+        const route = page.kind === "sample"
+            ? Sheets.showStupidBottomSheet(host, sample, {})
+            : Sheets.showStupidBottomSheet(host, permission, {}, {
+                colors: page.colors,
+                message: blocked
+                    ? "Notifications are blocked for Meridale. Enable them in system settings to receive reminders."
+                    : "Notifications are turned off, so reminders cannot be delivered on this device. Enable them to get notified at the time you picked.",
+                buttonLabel: blocked ? "Open Settings" : "Retry",
+                icon: blocked ? "error_outline" : "warning_amber",
+                iconColor: blocked ? "#F44336" : page.colors.primary
+            })
         if (route) route.jumpOpen()
     }
 }

@@ -12,8 +12,9 @@ Item {
     property string buttonLabel
     // A Material icon name and its colour.
     property string icon: "warning_amber"
-    property color iconColor: Theme.colors.primary
-    readonly property var colors: Theme.colors
+    // The theme in effect unless a view that shows both themes says otherwise.
+    property var colors: Theme.colors
+    property color iconColor: colors.primary
 
     implicitHeight: column.implicitHeight
     implicitWidth: 360
@@ -55,6 +56,7 @@ Item {
                 Layout.preferredHeight: 40
                 icon: "close"
                 padding: 10
+                foregroundColor: view.colors.onSurface
                 backgroundColor: view.colors.surfaceContainerHigh
                 action: function() { if (view.sheet) view.sheet.close() }
             }

@@ -19,8 +19,10 @@ BottomSheetRoute* showStupidBottomSheet(QQuickItem* context, QQmlComponent* buil
 }
 
 BottomSheetRoute* Sheets::showStupidBottomSheet(QQuickItem* context, QQmlComponent* builder,
-                                                const QVariantMap& options) {
-  return meridale::showStupidBottomSheet(context, builder, BottomSheetOptions::fromMap(options));
+                                                const QVariantMap& options,
+                                                const QVariantMap& properties) {
+  return meridale::showStupidBottomSheet(context, builder, BottomSheetOptions::fromMap(options),
+                                         properties);
 }
 
 BottomSheetRoute* Sheets::routeOf(QQuickItem* item) const {

@@ -19,7 +19,8 @@ BottomSheetRoute* showStupidBottomSheet(QQuickItem* context, QQmlComponent* buil
                                         const BottomSheetOptions& options = {},
                                         const QVariantMap& contentProperties = {});
 
-// The presenter for views: Sheets.showStupidBottomSheet(item, component, {draggable: false}).
+// The presenter for views: Sheets.showStupidBottomSheet(item, component, {draggable: false},
+// {message: "..."}), the last map set on the content when it is made.
 class Sheets : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -29,7 +30,8 @@ class Sheets : public QObject {
   using QObject::QObject;
   Q_INVOKABLE meridale::BottomSheetRoute* showStupidBottomSheet(QQuickItem* context,
                                                                 QQmlComponent* builder,
-                                                                const QVariantMap& options = {});
+                                                                const QVariantMap& options = {},
+                                                                const QVariantMap& properties = {});
   // The route of the sheet that `item` is shown in, or none.
   Q_INVOKABLE meridale::BottomSheetRoute* routeOf(QQuickItem* item) const;
 };
