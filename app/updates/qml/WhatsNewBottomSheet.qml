@@ -76,7 +76,10 @@ Item {
             linkColor: Theme.colors.primary
             font.family: Theme.fontFamily
             font.pixelSize: 14
-            onLinkActivated: function(link) { Qt.openUrlExternally(link) }
+            // Notes come from the cloud: only web links are opened, never files or programs.
+            onLinkActivated: function(link) {
+                if (/^https:\/\//i.test(link)) Qt.openUrlExternally(link)
+            }
         }
     }
 }
