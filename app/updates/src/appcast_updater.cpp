@@ -153,14 +153,13 @@ void AppcastUpdater::armSchedule() {
   });
 }
 
-QCoro::Task<void> AppcastUpdater::checkForUpdates(bool /*inBackground*/) {
-  // This facility shows nothing of its own, so a check the user asked for and a scheduled one
-  // run alike; the application shows what the events report.
+QCoro::Task<void> AppcastUpdater::checkForUpdates(bool inBackground) {
+  // Both kinds run alike; only a check the user asked for names a staged update again.
   if (feed_.isEmpty()) throw UpdateError("No appcast feed is set.");
   if (checking_) co_return;
   checking_ = true;
   QPointer<AppcastUpdater> self(this);
-  co_await runCheck();
+  co_await runCheck(!inBackground);
   if (self) checking_ = false;
 }
 
@@ -174,7 +173,7 @@ void AppcastUpdater::emitEvent(const UpdateEvent& event) {
   }
 }
 
-QCoro::Task<void> AppcastUpdater::runCheck() {
+QCoro::Task<void> AppcastUpdater::runCheck(bool askedByUser) {
   QPointer<AppcastUpdater> self(this);
   emitEvent({.kind = "checking-for-update"});
 
@@ -234,7 +233,7 @@ QCoro::Task<void> AppcastUpdater::runCheck() {
   stagedFile_ = file;
   stagedVersion_ = QString::fromStdString(newest->versionString);
   emit stagedChanged();
-  if (options_.onStaged && announcedVersion_ != stagedVersion_) {
+  if (options_.onStaged && (askedByUser || announcedVersion_ != stagedVersion_)) {
     announcedVersion_ = stagedVersion_;
     options_.onStaged(stagedVersion_, QDir::toNativeSeparators(file));
   }

@@ -202,11 +202,14 @@ TEST_F(AppcastUpdaterTest, DownloadsAndVerifiesTheNewestReleaseForThisPlatform) 
   EXPECT_EQ(staged.permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
   EXPECT_THAT(stagedNames(), ElementsAre("meridale-2.2.0.deb"));
 
-  // A verified file is not fetched again, and the user is told about it once.
-  check();
+  // A verified file is not fetched again. Scheduled checks name it once; a check the user asks
+  // for names it again.
+  runTask(updater->checkForUpdates(true));
   EXPECT_EQ(recorder.kinds().back(), "update-downloaded");
   EXPECT_EQ(host.fileReads["meridale-2.2.0.deb"], 1);
   EXPECT_THAT(announced, ElementsAre("2.2.0 " + file));
+  check();
+  EXPECT_EQ(announced.size(), 2u);
 }
 
 TEST_F(AppcastUpdaterTest, NothingNewerMeansNoDownload) {

@@ -40,7 +40,8 @@ class AppcastUpdater final : public QObject, public UpdateFacility {
     std::string os = "linux";
     std::shared_ptr<TimerSource> timers = TimerSource::qt();
     std::chrono::milliseconds transferTimeout{60000};  // without a byte received
-    // Tells the user where a verified update waits; called once per version and run.
+    // Tells the user where a verified update waits: once per version and run, and again at
+    // every check the user asks for.
     std::function<void(const QString& version, const QString& file)> onStaged;
   };
 
@@ -70,7 +71,7 @@ class AppcastUpdater final : public QObject, public UpdateFacility {
   void stagedChanged();
 
  private:
-  QCoro::Task<void> runCheck();
+  QCoro::Task<void> runCheck(bool askedByUser);
   // The verified file of `item` in the staging folder; throws (with the file deleted) otherwise.
   QCoro::Task<QString> fetchVerified(AppcastItem item);
   QCoro::Task<void> download(QUrl url, QString path, qint64 length);
