@@ -4,14 +4,12 @@
 #include <core/time/world_map.h>
 #include <tazel_logger/tazel_logger.h>
 
+#include "test_time.h"
+
 namespace meridale {
 namespace {
 
 using std::chrono::hours;
-
-TimePoint utc(int y, int mo, int d) {
-  return TimePoint{date::sys_days{date::year{y} / mo / d}.time_since_epoch()};
-}
 
 class CoreInitTest : public ::testing::Test {
  protected:

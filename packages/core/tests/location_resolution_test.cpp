@@ -10,17 +10,14 @@
 #include <core/location/timezone_offset_model.h>
 #include <core/time/world_map.h>
 
+#include "test_time.h"
+
 namespace meridale {
 namespace {
 
 using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
-
-TimePoint utc(int y, int mo, int d, int h = 0, int mi = 0) {
-  return TimePoint{
-      (date::sys_days{date::year{y} / mo / d} + hours{h} + minutes{mi}).time_since_epoch()};
-}
 
 AbbrUTCOffsetPtr ist() {
   return std::make_shared<const AbbrUTCOffset>("IST", "India Standard Time", "UTC+05:30", 330);

@@ -8,21 +8,14 @@
 #include <core/time/world_map.h>
 #include <local_timezone/local_timezone.h>
 
+#include "test_time.h"
+
 namespace meridale {
 namespace {
 
 using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
-
-TimePoint utc(int y, int mo, int d, int h = 0, int mi = 0) {
-  return TimePoint{
-      (date::sys_days{date::year{y} / mo / d} + hours{h} + minutes{mi}).time_since_epoch()};
-}
-
-LocalDateTime local(int y, int mo, int d, int h = 0, int mi = 0) {
-  return LocalDateTime{y, mo, d, h, mi, 0, 0};
-}
 
 TEST(WorldMapTest, KnowsCanonicalAndOldNamesButNoFileNames) {
   const auto& locations = WorldMap::locations();

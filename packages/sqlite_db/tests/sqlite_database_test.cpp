@@ -11,8 +11,12 @@
 #include <stdexcept>
 #include <string>
 
+#include <test_support/errors.h>
+
 namespace meridale {
 namespace {
+
+using testing::errorOf;
 
 struct TestError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -26,15 +30,6 @@ unsigned modeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 0777;
-}
-
-std::string errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const TestError& e) {
-    return e.what();
-  }
-  return "<no error>";
 }
 
 TEST(SqliteDatabaseTest, FilesAndTheFoldersMadeForThemArePrivate) {
@@ -64,16 +59,18 @@ TEST(SqliteDatabaseTest, FailuresNameTheFile) {
   QTemporaryDir dir;
   const std::string damaged = dir.filePath("damaged.db").toStdString();
   std::ofstream(damaged) << std::string(4096, 'x');
-  const std::string message = errorOf([&] { SqliteDatabase db(damaged, &raiseTestError, {}); });
+  const std::string message =
+      errorOf<TestError>([&] { SqliteDatabase db(damaged, &raiseTestError, {}); });
   EXPECT_NE(message.find(damaged), std::string::npos) << message;
   EXPECT_NE(message.find("not a database"), std::string::npos) << message;
 
   const std::string folder = dir.path().toStdString();
-  EXPECT_NE(errorOf([&] { SqliteDatabase db(folder, &raiseTestError, {}); }).find(folder),
-            std::string::npos);
+  EXPECT_NE(
+      errorOf<TestError>([&] { SqliteDatabase db(folder, &raiseTestError, {}); }).find(folder),
+      std::string::npos);
 
   SqliteDatabase db(":memory:", &raiseTestError, {});
-  EXPECT_EQ(errorOf([&] { db.prepare("SELECT x FROM nowhere"); }),
+  EXPECT_EQ(errorOf<TestError>([&] { db.prepare("SELECT x FROM nowhere"); }),
             "Preparing a statement failed in :memory:: no such table: nowhere");
 }
 
@@ -93,7 +90,7 @@ TEST(SqliteDatabaseTest, TransactionsCommitOrRollBackAndQueriesReset) {
   });
   EXPECT_EQ(rows(), 2);
   // A failing statement rolls the whole transaction back and names what failed.
-  const std::string message = errorOf([&] {
+  const std::string message = errorOf<TestError>([&] {
     db.transaction([&] {
       SqliteQuery(insert).bind(1, std::string_view("c")).bind(2, 3).run("Inserting c");
       SqliteQuery(insert).bind(1, std::string_view("a")).bind(2, 4).run("Inserting a again");

@@ -6,11 +6,14 @@
 
 #include <records/json.h>
 #include <tazel_logger/tazel_logger.h>
+#include <test_support/errors.h>
 
 #include "test_backend.h"
 
 namespace meridale {
 namespace {
+
+using testing::errorOf;
 
 struct Note {
   std::string id;
@@ -43,16 +46,6 @@ class StorageContainerTest : public ::testing::Test {
         name, &Note::fromJson, [](const Note& n) { return n.id; },
         [](const Note& n) { return n.toJson(); });
   }
-  template <typename E>
-  std::string errorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const E& e) {
-      return e.what();
-    }
-    return "<no error>";
-  }
-
   std::shared_ptr<testing::ProbeBackend> backend = std::make_shared<testing::ProbeBackend>();
   std::shared_ptr<TazelStorage> store = TazelStorage::open(backend);
 };

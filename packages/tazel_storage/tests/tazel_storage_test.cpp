@@ -12,11 +12,14 @@
 
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/storage_errors.h>
+#include <test_support/errors.h>
 
 #include "test_backend.h"
 
 namespace meridale {
 namespace {
+
+using testing::errorOf;
 
 unsigned modeOf(const QString& path) {
   struct stat info {};
@@ -34,16 +37,6 @@ class TazelStorageTest : public ::testing::Test {
   std::shared_ptr<testing::ProbeBackend> backend = std::make_shared<testing::ProbeBackend>();
   std::shared_ptr<TazelStorage> store = TazelStorage::open(backend);
 };
-
-template <typename E>
-std::string errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 TEST_F(TazelStorageTest, KeyRule) {
   struct Case {
