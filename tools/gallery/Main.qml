@@ -39,5 +39,7 @@ Window {
             CallToActionPage { dark: false }
             CallToActionPage { dark: true }
         }
+        SearchPage { dark: false }
+        SearchPage { dark: true }
     }
 }

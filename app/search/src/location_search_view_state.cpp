@@ -102,7 +102,7 @@ void LocationSearchViewState::start() {
   startLoad(true);
 }
 
-void LocationSearchViewState::setLocation(const Location& location) {
+void LocationSearchViewState::setLocation(const LocationValue& location) {
   if (location == location_) return;
   location_ = location;
   if (!started_) selected_ = location;
@@ -170,7 +170,7 @@ void LocationSearchViewState::startLoad(bool cached) {
 void LocationSearchViewState::select(QObject* result, int zoneIndex) {
   const auto* tile = qobject_cast<LocationResult*>(result);
   if (tile == nullptr) return;
-  selected_ = Location(tile->choice(zoneIndex));
+  selected_ = LocationValue(tile->choice(zoneIndex));
   emit locationSelected(selected_);
 }
 
@@ -194,16 +194,17 @@ bool LocationSearchViewState::isOffsetQuery(const QString& query) {
 QCoro::Task<GeoNameList> LocationSearchViewState::searchPass(QString query, int limit,
                                                              SearchSourceMode mode,
                                                              std::vector<double> coordinates) {
-  LocationManager* manager = locationManager_.data();
-  if (manager == nullptr) co_return GeoNameList{};
+  // Held for the whole call: the view may go while it runs.
+  const std::shared_ptr<PlaceSearch> search = placeSearch_;
+  if (!search) co_return GeoNameList{};
   if (coordinates.size() >= 2) {
     const double latitude = coordinates[0];
     const double longitude = coordinates[1];
-    GeoNameList places = co_await manager->searchByCoordinates(limit, latitude, longitude);
+    GeoNameList places = co_await search->searchByCoordinates(limit, latitude, longitude);
     co_return places;
   }
   std::string text = query.trimmed().toStdString();
-  GeoNameList places = co_await manager->search(std::move(text), limit, mode);
+  GeoNameList places = co_await search->search(std::move(text), limit, mode);
   co_return places;
 }
 

@@ -4,15 +4,15 @@
 
 namespace meridale {
 
-QString Location::type() const {
+QString LocationValue::type() const {
   return model_ ? QString::fromStdString(model_->type()) : QString();
 }
 
-QString Location::name() const {
+QString LocationValue::name() const {
   return model_ ? QString::fromStdString(model_->name()) : QString();
 }
 
-QString Location::searchText() const {
+QString LocationValue::searchText() const {
   return getSearchTextForLocation(model_);
 }
 

@@ -32,7 +32,7 @@ class LocationSearchViewStateTest : public ::testing::Test {
   }
   void TearDown() override { TazelLogger::resetForTesting(); }
 
-  std::unique_ptr<LocationSearchViewState> open(Location location = {}, QString text = {}) {
+  std::unique_ptr<LocationSearchViewState> open(LocationValue location = {}, QString text = {}) {
     auto view = std::make_unique<LocationSearchViewState>();
     auto manual = std::make_unique<ManualDebouncer>();
     debouncer = manual.get();
@@ -42,7 +42,7 @@ class LocationSearchViewStateTest : public ::testing::Test {
     view->setLocation(location);
     view->setInitialSearchText(text);
     QObject::connect(view.get(), &LocationSearchViewState::locationSelected,
-                     [this](const Location& chosen) { reported.push_back(chosen); });
+                     [this](const LocationValue& chosen) { reported.push_back(chosen); });
     view->start();
     return view;
   }
@@ -77,7 +77,7 @@ class LocationSearchViewStateTest : public ::testing::Test {
   std::unique_ptr<LocationManager> manager;
   ManualDebouncer* debouncer = nullptr;
   std::vector<std::string> stats;
-  std::vector<Location> reported;
+  std::vector<LocationValue> reported;
 };
 
 TEST_F(LocationSearchViewStateTest, AnOlderAnswerNeverReplacesTheResultsOfNewerText) {
@@ -134,7 +134,7 @@ TEST_F(LocationSearchViewStateTest, WhichQueriesGoOnline) {
 TEST_F(LocationSearchViewStateTest, OpeningOnALocationSearchesAtOnceLiteFirst) {
   lite->autoReply = GeoNameList{};
   full->autoReply = places(2);
-  auto view = open(Location(std::make_shared<TimezoneModel>("America/New_York")));
+  auto view = open(LocationValue(std::make_shared<TimezoneModel>("America/New_York")));
   // No pause: the first load has started.
   EXPECT_FALSE(debouncer->pending());
   ASSERT_EQ(lite->calls.size(), 1u);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "search/local_location_search.h"
 #include "search/location_result.h"
 #include "search/location_value.h"
+#include "search/place_search.h"
 #include "search/url_launcher.h"
 
 namespace meridale {
@@ -62,12 +64,13 @@ class LocationSearchViewState : public QObject,
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
   // The choice the view starts from, and a query to start with; read when the view starts.
-  Q_PROPERTY(meridale::Location location READ location WRITE setLocation NOTIFY locationChanged)
+  // A location value, or anything else for none.
+  Q_PROPERTY(QVariant location READ locationValue WRITE setLocationValue NOTIFY locationChanged)
   Q_PROPERTY(QString initialSearchText READ initialSearchText WRITE setInitialSearchText NOTIFY
                  initialSearchTextChanged)
   // The text the search field starts with.
   Q_PROPERTY(QString startText READ startText NOTIFY initialSearchTextChanged)
-  Q_PROPERTY(meridale::LocationResultsModel* rows READ rowsModel CONSTANT)
+  Q_PROPERTY(QAbstractItemModel* rows READ rowsItemModel CONSTANT)
   Q_PROPERTY(bool tryingHarder READ tryingHarder NOTIFY stateChanged)
   Q_PROPERTY(int resultLimit READ resultLimit NOTIFY stateChanged)
   // idle, loading, success or error.
@@ -86,7 +89,10 @@ class LocationSearchViewState : public QObject,
   ~LocationSearchViewState() override;
 
   // What the view works with; the defaults are the application's own. Set before the start.
-  void setLocationManager(LocationManager* manager) { locationManager_ = manager; }
+  void setPlaceSearch(std::shared_ptr<PlaceSearch> search) { placeSearch_ = std::move(search); }
+  void setLocationManager(LocationManager* manager) {
+    setPlaceSearch(std::make_shared<LocationManagerPlaceSearch>(manager));
+  }
   void setDebouncer(std::unique_ptr<Debouncer> debouncer) { debouncer_ = std::move(debouncer); }
   void setStatistic(std::function<void(const std::string&)> logSearch) {
     logSearch_ = std::move(logSearch);
@@ -124,12 +130,17 @@ class LocationSearchViewState : public QObject,
   QCoro::Task<LocationList> fetch() override;
   bool loadOnInit() const override { return false; }
 
-  const Location& location() const { return location_; }
-  void setLocation(const Location& location);
+  const LocationValue& location() const { return location_; }
+  QVariant locationValue() const { return QVariant::fromValue(location_); }
+  void setLocationValue(const QVariant& value) {
+    setLocation(value.canConvert<LocationValue>() ? value.value<LocationValue>() : LocationValue());
+  }
+  void setLocation(const LocationValue& location);
   const QString& initialSearchText() const { return initialSearchText_; }
   void setInitialSearchText(const QString& text);
   QString startText() const;
   LocationResultsModel* rowsModel() { return &rows_; }
+  QAbstractItemModel* rowsItemModel() { return &rows_; }
   const LocationList& immediateResults() const { return immediate_; }
   const std::optional<QString>& lastQuery() const { return lastQuery_; }
   bool tryingHarder() const { return tryingHarder_; }
@@ -137,7 +148,7 @@ class LocationSearchViewState : public QObject,
   QString operationName() const;
   QString errorMessage() const;
   QVariantMap texts() const { return texts_; }
-  const Location& selectedLocation() const { return selected_; }
+  const LocationValue& selectedLocation() const { return selected_; }
   // The wall-clock mode of the tiles' clocks.
   WallClockMode clockMode() const;
 
@@ -146,7 +157,7 @@ class LocationSearchViewState : public QObject,
   static bool isOffsetQuery(const QString& query);
 
  signals:
-  void locationSelected(meridale::Location location);
+  void locationSelected(meridale::LocationValue location);
   void locationChanged();
   void initialSearchTextChanged();
   void stateChanged();
@@ -164,9 +175,9 @@ class LocationSearchViewState : public QObject,
   void detachClock();
   LocationResult* resultFor(const LocationModelPtr& model);
 
-  Location location_;
+  LocationValue location_;
   QString initialSearchText_;
-  QPointer<LocationManager> locationManager_;
+  std::shared_ptr<PlaceSearch> placeSearch_;
   std::unique_ptr<Debouncer> debouncer_;
   std::function<void(const std::string&)> logSearch_;
   std::shared_ptr<UrlLauncher> urlLauncher_;
@@ -176,7 +187,7 @@ class LocationSearchViewState : public QObject,
   WallClock::ListenerId clockListener_ = 0;
   QMetaObject::Connection settingsConnection_;
 
-  Location selected_;
+  LocationValue selected_;
   QString fieldText_;
   std::optional<QString> lastQuery_;
   LocationList immediate_;

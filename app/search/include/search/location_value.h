@@ -8,7 +8,7 @@
 namespace meridale {
 
 // A location handed between views: none or one LocationModel. Compares by the model's value.
-class Location {
+class LocationValue {
   Q_GADGET
   Q_PROPERTY(bool valid READ valid)
   Q_PROPERTY(QString type READ type)
@@ -17,8 +17,9 @@ class Location {
   Q_PROPERTY(QString searchText READ searchText)
 
  public:
-  Location() = default;
-  Location(LocationModelPtr model) : model_(std::move(model)) {}  // NOLINT: implicit on purpose
+  LocationValue() = default;
+  LocationValue(LocationModelPtr model)
+      : model_(std::move(model)) {}  // NOLINT: implicit on purpose
 
   const LocationModelPtr& model() const { return model_; }
   bool valid() const { return model_ != nullptr; }
@@ -26,7 +27,7 @@ class Location {
   QString name() const;
   QString searchText() const;
 
-  friend bool operator==(const Location& a, const Location& b) {
+  friend bool operator==(const LocationValue& a, const LocationValue& b) {
     if (!a.model_ || !b.model_) return a.model_ == b.model_;
     return *a.model_ == *b.model_;
   }
@@ -37,4 +38,4 @@ class Location {
 
 }  // namespace meridale
 
-Q_DECLARE_METATYPE(meridale::Location)
+Q_DECLARE_METATYPE(meridale::LocationValue)

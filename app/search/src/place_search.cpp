@@ -1,0 +1,24 @@
+#include "search/place_search.h"
+
+#include <places/location_manager.h>
+
+namespace meridale {
+
+LocationManagerPlaceSearch::LocationManagerPlaceSearch(LocationManager* manager)
+    : manager_(manager) {}
+
+QCoro::Task<GeoNameList> LocationManagerPlaceSearch::search(std::string text, int limit,
+                                                            SearchSourceMode mode) {
+  if (!manager_) co_return GeoNameList{};
+  GeoNameList places = co_await manager_->search(std::move(text), limit, mode);
+  co_return places;
+}
+
+QCoro::Task<GeoNameList> LocationManagerPlaceSearch::searchByCoordinates(int limit, double latitude,
+                                                                         double longitude) {
+  if (!manager_) co_return GeoNameList{};
+  GeoNameList places = co_await manager_->searchByCoordinates(limit, latitude, longitude);
+  co_return places;
+}
+
+}  // namespace meridale
