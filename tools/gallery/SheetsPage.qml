@@ -90,6 +90,7 @@ Rectangle {
             ? Sheets.showStupidBottomSheet(host, sample, {})
             : Sheets.showStupidBottomSheet(host, permission, {}, {
                 colors: page.colors,
+                themeMode: page.dark ? TazelButtonFace.Dark : TazelButtonFace.Light,
                 message: blocked
                     ? "Notifications are blocked for Meridale. Enable them in system settings to receive reminders."
                     : "Notifications are turned off, so reminders cannot be delivered on this device. Enable them to get notified at the time you picked.",

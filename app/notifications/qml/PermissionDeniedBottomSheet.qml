@@ -14,6 +14,7 @@ Item {
     property string icon: "warning_amber"
     // The theme in effect unless a view that shows both themes says otherwise.
     property var colors: Theme.colors
+    property int themeMode: TazelButtonFace.InEffect
     property color iconColor: colors.primary
 
     implicitHeight: column.implicitHeight
@@ -50,14 +51,12 @@ Item {
                 font.weight: Font.Medium
                 elide: Text.ElideRight
             }
-            TazelIconButton {
+            SecondaryButton {
                 objectName: "closeButton"
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
+                themeMode: view.themeMode
                 icon: "close"
-                padding: 10
-                foregroundColor: view.colors.onSurface
-                backgroundColor: view.colors.surfaceContainerHigh
                 action: function() { if (view.sheet) view.sheet.close() }
             }
         }
@@ -77,12 +76,13 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
             }
-            TazelTextButton {
+            PrimaryButton {
                 objectName: "actionButton"
                 Layout.fillWidth: true
+                fillWidth: true
+                themeMode: view.themeMode
+                hapticFeedback: true
                 text: view.buttonLabel
-                foregroundColor: view.colors.onPrimary
-                backgroundColor: view.colors.primary
                 action: function() { if (view.sheet) view.sheet.close("action") }
             }
         }
