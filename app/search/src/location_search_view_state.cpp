@@ -23,6 +23,11 @@ namespace {
 
 constexpr const char* kShowSecondsKey = "show_seconds";
 
+QPointer<Box>& defaultSettingsBox() {
+  static QPointer<Box> box;
+  return box;
+}
+
 void logFailure(std::string_view message) {
   TazelLogger::error(message, {.error = LogError::of(std::current_exception()),
                                .stackTrace = StackTrace::current()});
@@ -73,6 +78,7 @@ LocationSearchViewState::LocationSearchViewState(QObject* parent)
       rows_(this) {
   initState();
   operationWatch_ = operationNotifier().addNotifier([this] { rebuild(); });
+  if (Box* settings = defaultSettingsBox().data()) setSettings(settings);
   loadTexts();
   rebuild();
 }
@@ -263,8 +269,10 @@ QString LocationSearchViewState::errorMessage() const {
 }
 
 LocationResult* LocationSearchViewState::resultFor(const LocationModelPtr& model) {
+  // An equal location keeps its tile, and with it a country's expansion, from one query to
+  // the next.
   for (const auto& [known, tile] : tiles_) {
-    if (known == model) return tile;
+    if (known == model || *known == *model) return tile;
   }
   auto* tile = new LocationResult(model, *catalogue_, *numbers_, this);
   tiles_.emplace_back(model, tile);
@@ -340,6 +348,10 @@ void LocationSearchViewState::setSettings(Box* settings) {
   refreshClocks();
 }
 
+void LocationSearchViewState::setDefaultSettingsBox(Box* settings) {
+  defaultSettingsBox() = settings;
+}
+
 void LocationSearchViewState::setWallClocks(WallClocks* clocks) {
   detachClock();
   clocks_ = clocks;
@@ -362,7 +374,7 @@ void LocationSearchViewState::detachClock() {
 }
 
 void LocationSearchViewState::refreshClocks() {
-  if (clocks_ == nullptr) return;
+  if (clocks_ == nullptr || !numbers_) return;
   const ZonedDateTime now = clocks_->nowAt(clockMode());
   const AppDateFormat format(
       numbers_->localeTag(),

@@ -244,6 +244,11 @@ TEST_F(LocationSearchViewStateTest, ChoosingATileOrACountryZoneReportsIt) {
   const auto* chosen = dynamic_cast<const CountryModel*>(reported[0].model().get());
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(chosen->timezone(), std::string(chosen->country().timezones()[2]));
+  // The country keeps its tile, expanded, while the query changes around it.
+  country->toggleExpanded();
+  type(*view, "united state");
+  EXPECT_EQ(firstOfKind(*view, "country"), country);
+  EXPECT_TRUE(country->expanded());
   // Going back now reports the choice.
   view->goBack();
   EXPECT_EQ(reported.back(), reported.front());
@@ -272,6 +277,10 @@ TEST_F(LocationSearchViewStateTest, ClockModeFollowsShowSeconds) {
   EXPECT_EQ(view->clockMode(), WallClockMode::minute);
   settings.put("show_seconds", true);
   EXPECT_EQ(view->clockMode(), WallClockMode::second);
+  // Views made later read the application's box by themselves.
+  LocationSearchViewState::setDefaultSettingsBox(&settings);
+  EXPECT_EQ(open()->clockMode(), WallClockMode::second);
+  LocationSearchViewState::setDefaultSettingsBox(nullptr);
   EXPECT_EQ(TimerDebouncer(LocationSearchViewState::kDebounce).delay(),
             std::chrono::milliseconds(200));
 }

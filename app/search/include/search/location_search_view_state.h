@@ -100,6 +100,8 @@ class LocationSearchViewState : public QObject,
   void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher) { urlLauncher_ = std::move(launcher); }
   // The box "settings" ("show_seconds", "use_24_hour_format"); none: the defaults.
   void setSettings(Box* settings);
+  // The box new views read: the start-up installs the application's "settings".
+  static void setDefaultSettingsBox(Box* settings);
   // The wall clocks the tiles' clocks follow; none: the clocks stand still.
   void setWallClocks(WallClocks* clocks);
 
