@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "host/command_line.h"
 #include "host/host.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Meridale"));
   QApplication::setApplicationVersion(QString::fromLatin1(meridale::kProductVersion));
+  // Our own icon (app/window/assets), on the window and in the window list.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/meridale/program/meridale_icon.svg")));
 
   meridale::HostOptions options;
   options.modulePath = meridale::defaultModulePath();

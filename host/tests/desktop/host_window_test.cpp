@@ -122,6 +122,11 @@ TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
   const QStringList geometry = xdotool({"getwindowgeometry", found.front()});
   EXPECT_TRUE(geometry.filter("Geometry: 1280x720").size() == 1)
       << geometry.join('\n').toStdString();
+  // Our own icon.
+  QProcess xprop;
+  xprop.start("xprop", {"-id", found.front(), "_NET_WM_ICON"});
+  ASSERT_TRUE(xprop.waitForFinished(30000));
+  EXPECT_TRUE(xprop.readAllStandardOutput().startsWith("_NET_WM_ICON(CARDINAL)"));
 
   // Closed through the window manager, as a user would.
   xdotool({"windowactivate", "--sync", found.front(), "key", "--clearmodifiers", "alt+F4"});
