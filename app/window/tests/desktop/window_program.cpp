@@ -23,11 +23,7 @@
 
 #include "box_store/box_store.h"
 #include "qml_module/app_qml_module.h"
-#include "window/app_window.h"
-#include "window/qt_screen_retriever.h"
-#include "window/qt_system_tray.h"
-#include "window/qt_window_manager.h"
-#include "window/system_manager.h"
+#include "window/window_services.h"
 
 namespace {
 
@@ -97,10 +93,8 @@ int main(int argc, char** argv) {
   window.resize(1280, 720);
   window.create();
 
-  QtWindowManager manager(window);
-  QtScreenRetriever screens;
-  PlatformTrayHelper placement(screens);
-  AppWindow appWindow(manager, placement, [&settings] { return &settings; });
+  WindowServices services(window, [&settings] { return &settings; });
+  AppWindow& appWindow = services.appWindow();
   appWindow.cacheWindowToolbarHeight();
 
   QQmlEngine engine;
@@ -118,10 +112,10 @@ int main(int argc, char** argv) {
                    [&] { page->setSize(window.contentItem()->size()); });
   page->setSize(window.contentItem()->size());
 
-  QtSystemTray tray;
-  SystemManager systemManager(appWindow, createTrayIconBackend(tray, screens),
-                              {.generalBox = [&general] { return &general; }, .goTo = {}});
-  systemManager.init();
+  QtSystemTray& tray = services.tray();
+  std::shared_ptr<SystemManager> systemManager =
+      services.createSystemManager({.generalBox = [&general] { return &general; }, .goTo = {}});
+  systemManager->init();
   appWindow.setupWindowManager();
   QObject::connect(window.contentItem(), &QQuickItem::heightChanged, page,
                    [&] { page->setSize(window.contentItem()->size()); });
@@ -174,11 +168,11 @@ int main(int argc, char** argv) {
       [](SystemManager& manager, bool show) -> QCoro::Task<void> {
         co_await manager.toggleSystemTrayMode(show);
         say(QStringLiteral("switched"));
-      }(systemManager, line == "enter-tray");
+      }(*systemManager, line == "enter-tray");
     }
   });
 
   const int code = QApplication::exec();
-  systemManager.dispose();
+  systemManager->dispose();
   return code;
 }
