@@ -2,7 +2,8 @@ import QtQuick
 import Meridale
 
 // The sky through the day with the default events, a short-night place, the seven fixed
-// phases, greyscale, and a short sky that shows the middle band of a taller gradient.
+// phases, greyscale, a short sky that shows the middle band of a taller gradient, live skies
+// that follow the clock, and a half-transparent sky layer.
 Rectangle {
     id: page
     width: content.width + 32
@@ -58,6 +59,9 @@ Rectangle {
             Labelled { text: "greyscale 18 h"; Sky { anchors.fill: parent; hour: 18; grayscale: true } }
             Labelled { text: "min height 200"; Sky { anchors.fill: parent; hour: 18; enforceMinHeight: true } }
             Labelled { text: "no min height"; Sky { anchors.fill: parent; hour: 18 } }
+            Labelled { text: "now in Tokyo"; Sky { anchors.fill: parent; timeZone: "Asia/Tokyo" } }
+            Labelled { text: "now here"; Sky { anchors.fill: parent } }
+            Labelled { text: "sky layer at 0.5"; Sky { anchors.fill: parent; hour: 12; skyOpacity: 0.5; opacityDuration: 0 } }
         }
     }
 }

@@ -1,12 +1,17 @@
 #include "sky_item.h"
 
 #include <QPainter>
-#include <QTime>
+#include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 
+#include <tazel_effects/curve.h>
+
+#include "core/time/world_map.h"
 #include "frames/frame_scheduler.h"
 #include "frames/ticker.h"
+#include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"
 
 namespace meridale {
@@ -15,15 +20,66 @@ SkyItem::SkyItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAcceptedMouseButtons(Qt::NoButton);
 }
 
-SkyItem::~SkyItem() = default;
+SkyItem::~SkyItem() {
+  if (clockListener_) clocks().of(WallClockMode::minute).removeListener(*clockListener_);
+}
 
 void SkyItem::setFrameScheduler(FrameScheduler& scheduler) {
   ticker_.reset();
   scheduler_ = &scheduler;
+  opacityStart_.reset();
   if (animator_ && animator_->running()) {
     animator_->settle();
     QQuickPaintedItem::update();
   }
+}
+
+void SkyItem::setWallClocks(WallClocks& clocks) {
+  if (clockListener_) {
+    this->clocks().of(WallClockMode::minute).removeListener(*clockListener_);
+    clockListener_.reset();
+  }
+  clocks_ = &clocks;
+  syncClock();
+}
+
+WallClocks& SkyItem::clocks() const {
+  return clocks_ ? *clocks_ : WallClocks::shared();
+}
+
+bool SkyItem::tickersEnabled() const {
+  // Like a page hidden behind another: an invisible item or window shows no live sky.
+  return isVisible() && window() != nullptr && window()->isVisible();
+}
+
+void SkyItem::syncClock() {
+  const bool follow = std::isnan(hour_) && phase_ < 0 && tickersEnabled();
+  if (follow == clockListener_.has_value()) return;
+  WallClock& minute = clocks().of(WallClockMode::minute);
+  if (follow) {
+    clockListener_ = minute.addListener([this] {
+      resolve();
+      QQuickPaintedItem::update();
+    });
+    resolve();
+    QQuickPaintedItem::update();
+  } else {
+    minute.removeListener(*clockListener_);
+    clockListener_.reset();
+  }
+  emit followingChanged();
+}
+
+void SkyItem::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickPaintedItem::itemChange(change, value);
+  if (change == ItemSceneChange) {
+    QObject::disconnect(windowVisibility_);
+    if (value.window != nullptr) {
+      windowVisibility_ =
+          connect(value.window, &QWindow::visibleChanged, this, [this] { syncClock(); });
+    }
+  }
+  if (change == ItemSceneChange || change == ItemVisibleHasChanged) syncClock();
 }
 
 void SkyItem::setTransition(Transition value) {
@@ -45,6 +101,11 @@ SkyTransition SkyItem::effectiveTransition() const {
       return SkyTransition::none();
     case Interpolated:
       return SkyTransition::interpolated();
+    case Animated: {
+      const Curve* curve = Curve::named(transitionCurve_.toStdString());
+      return SkyTransition::animated(std::chrono::milliseconds(std::max(0, transitionDuration_)),
+                                     curve ? *curve : Curve::easeInOut(), retargetThreshold_);
+    }
     case Automatic:
       break;
   }
@@ -55,8 +116,8 @@ SkyTarget SkyItem::currentTarget() const {
   if (phase_ >= 0) return SkyPhaseTarget{static_cast<SkyPhase>(phase_)};
   double h = hour_;
   if (std::isnan(h)) {
-    const QTime now = QTime::currentTime();
-    h = now.hour() + now.minute() / 60.0;
+    const ZonedDateTime now = clocks().nowAt(WallClockMode::minute);
+    h = sampleHour(zone_ ? zone_->at(now.instant) : now);
   }
   auto given = [](double v) { return std::isnan(v) ? std::nullopt : std::optional<double>(v); };
   return SkyHourTarget{h, SkySolarEvents::from(given(noon_), given(sunrise_), given(sunset_))};
@@ -66,7 +127,10 @@ void SkyItem::resolve() {
   if (!animator_) return;  // the first paint takes the target
   animator_->setTransition(effectiveTransition());
   animator_->apply(currentTarget(), stamp());
-  if (!animator_->running()) return;
+  if (animator_->running()) ensureTicker();
+}
+
+void SkyItem::ensureTicker() {
   if (!ticker_) {
     ticker_ = std::make_unique<Ticker>(scheduler_ ? *scheduler_ : FrameScheduler::shared(),
                                        [this](auto) { onTick(); });
@@ -75,10 +139,58 @@ void SkyItem::resolve() {
 }
 
 void SkyItem::onTick() {
-  animator_->tick(stamp());
+  if (animator_) animator_->tick(stamp());
+  if (opacityStart_ && stamp() - *opacityStart_ >= std::chrono::milliseconds(opacityDuration_)) {
+    opacityStart_.reset();
+  }
   QQuickPaintedItem::update();
   // Stopping inside the tick is safe: the ticker only cancels its next frame.
-  if (!animator_->running() && ticker_) ticker_->stop();
+  if (!animating() && !opacityStart_ && ticker_) ticker_->stop();
+}
+
+double SkyItem::paintedOpacity() const {
+  if (!opacityStart_ || opacityDuration_ <= 0) return skyOpacity_;
+  const double t = static_cast<double>((stamp() - *opacityStart_).count()) / opacityDuration_;
+  const Curve* curve = Curve::named(opacityCurve_.toStdString());
+  const double eased = (curve ? *curve : Curve::easeInOut()).transform(std::clamp(t, 0.0, 1.0));
+  return opacityFrom_ + (skyOpacity_ - opacityFrom_) * eased;
+}
+
+void SkyItem::setSkyOpacity(double value) {
+  if (value == skyOpacity_) return;
+  opacityFrom_ = paintedOpacity();
+  skyOpacity_ = value;
+  if (opacityDuration_ > 0) {
+    opacityStart_ = stamp();
+    ensureTicker();
+  } else {
+    opacityStart_.reset();
+  }
+  emit skyChanged();
+  QQuickPaintedItem::update();
+}
+
+void SkyItem::setOpacityDuration(int value) {
+  update(opacityDuration_, value);
+}
+void SkyItem::setOpacityCurve(const QString& value) {
+  update(opacityCurve_, value);
+}
+void SkyItem::setTransitionDuration(int value) {
+  update(transitionDuration_, value);
+}
+void SkyItem::setTransitionCurve(const QString& value) {
+  update(transitionCurve_, value);
+}
+void SkyItem::setRetargetThreshold(double value) {
+  update(retargetThreshold_, value);
+}
+
+void SkyItem::setTimeZone(const QString& value) {
+  if (value == timeZone_) return;
+  // An unknown zone shows the device's time rather than failing.
+  zone_ = value.isEmpty() ? nullptr : WorldMap::findLocation(value.toStdString());
+  update(timeZone_, value);
 }
 
 template <typename T>
@@ -89,6 +201,7 @@ void SkyItem::update(T& field, T value) {
     if (field == value) return;
   }
   field = value;
+  syncClock();
   resolve();
   emit skyChanged();
   QQuickPaintedItem::update();
@@ -129,6 +242,7 @@ void SkyItem::paint(QPainter* painter) {
   if (!animator_) animator_.emplace(currentTarget(), effectiveTransition());
   const SkyFrame frame = currentFrame();
   const QSizeF area = size();
+  painter->setOpacity(paintedOpacity());
   paintSkyGradient(*painter, area, frame.gradient, enforceMinHeight_, minHeight_, grayscale_);
   paintSkyStars(*painter, area, frame.starOpacity);
 }

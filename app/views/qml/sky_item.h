@@ -14,11 +14,14 @@ namespace meridale {
 
 class FrameScheduler;
 class Ticker;
+class TimeZoneLocation;
+class WallClocks;
 
 // A day-and-night sky: the gradient of a place's timeline at an hour (or of a fixed phase) with
-// stars over it. Without an hour it shows the device's local time when its target is taken.
-// Changes are animated on the frame scheduler's frames: swept along the hours at one place,
-// crossfaded otherwise, applied at once when too small to see.
+// stars over it. Without an hour it shows now in `timeZone` (the device's zone when empty) and
+// follows the minute wall clock while it is visible in a visible window; a fixed hour or phase
+// never listens to the clock. Changes are animated on the frame scheduler's frames: swept along
+// the hours at one place, crossfaded otherwise, applied at once when too small to see.
 class SkyItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(Sky)
@@ -34,20 +37,56 @@ class SkyItem : public QQuickPaintedItem {
       bool enforceMinHeight READ enforceMinHeight WRITE setEnforceMinHeight NOTIFY skyChanged)
   Q_PROPERTY(double minHeight READ minHeight WRITE setMinHeight NOTIFY skyChanged)
   Q_PROPERTY(bool grayscale READ grayscale WRITE setGrayscale NOTIFY skyChanged)
-  // Automatic: none with a fixed phase or greyscale, else sweeps and fades.
+  // Automatic: none with a fixed phase or greyscale, else sweeps and fades. Animated crossfades
+  // every visible change over transitionDuration with transitionCurve.
   Q_PROPERTY(Transition transition READ transition WRITE setTransition NOTIFY skyChanged)
+  Q_PROPERTY(
+      int transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY skyChanged)
+  Q_PROPERTY(
+      QString transitionCurve READ transitionCurve WRITE setTransitionCurve NOTIFY skyChanged)
+  // In 0..255 colour units.
+  Q_PROPERTY(
+      double retargetThreshold READ retargetThreshold WRITE setRetargetThreshold NOTIFY skyChanged)
+  // The zone of "now" (an IANA id); empty: the device's.
+  Q_PROPERTY(QString timeZone READ timeZone WRITE setTimeZone NOTIFY skyChanged)
+  // The opacity of the sky layer (not of the items over it), animated over opacityDuration with
+  // opacityCurve whenever it changes.
+  Q_PROPERTY(double skyOpacity READ skyOpacity WRITE setSkyOpacity NOTIFY skyChanged)
+  Q_PROPERTY(int opacityDuration READ opacityDuration WRITE setOpacityDuration NOTIFY skyChanged)
+  Q_PROPERTY(QString opacityCurve READ opacityCurve WRITE setOpacityCurve NOTIFY skyChanged)
+  Q_PROPERTY(bool following READ following NOTIFY followingChanged)
 
  public:
-  enum Transition { Automatic, None, Interpolated };
+  enum Transition { Automatic, None, Interpolated, Animated };
   Q_ENUM(Transition)
 
   explicit SkyItem(QQuickItem* parent = nullptr);
   ~SkyItem() override;
   // Frames come from the application's scheduler unless given another (tests step one).
   void setFrameScheduler(FrameScheduler& scheduler);
+  // The wall clocks "now" comes from (the process's unless given others; tests step their own).
+  void setWallClocks(WallClocks& clocks);
   Transition transition() const { return transition_; }
   void setTransition(Transition value);
   bool animating() const;
+
+  int transitionDuration() const { return transitionDuration_; }
+  void setTransitionDuration(int value);
+  QString transitionCurve() const { return transitionCurve_; }
+  void setTransitionCurve(const QString& value);
+  double retargetThreshold() const { return retargetThreshold_; }
+  void setRetargetThreshold(double value);
+  QString timeZone() const { return timeZone_; }
+  void setTimeZone(const QString& value);
+  double skyOpacity() const { return skyOpacity_; }
+  void setSkyOpacity(double value);
+  int opacityDuration() const { return opacityDuration_; }
+  void setOpacityDuration(int value);
+  QString opacityCurve() const { return opacityCurve_; }
+  void setOpacityCurve(const QString& value);
+  // The layer's opacity painted now.
+  double paintedOpacity() const;
+  bool following() const { return clockListener_.has_value(); }
 
   double hour() const { return hour_; }
   void setHour(double value);
@@ -72,6 +111,10 @@ class SkyItem : public QQuickPaintedItem {
 
  signals:
   void skyChanged();
+  void followingChanged();
+
+ protected:
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
 
  private:
   template <typename T>
@@ -81,6 +124,11 @@ class SkyItem : public QQuickPaintedItem {
   SkyAnimator::Stamp stamp() const;
   void resolve();
   void onTick();
+  void ensureTicker();
+  WallClocks& clocks() const;
+  // Listens to the minute clock exactly while following now in a visible tree.
+  void syncClock();
+  bool tickersEnabled() const;
 
   double hour_ = std::numeric_limits<double>::quiet_NaN();
   double sunrise_ = std::numeric_limits<double>::quiet_NaN();
@@ -91,7 +139,21 @@ class SkyItem : public QQuickPaintedItem {
   double minHeight_ = 200;
   bool grayscale_ = false;
   Transition transition_ = Automatic;
+  int transitionDuration_ = 300;
+  QString transitionCurve_ = QStringLiteral("easeInOut");
+  double retargetThreshold_ = 2;
+  QString timeZone_;
+  std::shared_ptr<const TimeZoneLocation> zone_;
+  double skyOpacity_ = 1;
+  int opacityDuration_ = 300;
+  QString opacityCurve_ = QStringLiteral("easeInOut");
+  // The opacity run: from, to, and when it started (frame time); none when settled.
+  double opacityFrom_ = 1;
+  std::optional<SkyAnimator::Stamp> opacityStart_;
   FrameScheduler* scheduler_ = nullptr;
+  WallClocks* clocks_ = nullptr;
+  std::optional<std::uint64_t> clockListener_;
+  QMetaObject::Connection windowVisibility_;
   std::optional<SkyAnimator> animator_;
   std::unique_ptr<Ticker> ticker_;
 };

@@ -9,8 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
+#include <QTest>
+
+#include "core/time/world_map.h"
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
+#include "records/clock.h"
+#include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"
 
 namespace meridale {
@@ -105,6 +111,91 @@ TEST(SkyItemTest, ChangesAnimateOnTheSchedulersFrames) {
   sky.setGrayscale(true);
   sky.setHour(12);
   EXPECT_FALSE(sky.animating());
+}
+
+TEST(SkyItemTest, FollowsTheMinuteClockOnlyWhileShownAndLive) {
+  using namespace std::chrono_literals;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  // 2025-01-07 12:05:20 UTC: 13:05 in Berlin, 21:05 in Tokyo.
+  FakeClock clock{TimePoint{1736251520000ms}};
+  AppLifecycle lifecycle;
+  const auto berlin = WorldMap::getLocation("Europe/Berlin");
+  WallClocks clocks{WallClockEnvironment{&clock, [&] { return berlin; }, &frames, &lifecycle}};
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  const auto timeline = SkyTimeline::fallback();
+
+  QQuickWindow window;
+  window.resize(100, 60);
+  auto* sky = new SkyItem;
+  sky->setFrameScheduler(frames);
+  sky->setWallClocks(clocks);
+  sky->setSize(QSizeF(100, 60));
+  EXPECT_FALSE(sky->following());  // not on screen
+  sky->setParentItem(window.contentItem());
+  sky->setParent(window.contentItem());
+  EXPECT_FALSE(sky->following());  // the window is hidden
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(sky->following());
+  EXPECT_TRUE(minute.hasListeners());
+  render(*sky, 100, 60);
+  EXPECT_EQ(sky->currentFrame(), timeline->frameAt(13 + 5 / 60.0));
+  sky->setTimeZone("Asia/Tokyo");
+  frames.advanceFrames(400ms);
+  EXPECT_EQ(sky->currentFrame(), timeline->frameAt(21 + 5 / 60.0));
+
+  // Each minute boundary moves it on.
+  clock.advance(40s);
+  frames.advance(40s);
+  frames.advanceFrames(400ms);
+  EXPECT_EQ(sky->currentFrame(), timeline->frameAt(21 + 6 / 60.0));
+
+  // A fixed hour, a fixed phase or a hidden sky never listens.
+  sky->setHour(10);
+  EXPECT_FALSE(minute.hasListeners());
+  sky->setHour(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(minute.hasListeners());
+  sky->setPhase(0);
+  EXPECT_FALSE(sky->following());
+  sky->setPhase(-1);
+  sky->setVisible(false);
+  EXPECT_FALSE(minute.hasListeners());
+  sky->setVisible(true);
+  EXPECT_TRUE(sky->following());
+  delete sky;
+  EXPECT_FALSE(minute.hasListeners());
+}
+
+TEST(SkyItemTest, LayerOpacityAndAnimatedTransitionRunOnFrames) {
+  using namespace std::chrono_literals;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  SkyItem sky;
+  sky.setFrameScheduler(frames);
+  sky.setHour(10);
+  render(sky, 60, 40);
+  sky.setSkyOpacity(0);
+  EXPECT_DOUBLE_EQ(sky.paintedOpacity(), 1);
+  frames.advanceFrames(150ms);
+  EXPECT_GT(sky.paintedOpacity(), 0.2);
+  EXPECT_LT(sky.paintedOpacity(), 0.8);
+  frames.advanceFrames(200ms);
+  EXPECT_DOUBLE_EQ(sky.paintedOpacity(), 0);
+  EXPECT_FALSE(frames.hasScheduledFrame());
+  // The layer's opacity is painted, not the item's: what sits on the sky stays opaque.
+  EXPECT_EQ(sky.opacity(), 1);
+  EXPECT_EQ(qAlpha(render(sky, 60, 40).pixel(5, 39)), 0);
+
+  // A crossfade of 1200 ms, even at one place.
+  sky.setTransition(SkyItem::Animated);
+  sky.setTransitionDuration(1200);
+  sky.setTransitionCurve("easeOutQuart");
+  sky.setHour(11);
+  EXPECT_TRUE(sky.animating());
+  frames.advanceFrames(600ms);
+  EXPECT_TRUE(sky.animating());
+  frames.advanceFrames(700ms);
+  EXPECT_FALSE(sky.animating());
+  EXPECT_EQ(sky.currentFrame(), SkyTimeline::fallback()->frameAt(11));
 }
 
 TEST(SkyItemTest, RegisteredInTheModule) {
