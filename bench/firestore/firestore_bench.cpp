@@ -1,8 +1,8 @@
 // Round trips against the local document database emulator.
 #include <benchmark/benchmark.h>
 #include <firebase_testing/emulators.h>
-#include <firebase_testing/run_task.h>
 #include <firestore/firebase_firestore.h>
+#include <test_support/run_task.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 

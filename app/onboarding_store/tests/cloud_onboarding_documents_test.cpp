@@ -1,6 +1,6 @@
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include <onboarding_store/cloud_onboarding_documents.h>
 #include <onboarding_store/onboarding_manager.h>

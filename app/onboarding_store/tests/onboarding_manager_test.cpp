@@ -1,9 +1,9 @@
 #include <QCoroFuture>
 #include <QPromise>
 
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include <map>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include <places/cloud_configs_document.h>
 #include <places/location_manager.h>

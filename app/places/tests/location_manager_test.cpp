@@ -2,9 +2,9 @@
 #include <QPromise>
 #include <QSignalSpy>
 
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include <stdexcept>
 

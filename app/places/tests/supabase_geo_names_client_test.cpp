@@ -1,5 +1,5 @@
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
+#include <test_support/run_task.h>
 
 #include <core/services/http_exceptions.h>
 #include <places/supabase_geo_names_client.h>

@@ -179,7 +179,7 @@ std::optional<SessionUser> FirebaseAuthSession::currentUser() const {
 
 cloud::CloudSubscription FirebaseAuthSession::authStateChanges(StateListener listener) {
   if (!auth_) return cloud::CloudSubscription();
-  auto subscription = std::make_shared<AuthSubscription>(
+  auto subscription = std::make_shared<Subscription>(
       auth_->authStateChanges([listener](const std::optional<AuthUser>& user) {
         if (!user) {
           listener(std::nullopt);

@@ -17,6 +17,7 @@
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 namespace meridale::testing {
 
@@ -131,36 +132,10 @@ inline Account makeAccount(const std::string& uid, std::vector<std::string> ids,
   return Account(std::move(fields));
 }
 
-template <typename T>
-QCoro::Task<void> collect(QCoro::Task<T> task, std::optional<T>* result,
-                          std::exception_ptr* error) {
-  try {
-    *result = co_await std::move(task);
-  } catch (...) {
-    *error = std::current_exception();
-  }
-}
-
-inline QCoro::Task<void> collectVoid(QCoro::Task<void> task, bool* done) {
-  co_await std::move(task);
-  *done = true;
-}
-
-// Runs the event loop until the task has finished and gives its result.
+// Runs the event loop until the task has finished and gives its result (or rethrows).
 template <typename T>
 T finish(QCoro::Task<T> task) {
-  std::optional<T> result;
-  std::exception_ptr error;
-  auto wrapper = collect(std::move(task), &result, &error);
-  EXPECT_TRUE(waitUntil([&] { return result.has_value() || error; }, std::chrono::seconds(5)));
-  if (error) std::rethrow_exception(error);
-  return std::move(*result);
-}
-
-inline void finish(QCoro::Task<void> task) {
-  bool done = false;
-  auto wrapper = collectVoid(std::move(task), &done);
-  EXPECT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(5)));
+  return runTask(std::move(task));
 }
 
 // One store over fakes of the cloud, the session, the system services and the device zone.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <firebase_testing/run_task.h>
+#include <test_support/run_task.h>
 
 #include "firestore_cloud.h"
 #include "updates/firestore_changelog_source.h"

@@ -11,9 +11,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <firebase_testing/run_task.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include <functional>
 #include <map>

@@ -5,8 +5,8 @@
 
 #include <QSignalSpy>
 
-#include <firebase_testing/run_task.h>
 #include <tazel_logger_testing/log_recorder.h>
+#include <test_support/run_task.h>
 
 #include <stdexcept>
 #include <string>

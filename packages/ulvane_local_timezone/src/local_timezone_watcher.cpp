@@ -23,7 +23,7 @@ struct WatcherState {
   // The last known zone; none before the first read and while unavailable.
   std::optional<NamedLocalTimezone> lastKnown;
   bool started = false;
-  TimezoneSubscription subscription;
+  Subscription subscription;
   QMetaObject::Connection lifecycle;
 };
 

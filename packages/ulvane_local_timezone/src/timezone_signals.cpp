@@ -7,7 +7,7 @@
 
 namespace meridale {
 
-struct TimezoneSubscription::State : std::enable_shared_from_this<State> {
+struct TimezoneSignals::State : std::enable_shared_from_this<State> {
   std::unique_ptr<TimezoneSignalSource> source;
   std::map<std::uint64_t, std::function<void()>> listeners;
   std::uint64_t nextId = 1;
@@ -43,26 +43,8 @@ struct TimezoneSubscription::State : std::enable_shared_from_this<State> {
   }
 };
 
-TimezoneSubscription::TimezoneSubscription(TimezoneSubscription&& other) noexcept
-    : state_(std::move(other.state_)), id_(std::exchange(other.id_, 0)) {}
-
-TimezoneSubscription& TimezoneSubscription::operator=(TimezoneSubscription&& other) noexcept {
-  if (this != &other) {
-    cancel();
-    state_ = std::move(other.state_);
-    id_ = std::exchange(other.id_, 0);
-  }
-  return *this;
-}
-
-void TimezoneSubscription::cancel() {
-  if (auto state = state_.lock(); state && id_ != 0) state->remove(id_);
-  state_.reset();
-  id_ = 0;
-}
-
 TimezoneSignals::TimezoneSignals(std::unique_ptr<TimezoneSignalSource> source)
-    : state_(std::make_shared<TimezoneSubscription::State>()) {
+    : state_(std::make_shared<State>()) {
   state_->source = std::move(source);
 }
 
@@ -70,9 +52,11 @@ TimezoneSignals::~TimezoneSignals() {
   if (state_->listening) state_->source->cancel();
 }
 
-TimezoneSubscription TimezoneSignals::listen(std::function<void()> onSignal) {
+Subscription TimezoneSignals::listen(std::function<void()> onSignal) {
   const auto id = state_->add(std::move(onSignal));
-  return TimezoneSubscription(state_, id);
+  return Subscription([state = std::weak_ptr<State>(state_), id] {
+    if (auto live = state.lock()) live->remove(id);
+  });
 }
 
 bool TimezoneSignals::hasListeners() const {

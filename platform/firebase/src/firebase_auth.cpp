@@ -13,33 +13,6 @@
 
 namespace meridale {
 
-// ---- AuthSubscription ----
-
-AuthSubscription::AuthSubscription(QMetaObject::Connection connection, std::shared_ptr<bool> active)
-    : connection_(std::move(connection)), active_(std::move(active)) {}
-
-AuthSubscription::AuthSubscription(AuthSubscription&& other) noexcept
-    : connection_(std::exchange(other.connection_, {})), active_(std::move(other.active_)) {}
-
-AuthSubscription& AuthSubscription::operator=(AuthSubscription&& other) noexcept {
-  if (this != &other) {
-    cancel();
-    connection_ = std::exchange(other.connection_, {});
-    active_ = std::move(other.active_);
-  }
-  return *this;
-}
-
-AuthSubscription::~AuthSubscription() {
-  cancel();
-}
-
-void AuthSubscription::cancel() {
-  if (active_) *active_ = false;
-  active_.reset();
-  QObject::disconnect(connection_);
-}
-
 // ---- FirebaseAuth ----
 
 namespace {
@@ -567,8 +540,8 @@ QCoro::Task<void> FirebaseAuth::signOut() {
   TazelLogger::info<FirebaseAuth>("Signed out", {.data = Json{{"uid", uid}}, .method = "signOut"});
 }
 
-AuthSubscription FirebaseAuth::subscribe(
-    bool everyChange, std::function<void(const std::optional<AuthUser>&)> listener) {
+Subscription FirebaseAuth::subscribe(bool everyChange,
+                                     std::function<void(const std::optional<AuthUser>&)> listener) {
   auto active = std::make_shared<bool>(true);
   auto shared =
       std::make_shared<std::function<void(const std::optional<AuthUser>&)>>(std::move(listener));
@@ -583,15 +556,18 @@ AuthSubscription FirebaseAuth::subscribe(
         if (*active) (*shared)(user_);
       },
       Qt::QueuedConnection);
-  return AuthSubscription(std::move(connection), std::move(active));
+  return Subscription([connection = std::move(connection), active = std::move(active)] {
+    *active = false;
+    QObject::disconnect(connection);
+  });
 }
 
-AuthSubscription FirebaseAuth::authStateChanges(
+Subscription FirebaseAuth::authStateChanges(
     std::function<void(const std::optional<AuthUser>&)> listener) {
   return subscribe(false, std::move(listener));
 }
 
-AuthSubscription FirebaseAuth::userChanges(
+Subscription FirebaseAuth::userChanges(
     std::function<void(const std::optional<AuthUser>&)> listener) {
   return subscribe(true, std::move(listener));
 }

@@ -1,6 +1,6 @@
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
 #include <places_testing/local_places.h>
+#include <test_support/run_task.h>
 
 #include <memory>
 #include <string>

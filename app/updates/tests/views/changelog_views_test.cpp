@@ -6,10 +6,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include <firebase_testing/run_task.h>
 #include <frames/frame_scheduler.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include <chrono>
 #include <memory>

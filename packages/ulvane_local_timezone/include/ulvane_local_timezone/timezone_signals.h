@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include <operations/stream.h>
+
 namespace meridale {
 
 // Sends a bare signal on the UI thread each time the system zone changes, between listen()
@@ -16,29 +18,6 @@ class TimezoneSignalSource {
   virtual void cancel() = 0;
 };
 
-class TimezoneSignals;
-
-// One listener's hold on the stream; cancel() (or destruction) ends it.
-class TimezoneSubscription {
- public:
-  TimezoneSubscription() = default;
-  TimezoneSubscription(TimezoneSubscription&& other) noexcept;
-  TimezoneSubscription& operator=(TimezoneSubscription&& other) noexcept;
-  ~TimezoneSubscription() { cancel(); }
-
-  void cancel();
-  bool isActive() const { return !state_.expired() && id_ != 0; }
-
- private:
-  friend class TimezoneSignals;
-  struct State;
-  TimezoneSubscription(std::weak_ptr<State> state, std::uint64_t id)
-      : state_(std::move(state)), id_(id) {}
-
-  std::weak_ptr<State> state_;
-  std::uint64_t id_ = 0;
-};
-
 // A broadcast stream of change signals without payload. The source runs only while at least
 // one subscription is active.
 class TimezoneSignals {
@@ -48,14 +27,16 @@ class TimezoneSignals {
   TimezoneSignals(const TimezoneSignals&) = delete;
   TimezoneSignals& operator=(const TimezoneSignals&) = delete;
 
-  TimezoneSubscription listen(std::function<void()> onSignal);
+  // The handle ends this listener when cancelled or destroyed.
+  Subscription listen(std::function<void()> onSignal);
   bool hasListeners() const;
 
   // Swaps the source, for tests; only while nobody listens (else std::logic_error).
   void setSource(std::unique_ptr<TimezoneSignalSource> source);
 
  private:
-  std::shared_ptr<TimezoneSubscription::State> state_;
+  struct State;
+  std::shared_ptr<State> state_;
 };
 
 // The process-wide stream, made on first use: on Linux the system's own change signals, on

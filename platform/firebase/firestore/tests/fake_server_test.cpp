@@ -1,10 +1,10 @@
 // Answers the emulator never gives, from a small in-process server of the same protocol.
-#include <firebase_testing/run_task.h>
 #include <firestore/firebase_firestore.h>
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
 #include <gtest/gtest.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include "firestore_cloud.h"
 

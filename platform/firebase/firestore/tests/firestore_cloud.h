@@ -1,9 +1,9 @@
 #pragma once
 
 #include <firebase_testing/emulators.h>
-#include <firebase_testing/run_task.h>
 #include <firestore/firebase_firestore.h>
 #include <gtest/gtest.h>
+#include <test_support/run_task.h>
 
 #include <memory>
 #include <optional>

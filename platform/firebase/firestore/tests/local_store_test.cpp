@@ -1,6 +1,6 @@
-#include <firebase_testing/run_task.h>
 #include <firestore/firebase_firestore.h>
 #include <gtest/gtest.h>
+#include <test_support/run_task.h>
 #include <QTemporaryDir>
 
 #include <optional>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <operations/stream.h>
 #include <records/clock.h>
 #include <records/json.h>
 #include <QCoroTask>
@@ -21,23 +22,6 @@
 class QNetworkAccessManager;
 
 namespace meridale {
-
-// Ends a state subscription when destroyed (or on cancel()).
-class AuthSubscription {
- public:
-  AuthSubscription() = default;
-  AuthSubscription(QMetaObject::Connection connection, std::shared_ptr<bool> active);
-  AuthSubscription(AuthSubscription&&) noexcept;
-  AuthSubscription& operator=(AuthSubscription&&) noexcept;
-  AuthSubscription(const AuthSubscription&) = delete;
-  AuthSubscription& operator=(const AuthSubscription&) = delete;
-  ~AuthSubscription();
-  void cancel();
-
- private:
-  QMetaObject::Connection connection_;
-  std::shared_ptr<bool> active_;
-};
 
 // Client of the authentication service (Identity Toolkit and Secure Token REST APIs). Lives on
 // the UI thread; every operation is a coroutine that completes with the service's answer and
@@ -84,9 +68,9 @@ class FirebaseAuth : public QObject {
 
   // Calls `listener` with the current user (queued, right after subscribing) and again after
   // every sign-in, sign-out or change of the signed-in uid.
-  AuthSubscription authStateChanges(std::function<void(const std::optional<AuthUser>&)> listener);
+  Subscription authStateChanges(std::function<void(const std::optional<AuthUser>&)> listener);
   // Like authStateChanges, and also after every change of the user's data.
-  AuthSubscription userChanges(std::function<void(const std::optional<AuthUser>&)> listener);
+  Subscription userChanges(std::function<void(const std::optional<AuthUser>&)> listener);
 
  signals:
   void authStateChanged(const std::optional<meridale::AuthUser>& user);
@@ -116,8 +100,8 @@ class FirebaseAuth : public QObject {
   Json idpRequest(const AuthCredential& credential) const;
   // Drops the session locally when the service says it is no longer valid.
   QCoro::Task<void> signOutIfSessionGone(const AuthException& error);
-  AuthSubscription subscribe(bool everyChange,
-                             std::function<void(const std::optional<AuthUser>&)> listener);
+  Subscription subscribe(bool everyChange,
+                         std::function<void(const std::optional<AuthUser>&)> listener);
 
   FirebaseOptions options_;
   std::shared_ptr<SessionStore> sessionStore_;

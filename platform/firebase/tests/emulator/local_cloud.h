@@ -1,8 +1,8 @@
 #pragma once
 
 #include <firebase_testing/emulators.h>
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
+#include <test_support/run_task.h>
 #include <QCoroTask>
 
 #include <atomic>

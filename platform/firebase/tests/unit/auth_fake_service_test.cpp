@@ -2,8 +2,8 @@
 // connection), played by a small local stand-in of the service.
 #include <firebase/firebase_auth.h>
 #include <firebase_testing/emulators.h>
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
+#include <test_support/run_task.h>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 

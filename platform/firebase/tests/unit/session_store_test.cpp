@@ -1,6 +1,6 @@
 #include <firebase/session_store.h>
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
+#include <test_support/run_task.h>
 
 #include <QUuid>
 

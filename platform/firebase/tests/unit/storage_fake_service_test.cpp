@@ -1,8 +1,8 @@
 // Metadata answers the storage emulator never gives, from a small local stand-in.
 #include <firebase/firebase_storage.h>
-#include <firebase_testing/run_task.h>
 #include <gtest/gtest.h>
 #include <records/json.h>
+#include <test_support/run_task.h>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 
