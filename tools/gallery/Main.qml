@@ -41,5 +41,9 @@ Window {
         }
         SearchPage { dark: false }
         SearchPage { dark: true }
+        Row {
+            PaintersPage { dark: false }
+            PaintersPage { dark: true }
+        }
     }
 }
