@@ -1,14 +1,91 @@
 import QtQuick
+import Meridale
 
-// The application's root view: fills the window; the screens take its place.
+// The application's root view: the routed pages with the layers over every page (window
+// buttons, the drag strip, the session-restore notice, sheets, the forced-update screen), the
+// global shortcuts; or, when start-up failed, the failure view alone.
 Rectangle {
-  anchors.fill: parent
-  color: "#f6f7fb"
+    id: root
+    anchors.fill: parent
+    color: Theme.scaffoldBackground
 
-  Text {
-    anchors.centerIn: parent
-    text: Qt.application.name
-    font.pixelSize: 28
-    color: "#1d2433"
-  }
+    Loader {
+        anchors.fill: parent
+        active: AppShell.phase === "failed"
+        sourceComponent: StartupFailureView { error: AppShell.failure }
+    }
+
+    Item {
+        id: shell
+        anchors.fill: parent
+        visible: AppShell.phase === "running"
+        enabled: !AppShell.unsupportedVersion
+
+        RouterView {
+            objectName: "routerView"
+            anchors.fill: parent
+        }
+
+        // The window is moved by a drag that starts here; taps go through to the pages.
+        Item {
+            objectName: "dragStrip"
+            visible: !AppShell.trayMode
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: AppShell.titleBarHeight + 8
+            DragHandler {
+                target: null
+                onActiveChanged: if (active) AppShell.startDragging()
+            }
+        }
+
+        ShellWindowButtons {
+            objectName: "windowButtons"
+            visible: !AppShell.trayMode
+            anchors.top: parent.top
+            anchors.right: parent.right
+        }
+
+        SessionRestoreNotice {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            y: AppShell.titleBarHeight + 16
+        }
+
+        BottomSheetHost {
+            anchors.fill: parent
+            toolbarHeight: AppShell.titleBarHeight
+        }
+    }
+
+    // Absorbs every pointer event while the version is unsupported.
+    MouseArea {
+        anchors.fill: parent
+        visible: AppShell.unsupportedVersion
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
+    Loader {
+        objectName: "forcedUpdate"
+        anchors.fill: parent
+        active: AppShell.unsupportedVersion && AppShell.phase === "running"
+        sourceComponent: ForcedUpdateScreen {}
+    }
+
+    Shortcut {
+        sequence: "Alt+,"
+        context: Qt.ApplicationShortcut
+        enabled: AppShell.phase === "running"
+        onActivated: AppRouter.go("/settings")
+    }
+    Shortcut {
+        sequence: "Alt+N"
+        context: Qt.ApplicationShortcut
+        enabled: AppShell.phase === "running"
+        onActivated: AppRouter.go("/create")
+    }
 }

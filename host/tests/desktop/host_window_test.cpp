@@ -4,6 +4,7 @@
 #include <QDBusVariant>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "host/host.h"
@@ -112,7 +113,12 @@ TEST(HostWindowTest, TheFrameFollowsThePortalsColourScheme) {
 }
 
 TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
+  // A home of its own: nothing saved by an earlier run, nothing left behind.
+  QTemporaryDir home;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("HOME", home.path());
   QProcess program;
+  program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(MERIDALE_PROGRAM, {});
   ASSERT_TRUE(program.waitForStarted());
@@ -120,7 +126,8 @@ TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
   const QStringList found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Meridale$"});
   ASSERT_EQ(found.size(), 1);
   const QStringList geometry = xdotool({"getwindowgeometry", found.front()});
-  EXPECT_TRUE(geometry.filter("Geometry: 1280x720").size() == 1)
+  // The start-up gives the window its saved size, 360 x 700 when none is saved.
+  EXPECT_TRUE(geometry.filter("Geometry: 360x700").size() == 1)
       << geometry.join('\n').toStdString();
   // Our own icon.
   QProcess xprop;

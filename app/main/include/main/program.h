@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <shell/app_routes.h>
+#include <shell/app_startup.h>
+#include <shell/sign_out.h>
+#include <state/service_registry.h>
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace meridale {
+
+class AppManager;
+class AppManagerObject;
+class AppWindow;
+class BoxStore;
+class FirebaseAuth;
+class FirebaseFirestore;
+class LocaleController;
+class PlatformTrayHelper;
+class QtScreenRetriever;
+class QtSystemTray;
+class QtWindowManager;
+class Router;
+class UpdateService;
+namespace cloud {
+class CloudDocuments;
+}
+class AuthSession;
+
+// The application as the host starts it: the start-up sequence over the real services, the
+// router, the root view, the sign-out and the one orderly exit. One per process.
+class Program final : public QObject, public StartupSteps, public SignOutSteps {
+  Q_OBJECT
+
+ public:
+  Program(QQmlEngine& engine, QQuickWindow& window);
+  ~Program() override;
+
+  // Builds the root view (it shows nothing until start-up has run) and starts the start-up
+  // without waiting. False when the root view cannot be built.
+  bool start();
+
+  // Signs out; the views call it through the store's recovery and the settings pages.
+  QCoro::Task<SignOut::Outcome> signOutFromView(SignOut::Request request);
+
+  // Flushes what is kept locally and leaves the event loop with `code`: the tray's Quit, the
+  // updater and the forced-update screen's Exit all end here.
+  void orderlyExit(int code);
+
+  ServiceRegistry& registry() { return registry_; }
+  static Program* instance();
+
+  // ---- StartupSteps ----
+  void initializeCore() override;
+  void initializeFirebase() override;
+  QCoro::Task<void> initializeStats() override;
+  void configureSignInProviders() override;
+  void initializeHostedDatabase() override;
+  void openBoxStore() override;
+  void initializeStorage() override;
+  QCoro::Task<void> migrateCaches() override;
+  void initializeEventsRecorder() override;
+  void openBoxes() override;
+  Box& general() override;
+  void ensureWindowManager() override;
+  void cacheWindowToolbarHeight() override;
+  void createSystemManager(ServiceRegistry& registry) override;
+  std::shared_ptr<StartupStore> createAppManager() override;
+  QCoro::Task<void> createLocationManager(ServiceRegistry& registry) override;
+  void registerAppManager(ServiceRegistry& registry,
+                          const std::shared_ptr<StartupStore>& store) override;
+  void createOnboardingManager(ServiceRegistry& registry) override;
+  QCoro::Task<void> createUpdateService(ServiceRegistry& registry) override;
+  QCoro::Task<void> setupWindowManager(bool firstRun) override;
+  QCoro::Task<void> revealRegularWindow() override;
+  QCoro::Task<void> createNotificationsService(ServiceRegistry& registry) override;
+  QCoro::Task<void> createRemindersService(ServiceRegistry& registry) override;
+  QCoro::Task<void> signOut() override;
+  bool hasServerConfigs() const override;
+
+  // ---- SignOutSteps ----
+  QCoro::Task<void> stopStore() override;
+  std::optional<std::string> forgetUid() override;
+  QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) override;
+  QCoro::Task<bool> clearReminders() override;
+  QCoro::Task<void> cloudSignOut() override;
+  bool cloudUserSignedIn() const override;
+  QCoro::Task<void> restoreRegularWindowMode() override;
+  void clearStorage() override;
+  Box* settings() override;
+  QCoro::Task<void> resetLocale() override;
+  QCoro::Task<void> clearHomeWidgets() override;
+  QCoro::Task<void> resetRegistry() override;
+  QCoro::Task<void> resetUsageEvents() override;
+  QCoro::Task<void> reinitialize() override;
+  void goToWelcome() override;
+
+ private:
+  QCoro::Task<void> startApp();
+  QCoro::Task<void> revealStartupFailureWindow();
+  void followShellState();
+  void scheduleWidgetPresentationRefresh();
+  void shutdown();
+  std::shared_ptr<AppManager> currentStore() const;
+
+  QQmlEngine& engine_;
+  QPointer<QQuickWindow> window_;
+  QPointer<QQuickItem> root_;
+  ServiceRegistry registry_;
+  AppStartup startup_{*this, registry_};
+  SignOut signOut_{*this};
+  std::unique_ptr<FirebaseAuth> auth_;
+  std::unique_ptr<FirebaseFirestore> firestore_;
+  std::shared_ptr<cloud::CloudDocuments> cloud_;
+  std::shared_ptr<AuthSession> session_;
+  std::unique_ptr<BoxStore> boxes_;
+  std::unique_ptr<QtWindowManager> windowManager_;
+  std::unique_ptr<QtScreenRetriever> screens_;
+  std::unique_ptr<PlatformTrayHelper> placement_;
+  std::unique_ptr<AppWindow> appWindow_;
+  std::unique_ptr<QtSystemTray> tray_;
+  std::unique_ptr<LocaleController> localeController_;
+  std::shared_ptr<Router> router_;
+  std::unique_ptr<AppManagerObject> storeObject_;
+  QTimer widgetRefresh_;
+  // Connections to the services of the current start, renewed by every start.
+  QObject* serviceContext_ = nullptr;
+  bool shutDown_ = false;
+};
+
+}  // namespace meridale

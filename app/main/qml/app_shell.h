@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace meridale {
+
+// The root view's side of the program, one per process: what the layers over the pages show
+// (tray mode, title-bar height, the session-restore notice, the forced-update screen), the
+// start-up's phase and failure, the shell's texts in the user's language, and the actions of
+// the layers. The program sets the values and the actions.
+class AppShell : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  // "starting", "running" or "failed".
+  Q_PROPERTY(QString phase READ phase NOTIFY changed)
+  Q_PROPERTY(QString failure READ failure NOTIFY changed)
+  Q_PROPERTY(bool trayMode READ trayMode NOTIFY changed)
+  Q_PROPERTY(int titleBarHeight READ titleBarHeight NOTIFY changed)
+  Q_PROPERTY(bool unsupportedVersion READ unsupportedVersion NOTIFY changed)
+  Q_PROPERTY(bool sessionRestoreFailed READ sessionRestoreFailed NOTIFY changed)
+  Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+
+ public:
+  struct Actions {
+    std::function<void()> startDragging;
+    std::function<void()> minimize;
+    std::function<void()> closeWindow;
+    std::function<void()> goToUpdateSource;
+    std::function<void()> exitNow;
+    std::function<void()> dismissSessionRestoreNotice;
+  };
+
+  static AppShell* instance();
+  static AppShell* create(QQmlEngine*, QJSEngine*);
+
+  QString phase() const { return phase_; }
+  QString failure() const { return failure_; }
+  bool trayMode() const { return trayMode_; }
+  int titleBarHeight() const { return titleBarHeight_; }
+  bool unsupportedVersion() const { return unsupportedVersion_; }
+  bool sessionRestoreFailed() const { return sessionRestoreFailed_; }
+  QVariantMap texts() const { return texts_; }
+
+  void setRunning();
+  void setFailed(const QString& failure);
+  void setTrayMode(bool value) { assign(trayMode_, value); }
+  void setTitleBarHeight(int value) { assign(titleBarHeight_, value); }
+  void setUnsupportedVersion(bool value) { assign(unsupportedVersion_, value); }
+  void setSessionRestoreFailed(bool value) { assign(sessionRestoreFailed_, value); }
+  void setTexts(const QVariantMap& value) { assign(texts_, value); }
+  void setActions(Actions actions) { actions_ = std::move(actions); }
+
+  Q_INVOKABLE void startDragging() { run(actions_.startDragging); }
+  Q_INVOKABLE void minimize() { run(actions_.minimize); }
+  Q_INVOKABLE void closeWindow() { run(actions_.closeWindow); }
+  Q_INVOKABLE void goToUpdateSource() { run(actions_.goToUpdateSource); }
+  Q_INVOKABLE void exitNow() { run(actions_.exitNow); }
+  Q_INVOKABLE void dismissSessionRestoreNotice() { run(actions_.dismissSessionRestoreNotice); }
+
+ signals:
+  void changed();
+
+ private:
+  explicit AppShell(QObject* parent = nullptr) : QObject(parent) {}
+  template <typename T>
+  void assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    emit changed();
+  }
+  static void run(const std::function<void()>& action) {
+    if (action) action();
+  }
+
+  QString phase_ = QStringLiteral("starting");
+  QString failure_;
+  bool trayMode_ = false;
+  int titleBarHeight_ = 0;
+  bool unsupportedVersion_ = false;
+  bool sessionRestoreFailed_ = false;
+  QVariantMap texts_;
+  Actions actions_;
+};
+
+}  // namespace meridale

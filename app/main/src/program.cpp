@@ -1,0 +1,613 @@
+#include "main/program.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+
+#include <box_store/box_store.h>
+#include <core/core.h>
+#include <firebase/firebase_auth.h>
+#include <firebase/firebase_options.h>
+#include <firebase/session_store.h>
+#include <firestore/firebase_firestore.h>
+#include <l10n/locale_controller.h>
+#include <l10n/locale_lookup.h>
+#include <onboarding_store/cloud_onboarding_documents.h>
+#include <onboarding_store/onboarding_manager.h>
+#include <places/cloud_configs_document.h>
+#include <places/location_manager.h>
+#include <services/app_manager.h>
+#include <services/app_manager_object.h>
+#include <services/detached_task.h>
+#include <services/firestore_cloud_documents.h>
+#include <services_system/desktop_system_services.h>
+#include <services_system/events_recorder.h>
+#include <services_system/home_widget_service.h>
+#include <services_system/sfx_service.h>
+#include <services_system/stat_service.h>
+#include <shell/cache_migration.h>
+#include <shell/router.h>
+#include <state/action.h>
+#include <tazel_logger/tazel_logger.h>
+#include <tazel_storage/shared_preferences_backend.h>
+#include <tazel_storage/tazel_storage.h>
+#include <themes/theme_object.h>
+#include <updates/appcast_updater.h>
+#include <updates/firestore_changelog_source.h>
+#include <updates/update_service.h>
+#include <window/app_window.h>
+#include <window/platform_tray_helper.h>
+#include <window/qt_screen_retriever.h>
+#include <window/qt_system_tray.h>
+#include <window/qt_window_manager.h>
+#include <window/system_manager.h>
+
+#include "app_router.h"
+#include "app_shell.h"
+#include "qml_module/app_qml_module.h"
+
+namespace meridale {
+
+namespace {
+
+Program* theProgram = nullptr;
+
+// The store as the start-up sees it.
+class StoreAdapter final : public StartupStore {
+ public:
+  explicit StoreAdapter(std::shared_ptr<AppManager> store) : store_(std::move(store)) {}
+  QCoro::Task<bool> init(bool forceAwaitServer) override {
+    auto store = store_;
+    const bool initialized = co_await store->init(forceAwaitServer);
+    co_return initialized;
+  }
+  bool recoverySignOutPending() const override { return store_->recoverySignOutPending(); }
+  bool onboarded() const override { return store_->onboarded(); }
+  bool isAuthenticated() const override { return store_->isAuthenticated(); }
+  void setWasOnboardedAtLaunch(bool value) override { store_->wasOnboardedAtLaunch = value; }
+  const std::shared_ptr<AppManager>& store() const { return store_; }
+
+ private:
+  std::shared_ptr<AppManager> store_;
+};
+
+// What the redirects read, at the moment of navigation.
+class ProgramRouteFacts final : public RouteFacts {
+ public:
+  ProgramRouteFacts(ServiceRegistry& registry, FirebaseAuth& auth, Box& general)
+      : registry_(registry), auth_(auth), general_(general) {}
+
+  bool notOnboarded() const override {
+    return with([](auto& s) { return s.notOnboarded(); });
+  }
+  bool onboarded() const override {
+    return with([](auto& s) { return s.onboarded(); });
+  }
+  bool isAuthenticated() const override {
+    return with([](auto& s) { return s.isAuthenticated(); });
+  }
+  bool hasAccount() const override {
+    return with([](auto& s) { return s.hasAccount(); });
+  }
+  bool hasUser() const override {
+    return with([](auto& s) { return s.hasUser(); });
+  }
+  bool isAnonymous() const override {
+    return with([](auto& s) { return s.isAnonymous(); });
+  }
+  std::optional<CloudUserFacts> cloudUser() const override {
+    const auto& user = auth_.currentUser();
+    if (!user) return std::nullopt;
+    return CloudUserFacts{user->isAnonymous, user->emailVerified};
+  }
+  bool hasServerConfigs() const override {
+    return registry_.isRegistered<LocationManager>() &&
+           registry_.get<LocationManager>()->serverConfigs().has_value();
+  }
+  bool demoPending() const override { return general_.getBool("onboarding_demo_pending", false); }
+
+ private:
+  template <typename F>
+  bool with(F read) const {
+    return registry_.isRegistered<AppManager>() && read(*registry_.get<AppManager>());
+  }
+  ServiceRegistry& registry_;
+  FirebaseAuth& auth_;
+  Box& general_;
+};
+
+// Release notes have no sheet of their own yet: the newest one is logged.
+class LoggingChangelogPresenter final : public ChangelogPresenter {
+ public:
+  bool hasContext() const override { return true; }
+  void showWhatsNew(const Changelog&) override {
+    TazelLogger::info("The what's-new sheet is not available yet.");
+  }
+  QCoro::Task<void> showChangelogError() override { co_return; }
+};
+
+QString boxStorePath() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir(documents).mkpath(QStringLiteral("Meridale"));
+  return documents + QStringLiteral("/Meridale/boxes.sqlite");
+}
+
+QVariantMap shellTexts(Box* settings) {
+  const AppLocalizations texts = lookupAppLocalizationsFor(
+      settings ? LocaleController::persistedLocale(*settings) : std::optional<AppLocale>());
+  return {{"forceUpdateTitle", texts.shellForceUpdateTitle()},
+          {"forceUpdateDescription", texts.shellForceUpdateDescription()},
+          {"forceUpdateInstruction", texts.shellForceUpdateInstruction()},
+          {"updateAction", texts.shellUpdateAction()},
+          {"exitAction", texts.shellForceUpdateExitAction()},
+          {"sessionRestoreTitle", texts.servicesUiSessionRestoreTitle()},
+          {"sessionRestoreMessage", texts.servicesUiSessionRestoreMessage()},
+          {"sessionRestoreSignIn", texts.shellSessionRestoreSignInAction()},
+          {"dismiss", texts.servicesUiDismiss()}};
+}
+
+}  // namespace
+
+Program* Program::instance() {
+  return theProgram;
+}
+
+Program::Program(QQmlEngine& engine, QQuickWindow& window) : engine_(engine), window_(&window) {
+  theProgram = this;
+  widgetRefresh_.setSingleShot(true);
+  widgetRefresh_.setInterval(300);
+  connect(&widgetRefresh_, &QTimer::timeout, this, [this] {
+    auto store = currentStore();
+    detachTask(
+        std::weak_ptr<AppManager>(store), "widget presentation refresh",
+        HomeWidgetService::updateHomeWidget("Widget presentation changed", false, store.get()));
+  });
+  // Every way out of the event loop passes here first.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
+}
+
+Program::~Program() {
+  shutdown();
+  if (theProgram == this) theProgram = nullptr;
+}
+
+bool Program::start() {
+  useAppQmlModule(engine_);
+  QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Meridale/RootView.qml")));
+  QObject* created = component.create();
+  auto* root = qobject_cast<QQuickItem*>(created);
+  if (root == nullptr) {
+    delete created;
+    qWarning().noquote() << "The root view could not be built:" << component.errorString();
+    return false;
+  }
+  QQuickItem* content = window_->contentItem();
+  root->setParent(content);
+  root->setParentItem(content);
+  root_ = root;
+  detachTask(std::weak_ptr<int>(std::make_shared<int>()), "startApp", startApp());
+  return true;
+}
+
+QCoro::Task<void> Program::startApp() {
+  QPointer<Program> self(this);
+  // The tick sound loads on its own; a failure there is logged by the service.
+  detachTask(std::weak_ptr<int>(), "SfxService.init", SfxService::instance().init());
+  std::exception_ptr failure;
+  try {
+    co_await startup_.initApp(false);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    TazelLogger::error("App initialization failed. Showing the startup failure screen.",
+                       {.error = LogError::of(failure)});
+    co_await revealStartupFailureWindow();
+    QString text;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      text = QString::fromUtf8(error.what());
+    } catch (...) {
+      text = QStringLiteral("Unknown error");
+    }
+    AppShell::instance()->setFailed(text);
+    co_return;
+  }
+  const std::string firstRoute = startup_.finishFirstStart();
+  auto facts = std::make_shared<ProgramRouteFacts>(registry_, *auth_, general());
+  router_ = std::make_shared<Router>(
+      std::make_shared<const RouteTable>(appRoutes(facts)),
+      Router::Options{.initialLocation = firstRoute, .redirect = appTopLevelRedirect});
+  AppRouter::instance()->setRouter(router_);
+  // The saved theme mode; none means dark.
+  const auto mode = settings()->getString("theme_mode").value_or("dark");
+  ThemeObject::of(&engine_)->setDark(mode != "light");
+  localeController_ = std::make_unique<LocaleController>(*settings());
+  connect(localeController_.get(), &LocaleController::changed, this, [this] {
+    AppShell::instance()->setTexts(shellTexts(settings()));
+    scheduleWidgetPresentationRefresh();
+  });
+  detachTask(std::weak_ptr<int>(), "app_opened",
+             []() -> QCoro::Task<void> { co_await StatService::logAppOpen(); }());
+  if (EventsRecorder::isInitialized()) EventsRecorder::instance().recordEvent("event_app_opened");
+  followShellState();
+  AppShell::instance()->setRunning();
+}
+
+void Program::followShellState() {
+  delete serviceContext_;
+  serviceContext_ = new QObject(this);
+  AppShell* shell = AppShell::instance();
+  Box* box = settings();
+  shell->setTexts(shellTexts(box));
+  shell->setTitleBarHeight(appWindow_ ? appWindow_->windowToolbarHeight() : 0);
+  if (box) {
+    shell->setTrayMode(box->getBool("show_in_system_tray", false));
+    box->listen(serviceContext_,
+                [shell, box](const QString&) {
+                  shell->setTrayMode(box->getBool("show_in_system_tray", false));
+                },
+                {QStringLiteral("show_in_system_tray")});
+    box->listen(serviceContext_, [this](const QString&) { scheduleWidgetPresentationRefresh(); },
+                {QStringLiteral("use_24_hour_format"), QStringLiteral("use_native_digits"),
+                 QStringLiteral("show_zero_for_no_diff"),
+                 QStringLiteral("always_show_localized_widget_clock")});
+  }
+  if (registry_.isRegistered<UpdateService>()) {
+    auto updates = registry_.get<UpdateService>();
+    shell->setUnsupportedVersion(updates->unsupportedVersion());
+    connect(updates.get(), &UpdateService::unsupportedVersionStream, serviceContext_,
+            [shell](bool value) { shell->setUnsupportedVersion(value); });
+  }
+  if (auto store = currentStore()) {
+    storeObject_ = std::make_unique<AppManagerObject>(store);
+    shell->setSessionRestoreFailed(storeObject_->sessionRestoreFailed());
+    connect(
+        storeObject_.get(), &AppManagerObject::sessionRestoreFailedChanged, serviceContext_,
+        [this, shell] { shell->setSessionRestoreFailed(storeObject_->sessionRestoreFailed()); });
+  }
+  AppShell::Actions actions;
+  actions.startDragging = [this] {
+    if (windowManager_) windowManager_->startDragging();
+  };
+  actions.minimize = [this] {
+    if (windowManager_) windowManager_->minimize();
+  };
+  actions.closeWindow = [this] {
+    if (appWindow_) appWindow_->quitApp();
+  };
+  actions.goToUpdateSource = [this] {
+    if (registry_.isRegistered<UpdateService>()) {
+      registry_.get<UpdateService>()->startGoToUpdateSource();
+    }
+  };
+  actions.exitNow = [this] { orderlyExit(0); };
+  actions.dismissSessionRestoreNotice = [this] {
+    if (auto store = currentStore()) store->dismissSessionRestoreNotice();
+  };
+  shell->setActions(std::move(actions));
+}
+
+void Program::scheduleWidgetPresentationRefresh() {
+  widgetRefresh_.start();
+}
+
+QCoro::Task<void> Program::revealStartupFailureWindow() {
+  try {
+    ensureWindowManager();
+    windowManager_->setSkipTaskbar(false);
+    windowManager_->restore();
+    windowManager_->show();
+    windowManager_->focus();
+  } catch (...) {
+    TazelLogger::error("Could not reveal the window for the startup failure screen.",
+                       {.error = LogError::of(std::current_exception())});
+  }
+  co_return;
+}
+
+std::shared_ptr<AppManager> Program::currentStore() const {
+  return registry_.isRegistered<AppManager>() ? registry_.get<AppManager>() : nullptr;
+}
+
+QCoro::Task<SignOut::Outcome> Program::signOutFromView(SignOut::Request request) {
+  const SignOut::Outcome outcome = co_await signOut_.signOut(std::move(request));
+  co_return outcome;
+}
+
+void Program::orderlyExit(int code) {
+  shutdown();
+  QCoreApplication::exit(code);
+}
+
+void Program::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  widgetRefresh_.stop();
+  delete serviceContext_;
+  serviceContext_ = nullptr;
+  storeObject_.reset();
+  AppRouter::instance()->setRouter(nullptr);
+  // The services go in reverse order of their registration; nothing waits on the network.
+  detachTask(std::weak_ptr<int>(), "registry reset", registry_.reset());
+  // Closing the database client writes its queue and cache to disk; the box store and the
+  // storage commit every write as it is made.
+  firestore_.reset();
+  if (appWindow_ && windowManager_) windowManager_->removeListener(&appWindow_->listener());
+}
+
+// ---------------------------------------------------------------- start-up steps
+
+void Program::initializeCore() {
+  Core::initialize();
+}
+
+void Program::initializeFirebase() {
+  const FirebaseOptions options = FirebaseOptions::fromBuildSettings();
+  auth_ = std::make_unique<FirebaseAuth>(
+      options, std::make_shared<KeychainSessionStore>("Meridale", "auth_session"));
+  firestore_ = std::make_unique<FirebaseFirestore>(options, auth_.get());
+  // Cached documents and unacknowledged writes survive a restart.
+  firestore_->setPersistence(FirebaseFirestore::defaultStoreRoot());
+  cloud_ = std::make_shared<FirestoreCloudDocuments>(firestore_.get());
+  session_ = std::make_shared<FirebaseAuthSession>(auth_.get());
+  detachTask(std::weak_ptr<int>(), "restoreSession", auth_->restoreSession());
+}
+
+QCoro::Task<void> Program::initializeStats() {
+  StatService::configure(StatService::defaultConfig());
+  co_return;
+}
+
+void Program::configureSignInProviders() {
+  TazelLogger::info("The sign-in providers come with the sign-in pages; none configured yet.");
+}
+
+void Program::initializeHostedDatabase() {
+  // The place search makes its own clients from the server configuration.
+}
+
+void Program::openBoxStore() {
+  boxes_ = BoxStore::open(boxStorePath());
+}
+
+void Program::initializeStorage() {
+  TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::openDefault()));
+}
+
+QCoro::Task<void> Program::migrateCaches() {
+  migrateCachesToLocalStorage(*boxes_, TazelStorage::instance());
+  co_return;
+}
+
+void Program::initializeEventsRecorder() {
+  EventsRecorder::init();
+}
+
+void Program::openBoxes() {
+  boxes_->openBox("general");
+  boxes_->openBox("settings");
+}
+
+Box& Program::general() {
+  return boxes_->openBox("general");
+}
+
+void Program::ensureWindowManager() {
+  if (windowManager_) return;
+  windowManager_ = std::make_unique<QtWindowManager>(*window_);
+  screens_ = std::make_unique<QtScreenRetriever>();
+  placement_ = std::make_unique<PlatformTrayHelper>(*screens_);
+  appWindow_ = std::make_unique<AppWindow>(*windowManager_, *placement_, [this]() -> Box* {
+    return boxes_ ? boxes_->box("settings") : nullptr;
+  });
+}
+
+void Program::cacheWindowToolbarHeight() {
+  appWindow_->cacheWindowToolbarHeight();
+}
+
+void Program::createSystemManager(ServiceRegistry& registry) {
+  if (!tray_) tray_ = std::make_unique<QtSystemTray>();
+  SystemManager::Options options;
+  options.generalBox = [this]() -> Box* { return boxes_ ? boxes_->box("general") : nullptr; };
+  options.goTo = [](const QString& location) { AppRouter::instance()->go(location); };
+  options.timers = TimerSource::qt();
+  auto manager = std::make_shared<SystemManager>(
+      *appWindow_, createTrayIconBackend(*tray_, *screens_), std::move(options));
+  detachTask(std::weak_ptr<SystemManager>(manager), "SystemManager.init", manager->init());
+  registry.registerSingleton(manager, [manager]() { return manager->dispose(); });
+}
+
+std::shared_ptr<StartupStore> Program::createAppManager() {
+  AppManager::Dependencies deps;
+  deps.db = cloud_;
+  deps.auth = session_;
+  deps.system = std::make_shared<DesktopSystemServices>();
+  deps.deviceTimezone = DeviceTimezoneSource::system();
+  deps.timers = TimerSource::qt();
+  deps.settings = boxes_->box("settings");
+  deps.signOut = [this]() -> QCoro::Task<void> { co_await signOut(); };
+  return std::make_shared<StoreAdapter>(std::make_shared<AppManager>(std::move(deps)));
+}
+
+QCoro::Task<void> Program::createLocationManager(ServiceRegistry& registry) {
+  FirebaseFirestore* firestore = firestore_.get();
+  auto document = std::make_shared<CloudConfigsDocument>(
+      cloud_, [firestore](bool enabled) -> QCoro::Task<void> {
+        if (enabled) {
+          co_await firestore->enableNetwork();
+        } else {
+          co_await firestore->disableNetwork();
+        }
+      });
+  auto manager = std::make_shared<LocationManager>(document);
+  co_await manager->init();
+  registry.registerSingleton(manager, [manager]() -> QCoro::Task<void> {
+    manager->dispose();
+    co_return;
+  });
+}
+
+void Program::registerAppManager(ServiceRegistry& registry,
+                                 const std::shared_ptr<StartupStore>& store) {
+  auto manager = std::static_pointer_cast<StoreAdapter>(store)->store();
+  registry.registerSingleton(manager, [manager]() { return manager->dispose(); });
+}
+
+void Program::createOnboardingManager(ServiceRegistry& registry) {
+  auto manager = std::make_shared<OnboardingManager>(
+      std::make_shared<CloudOnboardingDocuments>(cloud_), [this]() -> std::optional<std::string> {
+        auto store = currentStore();
+        return store ? store->uid() : std::nullopt;
+      });
+  registry.registerSingleton(manager, [manager]() -> QCoro::Task<void> {
+    manager->dispose();
+    co_return;
+  });
+}
+
+QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
+  UpdateService::Dependencies deps;
+  AppcastUpdater::Options options;
+  options.installedVersion = UpdateService::applicationVersion();
+  options.publicKeyPem = AppcastUpdater::carriedPublicKey();
+  options.stagingDir = AppcastUpdater::defaultStagingDir();
+  deps.facility = std::make_shared<AppcastUpdater>(options);
+  deps.feed = UpdateService::defaultFeed();
+  deps.minAppVersion = [this]() -> std::optional<std::string> {
+    auto store = currentStore();
+    return store ? store->minAppVersion() : std::nullopt;
+  };
+  deps.changelogs = std::make_shared<FirestoreChangelogSource>(firestore_.get());
+  deps.presenter = std::make_shared<LoggingChangelogPresenter>();
+  deps.quitForUpdate = [this] { orderlyExit(0); };
+  auto service = std::make_shared<UpdateService>(std::move(deps));
+  registry.registerSingleton(service, [service]() { return service->onDispose(); });
+  co_await service->initAutoUpdater();
+}
+
+QCoro::Task<void> Program::setupWindowManager(bool firstRun) {
+  if (firstRun) {
+    TazelLogger::info("First run detected. Setting up default window size and position.");
+  }
+  TazelLogger::info("Window is ready to show callback triggered.");
+  TazelLogger::info("Window is ready to show.");
+  appWindow_->setupWindowManager();
+  co_return;
+}
+
+QCoro::Task<void> Program::revealRegularWindow() {
+  windowManager_->setSkipTaskbar(false);
+  appWindow_->revealWindow();
+  co_return;
+}
+
+QCoro::Task<void> Program::createNotificationsService(ServiceRegistry&) {
+  TazelLogger::info("NotificationsService is not available yet; start-up goes on without it.");
+  co_return;
+}
+
+QCoro::Task<void> Program::createRemindersService(ServiceRegistry&) {
+  TazelLogger::info("RemindersService is not available yet; start-up goes on without it.");
+  co_return;
+}
+
+QCoro::Task<void> Program::signOut() {
+  co_await signOut_.signOut({});
+}
+
+bool Program::hasServerConfigs() const {
+  return registry_.isRegistered<LocationManager>() &&
+         registry_.get<LocationManager>()->serverConfigs().has_value();
+}
+
+// ---------------------------------------------------------------- sign-out steps
+
+QCoro::Task<void> Program::stopStore() {
+  if (auto store = currentStore()) {
+    ActionScope scope;
+    store->state().syncingUser.set(false);
+    store->state().syncingAccount.set(false);
+    store->state().syncingEntities.set(false);
+  }
+  if (auto store = currentStore()) co_await store->dispose();
+}
+
+std::optional<std::string> Program::forgetUid() {
+  std::optional<std::string> uid;
+  if (auto store = currentStore()) {
+    uid = store->uid();
+    store->state().uid.set(std::nullopt);
+  }
+  if (!uid && auth_ && auth_->currentUser()) uid = auth_->currentUser()->uid;
+  if (TazelStorage::isInitialized()) TazelStorage::instance().remove("last_uid");
+  return uid;
+}
+
+QCoro::Task<bool> Program::resetNotifications(std::optional<std::string>) {
+  co_return false;
+}
+
+QCoro::Task<bool> Program::clearReminders() {
+  co_return false;
+}
+
+QCoro::Task<void> Program::cloudSignOut() {
+  if (auth_) co_await auth_->signOut();
+}
+
+bool Program::cloudUserSignedIn() const {
+  return auth_ && auth_->currentUser().has_value();
+}
+
+QCoro::Task<void> Program::restoreRegularWindowMode() {
+  if (appWindow_) appWindow_->restoreRegularWindowMode();
+  co_return;
+}
+
+void Program::clearStorage() {
+  TazelStorage::instance().clear();
+}
+
+Box* Program::settings() {
+  return boxes_ ? boxes_->box("settings") : nullptr;
+}
+
+QCoro::Task<void> Program::resetLocale() {
+  if (localeController_) localeController_->resetToSystem();
+  co_return;
+}
+
+QCoro::Task<void> Program::clearHomeWidgets() {
+  auto store = currentStore();
+  co_await HomeWidgetService::updateHomeWidget("signOut", true, store.get());
+}
+
+QCoro::Task<void> Program::resetRegistry() {
+  storeObject_.reset();
+  co_await registry_.reset();
+}
+
+QCoro::Task<void> Program::resetUsageEvents() {
+  EventsRecorder::reset();
+  co_await StatService::logSignedOut();
+}
+
+QCoro::Task<void> Program::reinitialize() {
+  co_await startup_.initApp(true);
+  if (router_) followShellState();
+}
+
+void Program::goToWelcome() {
+  if (router_) router_->go("/welcome");
+}
+
+}  // namespace meridale
