@@ -17,10 +17,17 @@
 #include <firestore/firebase_firestore.h>
 #include <l10n/locale_controller.h>
 #include <l10n/locale_lookup.h>
+#include <notifications/desktop_notifications.h>
+#include <notifications/local_notification_scheduler.h>
+#include <notifications/notifications_service.h>
+#include <notifications/permissions.h>
+#include <notifications/qml_permission_sheets.h>
+#include <notifications/wake_timer.h>
 #include <onboarding_store/cloud_onboarding_documents.h>
 #include <onboarding_store/onboarding_manager.h>
 #include <places/cloud_configs_document.h>
 #include <places/location_manager.h>
+#include <reminders/reminders_service.h>
 #include <services/app_manager.h>
 #include <services/app_manager_object.h>
 #include <services/detached_task.h>
@@ -37,9 +44,9 @@
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 #include <themes/theme_object.h>
-#include <updates/appcast_updater.h>
-#include <updates/firestore_changelog_source.h>
+#include <updates/quick_changelog_presenter.h>
 #include <updates/update_service.h>
+#include <updates/update_startup.h>
 #include <window/app_window.h>
 #include <window/platform_tray_helper.h>
 #include <window/qt_screen_retriever.h>
@@ -119,16 +126,6 @@ class ProgramRouteFacts final : public RouteFacts {
   ServiceRegistry& registry_;
   FirebaseAuth& auth_;
   Box& general_;
-};
-
-// Release notes have no sheet of their own yet: the newest one is logged.
-class LoggingChangelogPresenter final : public ChangelogPresenter {
- public:
-  bool hasContext() const override { return true; }
-  void showWhatsNew(const Changelog&) override {
-    TazelLogger::info("The what's-new sheet is not available yet.");
-  }
-  QCoro::Task<void> showChangelogError() override { co_return; }
 };
 
 QString boxStorePath() {
@@ -239,6 +236,18 @@ QCoro::Task<void> Program::startApp() {
   if (EventsRecorder::isInitialized()) EventsRecorder::instance().recordEvent("event_app_opened");
   followShellState();
   AppShell::instance()->setRunning();
+  // After the first frame: a reminder notification that launched the program opens its details.
+  auto once = std::make_shared<QMetaObject::Connection>();
+  *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once] {
+    disconnect(*once);
+    if (!registry_.isRegistered<RemindersService>()) return;
+    auto reminders = registry_.get<RemindersService>();
+    detachTask(std::weak_ptr<RemindersService>(reminders), "launch tap",
+               [](std::shared_ptr<RemindersService> service) -> QCoro::Task<void> {
+                 co_await service->checkLaunchTap();
+                 service->presentPendingTap();
+               }(reminders));
+  });
 }
 
 void Program::followShellState() {
@@ -475,22 +484,19 @@ void Program::createOnboardingManager(ServiceRegistry& registry) {
 }
 
 QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
-  UpdateService::Dependencies deps;
-  AppcastUpdater::Options options;
-  options.installedVersion = UpdateService::applicationVersion();
-  options.publicKeyPem = AppcastUpdater::carriedPublicKey();
-  options.stagingDir = AppcastUpdater::defaultStagingDir();
-  deps.facility = std::make_shared<AppcastUpdater>(options);
-  deps.feed = UpdateService::defaultFeed();
-  deps.minAppVersion = [this]() -> std::optional<std::string> {
+  UpdateStartup startup;
+  startup.firestore = firestore_.get();
+  startup.minAppVersion = [this]() -> std::optional<std::string> {
     auto store = currentStore();
     return store ? store->minAppVersion() : std::nullopt;
   };
-  deps.changelogs = std::make_shared<FirestoreChangelogSource>(firestore_.get());
-  deps.presenter = std::make_shared<LoggingChangelogPresenter>();
-  deps.quitForUpdate = [this] { orderlyExit(0); };
-  auto service = std::make_shared<UpdateService>(std::move(deps));
-  registry.registerSingleton(service, [service]() { return service->onDispose(); });
+  startup.presenter = std::make_shared<QuickChangelogPresenter>(root_.data());
+  startup.quitForUpdate = [this] { orderlyExit(0); };
+  auto made = makeUpdateServices(std::move(startup));
+  auto service = made.service;
+  auto facility = made.facility;
+  // The facility lives as long as the service.
+  registry.registerSingleton(service, [service, facility]() { return service->onDispose(); });
   co_await service->initAutoUpdater();
 }
 
@@ -510,14 +516,54 @@ QCoro::Task<void> Program::revealRegularWindow() {
   co_return;
 }
 
-QCoro::Task<void> Program::createNotificationsService(ServiceRegistry&) {
-  TazelLogger::info("NotificationsService is not available yet; start-up goes on without it.");
-  co_return;
+ServerApiClient::TokenProvider Program::tokenProvider() {
+  QPointer<FirebaseAuth> auth(auth_.get());
+  return [auth]() -> QCoro::Task<std::optional<std::string>> {
+    if (!auth || !auth->currentUser()) co_return std::nullopt;
+    const std::string token = co_await auth->getIdToken();
+    co_return token;
+  };
 }
 
-QCoro::Task<void> Program::createRemindersService(ServiceRegistry&) {
-  TazelLogger::info("RemindersService is not available yet; start-up goes on without it.");
-  co_return;
+QCoro::Task<void> Program::createNotificationsService(ServiceRegistry& registry) {
+  NotificationsService::Dependencies deps;
+  deps.tokenProvider = tokenProvider();
+  deps.timers = TimerSource::qt();
+  auto service = std::make_shared<NotificationsService>(std::move(deps));
+  co_await service->init();
+  registry.registerSingleton(service, [service]() -> QCoro::Task<void> {
+    service->onDispose();
+    co_return;
+  });
+}
+
+QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
+  if (!notifications_) notifications_ = std::make_shared<FreedesktopNotifications>();
+  LocalNotificationScheduler::Dependencies schedulerDeps;
+  schedulerDeps.notifications = notifications_;
+  schedulerDeps.permissions =
+      std::make_shared<PermissionUtils>(std::make_shared<DesktopPermissionFacility>(notifications_),
+                                        std::make_shared<QmlPermissionSheets>());
+  schedulerDeps.queue = &boxes_->openBox(LocalNotificationScheduler::kQueueBox);
+  schedulerDeps.timer = std::make_shared<RealtimeWakeTimer>();
+  schedulerDeps.raiseWindow = [this] {
+    if (appWindow_) appWindow_->revealWindow();
+  };
+  RemindersService::Dependencies deps;
+  deps.db = cloud_;
+  deps.auth = session_;
+  deps.scheduler = std::make_shared<LocalNotificationScheduler>(std::move(schedulerDeps));
+  deps.timers = TimerSource::qt();
+  deps.settings = settings();
+  deps.tokenProvider = tokenProvider();
+  // The reminder sheets come with the home and entity pages.
+  deps.presentDetails = [](const Reminder&) { return false; };
+  auto service = std::make_shared<RemindersService>(std::move(deps));
+  co_await service->init();
+  registry.registerSingleton(service, [service]() -> QCoro::Task<void> {
+    service->onDispose();
+    co_return;
+  });
 }
 
 QCoro::Task<void> Program::signOut() {
@@ -552,12 +598,18 @@ std::optional<std::string> Program::forgetUid() {
   return uid;
 }
 
-QCoro::Task<bool> Program::resetNotifications(std::optional<std::string>) {
-  co_return false;
+QCoro::Task<bool> Program::resetNotifications(std::optional<std::string> uid) {
+  if (!registry_.isRegistered<NotificationsService>()) co_return false;
+  auto service = registry_.get<NotificationsService>();
+  co_await service->reset(uid);
+  co_return true;
 }
 
 QCoro::Task<bool> Program::clearReminders() {
-  co_return false;
+  if (!registry_.isRegistered<RemindersService>()) co_return false;
+  auto service = registry_.get<RemindersService>();
+  co_await service->clearAll();
+  co_return true;
 }
 
 QCoro::Task<void> Program::cloudSignOut() {

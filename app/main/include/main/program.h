@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include <core/services/server_api_client.h>
 #include <shell/app_routes.h>
 #include <shell/app_startup.h>
 #include <shell/sign_out.h>
@@ -25,6 +26,7 @@ class AppWindow;
 class BoxStore;
 class FirebaseAuth;
 class FirebaseFirestore;
+class FreedesktopNotifications;
 class LocaleController;
 class PlatformTrayHelper;
 class QtScreenRetriever;
@@ -112,6 +114,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   void scheduleWidgetPresentationRefresh();
   void shutdown();
   std::shared_ptr<AppManager> currentStore() const;
+  ServerApiClient::TokenProvider tokenProvider();
 
   QQmlEngine& engine_;
   QPointer<QQuickWindow> window_;
@@ -129,6 +132,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::unique_ptr<PlatformTrayHelper> placement_;
   std::unique_ptr<AppWindow> appWindow_;
   std::unique_ptr<QtSystemTray> tray_;
+  std::shared_ptr<FreedesktopNotifications> notifications_;
   std::unique_ptr<LocaleController> localeController_;
   std::shared_ptr<Router> router_;
   std::unique_ptr<AppManagerObject> storeObject_;
