@@ -73,6 +73,7 @@ Rectangle {
         objectName: "forcedUpdate"
         anchors.fill: parent
         active: AppShell.unsupportedVersion && AppShell.phase === "running"
+        visible: active
         sourceComponent: ForcedUpdateScreen {}
     }
 

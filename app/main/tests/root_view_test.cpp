@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+#include <shell/router.h>
+#include <test_support/event_loop.h>
+
+#include "app_router.h"
+#include "app_shell.h"
+#include "qml_module/app_qml_module.h"
+
+namespace meridale {
+namespace {
+
+RouteDefinition route(std::string path) {
+  RouteDefinition r;
+  r.path = path;
+  r.name = path;
+  r.view = "NotBuiltYet";
+  return r;
+}
+
+QQuickItem* find(QQuickItem* item, const QString& objectName) {
+  if (item->objectName() == objectName) return item;
+  for (auto* child : item->childItems()) {
+    if (auto* found = find(child, objectName)) return found;
+  }
+  return nullptr;
+}
+
+// The root view over a small router, with the shell's state set by hand.
+class RootViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useAppQmlModule(engine);
+    ShellDefinition shell{"main", "", {}, {route("/home"), route("/settings"), route("/create")}};
+    router = std::make_shared<Router>(
+        std::make_shared<const RouteTable>(std::vector<ShellDefinition>{shell}),
+        Router::Options{.initialLocation = "/home"});
+    AppRouter::instance()->setRouter(router);
+    shell_ = AppShell::instance();
+    shell_->setTrayMode(false);
+    shell_->setUnsupportedVersion(false);
+    shell_->setTitleBarHeight(32);
+    AppShell::Actions actions;
+    actions.exitNow = [this] { ++exits; };
+    shell_->setActions(actions);
+    shell_->setRunning();
+
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Meridale/RootView.qml"));
+    root.reset(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    window.resize(360, 700);
+    root->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override {
+    root.reset();
+    AppRouter::instance()->setRouter(nullptr);
+    shell_->setActions({});
+  }
+  bool shown(const char* name) {
+    QQuickItem* item = find(root.get(), name);
+    return item != nullptr && item->isVisible();
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+  std::shared_ptr<Router> router;
+  std::unique_ptr<QQuickItem> root;
+  AppShell* shell_ = nullptr;
+  int exits = 0;
+};
+
+TEST_F(RootViewTest, TrayModeRemovesTheWindowButtonsAndTheDragStripLive) {
+  EXPECT_TRUE(shown("windowButtons"));
+  EXPECT_TRUE(shown("dragStrip"));
+  EXPECT_EQ(find(root.get(), "dragStrip")->height(), 40);
+  shell_->setTrayMode(true);
+  EXPECT_FALSE(shown("windowButtons"));
+  EXPECT_FALSE(shown("dragStrip"));
+  shell_->setTrayMode(false);
+  EXPECT_TRUE(shown("windowButtons"));
+}
+
+TEST_F(RootViewTest, TheShortcutsOpenSettingsAndCreateFromAnyPage) {
+  QTest::keyClick(&window, Qt::Key_Comma, Qt::AltModifier);
+  EXPECT_EQ(router->location(), "/settings");
+  QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(router->location(), "/create");
+}
+
+TEST_F(RootViewTest, TheForcedUpdateScreenTakesEveryPointerEventUntilTheFlagClears) {
+  shell_->setUnsupportedVersion(true);
+  testing::drainEvents();
+  ASSERT_TRUE(shown("forcedUpdate"));
+  // A click where the close button lies reaches nothing beneath.
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(337, 16));
+  EXPECT_EQ(exits, 0);
+  // A shortcut still navigates beneath it.
+  QTest::keyClick(&window, Qt::Key_Comma, Qt::AltModifier);
+  EXPECT_EQ(router->location(), "/settings");
+  shell_->setUnsupportedVersion(false);
+  EXPECT_FALSE(shown("forcedUpdate"));
+}
+
+TEST_F(RootViewTest, AFailedStartShowsTheErrorInFullAndScrolls) {
+  const QString error = QString("Box store could not open: ") + QString("line\n").repeated(200);
+  shell_->setFailed(error);
+  testing::drainEvents();
+  auto* scroll = find(root.get(), "failureScroll");
+  ASSERT_TRUE(scroll);
+  EXPECT_TRUE(scroll->isVisible());
+  EXPECT_GT(scroll->property("contentHeight").toReal(), scroll->height());
+  EXPECT_FALSE(find(root.get(), "routerView")->isVisible());
+  shell_->setRunning();
+}
+
+}  // namespace
+}  // namespace meridale
