@@ -1,8 +1,15 @@
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
+#include "core/time/world_map.h"
+#include "frames/frame_scheduler.h"
+#include "records/clock.h"
+#include "sky_item.h"
+#include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"
 #include "views/sky_timeline.h"
 
@@ -52,7 +59,50 @@ void BM_FrameAt(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAt);
 
+// A live sky on screen for an hour of simulated time, stepped a second at a time: it should wake
+// once a minute (a boundary timer) and ask for no frame in between. Reports the wake-ups and
+// frames per simulated hour.
+void BM_IdleSkyHour(benchmark::State& state) {
+  using namespace std::chrono_literals;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  FakeClock clock{TimePoint{1736251520000ms}};
+  AppLifecycle lifecycle;
+  const auto zone = WorldMap::getLocation("Europe/Berlin");
+  WallClocks clocks{WallClockEnvironment{&clock, [&] { return zone; }, &frames, &lifecycle}};
+  QQuickWindow window;
+  window.resize(360, 120);
+  auto* sky = new SkyItem(window.contentItem());
+  sky->setFrameScheduler(frames);
+  sky->setWallClocks(clocks);
+  sky->setSize(QSizeF(360, 120));
+  window.show();
+  double wakeUps = 0;
+  double frameCount = 0;
+  double hours = 0;
+  for (auto _ : state) {
+    const auto timersBefore = clocks.of(WallClockMode::minute).timerExpiries();
+    const auto framesBefore = frames.frameCount();
+    for (int second = 0; second < 3600; ++second) {
+      clock.advance(1s);
+      frames.advance(1s);
+    }
+    wakeUps += static_cast<double>(clocks.of(WallClockMode::minute).timerExpiries() - timersBefore);
+    frameCount += static_cast<double>(frames.frameCount() - framesBefore);
+    hours += 1;
+  }
+  state.counters["wakeups_per_hour"] = wakeUps / hours;
+  state.counters["frames_per_hour"] = frameCount / hours;
+}
+BENCHMARK(BM_IdleSkyHour)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace meridale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -18,6 +18,10 @@ namespace meridale {
 
 SkyItem::SkyItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAcceptedMouseButtons(Qt::NoButton);
+  // Made inside a scene: the base class saw that change before this one existed.
+  if (QQuickWindow* shown = window()) {
+    windowVisibility_ = connect(shown, &QWindow::visibleChanged, this, [this] { syncClock(); });
+  }
 }
 
 SkyItem::~SkyItem() {
