@@ -132,6 +132,22 @@ inline Account makeAccount(const std::string& uid, std::vector<std::string> ids,
   return Account(std::move(fields));
 }
 
+// Starts a task whose end a test steps to itself: the result or error lands in the given places.
+template <typename T>
+QCoro::Task<void> collect(QCoro::Task<T> task, std::optional<T>* result,
+                          std::exception_ptr* error) {
+  try {
+    *result = co_await std::move(task);
+  } catch (...) {
+    *error = std::current_exception();
+  }
+}
+
+inline QCoro::Task<void> collectVoid(QCoro::Task<void> task, bool* done) {
+  co_await std::move(task);
+  *done = true;
+}
+
 // Runs the event loop until the task has finished and gives its result (or rethrows).
 template <typename T>
 T finish(QCoro::Task<T> task) {
