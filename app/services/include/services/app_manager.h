@@ -201,7 +201,6 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   Dependencies deps_;
   AppManagerState state_;
 
-  bool signOutRunning_ = false;
   bool initInProgress_ = false;
   bool timezoneWatcherAttached_ = false;
   cloud::CloudSubscription authWaitSubscription_;
