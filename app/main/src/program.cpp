@@ -276,10 +276,12 @@ void Program::followShellState() {
             [shell](bool value) { shell->setUnsupportedVersion(value); });
   }
   if (auto store = currentStore()) {
-    storeObject_ = std::make_unique<AppManagerObject>(store);
+    // The views' `AppManager` follows the store of this start.
+    storeObject_ = AppManagerObject::instance();
+    storeObject_->setStore(store);
     shell->setSessionRestoreFailed(storeObject_->sessionRestoreFailed());
     connect(
-        storeObject_.get(), &AppManagerObject::sessionRestoreFailedChanged, serviceContext_,
+        storeObject_, &AppManagerObject::sessionRestoreFailedChanged, serviceContext_,
         [this, shell] { shell->setSessionRestoreFailed(storeObject_->sessionRestoreFailed()); });
   }
   AppShell::Actions actions;
@@ -302,6 +304,11 @@ void Program::followShellState() {
     if (auto store = currentStore()) store->dismissSessionRestoreNotice();
   };
   shell->setActions(std::move(actions));
+}
+
+void Program::releaseStoreObject() {
+  if (storeObject_) storeObject_->setStore(nullptr);
+  storeObject_ = nullptr;
 }
 
 void Program::scheduleWidgetPresentationRefresh() {
@@ -342,7 +349,7 @@ void Program::shutdown() {
   widgetRefresh_.stop();
   delete serviceContext_;
   serviceContext_ = nullptr;
-  storeObject_.reset();
+  releaseStoreObject();
   AppRouter::instance()->setRouter(nullptr);
   // The services go in reverse order of their registration; nothing waits on the network.
   detachTask(std::weak_ptr<int>(), "registry reset", registry_.reset());
@@ -644,7 +651,7 @@ QCoro::Task<void> Program::clearHomeWidgets() {
 }
 
 QCoro::Task<void> Program::resetRegistry() {
-  storeObject_.reset();
+  releaseStoreObject();
   co_await registry_.reset();
 }
 

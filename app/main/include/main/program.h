@@ -112,6 +112,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QCoro::Task<void> revealStartupFailureWindow();
   void followShellState();
   void scheduleWidgetPresentationRefresh();
+  // The views' `AppManager` lets go of the store being torn down.
+  void releaseStoreObject();
   void shutdown();
   std::shared_ptr<AppManager> currentStore() const;
   ServerApiClient::TokenProvider tokenProvider();
@@ -135,7 +137,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::shared_ptr<FreedesktopNotifications> notifications_;
   std::unique_ptr<LocaleController> localeController_;
   std::shared_ptr<Router> router_;
-  std::unique_ptr<AppManagerObject> storeObject_;
+  AppManagerObject* storeObject_ = nullptr;
   QTimer widgetRefresh_;
   // Connections to the services of the current start, renewed by every start.
   QObject* serviceContext_ = nullptr;
