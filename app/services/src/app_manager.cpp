@@ -58,6 +58,9 @@ AppManager::AppManager(Dependencies dependencies)
     : deps_(std::move(dependencies)), timezoneListener_([](const LocalTimezoneEvent&) {}) {
   if (!deps_.timers) deps_.timers = TimerSource::qt();
   if (!deps_.deviceTimezone) deps_.deviceTimezone = DeviceTimezoneSource::system();
+  // Every write of the store goes through the hold, so a session being restored sends none.
+  writeHold_ = std::make_shared<cloud::WriteHold>(deps_.db);
+  deps_.db = writeHold_;
   // The watcher is process-wide: dispose and the destructor detach this listener before the
   // store goes.
   timezoneListener_ = LocalTimezoneListener(
@@ -217,8 +220,10 @@ void AppManager::discardForeignCache(const std::optional<std::string>& cachedUid
     state_.account.set(std::nullopt);
     state_.unsortedEntities.set(std::nullopt);
   }
-  // Writes of the other user still in flight must not restore their data over this session.
+  // Writes of the other user still in flight must not restore their data over this session;
+  // those still held never go out.
   ++epoch_;
+  writeHold_->drop("The session of another user ended.");
   try {
     if (userHolder_) userHolder_->remove();
     if (accountHolder_) accountHolder_->remove();
@@ -286,6 +291,12 @@ QCoro::Task<bool> AppManager::initFromServer(bool forceAwaitServer) {
     }
     logInfo("User authenticated", std::nullopt, method);
   }
+  // The session is confirmed: what was written while it was being restored goes out now.
+  if (writeHold_->isHolding()) {
+    logInfo("Sending the writes held during session restore.",
+            Json{{"count", writeHold_->heldCount()}}, method);
+    writeHold_->release();
+  }
   logInfo("About to listen to document changes", std::nullopt, method);
   listenToDocumentChanges(uid);
   logInfo("Listening to document changes completed", std::nullopt, method);
@@ -352,6 +363,9 @@ QCoro::Task<bool> AppManager::awaitAllCompleters(Completer<void> user, Completer
 }
 
 void AppManager::beginSessionRestoreReconciliation() {
+  // Without a confirmed sign-in a write would go out unauthenticated and be refused: writes wait
+  // until the session is restored.
+  writeHold_->hold();
   sessionRestoreSubscription_.cancel();
   std::weak_ptr<AppManager> weak = weak_from_this();
   sessionRestoreSubscription_ =
@@ -495,8 +509,9 @@ QCoro::Task<void> AppManager::dispose() {
   accountCompleter_.completeError(disposed);
   entitiesCompleter_.completeError(disposed);
   renewCompleters();
-  // Writes still in flight belong to the session that ends here.
+  // Writes still in flight belong to the session that ends here; held ones never go out.
   ++epoch_;
+  writeHold_->drop("The store was disposed.");
   co_return;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <core/model/id_generator.h>
 #include <tazel_logger_testing/log_recorder.h>
 
 #include "store_fixture.h"
@@ -144,6 +145,66 @@ TEST_F(StoreTest, StartWaitsAreBounded) {
   }
 }
 
+// A cached session whose sign-in is not restored yet has no signed-in user: its writes would go
+// out unauthenticated and their refusal would revert the user's change. They wait for the
+// session instead, and go out only if it is restored for the same user.
+TEST_F(StoreTest, WritesMadeDuringSessionRestoreWaitForTheSession) {
+  enum class End { sameUserSignsIn, otherUserSignsIn, disposed };
+  for (const End end : {End::sameUserSignsIn, End::otherUserSignsIn, End::disposed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    seedCache("u1", makeAccount("u1", {"e1"}), kMe, {kAlice});
+    seedServer("u1", makeAccount("u1", {"e1"}), kMe, {kAlice});
+    auth->user.reset();
+    EXPECT_TRUE(finish(store->init(false)));
+    ASSERT_TRUE(store->sessionRestorePending());
+    const int writesBefore = cloud->writeCount();
+
+    Entity::Changes changes;
+    changes.name = "Alicia";
+    std::optional<bool> saved;
+    std::exception_ptr error;
+    auto saving = collect(store->updateEntity(kAlice.copyWith(changes), true), &saved, &error);
+    drainEvents();
+    EXPECT_EQ(cloud->writeCount(), writesBefore) << "nothing goes out unauthenticated";
+    EXPECT_EQ(cachedEntity("e1")->name(), "Alicia");
+
+    switch (end) {
+      case End::sameUserSignsIn:
+        auth->signIn(SessionUser{"u1", false});
+        ASSERT_TRUE(waitUntil([&] { return cloud->writeCount() == writesBefore + 1; }));
+        cloud->ackAll();
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        EXPECT_TRUE(*saved);
+        EXPECT_EQ(cloud->serverDocument("entities/e1")->at("name"), "Alicia");
+        EXPECT_EQ(cachedEntity("e1")->name(), "Alicia");
+        break;
+      case End::otherUserSignsIn:
+        seedServer("u2", makeAccount("u2", {}), makeEntity("u2", "Other", {"u2"}), {});
+        auth->signIn(SessionUser{"u2", false});
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        EXPECT_TRUE(*saved) << "dropped unanswered is pending, not refused";
+        drainEvents();
+        EXPECT_EQ(cloud->serverDocument("entities/e1")->at("name"), "Alice");
+        EXPECT_EQ(store->uid(), "u2");
+        break;
+      case End::disposed:
+        finish(store->dispose());
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        EXPECT_TRUE(*saved);
+        cloud->ackAll();
+        drainEvents();
+        EXPECT_EQ(cloud->writeCount(), writesBefore);
+        EXPECT_EQ(cachedEntity("e1")->name(), "Alicia") << "nothing reverted";
+        break;
+    }
+    finish(store->dispose());
+    cloud->ackAll();
+    drainEvents();
+    makeStore();
+    storage().clear();
+  }
+}
+
 TEST_F(StoreTest, AnUnreadableSharedDocumentIsSkippedByName) {
   auto log = LogRecorder::install();
   seedServer("u1", makeAccount("u1", {"e1", "bad", "e2"}), kMe, {kAlice, kBob});
@@ -197,6 +258,48 @@ class SignedInFaultTest : public StoreTest {
     cloud->autoAck = false;
   }
 };
+
+// Ids the container's key scheme once refused ("___" inside, a leading "_") or that other
+// sources make ("-"): each is saved, comes back in a snapshot, changes on the server and is read
+// again from the cache after a restart, beside the others.
+TEST_F(SignedInFaultTest, EveryIdSurvivesSaveSnapshotAndRestart) {
+  const std::string underscores =
+      generateId(Clock::system(), [](std::uint8_t* data, std::size_t size) {
+        std::fill(data, data + size, std::uint8_t{36});  // the alphabet's "_"
+      });
+  ASSERT_EQ(underscores.substr(8), "____________");
+  const std::vector<std::string> ids{"AB___cd", "_leading", "___",    "a-b",
+                                     "-x",      "x____y",   "end___", underscores};
+  cloud->autoAck = true;
+  for (const auto& id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(finish(store->saveEntityThenTags(makeEntity(id, "Saved " + id, {"u1"}),
+                                               std::vector<std::string>{"t"})),
+              EntitySaveResult::saved);
+  }
+  std::vector<std::string> expected{"e1", "e2"};
+  expected.insert(expected.end(), ids.begin(), ids.end());
+  ASSERT_TRUE(waitUntil([&] { return idsOf(store->entities()) == expected; }));
+
+  // A snapshot with one change, made on another device.
+  Json changed = makeEntity("_leading", "Changed elsewhere", {"u1"}).toJson();
+  cloud->setServerDocument("entities/_leading", changed);
+  ASSERT_TRUE(waitUntil([&] { return cachedEntity("_leading")->name() == "Changed elsewhere"; }));
+
+  // After a restart the cache alone shows all of them, in order, with their tags.
+  finish(store->dispose());
+  makeStore();
+  cloud->silentListeners = true;
+  EXPECT_TRUE(finish(store->init(false)));
+  EXPECT_EQ(idsOf(store->entities()), expected);
+  for (const auto& entity : store->entities()) {
+    const bool renamed = entity.id() == "_leading";
+    if (entity.id().starts_with("e")) continue;
+    EXPECT_EQ(entity.name(), renamed ? "Changed elsewhere" : "Saved " + entity.id());
+    EXPECT_EQ(*store->account()->tags().find(entity.id()), std::vector<std::string>{"t"});
+  }
+  cloud->silentListeners = false;
+}
 
 TEST_F(SignedInFaultTest, ARefusedDeleteBringsBackTheEntityAndItsLink) {
   auto deleting = store->deleteEntity(kAlice, true);

@@ -29,6 +29,7 @@
 #include "services/device_timezone.h"
 #include "services/system_services.h"
 #include "services/timer_source.h"
+#include "services/write_hold.h"
 #include "services/write_ledger.h"
 
 namespace meridale {
@@ -200,6 +201,7 @@ class AppManager : public TazelLoggerMixin<AppManager>,
 
   Dependencies deps_;
   AppManagerState state_;
+  std::shared_ptr<cloud::WriteHold> writeHold_;
 
   bool initInProgress_ = false;
   bool timezoneWatcherAttached_ = false;
