@@ -45,5 +45,7 @@ Window {
             PaintersPage { dark: false }
             PaintersPage { dark: true }
         }
+        FramePage { dark: false }
+        FramePage { dark: true }
     }
 }

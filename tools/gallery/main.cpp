@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "frame/frame_context.h"
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
 
   QQmlApplicationEngine engine;
   meridale::useAppQmlModule(engine);
+  // The frame's views as the program shows them: a 32-pixel title bar, the banner up.
+  meridale::FrameContext::instance()->setWindowToolbarHeight(32);
+  meridale::FrameContext::instance()->setSessionRestoreFailed(true);
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Gallery/Main.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());

@@ -1,0 +1,28 @@
+import QtQuick
+import Meridale
+
+// Back: pops the page when the router can; otherwise goes to `popTarget` ({routeName, title})
+// announcing its title, or home as "Home". `backAction` replaces all of that.
+AppBarButton {
+    id: back
+    property var backAction: null
+    property var popTarget: null
+
+    function goBack() {
+        if (AppRouter.canPop()) {
+            AppRouter.pop()
+        } else if (popTarget) {
+            FrameContext.setSystemTitle(popTarget.title)
+            AppRouter.goNamed(popTarget.routeName)
+        } else {
+            FrameContext.setSystemTitle(FrameContext.texts.homeSystemTitle)
+            AppRouter.goNamed("/home")
+        }
+    }
+
+    objectName: "backButton"
+    icon: "arrow_back"
+    tooltip: FrameContext.texts.commonGoBack || ""
+    radius: 12
+    action: () => back.backAction ? back.backAction() : back.goBack()
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include <test_support/event_loop.h>
+
+#include "app_router.h"
+#include "box_store/box.h"
+#include "box_store/box_store.h"
+#include "frame/frame_context.h"
+#include "frame/system_title.h"
+#include "frames/frame_scheduler.h"
+#include "qml_module/app_qml_module.h"
+#include "shell/router.h"
+#include "window/window_manager.h"
+
+namespace meridale::testing {
+
+// The window facility as the caption buttons see it.
+class FakeWindowFacility final : public WindowManager {
+ public:
+  bool maximized = false;
+  int minimizeCount = 0;
+  int closeCount = 0;
+  int maximizeCount = 0;
+  int unmaximizeCount = 0;
+
+  bool isVisible() const override { return true; }
+  bool isFocused() const override { return true; }
+  bool isMaximized() const override { return maximized; }
+  bool isFullScreen() const override { return false; }
+  void show() override {}
+  void hide() override {}
+  void focus() override {}
+  void restore() override { unmaximize(); }
+  void minimize() override { ++minimizeCount; }
+  void maximize() override {
+    ++maximizeCount;
+    systemMaximizes(true);
+  }
+  void unmaximize() override {
+    ++unmaximizeCount;
+    systemMaximizes(false);
+  }
+  void close() override { ++closeCount; }
+  QSizeF getSize() const override { return {360, 700}; }
+  QPointF getPosition() const override { return {}; }
+  QRectF getBounds() const override { return {0, 0, 360, 700}; }
+  void setSize(QSizeF) override {}
+  void setPosition(QPointF, bool) override {}
+  void setBounds(QRectF, bool) override {}
+  void center() override {}
+  void setMinimumSize(QSizeF) override {}
+  void setResizable(bool) override {}
+  void setMaximizable(bool) override {}
+  void setAlwaysOnTop(bool) override {}
+  bool isAlwaysOnTop() const override { return false; }
+  void setSkipTaskbar(bool) override {}
+  bool isSkipTaskbar() const override { return false; }
+  void setTitle(const QString&) override {}
+  void setTitleBarStyle(TitleBarStyle, bool) override {}
+  TitleBarStyle titleBarStyle() const override { return TitleBarStyle::hidden; }
+  bool windowButtonVisibility() const override { return true; }
+  int getTitleBarHeight() const override { return 32; }
+  void startDragging() override {}
+
+  // The window manager (a shortcut, a double click elsewhere) changes the state.
+  void systemMaximizes(bool on) {
+    maximized = on;
+    notifyListeners([on](WindowListener& l) {
+      if (on) {
+        l.onWindowMaximize();
+      } else {
+        l.onWindowUnmaximize();
+      }
+    });
+  }
+};
+
+class RecordingChrome final : public SystemChrome {
+ public:
+  struct Sent {
+    QString label;
+    QRgb color;
+  };
+  std::vector<Sent> sent;
+  void setApplicationSwitcherDescription(const QString& label, QRgb color) override {
+    sent.push_back({label, color});
+  }
+};
+
+inline RouteDefinition frameRoute(std::string path) {
+  RouteDefinition r;
+  r.path = path;
+  r.name = path;
+  r.view = "RoutePlaceholderPage";
+  return r;
+}
+
+// A window with the application's module, the frame's context over fakes (an in-memory box
+// "settings", a 32-pixel title bar, a manual frame clock) and a router with a few pages.
+class FrameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useAppQmlModule(engine);
+    boxes = BoxStore::inMemory();
+    settings = &boxes->openBox("settings");
+    FrameContext* context = FrameContext::instance();
+    context->setSettings(settings);
+    context->setWindowToolbarHeight(32);
+    context->setWindowManager(&facility);
+    context->setSystemChrome(&chrome);
+    context->setScheduler(&frames);
+    context->setSessionRestoreFailed(false);
+    context->setDismissSessionRestore({});
+    ShellDefinition main{"main",
+                         "",
+                         {},
+                         {frameRoute("/home"), frameRoute("/settings"), frameRoute("/changelogs"),
+                          frameRoute("/sign-in")}};
+    router = std::make_shared<Router>(
+        std::make_shared<const RouteTable>(std::vector<ShellDefinition>{main}),
+        Router::Options{.initialLocation = "/settings"});
+    AppRouter::instance()->setRouter(router);
+    window.resize(360, 700);
+  }
+  void TearDown() override {
+    items.clear();
+    drainEvents();
+    AppRouter::instance()->setRouter(nullptr);
+    FrameContext* context = FrameContext::instance();
+    context->setWindowManager(nullptr);
+    context->setSystemChrome(nullptr);
+    context->setScheduler(nullptr);
+    context->setSettings(nullptr);
+    context->setDismissSessionRestore({});
+  }
+
+  // Makes `qml` (imports added) the window's content at `size`.
+  QQuickItem* show(const QByteArray& qml, QSizeF size = {360, 700}) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl("frame.qml"));
+    auto* item = qobject_cast<QQuickItem*>(component.create());
+    EXPECT_TRUE(item) << component.errorString().toStdString();
+    if (item == nullptr) return nullptr;
+    items.emplace_back(item);
+    window.resize(size.toSize());
+    item->setParentItem(window.contentItem());
+    item->setSize(size);
+    if (!window.isVisible()) {
+      window.show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    // Polishes (rows, columns) and draws, as a frame would.
+    window.grabWindow();
+    return item;
+  }
+
+  static QQuickItem* find(QQuickItem* item, const QString& objectName) {
+    if (item == nullptr) return nullptr;
+    if (item->objectName() == objectName) return item;
+    for (auto* child : item->childItems()) {
+      if (auto* found = find(child, objectName)) return found;
+    }
+    return nullptr;
+  }
+  // The item's rectangle in window coordinates.
+  static QRectF rectOf(QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  }
+  QImage grab() { return window.grabWindow(); }
+  // Taps a kit control (a well, or a button widget over one) as assistive technology does.
+  static void tap(QObject* control) {
+    QObject* well = control->property("well").value<QObject*>();
+    QMetaObject::invokeMethod(well ? well : control, "simulateTap");
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  FakeWindowFacility facility;
+  RecordingChrome chrome;
+  std::unique_ptr<BoxStore> boxes;
+  Box* settings = nullptr;
+  std::shared_ptr<Router> router;
+  std::vector<std::unique_ptr<QQuickItem>> items;
+};
+
+// Colours within one step per channel.
+inline ::testing::AssertionResult near(QColor actual, QColor expected) {
+  const auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
+  if (close(actual.red(), expected.red()) && close(actual.green(), expected.green()) &&
+      close(actual.blue(), expected.blue()) && close(actual.alpha(), expected.alpha())) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << actual.name(QColor::HexArgb).toStdString() << " is not "
+                                       << expected.name(QColor::HexArgb).toStdString();
+}
+
+}  // namespace meridale::testing
