@@ -2,12 +2,15 @@ import QtQuick
 import Meridale
 
 // The application's root view: the routed pages with the layers over every page (window
-// buttons, the drag strip, the session-restore notice, sheets, the forced-update screen), the
-// global shortcuts; or, when start-up failed, the failure view alone.
+// buttons, the drag strip, the session-restore banner, sheets, the forced-update screen), the
+// global shortcuts; or, when start-up failed, the failure view alone. The page titles become the
+// window's title.
 Rectangle {
     id: root
     anchors.fill: parent
     color: Theme.scaffoldBackground
+
+    SystemTitleHandler { }
 
     Loader {
         anchors.fill: parent
@@ -40,14 +43,14 @@ Rectangle {
             }
         }
 
-        ShellWindowButtons {
+        WindowButtons {
             objectName: "windowButtons"
             visible: !AppShell.trayMode
             anchors.top: parent.top
             anchors.right: parent.right
         }
 
-        SessionRestoreNotice {
+        SessionRestoreBanner {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: 12

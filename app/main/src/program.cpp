@@ -56,6 +56,8 @@
 
 #include "app_router.h"
 #include "app_shell.h"
+#include "frame/frame_context.h"
+#include "frame/system_title.h"
 #include "qml_module/app_qml_module.h"
 
 namespace meridale {
@@ -304,6 +306,32 @@ void Program::followShellState() {
     if (auto store = currentStore()) store->dismissSessionRestoreNotice();
   };
   shell->setActions(std::move(actions));
+  followFrameState();
+}
+
+void Program::followFrameState() {
+  FrameContext* frame = FrameContext::instance();
+  frame->setSettings(settings());
+  frame->setWindowToolbarHeight(appWindow_ ? appWindow_->windowToolbarHeight() : 0);
+  frame->setWindowManager(windowManager_.get());
+  if (!titleChrome_) {
+    titleChrome_ = std::make_unique<WindowTitleChrome>([this](const QString& label) {
+      if (windowManager_) windowManager_->setTitle(label);
+    });
+  }
+  frame->setSystemChrome(titleChrome_.get());
+  AppRouter::instance()->setTitleSink([](const std::optional<std::string>& title) {
+    setSystemTitle(title ? std::optional<QString>(QString::fromStdString(*title)) : std::nullopt);
+  });
+  frame->setSessionRestoreFailed(storeObject_ && storeObject_->sessionRestoreFailed());
+  if (storeObject_) {
+    connect(
+        storeObject_, &AppManagerObject::sessionRestoreFailedChanged, serviceContext_,
+        [this, frame] { frame->setSessionRestoreFailed(storeObject_->sessionRestoreFailed()); });
+  }
+  frame->setDismissSessionRestore([this] {
+    if (auto current = currentStore()) current->dismissSessionRestoreNotice();
+  });
 }
 
 void Program::releaseStoreObject() {
@@ -357,6 +385,8 @@ void Program::shutdown() {
   // storage commit every write as it is made.
   firestore_.reset();
   if (appWindow_ && windowManager_) windowManager_->removeListener(&appWindow_->listener());
+  FrameContext::instance()->setWindowManager(nullptr);
+  FrameContext::instance()->setSystemChrome(nullptr);
 }
 
 // ---------------------------------------------------------------- start-up steps

@@ -23,6 +23,7 @@ namespace meridale {
 class AppManager;
 class AppManagerObject;
 class AppWindow;
+class SystemChrome;
 class BoxStore;
 class FirebaseAuth;
 class FirebaseFirestore;
@@ -111,6 +112,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QCoro::Task<void> startApp();
   QCoro::Task<void> revealStartupFailureWindow();
   void followShellState();
+  // The page frame's window, settings, title and session-restore flag.
+  void followFrameState();
   void scheduleWidgetPresentationRefresh();
   // The views' `AppManager` lets go of the store being torn down.
   void releaseStoreObject();
@@ -138,6 +141,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::unique_ptr<LocaleController> localeController_;
   std::shared_ptr<Router> router_;
   AppManagerObject* storeObject_ = nullptr;
+  // Where the page titles go: the window title.
+  std::unique_ptr<SystemChrome> titleChrome_;
   QTimer widgetRefresh_;
   // Connections to the services of the current start, renewed by every start.
   QObject* serviceContext_ = nullptr;
