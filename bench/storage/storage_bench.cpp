@@ -7,15 +7,20 @@
 
 #include <string>
 
+#include <core/model/entity.h>
+#include <core/time/world_map.h>
 #include <records/json.h>
 #include <tazel_storage/json_codec.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 
+#include "stored_board.h"
+
 namespace meridale {
 namespace {
 
 constexpr int kEntries = 1000;
+const FakeClock kClock = FakeClock::atMillis(1'773'144'000'000);
 
 // About 1.5 KB of JSON, shaped like a stored person with a location and links.
 Json entity(int i) {
@@ -99,12 +104,9 @@ void BM_ContainerGetAllReadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ContainerGetAllReadOnly)->Unit(benchmark::kMillisecond);
 
-// The floor a full read is measured against: the same rows read with SQLite's own calls and
-// each value parsed by simdjson, nothing built from either.
-void BM_FloorSqliteSimdjson(benchmark::State& state) {
-  Fixture fixture;
-  fixture.container->addAll(entities());
-  const std::string path = fixture.dir.filePath("preferences.sqlite3").toStdString();
+// The floor a full read is measured against: the rows of `container` read with SQLite's own
+// calls and each value parsed by simdjson, nothing built from either.
+void floorRead(benchmark::State& state, const std::string& path, const std::string& container) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
@@ -113,10 +115,13 @@ void BM_FloorSqliteSimdjson(benchmark::State& state) {
                      "SELECT key, kind, value FROM preferences WHERE key >= ?1 AND key < ?2"
                      " ORDER BY key",
                      -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  // The prefix and its successor ("___" then "__`").
+  const std::string from = container + "___";
+  const std::string to = container + "__`";
   simdjson::dom::parser parser;
   for (auto _ : state) {
-    sqlite3_bind_text(stmt, 1, "entities___", -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 2, "entities__`", -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 1, from.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, to.c_str(), -1, SQLITE_STATIC);
     std::size_t fields = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
@@ -131,6 +136,12 @@ void BM_FloorSqliteSimdjson(benchmark::State& state) {
   }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
+}
+
+void BM_FloorSqliteSimdjson(benchmark::State& state) {
+  Fixture fixture;
+  fixture.container->addAll(entities());
+  floorRead(state, fixture.dir.filePath("preferences.sqlite3").toStdString(), "entities");
 }
 BENCHMARK(BM_FloorSqliteSimdjson)->Unit(benchmark::kMillisecond);
 
@@ -159,6 +170,60 @@ void BM_ContainerSingleAdd(benchmark::State& state) {
   for (auto _ : state) fixture.container->add(value);
 }
 BENCHMARK(BM_ContainerSingleAdd)->Unit(benchmark::kMicrosecond);
+
+// 1,000 stored entities as the program keeps them (the read of a start from the cache), in two
+// containers: one reading records straight from the parsed text, one through a Json tree.
+// Argument of each benchmark: how many entities of every ten carry coordinates (reading those
+// also computes the day's solar events).
+struct EntityFixture {
+  QTemporaryDir dir;
+  std::shared_ptr<TazelStorage> store;
+  std::shared_ptr<JsonStorageContainer<Entity>> direct;
+  std::shared_ptr<JsonStorageContainer<Entity>> viaTree;
+
+  explicit EntityFixture(int placed) {
+    WorldMap::load();
+    store = TazelStorage::open(std::make_shared<SharedPreferencesBackend>(
+        PreferencesStore::open(dir.filePath("preferences.sqlite3").toStdString())));
+    auto id = [](const Entity& e) { return e.id(); };
+    auto toJson = [](const Entity& e) { return e.toJson(); };
+    direct = store->jsonContainer<Entity>(
+        "entities", [](JsonView j) { return Entity::fromJson(j, kClock); }, id, toJson);
+    viaTree = store->jsonContainer<Entity>(
+        "trees", [](const Json& j) { return Entity::fromJson(j, kClock); }, id, toJson);
+    std::vector<Entity> records;
+    for (const auto& json : bench::storedBoard(placed)) {
+      records.push_back(Entity::fromJson(json, kClock));
+    }
+    direct->addAll(records);
+    viaTree->addAll(records);
+  }
+  std::string path() const { return dir.filePath("preferences.sqlite3").toStdString(); }
+};
+
+void BM_EntityContainerGetAll(benchmark::State& state) {
+  EntityFixture fixture(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto all = fixture.direct->getAll();
+    benchmark::DoNotOptimize(all);
+  }
+}
+BENCHMARK(BM_EntityContainerGetAll)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_EntityContainerGetAllViaTree(benchmark::State& state) {
+  EntityFixture fixture(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto all = fixture.viaTree->getAll();
+    benchmark::DoNotOptimize(all);
+  }
+}
+BENCHMARK(BM_EntityContainerGetAllViaTree)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_EntityFloorSqliteSimdjson(benchmark::State& state) {
+  EntityFixture fixture(static_cast<int>(state.range(0)));
+  floorRead(state, fixture.path(), "entities");
+}
+BENCHMARK(BM_EntityFloorSqliteSimdjson)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace meridale

@@ -114,7 +114,7 @@ QCoro::Task<void> RemindersService::init() {
 void RemindersService::initCache() {
   try {
     container_ = TazelStorage::instance().jsonContainer<Reminder>(
-        kContainer, [](Json json) { return Reminder::fromJson(json); },
+        kContainer, [](JsonView json) { return Reminder::fromJson(json); },
         [](const Reminder& reminder) { return reminder.id(); },
         [](const Reminder& reminder) { return reminder.toJson(); });
     publish(container_->getValues());

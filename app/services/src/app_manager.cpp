@@ -150,11 +150,11 @@ bool AppManager::initFromCache() {
       "account", [](const Json& json) { return Account::fromJson(json); },
       [](const Account& account) { return account.toJson(); });
   entitiesContainer_ = storage.jsonContainer<Entity>(
-      "entities", [](const Json& json) { return Entity::fromJson(json); },
+      "entities", [](JsonView json) { return Entity::fromJson(json); },
       [](const Entity& entity) { return entity.id(); },
       [](const Entity& entity) { return entity.toJson(); });
   userHolder_ = storage.jsonItemHolder<Entity>(
-      "user", [](const Json& json) { return Entity::fromJson(json); },
+      "user", [](JsonView json) { return Entity::fromJson(json); },
       [](const Entity& entity) { return entity.toJson(); });
 
   const auto cachedUid = getLastSavedUid();

@@ -199,7 +199,7 @@ class StoreTest : public ::testing::Test {
     storage().setJson("account", account.toJson());
     storage().setJson("user", user.toJson());
     auto container = storage().jsonContainer<Entity>(
-        "entities", [](const Json& j) { return Entity::fromJson(j); },
+        "entities", [](JsonView j) { return Entity::fromJson(j); },
         [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); });
     container->addAll(entities);
   }
@@ -216,13 +216,13 @@ class StoreTest : public ::testing::Test {
 
   std::optional<Entity> cachedEntity(const std::string& id) {
     auto container = storage().jsonContainer<Entity>(
-        "entities", [](const Json& j) { return Entity::fromJson(j); },
+        "entities", [](JsonView j) { return Entity::fromJson(j); },
         [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); });
     return container->get(id);
   }
   std::vector<std::string> cachedEntityIds() {
     auto container = storage().jsonContainer<Entity>(
-        "entities", [](const Json& j) { return Entity::fromJson(j); },
+        "entities", [](JsonView j) { return Entity::fromJson(j); },
         [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); });
     std::vector<std::string> ids;
     for (const auto& entity : container->getValues()) ids.push_back(entity.id());

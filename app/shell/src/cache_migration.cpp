@@ -42,7 +42,7 @@ void migrateCachesToLocalStorage(BoxStore& boxes, TazelStorage& storage) {
   try {
     Box& general = boxes.openBox("general");
     auto container = storage.jsonContainer<Entity>(
-        "entities", [](const Json& json) { return Entity::fromJson(json); },
+        "entities", [](JsonView json) { return Entity::fromJson(json); },
         [](const Entity& entity) { return entity.id(); },
         [](const Entity& entity) { return entity.toJson(); });
     Box& legacyEntities = boxes.openBox("entities");

@@ -7,7 +7,7 @@
 namespace meridale {
 
 namespace {
-std::string describe(const Json& value) {
+std::string describe(JsonView value) {
   if (value.is_null()) return "null";
   if (value.is_number()) return "a number";
   return std::string("a ") + value.type_name();
@@ -21,84 +21,109 @@ DecodingError::DecodingError(std::string className, std::string key, std::string
       key_(std::move(key)),
       cause_(std::move(cause)) {}
 
-JsonReader::JsonReader(const Json& json, std::string className)
+JsonReader::JsonReader(JsonView json, std::string className)
     : json_(json), className_(std::move(className)) {
   if (!json_.is_object()) fail("", kindCause("an object", json_));
 }
 
-const Json* JsonReader::raw(std::string_view key) const {
-  auto found = json_.find(key);
-  return found == json_.end() ? nullptr : &*found;
+std::optional<JsonView> JsonReader::raw(std::string_view key) const {
+  return json_.find(key);
 }
 
 bool JsonReader::isAbsent(std::string_view key) const {
-  const Json* v = raw(key);
-  return v == nullptr || v->is_null();
+  const auto v = raw(key);
+  return !v || v->is_null();
 }
 
 void JsonReader::fail(std::string_view key, std::string cause) const {
   throw DecodingError(className_, std::string(key), std::move(cause));
 }
 
-std::string JsonReader::kindCause(std::string_view expected, const Json& got) {
+std::string JsonReader::kindCause(std::string_view expected, JsonView got) {
   return "expected " + std::string(expected) + ", got " + describe(got);
 }
 
-const Json& JsonReader::require(std::string_view key) const {
-  const Json* v = raw(key);
-  if (v == nullptr) fail(key, "missing required value");
+JsonView JsonReader::require(std::string_view key) const {
+  const auto v = raw(key);
+  if (!v) fail(key, "missing required value");
   if (v->is_null()) fail(key, "required value is null");
   return *v;
 }
 
-std::string JsonReader::string(std::string_view key) const {
-  const Json& v = require(key);
+std::optional<JsonView> JsonReader::present(std::string_view key) const {
+  auto v = raw(key);
+  if (v && v->is_null()) return std::nullopt;
+  return v;
+}
+
+std::string JsonReader::stringOf(std::string_view key, JsonView v) const {
   if (!v.is_string()) fail(key, kindCause("a string", v));
-  return v.get<std::string>();
+  return v.string();
+}
+
+std::string_view JsonReader::codeOf(std::string_view key, JsonView v) const {
+  if (!v.is_string()) fail(key, kindCause("a string", v));
+  return v.stringView();
+}
+
+std::string JsonReader::string(std::string_view key) const {
+  return stringOf(key, require(key));
 }
 
 std::optional<std::string> JsonReader::optString(std::string_view key) const {
-  if (isAbsent(key)) return std::nullopt;
-  return string(key);
+  const auto v = present(key);
+  if (!v) return std::nullopt;
+  return stringOf(key, *v);
+}
+
+double JsonReader::numberOf(std::string_view key, JsonView v) const {
+  if (!v.is_number()) fail(key, kindCause("a number", v));
+  return v.number();
 }
 
 double JsonReader::number(std::string_view key) const {
-  const Json& v = require(key);
-  if (!v.is_number()) fail(key, kindCause("a number", v));
-  return v.get<double>();
+  return numberOf(key, require(key));
 }
 
 std::optional<double> JsonReader::optNumber(std::string_view key) const {
-  if (isAbsent(key)) return std::nullopt;
-  return number(key);
+  const auto v = present(key);
+  if (!v) return std::nullopt;
+  return numberOf(key, *v);
 }
 
 std::int64_t JsonReader::integer(std::string_view key) const {
-  const Json& v = require(key);
+  return integerOf(key, require(key));
+}
+
+std::int64_t JsonReader::integerOf(std::string_view key, JsonView v) const {
   if (v.is_number_unsigned()) {
-    const std::uint64_t u = v.get<std::uint64_t>();
+    const std::uint64_t u = v.uint64();
     if (u > static_cast<std::uint64_t>(INT64_MAX)) {
       fail(key, "integer " + std::to_string(u) + " is beyond the signed 64-bit range");
     }
     return static_cast<std::int64_t>(u);
   }
-  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_integer()) return v.int64();
   if (!v.is_number()) fail(key, kindCause("a number", v));
-  const double d = v.get<double>();
+  const double d = v.number();
   // Anything outside this range cannot be an integer of ours (and the cast would be undefined).
   if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) fail(key, "number cannot be made an integer");
   return static_cast<std::int64_t>(std::trunc(d));
 }
 
 std::optional<std::int64_t> JsonReader::optInteger(std::string_view key) const {
-  if (isAbsent(key)) return std::nullopt;
-  return integer(key);
+  const auto v = present(key);
+  if (!v) return std::nullopt;
+  return integerOf(key, *v);
+}
+
+bool JsonReader::booleanOf(std::string_view key, JsonView v) const {
+  if (!v.is_boolean()) fail(key, kindCause("a boolean", v));
+  return v.boolean();
 }
 
 bool JsonReader::boolean(std::string_view key) const {
-  const Json& v = require(key);
-  if (!v.is_boolean()) fail(key, kindCause("a boolean", v));
-  return v.get<bool>();
+  return booleanOf(key, require(key));
 }
 
 bool JsonReader::boolean(std::string_view key, bool fallback) const {
@@ -106,14 +131,15 @@ bool JsonReader::boolean(std::string_view key, bool fallback) const {
 }
 
 std::optional<bool> JsonReader::optBoolean(std::string_view key) const {
-  if (isAbsent(key)) return std::nullopt;
-  return boolean(key);
+  const auto v = present(key);
+  if (!v) return std::nullopt;
+  return booleanOf(key, *v);
 }
 
 std::vector<std::string> JsonReader::stringList(std::string_view key) const {
-  return list<std::string>(key, [&](const Json& item) {
+  return list<std::string>(key, [&](JsonView item) {
     if (!item.is_string()) fail(key, "list element: " + kindCause("a string", item));
-    return item.get<std::string>();
+    return item.string();
   });
 }
 
@@ -125,19 +151,21 @@ OrderedSet<std::string> JsonReader::stringSet(std::string_view key) const {
 OrderedMap<std::string, std::vector<std::string>> JsonReader::stringListMap(
     std::string_view key) const {
   OrderedMap<std::string, std::vector<std::string>> out;
-  if (isAbsent(key)) return out;
-  const Json& value = *raw(key);
+  const auto present = this->present(key);
+  if (!present) return out;
+  const JsonView value = *present;
   if (!value.is_object()) fail(key, kindCause("an object", value));
-  for (const auto& [k, v] : value.items()) {
+  value.forEachField([&](std::string_view name, JsonView v) {
+    const std::string k(name);
     if (!v.is_array()) fail(key, "value of \"" + k + "\": " + kindCause("an array", v));
     std::vector<std::string> items;
     items.reserve(v.size());
-    for (const auto& item : v) {
+    v.forEachItem([&](JsonView item) {
       if (!item.is_string()) fail(key, "element of \"" + k + "\": " + kindCause("a string", item));
-      items.push_back(item.get<std::string>());
-    }
+      items.push_back(item.string());
+    });
     out.set(k, std::move(items));
-  }
+  });
   return out;
 }
 

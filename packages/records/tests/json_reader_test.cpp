@@ -19,7 +19,7 @@ struct Sample : ValueEquality<Sample> {
 
   auto props() const { return std::tie(id, count, color, users, tags, note); }
 
-  static Sample fromJson(const Json& json) {
+  static Sample fromJson(JsonView json) {
     JsonReader r(json, "Sample");
     Sample s;
     s.id = r.string("id");
@@ -82,14 +82,20 @@ TEST(JsonReader, FirstBadKeyEndsTheReadNamingClassKeyAndCause) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
-    try {
-      Sample::fromJson(Json::parse(c.json));
-      ADD_FAILURE() << "read did not fail";
-    } catch (const DecodingError& e) {
-      EXPECT_EQ(e.className(), "Sample");
-      EXPECT_EQ(e.key(), c.key);
-      EXPECT_NE(e.cause().find(c.causePart), std::string::npos) << e.cause();
-      EXPECT_NE(std::string(e.what()).find("Sample"), std::string::npos);
+    // From a Json tree and straight from the parsed text alike.
+    const Json tree = Json::parse(c.json);
+    const ParsedJson parsed(c.json);
+    ASSERT_TRUE(parsed.root());
+    for (const JsonView view : {JsonView(tree), *parsed.root()}) {
+      try {
+        Sample::fromJson(view);
+        ADD_FAILURE() << "read did not fail";
+      } catch (const DecodingError& e) {
+        EXPECT_EQ(e.className(), "Sample");
+        EXPECT_EQ(e.key(), c.key);
+        EXPECT_NE(e.cause().find(c.causePart), std::string::npos) << e.cause();
+        EXPECT_NE(std::string(e.what()).find("Sample"), std::string::npos);
+      }
     }
   }
 }
@@ -98,7 +104,7 @@ TEST(JsonReader, NestedErrorsPassThroughUnchanged) {
   Json outer = Json::parse(R"({"inner":{"id":7}})");
   JsonReader r(outer, "Outer");
   try {
-    r.object<Sample>("inner", [](const Json& j) { return Sample::fromJson(j); });
+    r.object<Sample>("inner", [](JsonView j) { return Sample::fromJson(j); });
     FAIL();
   } catch (const DecodingError& e) {
     EXPECT_EQ(e.className(), "Sample");
@@ -107,7 +113,7 @@ TEST(JsonReader, NestedErrorsPassThroughUnchanged) {
   Json notObject = Json::parse(R"({"inner":"x"})");
   JsonReader r2(notObject, "Outer");
   try {
-    r2.object<Sample>("inner", [](const Json& j) { return Sample::fromJson(j); });
+    r2.object<Sample>("inner", [](JsonView j) { return Sample::fromJson(j); });
     FAIL();
   } catch (const DecodingError& e) {
     EXPECT_EQ(e.className(), "Outer");

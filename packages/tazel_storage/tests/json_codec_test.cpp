@@ -134,6 +134,14 @@ TEST(JsonCodecTest, NestingBeyondTheBoundIsRefused) {
       }
     }
   }
+  // An empty innermost list or object is a level too (the fast reader alone counted it short).
+  for (const std::string& text :
+       {std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']'),
+        nested(kMaxJsonDepth, true, "{}"), nested(kMaxJsonDepth, false, "{}")}) {
+    EXPECT_THROW(jsonDecode(text), FormatError);
+    EXPECT_EQ(tryJsonDecode(text), std::nullopt);
+  }
+  expectSameAsStandardReader(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']'));
 }
 
 TEST(JsonCodecTest, FormatErrorsGiveThePositionAndNeverQuoteTheText) {

@@ -19,7 +19,7 @@ struct Note {
   std::string id;
   std::string text;
 
-  static Note fromJson(const Json& json) {
+  static Note fromJson(JsonView json) {
     JsonReader reader(json, "Note");
     return Note{reader.string("id"), reader.string("text")};
   }
@@ -261,6 +261,41 @@ TEST_F(StorageContainerTest, MalformedEntriesAreSkippedLoggedAndKept) {
   EXPECT_THROW(entities->get("c"), TypeError);
   EXPECT_THROW(entities->get("d"), DecodingError);
   TazelLogger::setPrinter(previous);
+}
+
+// A reader of Json trees gets a tree built from the stored text; records and errors are those
+// of a reader fed straight from the parsed text.
+TEST_F(StorageContainerTest, ReadersOfJsonTreesReadTheSameRecordsAndErrors) {
+  auto views = notes("notes");
+  auto trees = store->jsonContainer<Note>(
+      "trees", [](const Json& json) { return Note::fromJson(json); },
+      [](const Note& n) { return n.id; }, [](const Note& n) { return n.toJson(); });
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"a", R"({"id":"a","text":"A","id":"a2"})"},
+      {"b", R"({"id":"b","text":"B)"},
+      {"c", R"([1])"},
+      {"d", R"({"id":"d","text":[]})"},
+      {"e", R"({"id":"e","text":"-0","n":-0})"},
+      {"f", R"({"id":"f","n":1e400,"text":"F"})"}};
+  for (const auto& [key, text] : stored) {
+    backend->setString("notes___" + key, text);
+    backend->setString("trees___" + key, text);
+  }
+  EXPECT_EQ(views->getValues(), trees->getValues());
+  EXPECT_EQ(views->getValues(), (std::vector<Note>{{"a2", "A"}, {"e", "-0"}}));
+  auto failure = [](auto& container, const std::string& key) {
+    try {
+      container->get(key);
+    } catch (const std::exception& e) {
+      return LogError::of(e).type + ": " + e.what();
+    }
+    return std::string("<no error>");
+  };
+  for (const auto& [key, text] : stored) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(failure(views, key), failure(trees, key));
+  }
+  EXPECT_EQ(failure(views, "f"), "FormatError: Malformed JSON: a number out of range");
 }
 
 TEST_F(StorageContainerTest, ContainersWhoseNamesSharePrefixesStayApart) {

@@ -27,7 +27,7 @@ Json UserInfo::toJson() const {
   return json;
 }
 
-UserInfo UserInfo::fromJson(const Json& json) {
+UserInfo UserInfo::fromJson(JsonView json) {
   const JsonReader reader(json, "UserInfo");
   return UserInfo{
       .providerId = reader.string("providerId"),
@@ -52,7 +52,7 @@ Json AuthUser::toJson() const {
   return json;
 }
 
-AuthUser AuthUser::fromJson(const Json& json) {
+AuthUser AuthUser::fromJson(JsonView json) {
   const JsonReader reader(json, "AuthUser");
   return AuthUser{
       .uid = reader.string("uid"),
@@ -74,7 +74,7 @@ AuthUser AuthUser::fromLookup(const Json& entry) {
       .displayName = nonEmpty(reader, "displayName"),
       .photoUrl = nonEmpty(reader, "photoUrl"),
   };
-  user.providerData = reader.list<UserInfo>("providerUserInfo", [](const Json& item) {
+  user.providerData = reader.list<UserInfo>("providerUserInfo", [](JsonView item) {
     const JsonReader info(item, "UserInfo");
     return UserInfo{
         .providerId = info.string("providerId"),

@@ -10,8 +10,7 @@ AbbrGroupModel::AbbrGroupModel(Fields fields, std::optional<double> latitude,
   populateSolarEvents();
 }
 
-std::shared_ptr<const AbbrGroupModel> AbbrGroupModel::fromJson(const Json& json,
-                                                               const Clock& clock) {
+std::shared_ptr<const AbbrGroupModel> AbbrGroupModel::fromJson(JsonView json, const Clock& clock) {
   const JsonReader reader(json, "AbbrGroupModel");
   Fields f;
   f.label = reader.string("label");
@@ -23,7 +22,7 @@ std::shared_ptr<const AbbrGroupModel> AbbrGroupModel::fromJson(const Json& json,
   f.standardUtcOffset = reader.string("standardUtcOffset");
   f.daylightUtcOffset = reader.string("daylightUtcOffset");
   // Unlike the optional name lists elsewhere, the regions must be there.
-  if (const Json* regions = reader.raw("regions"); regions == nullptr)
+  if (const auto regions = reader.raw("regions"); !regions)
     reader.fail("regions", "missing required value");
   else if (regions->is_null())
     reader.fail("regions", "required value is null");

@@ -15,11 +15,11 @@ CountryModel::CountryModel(std::string timezone, CountryPtr country, const Clock
   populateSolarEvents();
 }
 
-std::shared_ptr<const CountryModel> CountryModel::fromJson(const Json& json, const Clock& clock) {
+std::shared_ptr<const CountryModel> CountryModel::fromJson(JsonView json, const Clock& clock) {
   const JsonReader reader(json, "CountryModel");
   auto timezone = reader.string("timezone");
   auto country =
-      reader.object<Country>("country", [](const Json& value) { return Country::fromJson(value); });
+      reader.object<Country>("country", [](JsonView value) { return Country::fromJson(value); });
   return std::make_shared<const CountryModel>(
       std::move(timezone), std::make_shared<const Country>(std::move(country)), clock);
 }

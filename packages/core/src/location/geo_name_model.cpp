@@ -12,17 +12,16 @@ GeoNameModel::GeoNameModel(Fields fields, std::optional<double> latitude,
   populateSolarEvents();
 }
 
-std::optional<std::string> GeoNameModel::readCountry(const Json& json, const std::string& key) {
+std::optional<std::string> GeoNameModel::readCountry(JsonView json, const std::string& key) {
   const JsonReader reader(json, "GeoNameModel");
-  if (const Json* value = reader.raw(key); value != nullptr && value->is_string())
-    return value->get<std::string>();
-  const Json* english = reader.raw("cou_name_en");
-  if (english == nullptr || english->is_null()) return std::nullopt;
+  if (const auto value = reader.raw(key); value && value->is_string()) return value->string();
+  const auto english = reader.raw("cou_name_en");
+  if (!english || english->is_null()) return std::nullopt;
   if (!english->is_string()) reader.fail(key, JsonReader::kindCause("a string", *english));
-  return english->get<std::string>();
+  return english->string();
 }
 
-std::shared_ptr<const GeoNameModel> GeoNameModel::fromJson(const Json& json, const Clock& clock) {
+std::shared_ptr<const GeoNameModel> GeoNameModel::fromJson(JsonView json, const Clock& clock) {
   const JsonReader reader(json, "GeoNameModel");
   Fields fields;
   fields.id = reader.integer("geoname_id");

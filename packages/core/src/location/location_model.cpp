@@ -21,10 +21,10 @@ LocationModel::LocationModel(std::string type, std::optional<double> latitude,
                              std::optional<double> longitude, const Clock& clock)
     : type_(std::move(type)), latitude_(latitude), longitude_(longitude), clock_(&clock) {}
 
-LocationModelPtr LocationModel::fromJson(const Json& json, const Clock& clock) {
-  const Json* type = json.is_object() && json.contains("type") ? &json["type"] : nullptr;
-  if (type != nullptr && type->is_string()) {
-    const auto& code = type->get_ref<const std::string&>();
+LocationModelPtr LocationModel::fromJson(JsonView json, const Clock& clock) {
+  const auto type = json.find("type");
+  if (type && type->is_string()) {
+    const std::string code = type->string();
     if (code == "city" || code == GeoNameModel::kType) return GeoNameModel::fromJson(json, clock);
     if (code == TimezoneModel::kType) return TimezoneModel::fromJson(json, clock);
     if (code == TimezoneOffsetModel::kType) return TimezoneOffsetModel::fromJson(json, clock);
@@ -33,7 +33,7 @@ LocationModelPtr LocationModel::fromJson(const Json& json, const Clock& clock) {
     throw std::invalid_argument("Invalid LocationModel type: " + code);
   }
   throw std::invalid_argument("Invalid LocationModel type: " +
-                              (type == nullptr ? std::string("null") : type->dump()));
+                              (type ? type->dump() : std::string("null")));
 }
 
 std::shared_ptr<const TimeZoneLocation> LocationModel::location() const {

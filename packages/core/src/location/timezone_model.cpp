@@ -10,7 +10,7 @@ TimezoneModel::TimezoneModel(std::string timezone, std::optional<double> latitud
   populateSolarEvents();
 }
 
-std::shared_ptr<const TimezoneModel> TimezoneModel::fromJson(const Json& json, const Clock& clock) {
+std::shared_ptr<const TimezoneModel> TimezoneModel::fromJson(JsonView json, const Clock& clock) {
   const JsonReader reader(json, "TimezoneModel");
   auto timezone = reader.string("timezone");
   const auto latitude = reader.optNumber("latitude");

@@ -15,11 +15,11 @@ TimezoneOffsetModel::TimezoneOffsetModel(AbbrUTCOffsetPtr utcOffset, std::int64_
   populateSolarEvents();
 }
 
-std::shared_ptr<const TimezoneOffsetModel> TimezoneOffsetModel::fromJson(const Json& json,
+std::shared_ptr<const TimezoneOffsetModel> TimezoneOffsetModel::fromJson(JsonView json,
                                                                          const Clock& clock) {
   const JsonReader reader(json, "TimezoneOffsetModel");
   auto utcOffset = reader.object<AbbrUTCOffset>(
-      "utcOffset", [](const Json& value) { return AbbrUTCOffset::fromJson(value); });
+      "utcOffset", [](JsonView value) { return AbbrUTCOffset::fromJson(value); });
   const auto offsetMinutes = readOffsetMinutes(reader, "offsetMinutes");
   const auto latitude = reader.optNumber("latitude");
   const auto longitude = reader.optNumber("longitude");

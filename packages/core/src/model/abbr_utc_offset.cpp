@@ -27,7 +27,7 @@ Json AbbrUTCOffset::toJson() const {
   return json;
 }
 
-AbbrUTCOffset AbbrUTCOffset::fromJson(const Json& json) {
+AbbrUTCOffset AbbrUTCOffset::fromJson(JsonView json) {
   JsonReader reader(json, "AbbrUTCOffset");
   auto abbr = reader.string("abbr");
   auto name = reader.string("name");

@@ -4,7 +4,7 @@
 
 namespace meridale {
 
-Account Account::fromJson(const Json& json) {
+Account Account::fromJson(JsonView json) {
   const JsonReader reader(json, "Account");
   Fields fields;
   fields.id = reader.string("id");

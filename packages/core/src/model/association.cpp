@@ -34,14 +34,12 @@ Association::Association(std::string id, AssociationType type, std::string name,
                          std::optional<std::string> photoUrl)
     : id_(std::move(id)), type_(type), name_(std::move(name)), photoUrl_(std::move(photoUrl)) {}
 
-AssociationPtr Association::fromJson(const Json& json) {
-  const Json* type = nullptr;
-  if (json.is_object()) {
-    const auto found = json.find("type");
-    if (found != json.end()) type = &*found;
-  }
-  // A missing, null or non-text "type" is a type error, not a decoding error of a kind.
-  const auto code = (type != nullptr ? *type : Json()).get<std::string>();
+AssociationPtr Association::fromJson(JsonView json) {
+  const auto type = json.find("type");
+  // A missing, null or non-text "type" is Json's type error, not a decoding error of a kind.
+  const std::string code = type && type->is_string()
+                               ? type->string()
+                               : (type ? type->toJson() : Json()).get<std::string>();
   const auto kind = associationTypeCodes().parse(code);
   if (!kind) throw std::invalid_argument("No enumeration value with name \"" + code + "\"");
   switch (*kind) {
@@ -75,7 +73,7 @@ ContactLink::ContactLink(std::string id, std::string name, std::optional<std::st
       emails_(std::move(emails)),
       phoneNumbers_(std::move(phoneNumbers)) {}
 
-std::shared_ptr<const ContactLink> ContactLink::fromJson(const Json& json) {
+std::shared_ptr<const ContactLink> ContactLink::fromJson(JsonView json) {
   const JsonReader reader(json, "ContactLink");
   auto id = reader.string("id");
   const auto platformOrigin = requiredCode(reader, "platformOrigin", contactPlatformOriginCodes());
@@ -104,7 +102,7 @@ SlackLink::SlackLink(std::string id, std::string name, std::optional<std::string
       teamName_(std::move(teamName)),
       timeZone_(std::move(timeZone)) {}
 
-std::shared_ptr<const SlackLink> SlackLink::fromJson(const Json& json) {
+std::shared_ptr<const SlackLink> SlackLink::fromJson(JsonView json) {
   const JsonReader reader(json, "SlackLink");
   auto id = reader.string("id");
   auto name = reader.string("name");
@@ -130,7 +128,7 @@ DiscordLink::DiscordLink(std::string id, std::string name, std::optional<std::st
     : AssociationKind(std::move(id), kType, std::move(name), std::move(photoUrl)),
       serverId_(std::move(serverId)) {}
 
-std::shared_ptr<const DiscordLink> DiscordLink::fromJson(const Json& json) {
+std::shared_ptr<const DiscordLink> DiscordLink::fromJson(JsonView json) {
   const JsonReader reader(json, "DiscordLink");
   auto name = reader.string("name");
   auto photoUrl = reader.optString("photoUrl");
@@ -151,7 +149,7 @@ GithubLink::GithubLink(std::string id, std::string name, std::optional<std::stri
     : AssociationKind(std::move(id), kType, std::move(name), std::move(photoUrl)),
       username_(std::move(username)) {}
 
-std::shared_ptr<const GithubLink> GithubLink::fromJson(const Json& json) {
+std::shared_ptr<const GithubLink> GithubLink::fromJson(JsonView json) {
   const JsonReader reader(json, "GithubLink");
   auto id = reader.string("id");
   auto name = reader.string("name");

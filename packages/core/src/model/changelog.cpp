@@ -11,7 +11,7 @@ Changelog::Changelog(std::string version, std::string body, std::optional<TimePo
 Changelog::Changelog(Undated, std::optional<TimePoint> date, std::string version, std::string body)
     : date_(date), version_(std::move(version)), body_(std::move(body)) {}
 
-Changelog Changelog::fromJson(const Json& json) {
+Changelog Changelog::fromJson(JsonView json) {
   const JsonReader reader(json, "Changelog");
   auto date = DateTimeConverter::read(reader, "date");
   auto version = reader.string("version");

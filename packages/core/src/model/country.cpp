@@ -125,7 +125,7 @@ Json Country::toJson() const {
   return json;
 }
 
-Country Country::fromJson(const Json& json) {
+Country Country::fromJson(JsonView json) {
   JsonReader reader(json, "Country");
   const auto id = reader.optInteger("id").value_or(-1);
   auto name = reader.string("name");
@@ -134,7 +134,7 @@ Country Country::fromJson(const Json& json) {
   const auto latitude = reader.optNumber("latitude");
   const auto longitude = reader.optNumber("longitude");
   // The zones are required; stringList alone would take a missing list as empty.
-  if (reader.raw("timezones") == nullptr) reader.fail("timezones", "missing required value");
+  if (!reader.raw("timezones")) reader.fail("timezones", "missing required value");
   if (reader.isAbsent("timezones")) reader.fail("timezones", "required value is null");
   auto timezones = ownedList(reader.stringList("timezones"));
   auto alternateNames = ownedList(reader.stringList("alternate_names"));

@@ -10,34 +10,34 @@ namespace {
 constexpr const char* kClassName = "Entity";
 
 // The earlier releases' shapes, on a copy; nullopt when `json` needs no repair.
-std::optional<Json> repairLegacy(const Json& json) {
+std::optional<Json> repairLegacy(JsonView json) {
   if (!json.is_object() || json.contains("userLocation")) return std::nullopt;
   const auto city = json.find("city");
-  if (city != json.end() && city->is_object()) {
-    Json repaired = json;
-    Json location = *city;
+  if (city && city->is_object()) {
+    Json repaired = json.toJson();
+    Json location = city->toJson();
     location["type"] = "city";  // reads as a gazetteer place
     repaired["userLocation"] = std::move(location);
     return repaired;
   }
   const auto zone = json.find("timeZoneName");
-  if (zone != json.end() && !zone->is_null()) {
-    Json repaired = json;
+  if (zone && !zone->is_null()) {
+    Json repaired = json.toJson();
     repaired["userLocation"] = {{"type", "timezone"},
                                 {"latitude", nullptr},
                                 {"longitude", nullptr},
-                                {"timezone", zone->get<std::string>()}};
+                                {"timezone", zone->toJson().get<std::string>()}};
     return repaired;
   }
   return std::nullopt;
 }
 
-Entity readStrict(const Json& json, const Clock& clock) {
+Entity readStrict(JsonView json, const Clock& clock) {
   const JsonReader reader(json, kClassName);
   Entity::Fields fields;
   fields.id = reader.string("id");
   fields.name = reader.optString("name");
-  fields.userLocation = reader.object<LocationModelPtr>("userLocation", [&](const Json& value) {
+  fields.userLocation = reader.object<LocationModelPtr>("userLocation", [&](JsonView value) {
     try {
       return LocationModel::fromJson(value, clock);
     } catch (const DecodingError&) {
@@ -49,7 +49,7 @@ Entity readStrict(const Json& json, const Clock& clock) {
   fields.colorKey = reader.optString("colorKey");
   fields.iconKey = reader.optString("iconKey");
   fields.photoUrl = reader.optString("photoUrl");
-  fields.associations = reader.list<AssociationPtr>("associations", [&](const Json& value) {
+  fields.associations = reader.list<AssociationPtr>("associations", [&](JsonView value) {
     if (!value.is_object())
       reader.fail("associations", "element: " + JsonReader::kindCause("an object", value));
     try {
@@ -113,7 +113,7 @@ Entity Entity::createId(std::string owner, OrderedSet<std::string> users, Roles 
                  .userLocation = std::move(userLocation)});
 }
 
-Entity Entity::fromJson(const Json& json, const Clock& clock) {
+Entity Entity::fromJson(JsonView json, const Clock& clock) {
   if (auto repaired = repairLegacy(json)) return readStrict(*repaired, clock);
   return readStrict(json, clock);
 }

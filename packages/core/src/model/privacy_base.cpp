@@ -31,18 +31,19 @@ void PrivacyBase::writePrivacy(Json& json) const {
 
 Roles readRoles(const JsonReader& reader, std::string_view key, bool required) {
   Roles roles;
-  const Json* value = reader.raw(key);
-  if (value == nullptr || value->is_null()) {
-    if (required)
-      reader.fail(key, value == nullptr ? "missing required value" : "required value is null");
+  const auto value = reader.raw(key);
+  if (!value || value->is_null()) {
+    if (required) reader.fail(key, !value ? "missing required value" : "required value is null");
     return roles;
   }
   if (!value->is_object()) reader.fail(key, JsonReader::kindCause("an object", *value));
-  for (const auto& [account, code] : value->items()) {
-    if (!code.is_string())
-      reader.fail(key, "value of \"" + account + "\": " + JsonReader::kindCause("a string", code));
-    roles.set(account, roleFromJson(code.get_ref<const std::string&>()));
-  }
+  value->forEachField([&](std::string_view account, JsonView code) {
+    if (!code.is_string()) {
+      reader.fail(key, "value of \"" + std::string(account) +
+                           "\": " + JsonReader::kindCause("a string", code));
+    }
+    roles.set(std::string(account), roleFromJson(code.stringView()));
+  });
   return roles;
 }
 

@@ -43,7 +43,7 @@ ReminderLeadTime ReminderLeadTime::fromMinutes(std::optional<std::int64_t> minut
   return exact;
 }
 
-Reminder Reminder::fromJson(const Json& json) {
+Reminder Reminder::fromJson(JsonView json) {
   const JsonReader reader(json, "Reminder");
   Fields fields;
   fields.id = reader.string("id");
@@ -60,7 +60,8 @@ Reminder Reminder::fromJson(const Json& json) {
       reader.optEnumeration("status", reminderStatusCodes()).value_or(ReminderStatus::pending);
   fields.kind =
       reader.optEnumeration("kind", reminderKindCodes()).value_or(ReminderKind::notification);
-  fields.recurrence = reader.optObject<Json>("recurrence", [](const Json& value) { return value; });
+  fields.recurrence =
+      reader.optObject<Json>("recurrence", [](JsonView value) { return value.toJson(); });
   fields.cloudEnabled = reader.boolean("cloudEnabled", true);
   fields.scheduledLocallyBy = reader.stringList("scheduledLocallyBy");
   return Reminder(std::move(fields));

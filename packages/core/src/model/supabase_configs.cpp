@@ -6,7 +6,7 @@
 
 namespace meridale {
 
-SupabaseClientConfig SupabaseClientConfig::fromJson(const Json& json) {
+SupabaseClientConfig SupabaseClientConfig::fromJson(JsonView json) {
   const JsonReader reader(json, "SupabaseClientConfig");
   auto id = reader.string("id");
   auto url = reader.string("url");
@@ -22,19 +22,20 @@ Json SupabaseClientConfig::toJson() const {
   return json;
 }
 
-SupabaseConfigs SupabaseConfigs::fromJson(const Json& json) {
+SupabaseConfigs SupabaseConfigs::fromJson(JsonView json) {
   const JsonReader reader(json, "SupabaseConfigs");
   auto liteId = reader.string("liteId");
   auto allId = reader.string("allId");
-  auto configs = reader.object<OrderedMap<std::string, SupabaseClientConfig>>(
-      "configs", [&](const Json& value) {
+  auto configs =
+      reader.object<OrderedMap<std::string, SupabaseClientConfig>>("configs", [&](JsonView value) {
         OrderedMap<std::string, SupabaseClientConfig> out;
-        for (const auto& [id, config] : value.items()) {
-          if (!config.is_object())
-            reader.fail("configs",
-                        "value of \"" + id + "\": " + JsonReader::kindCause("an object", config));
-          out.set(id, SupabaseClientConfig::fromJson(config));
-        }
+        value.forEachField([&](std::string_view id, JsonView config) {
+          if (!config.is_object()) {
+            reader.fail("configs", "value of \"" + std::string(id) +
+                                       "\": " + JsonReader::kindCause("an object", config));
+          }
+          out.set(std::string(id), SupabaseClientConfig::fromJson(config));
+        });
         return out;
       });
   const auto lastUpdated = DateTimeConverter::read(reader, "lastUpdated");

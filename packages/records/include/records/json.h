@@ -12,13 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/json_view.h"
 #include "records/ordered_map.h"
 #include "records/ordered_set.h"
 
 namespace meridale {
 
-// Every stored JSON form keeps its key order, so stored JSON is always ordered_json.
-using Json = nlohmann::ordered_json;
+// Every stored JSON form keeps its key order, so stored JSON is always ordered_json (Json, in
+// json_view.h).
 
 // JSON nested deeper than this is refused when read: copying, writing or logging such a value
 // would recurse past the stack.
@@ -74,17 +75,18 @@ class EnumCodes {
 
 // Strict reader over one JSON object for one record class. Each accessor reads one key and
 // throws DecodingError(class, key, cause) on a missing required value, a value of the wrong
-// kind or an unknown enumeration code. Errors of nested readers pass through unchanged.
+// kind or an unknown enumeration code. Errors of nested readers pass through unchanged. Reads a
+// Json tree or a parsed document alike (see JsonView).
 class JsonReader {
  public:
   // Fails with key "" when `json` is not an object.
-  JsonReader(const Json& json, std::string className);
+  JsonReader(JsonView json, std::string className);
 
   const std::string& className() const { return className_; }
-  const Json& json() const { return json_; }
+  JsonView json() const { return json_; }
 
-  // The value under `key`, or nullptr when the key is missing. A JSON null is returned as is.
-  const Json* raw(std::string_view key) const;
+  // The value under `key`, or nothing when the key is missing. A JSON null is returned as is.
+  std::optional<JsonView> raw(std::string_view key) const;
   // Missing or null.
   bool isAbsent(std::string_view key) const;
 
@@ -108,52 +110,61 @@ class JsonReader {
 
   template <typename E>
   E enumeration(std::string_view key, const EnumCodes<E>& codes) const {
-    return parseEnum(key, string(key), codes);
+    return parseEnum(key, codeOf(key, require(key)), codes);
   }
   template <typename E>
   std::optional<E> optEnumeration(std::string_view key, const EnumCodes<E>& codes) const {
-    auto code = optString(key);
-    if (!code) return std::nullopt;
-    return parseEnum(key, *code, codes);
+    const auto value = present(key);
+    if (!value) return std::nullopt;
+    return parseEnum(key, codeOf(key, *value), codes);
   }
 
   // A nested record under `key`; `read` gets the nested object. A value that is not an object
   // fails under `key` for this class.
   template <typename T, typename Read>
   T object(std::string_view key, Read&& read) const {
-    const Json& value = require(key);
+    const JsonView value = require(key);
     if (!value.is_object()) fail(key, kindCause("an object", value));
     return read(value);
   }
   template <typename T, typename Read>
   std::optional<T> optObject(std::string_view key, Read&& read) const {
-    if (isAbsent(key)) return std::nullopt;
-    return object<T>(key, std::forward<Read>(read));
+    const auto value = present(key);
+    if (!value) return std::nullopt;
+    if (!value->is_object()) fail(key, kindCause("an object", *value));
+    return read(*value);
   }
   // A list of records or values; missing or null → empty.
   template <typename T, typename Read>
   std::vector<T> list(std::string_view key, Read&& read) const {
     std::vector<T> out;
-    if (isAbsent(key)) return out;
-    const Json& value = *raw(key);
+    const auto present = this->present(key);
+    if (!present) return out;
+    const JsonView value = *present;
     if (!value.is_array()) fail(key, kindCause("an array", value));
     out.reserve(value.size());
-    for (const auto& item : value) out.push_back(read(item));
+    value.forEachItem([&](JsonView item) { out.push_back(read(item)); });
     return out;
   }
 
   [[noreturn]] void fail(std::string_view key, std::string cause) const;
-  static std::string kindCause(std::string_view expected, const Json& got);
+  static std::string kindCause(std::string_view expected, JsonView got);
 
  private:
-  const Json& require(std::string_view key) const;  // missing or null fails
+  JsonView require(std::string_view key) const;                 // missing or null fails
+  std::optional<JsonView> present(std::string_view key) const;  // neither missing nor null
+  std::string stringOf(std::string_view key, JsonView value) const;
+  std::string_view codeOf(std::string_view key, JsonView value) const;  // a string, not copied
+  double numberOf(std::string_view key, JsonView value) const;
+  std::int64_t integerOf(std::string_view key, JsonView value) const;
+  bool booleanOf(std::string_view key, JsonView value) const;
   template <typename E>
-  E parseEnum(std::string_view key, const std::string& code, const EnumCodes<E>& codes) const {
+  E parseEnum(std::string_view key, std::string_view code, const EnumCodes<E>& codes) const {
     if (auto v = codes.parse(code)) return *v;
-    fail(key, "unknown code \"" + code + "\"; supported codes: " + codes.supported());
+    fail(key, "unknown code \"" + std::string(code) + "\"; supported codes: " + codes.supported());
   }
 
-  const Json& json_;
+  JsonView json_;
   std::string className_;
 };
 

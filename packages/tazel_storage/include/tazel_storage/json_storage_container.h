@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include <records/json.h>
 #include <tazel_logger/type_name.h>
@@ -15,23 +17,32 @@ namespace meridale {
 template <typename E>
 class JsonStorageContainer final : public SerializableStorageContainer<E> {
  public:
-  // Takes the decoded JSON by value: a reader that keeps parts of it can move them.
-  using FromJson = std::function<E(Json)>;
+  // Reads a record from the parsed stored text, without a Json tree in between.
+  using FromJson = std::function<E(JsonView)>;
   using ToJson = std::function<Json(const E&)>;
 
+  // `fromJson` takes a JsonView (the fast way) or a Json (given a tree built from the text).
+  template <typename Read>
   JsonStorageContainer(std::shared_ptr<StorageBackend> backend, std::string name,
                        typename SerializableStorageContainer<E>::IdFunction getId, ToJson toJson,
-                       FromJson fromJson)
+                       Read fromJson)
       : SerializableStorageContainer<E>(std::move(backend), std::move(name), std::move(getId)),
         toJson_(std::move(toJson)),
-        fromJson_(std::move(fromJson)) {}
+        fromJson_(viewReader(std::move(fromJson))) {}
+
+  template <typename Read>
+  static FromJson viewReader(Read read) {
+    if constexpr (std::is_invocable_r_v<E, Read&, JsonView>) {
+      return FromJson(std::move(read));
+    } else {
+      return [read = std::move(read)](JsonView json) { return read(json.toJson()); };
+    }
+  }
 
   std::string serialize(const E& record) const override { return jsonEncode(toJson_(record)); }
   // Strict: malformed text throws FormatError, JSON other than an object TypeError, and the
   // record's own reader its DecodingError.
-  E deserialize(const std::string& text) const override {
-    return fromJson_(jsonDecodeObject(text));
-  }
+  E deserialize(const std::string& text) const override { return jsonReadObject(text, fromJson_); }
 
   std::string runtimeTypeName() const override {
     return "JsonStorageContainer<" + std::string(typeName<E>()) + ">";

@@ -68,10 +68,10 @@ class TazelStorage : public BaseStorage, public std::enable_shared_from_this<Taz
 
   // The container of that name, made at the first call; later calls give the same one and
   // ignore the functions given. StateError when the name is taken by another element type.
-  template <typename E>
+  // `fromJson` takes a JsonView (read straight from the stored text) or a Json.
+  template <typename E, typename Read>
   std::shared_ptr<JsonStorageContainer<E>> jsonContainer(
-      const std::string& name, typename JsonStorageContainer<E>::FromJson fromJson,
-      typename JsonStorageContainer<E>::IdFunction getId,
+      const std::string& name, Read fromJson, typename JsonStorageContainer<E>::IdFunction getId,
       typename JsonStorageContainer<E>::ToJson toJson) {
     if (auto found = jsonContainers_.find(name); found != jsonContainers_.end()) {
       if (auto same = std::dynamic_pointer_cast<JsonStorageContainer<E>>(found->second)) {

@@ -17,7 +17,7 @@ struct UserInfo {
   std::optional<std::string> photoUrl;
 
   Json toJson() const;
-  static UserInfo fromJson(const Json& json);
+  static UserInfo fromJson(JsonView json);
   friend bool operator==(const UserInfo&, const UserInfo&) = default;
 };
 
@@ -32,7 +32,7 @@ struct AuthUser {
   std::vector<UserInfo> providerData;
 
   Json toJson() const;
-  static AuthUser fromJson(const Json& json);
+  static AuthUser fromJson(JsonView json);
   // The user of an "accounts:lookup" answer's entry.
   static AuthUser fromLookup(const Json& entry);
   friend bool operator==(const AuthUser&, const AuthUser&) = default;

@@ -35,7 +35,7 @@ class AbbrGroupModel final : public LocationModelKind<AbbrGroupModel> {
                           const Clock& clock = Clock::system());
 
   // Strict reader under the class name "AbbrGroupModel"; ignores "type".
-  static std::shared_ptr<const AbbrGroupModel> fromJson(const Json& json,
+  static std::shared_ptr<const AbbrGroupModel> fromJson(JsonView json,
                                                         const Clock& clock = Clock::system());
 
   const Fields& fields() const { return fields_; }

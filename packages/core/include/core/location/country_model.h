@@ -19,7 +19,7 @@ class CountryModel final : public LocationModelKind<CountryModel> {
   CountryModel(std::string timezone, CountryPtr country, const Clock& clock = Clock::system());
 
   // Strict reader under the class name "CountryModel"; coordinate keys are ignored.
-  static std::shared_ptr<const CountryModel> fromJson(const Json& json,
+  static std::shared_ptr<const CountryModel> fromJson(JsonView json,
                                                       const Clock& clock = Clock::system());
 
   const std::string& timezone() const { return timezone_; }

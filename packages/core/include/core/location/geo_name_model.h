@@ -29,11 +29,11 @@ class GeoNameModel final : public LocationModelKind<GeoNameModel> {
                         const Clock& clock = Clock::system());
 
   // Strict reader under the class name "GeoNameModel"; reads search rows too ("type" ignored).
-  static std::shared_ptr<const GeoNameModel> fromJson(const Json& json,
+  static std::shared_ptr<const GeoNameModel> fromJson(JsonView json,
                                                       const Clock& clock = Clock::system());
   // The value under `key` when it is a string, else the rows' "cou_name_en"; a value there
   // that is neither a string nor absent fails under `key`.
-  static std::optional<std::string> readCountry(const Json& json, const std::string& key);
+  static std::optional<std::string> readCountry(JsonView json, const std::string& key);
 
   std::int64_t id() const { return fields_.id; }
   const std::vector<std::string>& alternateNames() const { return fields_.alternateNames; }

@@ -32,7 +32,7 @@ class LocationModel {
   // "Invalid LocationModel type: <value>"; a bad key of the kind throws DecodingError.
   // `clock` gives "today" for the solar events and "now" for `offset`; the model and its copies
   // keep a reference to it, so it must outlive them (Clock::system() always does).
-  static LocationModelPtr fromJson(const Json& json, const Clock& clock = Clock::system());
+  static LocationModelPtr fromJson(JsonView json, const Clock& clock = Clock::system());
 
   const std::string& type() const { return type_; }
   std::optional<double> latitude() const { return latitude_; }

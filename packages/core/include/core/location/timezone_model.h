@@ -17,7 +17,7 @@ class TimezoneModel final : public LocationModelKind<TimezoneModel> {
                          const Clock& clock = Clock::system());
 
   // Strict reader under the class name "TimezoneModel"; ignores "type".
-  static std::shared_ptr<const TimezoneModel> fromJson(const Json& json,
+  static std::shared_ptr<const TimezoneModel> fromJson(JsonView json,
                                                        const Clock& clock = Clock::system());
 
   const std::string& timezone() const { return timezone_; }

@@ -21,7 +21,7 @@ class TimezoneOffsetModel final : public LocationModelKind<TimezoneOffsetModel> 
                       const Clock& clock = Clock::system());
 
   // Strict reader under the class name "TimezoneOffsetModel"; ignores "type".
-  static std::shared_ptr<const TimezoneOffsetModel> fromJson(const Json& json,
+  static std::shared_ptr<const TimezoneOffsetModel> fromJson(JsonView json,
                                                              const Clock& clock = Clock::system());
 
   const AbbrUTCOffset& utcOffset() const { return *utcOffset_; }

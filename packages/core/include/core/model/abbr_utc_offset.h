@@ -38,7 +38,7 @@ class AbbrUTCOffset : public ValueEquality<AbbrUTCOffset> {
 
   Json toJson() const;
   // Strict reader under the class name "AbbrUTCOffset".
-  static AbbrUTCOffset fromJson(const Json& json);
+  static AbbrUTCOffset fromJson(JsonView json);
 
  private:
   std::string abbr_;

@@ -35,7 +35,7 @@ class Account : public ValueEquality<Account> {
 
   // Strict reader under the class name "Account". A missing or null "receivePromotionalMedia"
   // reads as false: consent to promotional messages is never assumed.
-  static Account fromJson(const Json& json);
+  static Account fromJson(JsonView json);
   Json toJson() const;
 
   // Named arguments of copyWith: each given value replaces the old one; nothing can be cleared.

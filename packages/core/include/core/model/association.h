@@ -32,7 +32,7 @@ class Association {
 
   // Reads the kind named by "type". A missing or non-text "type" throws nlohmann's type_error,
   // a text that names no kind std::invalid_argument; the kind's own reader throws DecodingError.
-  static AssociationPtr fromJson(const Json& json);
+  static AssociationPtr fromJson(JsonView json);
 
   const std::string& id() const { return id_; }
   AssociationType type() const { return type_; }
@@ -85,7 +85,7 @@ class ContactLink final : public AssociationKind<ContactLink> {
               ContactPlatformOrigin platformOrigin, std::vector<std::string> emails = {},
               std::vector<std::string> phoneNumbers = {});
   // Strict reader under the class name "ContactLink"; "type" is not read again.
-  static std::shared_ptr<const ContactLink> fromJson(const Json& json);
+  static std::shared_ptr<const ContactLink> fromJson(JsonView json);
 
   ContactPlatformOrigin platformOrigin() const { return platformOrigin_; }
   const std::vector<std::string>& emails() const { return emails_; }
@@ -110,7 +110,7 @@ class SlackLink final : public AssociationKind<SlackLink> {
             std::optional<std::string> teamId = std::nullopt,
             std::optional<std::string> teamName = std::nullopt,
             std::optional<std::string> timeZone = std::nullopt);
-  static std::shared_ptr<const SlackLink> fromJson(const Json& json);
+  static std::shared_ptr<const SlackLink> fromJson(JsonView json);
 
   const std::optional<std::string>& teamId() const { return teamId_; }
   const std::optional<std::string>& teamName() const { return teamName_; }
@@ -133,7 +133,7 @@ class DiscordLink final : public AssociationKind<DiscordLink> {
 
   DiscordLink(std::string id, std::string name, std::optional<std::string> photoUrl,
               std::string serverId);
-  static std::shared_ptr<const DiscordLink> fromJson(const Json& json);
+  static std::shared_ptr<const DiscordLink> fromJson(JsonView json);
 
   const std::string& serverId() const { return serverId_; }
 
@@ -150,7 +150,7 @@ class GithubLink final : public AssociationKind<GithubLink> {
 
   GithubLink(std::string id, std::string name, std::optional<std::string> photoUrl,
              std::string username);
-  static std::shared_ptr<const GithubLink> fromJson(const Json& json);
+  static std::shared_ptr<const GithubLink> fromJson(JsonView json);
 
   const std::string& username() const { return username_; }
 

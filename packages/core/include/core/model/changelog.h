@@ -17,7 +17,7 @@ class Changelog {
 
   // Strict reader under the class name "Changelog". A missing or null "date" stays absent, so an
   // undated note never passes for one released now.
-  static Changelog fromJson(const Json& json);
+  static Changelog fromJson(JsonView json);
   // Keys "date" (milliseconds, null when undated), "version", "body".
   Json toJson() const;
 

@@ -77,7 +77,7 @@ class Country : public ValueEquality<Country> {
 
   Json toJson() const;
   // Strict reader under the class name "Country".
-  static Country fromJson(const Json& json);
+  static Country fromJson(JsonView json);
   // The fixed continent of a code, matched exactly; none for any other text.
   static std::optional<Continent> continentFromJson(std::optional<std::string_view> code);
 

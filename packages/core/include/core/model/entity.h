@@ -55,7 +55,7 @@ class Entity : public PrivacyBase, public ValueEquality<Entity> {
   // of "userLocation") on a copy, leaving `json` as it is, then reads strictly under the class
   // name "Entity". A "timeZoneName" that is not text throws nlohmann's type_error. `clock` is
   // handed to the location for its solar events.
-  static Entity fromJson(const Json& json, const Clock& clock = Clock::system());
+  static Entity fromJson(JsonView json, const Clock& clock = Clock::system());
   Json toJson() const;
 
   // Named arguments of copyWith. Without a force flag a given colour or icon is ignored and a

@@ -84,7 +84,7 @@ class Reminder : public ValueEquality<Reminder> {
   explicit Reminder(Fields fields) : fields_(std::move(fields)) {}
 
   // Strict reader under the class name "Reminder".
-  static Reminder fromJson(const Json& json);
+  static Reminder fromJson(JsonView json);
   Json toJson() const;
 
   // Named arguments of copyWith. The five plain ones always replace the old values; a note or

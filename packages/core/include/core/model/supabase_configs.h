@@ -18,7 +18,7 @@ class SupabaseClientConfig : public ValueEquality<SupabaseClientConfig> {
       : url_(std::move(url)), anonKey_(std::move(anonKey)), id_(std::move(id)) {}
 
   // Strict reader under the class name "SupabaseClientConfig".
-  static SupabaseClientConfig fromJson(const Json& json);
+  static SupabaseClientConfig fromJson(JsonView json);
   // Keys "url", "anonKey", "id".
   Json toJson() const;
 
@@ -50,7 +50,7 @@ class SupabaseConfigs : public ValueEquality<SupabaseConfigs> {
   // Strict reader under the class name "SupabaseConfigs"; a failure inside one configuration
   // is that configuration's own decoding error. The map key and a configuration's own id are
   // not compared. A missing or null "lastUpdated" stays absent rather than reading as now.
-  static SupabaseConfigs fromJson(const Json& json);
+  static SupabaseConfigs fromJson(JsonView json);
   // Keys "liteId", "allId", "configs", "lastUpdated" (milliseconds, null when unknown).
   Json toJson() const;
 

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/json.h"
+#include "records/json_view.h"
+
+namespace meridale {
+namespace {
+
+// Everything a reader can ask of a value, written out so two views can be compared.
+std::string describe(JsonView v) {
+  std::string out = v.type_name();
+  if (v.is_number()) {
+    out += v.is_number_unsigned()  ? " unsigned " + std::to_string(v.uint64())
+           : v.is_number_integer() ? " signed " + std::to_string(v.int64())
+                                   : " float " + std::to_string(v.number());
+  } else if (v.is_string()) {
+    out += " \"" + v.string() + "\"";
+  } else if (v.is_boolean()) {
+    out += v.boolean() ? " true" : " false";
+  } else if (v.is_array()) {
+    out += " [" + std::to_string(v.size()) + "]";
+    v.forEachItem([&](JsonView item) { out += " " + describe(item); });
+  } else if (v.is_object()) {
+    out += " {" + std::to_string(v.size()) + "}";
+    v.forEachField([&](std::string_view name, JsonView value) {
+      // Fields are looked up as well as walked: a repeated name finds its last value.
+      out += " " + std::string(name) + ":" + describe(*v.find(name));
+    });
+  }
+  return out;
+}
+
+TEST(JsonView, ParsedTextReadsAsItsJsonTree) {
+  const char* texts[] = {
+      R"({"a":1,"b":-2,"c":2.5,"d":"x\u00e9","e":true,"f":null,"g":[1,[2],{}],"h":{"i":[]}})",
+      R"({"big":18446744073709551615,"edge":9223372036854775807,"low":-9223372036854775808})",
+      R"({"a":1,"b":2,"a":3})",  // a repeated name: first place, last value
+      R"([1,"two",false])",
+      R"("text")",
+      R"(0.0)",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const Json tree = Json::parse(text);
+    const ParsedJson parsed(text);
+    ASSERT_TRUE(parsed.root());
+    EXPECT_EQ(describe(*parsed.root()), describe(JsonView(tree)));
+    EXPECT_EQ(parsed.root()->toJson(), tree);
+    EXPECT_EQ(parsed.root()->dump(), tree.dump());
+  }
+}
+
+TEST(JsonView, MissingKeysAndOtherKindsFindNothing) {
+  const ParsedJson parsed(R"({"a":{"b":1},"list":[1]})");
+  const JsonView root = *parsed.root();
+  EXPECT_FALSE(root.find("b"));
+  EXPECT_FALSE(root.contains("A"));
+  EXPECT_EQ(root.find("a")->find("b")->int64(), 1);
+  EXPECT_FALSE(root.find("list")->find("0"));
+  EXPECT_EQ(root.find("a")->find("b")->size(), 0u);
+}
+
+TEST(JsonView, RefusedTextHasNoRoot) {
+  const std::string deep =
+      std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
+  for (const std::string& text :
+       {std::string(R"({"a":)"), std::string(R"({"a":1e400})"), std::string("[-0]"),
+        std::string(R"({"a":-0})"), std::string("\"\xff\""), deep}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    EXPECT_FALSE(ParsedJson(text).root());
+  }
+  EXPECT_TRUE(ParsedJson(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']')).root());
+  EXPECT_TRUE(ParsedJson("[-0.5]").root());
+}
+
+TEST(JsonView, ParsesNestWithoutDisturbingEachOther) {
+  const ParsedJson outer(R"({"name":"outer","n":[1,2,3]})");
+  std::vector<std::string> seen;
+  outer.root()->find("n")->forEachItem([&](JsonView item) {
+    const std::string text = R"({"name":"inner)" + std::to_string(item.int64()) + R"("})";
+    const ParsedJson inner(text);
+    seen.push_back(inner.root()->find("name")->string());
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner1", "inner2", "inner3"}));
+  EXPECT_EQ(outer.root()->find("name")->string(), "outer");
+}
+
+}  // namespace
+}  // namespace meridale
