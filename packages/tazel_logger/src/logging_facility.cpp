@@ -8,7 +8,7 @@ namespace {
 
 struct Registry {
   bool hierarchical = false;
-  LogTime (*now)() = nullptr;
+  const Clock* clock = nullptr;
   std::size_t nextSubscription = 1;
   // Loggers live for the process, so plain pointers to them stay valid.
   std::map<std::string, std::unique_ptr<NamedLogger>, std::less<>> loggers;
@@ -108,12 +108,12 @@ void LoggingFacility::setHierarchicalLoggingEnabled(bool enabled) {
   registry().hierarchical = enabled;
 }
 
-void LoggingFacility::setTimeSource(LogTime (*now)()) {
-  registry().now = now;
+void LoggingFacility::setTimeSource(const Clock* clock) {
+  registry().clock = clock;
 }
 LogTime LoggingFacility::now() {
-  const auto source = registry().now;
-  return source ? source() : std::chrono::system_clock::now();
+  const Clock* clock = registry().clock;
+  return clock ? LogTime(clock->now()) : std::chrono::system_clock::now();
 }
 
 }  // namespace meridale

@@ -49,14 +49,17 @@ class LoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TazelLogger::resetForTesting();
-    LoggingFacility::setTimeSource(&fixedTime);
+    LoggingFacility::setTimeSource(&fixedClock());
   }
   void TearDown() override {
     TazelLogger::resetForTesting();
     LoggingFacility::setTimeSource(nullptr);
   }
 
-  static LogTime fixedTime() { return LogTime{std::chrono::microseconds(1'700'000'000'123'456)}; }
+  static const FakeClock& fixedClock() {
+    static const FakeClock clock = FakeClock::atMillis(1'700'000'000'123);
+    return clock;
+  }
 
   // Initialises in `mode` and installs the recording sinks.
   void start(LogMode mode, bool capture = true, bool withDelegate = true) {

@@ -128,13 +128,13 @@ TEST_F(LoggerTest, EntryCarriesPayloadAndLoggerName) {
   const LogEntry& entry = printer->entries[0];
   EXPECT_EQ(entry.level, LogLevel::info);
   EXPECT_EQ(entry.loggerName, "AppManager");
-  EXPECT_EQ(entry.time, fixedTime());
+  EXPECT_EQ(entry.time, LogTime(fixedClock().now()));
   ASSERT_TRUE(entry.object);
   EXPECT_EQ(entry.object->message, "hello");
   EXPECT_EQ(entry.object->callerType, "AppManager");
   EXPECT_EQ(entry.object->method, "init");
   EXPECT_EQ(entry.object->data, (Json{{"k", 1}}));
-  EXPECT_EQ(entry.object->time, fixedTime());
+  EXPECT_EQ(entry.object->time, LogTime(fixedClock().now()));
   EXPECT_FALSE(entry.object->reportToCrashReporting);
   EXPECT_EQ(printer->entries[1].loggerName, "dynamic");
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <records/clock.h>
 #include <records/json.h>
 
 #include "tazel_logger/log_error.h"
@@ -82,8 +83,9 @@ class LoggingFacility {
   static bool hierarchicalLoggingEnabled();
   static void setHierarchicalLoggingEnabled(bool enabled);
 
-  // Time source of new records; tests install a fixed one.
-  static void setTimeSource(LogTime (*now)());
+  // Time source of new records: `clock` (it must outlive its use), or the system's own time
+  // (finer than a Clock's milliseconds) when null. Tests install a fake one.
+  static void setTimeSource(const Clock* clock);
   static LogTime now();
 };
 
