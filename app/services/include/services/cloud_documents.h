@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <operations/stream.h>
 #include <records/json.h>
 
 namespace meridale::cloud {
@@ -99,36 +100,7 @@ class CloudWrite {
 using CloudWritePtr = std::shared_ptr<CloudWrite>;
 
 // A running listener of the cloud; cancelling it (or destroying the last handle) stops it.
-class CloudSubscription {
- public:
-  CloudSubscription() = default;
-  explicit CloudSubscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-  CloudSubscription(CloudSubscription&& other) noexcept : cancel_(std::move(other.cancel_)) {
-    other.cancel_ = nullptr;
-  }
-  CloudSubscription& operator=(CloudSubscription&& other) noexcept {
-    if (this != &other) {
-      cancel();
-      cancel_ = std::move(other.cancel_);
-      other.cancel_ = nullptr;
-    }
-    return *this;
-  }
-  CloudSubscription(const CloudSubscription&) = delete;
-  CloudSubscription& operator=(const CloudSubscription&) = delete;
-  ~CloudSubscription() { cancel(); }
-
-  bool isActive() const { return static_cast<bool>(cancel_); }
-  void cancel() {
-    if (auto cancel = std::move(cancel_)) {
-      cancel_ = nullptr;
-      cancel();
-    }
-  }
-
- private:
-  std::function<void()> cancel_;
-};
+using CloudSubscription = Subscription;
 
 // What the store needs of the cloud document database. Writes apply to the client's local view
 // at once (listeners see them with pending writes) and are sent to the server in order.
