@@ -14,6 +14,7 @@
 #include <box_store/box_store.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include "notifications/local_notification_scheduler.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::LogRecorder;
+using testing::runTaskFor;
 using testing::waitUntil;
 
 // The desktop's notification service as far as we use it, on a bus connection of its own.
@@ -70,28 +72,6 @@ Reminder makeReminder(const std::string& id, std::int64_t fireAtMs,
   fields.displayTimeZone = "Europe/Lisbon";
   fields.createdAtMs = 1;
   return Reminder(std::move(fields));
-}
-
-template <typename T>
-std::optional<T> run(QCoro::Task<T> task) {
-  std::optional<T> result;
-  bool done = false;
-  auto wrapper = [](QCoro::Task<T> task, std::optional<T>* result,
-                    bool* done) -> QCoro::Task<void> {
-    *result = co_await std::move(task);
-    *done = true;
-  }(std::move(task), &result, &done);
-  EXPECT_TRUE(waitUntil([&] { return done; }));
-  return result;
-}
-
-void run(QCoro::Task<void> task) {
-  bool done = false;
-  auto wrapper = [](QCoro::Task<void> task, bool* done) -> QCoro::Task<void> {
-    co_await std::move(task);
-    *done = true;
-  }(std::move(task), &done);
-  EXPECT_TRUE(waitUntil([&] { return done; }));
 }
 
 class SchedulerTest : public ::testing::Test {
@@ -151,7 +131,7 @@ class SchedulerTest : public ::testing::Test {
 };
 
 TEST_F(SchedulerTest, ShowsANotificationAtItsFireTimeAndOnlyThen) {
-  run(scheduler->schedule(makeReminder("r1", kStart + 60'000, "Bring the map")));
+  runTaskFor(scheduler->schedule(makeReminder("r1", kStart + 60'000, "Bring the map")));
   ASSERT_TRUE(timer->aim());
   EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 60'000);
   moveTo(kStart + 59'999);
@@ -167,7 +147,7 @@ TEST_F(SchedulerTest, ShowsANotificationAtItsFireTimeAndOnlyThen) {
   EXPECT_EQ(shown.actions, (QStringList{"default", "Open"}));
   EXPECT_EQ(shown.hints.value("urgency").toInt(), 2);
   // Shown once: the queue is empty and the timer rests.
-  EXPECT_TRUE(run(scheduler->pending())->empty());
+  EXPECT_TRUE(runTaskFor(scheduler->pending()).empty());
   EXPECT_FALSE(timer->aim());
   EXPECT_EQ(timer->wakes(), 1);
 }
@@ -175,23 +155,24 @@ TEST_F(SchedulerTest, ShowsANotificationAtItsFireTimeAndOnlyThen) {
 TEST_F(SchedulerTest, PendingCarriesPayloadsSoonestFirstAndOneEntryPerReminder) {
   const Reminder later = makeReminder("later", kStart + 120'000);
   const Reminder sooner = makeReminder("sooner", kStart + 60'000);
-  run(scheduler->schedule(later));
-  run(scheduler->schedule(sooner));
-  run(scheduler->schedule(later));
+  runTaskFor(scheduler->schedule(later));
+  runTaskFor(scheduler->schedule(sooner));
+  runTaskFor(scheduler->schedule(later));
   // A fire time equal to now gets nothing.
-  run(scheduler->schedule(makeReminder("now", kStart)));
-  const auto pending = *run(scheduler->pending());
+  runTaskFor(scheduler->schedule(makeReminder("now", kStart)));
+  const auto pending = runTaskFor(scheduler->pending());
   ASSERT_EQ(pending.size(), 2u);
   EXPECT_EQ(LocalNotificationScheduler::decodePayload(pending[0].payload), sooner);
   EXPECT_EQ(LocalNotificationScheduler::decodePayload(pending[1].payload), later);
-  EXPECT_EQ(*run(scheduler->pendingReminderIds()), (std::set<std::string>{"later", "sooner"}));
+  EXPECT_EQ(runTaskFor(scheduler->pendingReminderIds()),
+            (std::set<std::string>{"later", "sooner"}));
   EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 60'000);
 
-  run(scheduler->cancel("sooner"));
-  EXPECT_EQ(*run(scheduler->pendingReminderIds()), std::set<std::string>{"later"});
+  runTaskFor(scheduler->cancel("sooner"));
+  EXPECT_EQ(runTaskFor(scheduler->pendingReminderIds()), std::set<std::string>{"later"});
   EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 120'000);
-  run(scheduler->cancelAll());
-  EXPECT_TRUE(run(scheduler->pendingReminderIds())->empty());
+  runTaskFor(scheduler->cancelAll());
+  EXPECT_TRUE(runTaskFor(scheduler->pendingReminderIds()).empty());
   EXPECT_FALSE(timer->aim());
 }
 
@@ -199,7 +180,7 @@ TEST_F(SchedulerTest, AClickRaisesTheWindowAndHandsOverTheReminder) {
   const Reminder reminder = makeReminder("r1", kStart + 1000, "note");
   std::vector<Reminder> taps;
   auto subscription = scheduler->listenTaps([&](const Reminder& r) { taps.push_back(r); });
-  run(scheduler->schedule(reminder));
+  runTaskFor(scheduler->schedule(reminder));
   moveTo(kStart + 1000);
   ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
 
@@ -225,9 +206,9 @@ TEST_F(SchedulerTest, AClickRaisesTheWindowAndHandsOverTheReminder) {
 }
 
 TEST_F(SchedulerTest, TheQueueOutlivesARestartAndMissedOnesShowOnceWithinTheGrace) {
-  run(scheduler->schedule(makeReminder("missed", kStart + 60'000)));
-  run(scheduler->schedule(makeReminder("stale", kStart + 30'000)));
-  run(scheduler->schedule(makeReminder("ahead", kStart + 48 * 3600'000LL)));
+  runTaskFor(scheduler->schedule(makeReminder("missed", kStart + 60'000)));
+  runTaskFor(scheduler->schedule(makeReminder("stale", kStart + 30'000)));
+  runTaskFor(scheduler->schedule(makeReminder("ahead", kStart + 48 * 3600'000LL)));
   scheduler.reset();
   openStore();
 
@@ -235,16 +216,16 @@ TEST_F(SchedulerTest, TheQueueOutlivesARestartAndMissedOnesShowOnceWithinTheGrac
   clock.set(TimePoint{std::chrono::milliseconds(kStart + 12 * 3600'000LL + 45'000)});
   auto log = LogRecorder::install();
   makeScheduler();
-  run(scheduler->init());
+  runTaskFor(scheduler->init());
   ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
   EXPECT_EQ(server.shown.front().summary, "Call missed");
   EXPECT_NE(log->all().find("Dropping a reminder notification missed"), std::string::npos);
-  EXPECT_EQ(*run(scheduler->pendingReminderIds()), std::set<std::string>{"ahead"});
+  EXPECT_EQ(runTaskFor(scheduler->pendingReminderIds()), std::set<std::string>{"ahead"});
   EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 48 * 3600'000LL);
 }
 
 TEST_F(SchedulerTest, AClockChangeAimsAgainWithoutShowingEarly) {
-  run(scheduler->schedule(makeReminder("r1", kStart + 3600'000)));
+  runTaskFor(scheduler->schedule(makeReminder("r1", kStart + 3600'000)));
   clock.set(TimePoint{std::chrono::milliseconds(kStart + 1800'000)});
   timer->wake();  // the wall clock was set
   testing::drainEvents();

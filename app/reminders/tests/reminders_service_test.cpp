@@ -16,6 +16,7 @@
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 #include <test_support/event_loop.h>
+#include <test_support/run_task.h>
 
 #include "reminders/reminders_service.h"
 
@@ -25,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::drainEvents;
 using testing::LogRecorder;
+using testing::runTaskFor;
 using testing::waitUntil;
 
 constexpr std::int64_t kNow = 1'800'000'000'000;  // 2027-01-15T08:00:00Z
@@ -70,28 +72,6 @@ Reminder makeReminder(const std::string& id, std::int64_t fireAtMs, const std::s
   return Reminder(std::move(fields));
 }
 
-template <typename T>
-std::optional<T> run(QCoro::Task<T> task) {
-  std::optional<T> result;
-  bool done = false;
-  auto wrapper = [](QCoro::Task<T> task, std::optional<T>* result,
-                    bool* done) -> QCoro::Task<void> {
-    *result = co_await std::move(task);
-    *done = true;
-  }(std::move(task), &result, &done);
-  EXPECT_TRUE(waitUntil([&] { return done; }, 5s));
-  return result;
-}
-
-void run(QCoro::Task<void> task) {
-  bool done = false;
-  auto wrapper = [](QCoro::Task<void> task, bool* done) -> QCoro::Task<void> {
-    co_await std::move(task);
-    *done = true;
-  }(std::move(task), &done);
-  EXPECT_TRUE(waitUntil([&] { return done; }, 5s));
-}
-
 class RemindersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,10 +111,10 @@ class RemindersTest : public ::testing::Test {
     service = std::make_shared<RemindersService>(std::move(deps));
   }
 
-  std::set<std::string> queuedIds() { return *run(scheduler->pendingReminderIds()); }
+  std::set<std::string> queuedIds() { return runTaskFor(scheduler->pendingReminderIds(), 5s); }
   std::optional<Reminder> queued(const std::string& id) {
-    const auto entries = run(scheduler->pending());
-    for (const auto& entry : *entries) {
+    const auto entries = runTaskFor(scheduler->pending(), 5s);
+    for (const auto& entry : entries) {
       auto reminder = LocalNotificationScheduler::decodePayload(entry.payload);
       if (reminder && reminder->id() == id) return reminder;
     }
@@ -184,10 +164,10 @@ TEST_F(RemindersTest, CreateComputesTheFireTimeAndQueuesTheNotification) {
       {ReminderLeadTime::exact, "   ", target, std::nullopt},
   };
   cloud->autoAck = true;
-  run(service->init());
+  runTaskFor(service->init(), 5s);
   for (const Case& c : cases) {
-    const auto created =
-        *run(service->createReminder("Call", at(target), c.lead, "Asia/Tokyo", true, c.note));
+    const auto created = runTaskFor(
+        service->createReminder("Call", at(target), c.lead, "Asia/Tokyo", true, c.note), 5s);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->fireAtMs(), c.fireAt);
     EXPECT_EQ(created->targetAtMs(), target);
@@ -216,7 +196,7 @@ TEST_F(RemindersTest, CreateWaitsForTheCloudAndARefusalTakesTheReminderOut) {
       {"refused at once", Answer::refuseNow, false, false},
       {"refused after the wait", Answer::refuseLater, true, false},
   };
-  run(service->init());
+  runTaskFor(service->init(), 5s);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     refused.clear();
@@ -266,7 +246,7 @@ TEST_F(RemindersTest, ReconcileQueuesTheSoonestSixtyAndChangesOnlyWhatDiffers) {
   list.push_back(makeReminder("now", kNow));
   list.push_back(makeReminder("cancelled", kNow + 60'000, "u1", ReminderStatus::cancelled));
   setServerReminders(list);
-  run(service->init());
+  runTaskFor(service->init(), 5s);
   ASSERT_TRUE(waitUntil([&] { return queuedIds().size() == 60; }, 5s));
   drainEvents();
   auto ids = queuedIds();
@@ -276,7 +256,7 @@ TEST_F(RemindersTest, ReconcileQueuesTheSoonestSixtyAndChangesOnlyWhatDiffers) {
 
   // Nothing differs: nothing is written.
   queueWrites = 0;
-  run(service->reconcile());
+  runTaskFor(service->reconcile(), 5s);
   EXPECT_EQ(queueWrites, 0);
 
   // One reminder edited on another device: only its entry is written again.
@@ -295,50 +275,50 @@ TEST_F(RemindersTest, ReconcileQueuesTheSoonestSixtyAndChangesOnlyWhatDiffers) {
 TEST_F(RemindersTest, ReconcileTakesOutEveryEntryThatIsNotAnUpcomingReminderOfTheUser) {
   // Left in the queue by an earlier run: another account's, one since cancelled, and an
   // unreadable entry.
-  run(scheduler->schedule(makeReminder("theirs", kNow + 60'000, "u2")));
-  run(scheduler->schedule(makeReminder("gone", kNow + 60'000)));
+  runTaskFor(scheduler->schedule(makeReminder("theirs", kNow + 60'000, "u2")), 5s);
+  runTaskFor(scheduler->schedule(makeReminder("gone", kNow + 60'000)), 5s);
   queue->put("12345", Json{{"notificationId", 12345},
                            {"fireAtMs", kNow + 60'000},
                            {"title", "?"},
                            {"body", nullptr},
                            {"payload", "{}"}});
   setServerReminders({makeReminder("mine", kNow + 120'000)});
-  run(service->init());
+  runTaskFor(service->init(), 5s);
   ASSERT_TRUE(waitUntil([&] { return queuedIds() == std::set<std::string>{"mine"}; }, 5s));
   drainEvents();
-  EXPECT_EQ(run(scheduler->pending())->size(), 1u);
+  EXPECT_EQ(runTaskFor(scheduler->pending(), 5s).size(), 1u);
 }
 
 TEST_F(RemindersTest, ANotificationLayerFailureNeitherBlocksStartNorSignOut) {
   notifications->down = true;
   auto log = LogRecorder::install();
-  run(service->init());
+  runTaskFor(service->init(), 5s);
   const auto errors = log->messages(LogLevel::error);
   EXPECT_NE(std::find(errors.begin(), errors.end(), "Failed to initialise reminder scheduler"),
             errors.end());
   EXPECT_NE(std::find(errors.begin(), errors.end(), "Failed to reconcile reminders"), errors.end());
-  run(service->clearAll());
+  runTaskFor(service->clearAll(), 5s);
   EXPECT_TRUE(service->reminders().empty());
 }
 
 TEST_F(RemindersTest, SignOutTakesOutEveryQueuedNotificationWhoseverItIs) {
-  run(scheduler->schedule(makeReminder("theirs", kNow + 60'000, "u2")));
+  runTaskFor(scheduler->schedule(makeReminder("theirs", kNow + 60'000, "u2")), 5s);
   setServerReminders({makeReminder("mine", kNow + 120'000)});
-  run(service->init());
+  runTaskFor(service->init(), 5s);
   ASSERT_TRUE(waitUntil([&] { return service->reminders().size() == 1; }, 5s));
-  run(service->clearAll());
+  runTaskFor(service->clearAll(), 5s);
   EXPECT_TRUE(queuedIds().empty());
   EXPECT_TRUE(service->reminders().empty());
 }
 
 TEST_F(RemindersTest, TapsOpenTheSignedInUsersReminderOnceAViewCanShowIt) {
-  run(service->init());
+  runTaskFor(service->init(), 5s);
   const Reminder mine = makeReminder("mine", kNow + 1000);
   const Reminder theirs = makeReminder("theirs", kNow + 1000, "u2");
-  run(scheduler->schedule(mine));
-  run(scheduler->schedule(theirs));
+  runTaskFor(scheduler->schedule(mine), 5s);
+  runTaskFor(scheduler->schedule(theirs), 5s);
   clock.advance(1000ms);
-  run(scheduler->deliverDue());
+  runTaskFor(scheduler->deliverDue(), 5s);
   ASSERT_EQ(notifications->shown.size(), 2u);
 
   canPresent = false;
@@ -355,7 +335,7 @@ TEST_F(RemindersTest, TapsOpenTheSignedInUsersReminderOnceAViewCanShowIt) {
 
 TEST_F(RemindersTest, SnapshotsPublishOnlyChangesAndAnEmptyOneClearsEverything) {
   setServerReminders({makeReminder("a", kNow + 60'000)});
-  run(service->init());
+  runTaskFor(service->init(), 5s);
   ASSERT_TRUE(waitUntil([&] { return service->reminders().size() == 1; }, 5s));
   const int revision = service->revision();
   setServerReminders({makeReminder("a", kNow + 60'000)});
