@@ -21,7 +21,11 @@ TazelWell {
     implicitHeight: single ? singleContent.implicitHeight + 20 : listContent.implicitHeight
 
     // One zone: the sky, the country's texts, its clock and two chips.
-    SearchSky {
+    Sky {
+        transition: Sky.None
+        enforceMinHeight: true
+        minHeight: 120
+        radius: 16
         visible: tile.single
         anchors.fill: parent
         hour: tile.result ? tile.result.skyHour : 12
@@ -139,7 +143,10 @@ TazelWell {
                         radius: 16
                         color: "transparent"
                         action: function() { tile.chosen(row.index) }
-                        SearchSky {
+                        Sky {
+                            transition: Sky.None
+                            enforceMinHeight: true
+                            radius: 16
                             anchors.fill: parent
                             minHeight: 80
                             hour: row.modelData.skyHour

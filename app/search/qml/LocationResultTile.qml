@@ -17,7 +17,11 @@ TazelWell {
     action: function() { tile.chosen() }
     implicitHeight: Math.max(texts.implicitHeight, side.implicitHeight) + 20
 
-    SearchSky {
+    Sky {
+        transition: Sky.None
+        enforceMinHeight: true
+        minHeight: 120
+        radius: 16
         anchors.fill: parent
         hour: tile.result ? tile.result.skyHour : 12
         sunrise: tile.result ? tile.result.sunrise : NaN

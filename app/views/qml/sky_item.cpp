@@ -1,6 +1,7 @@
 #include "sky_item.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "core/time/world_map.h"
 #include "frames/frame_scheduler.h"
 #include "frames/ticker.h"
+#include "ui/superellipse.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"
 
@@ -235,6 +237,15 @@ void SkyItem::setMinHeight(double value) {
 void SkyItem::setGrayscale(bool value) {
   update(grayscale_, value);
 }
+void SkyItem::setRadius(double value) {
+  update(radius_, value);
+}
+void SkyItem::setFlatColor(const QColor& value) {
+  if (value == flatColor_) return;
+  flatColor_ = value;
+  emit skyChanged();
+  QQuickPaintedItem::update();
+}
 
 SkyFrame SkyItem::currentFrame() const {
   SkyFrame frame = animator_ ? animator_->frame() : skyFrameFor(currentTarget());
@@ -247,6 +258,14 @@ void SkyItem::paint(QPainter* painter) {
   const SkyFrame frame = currentFrame();
   const QSizeF area = size();
   painter->setOpacity(paintedOpacity());
+  if (radius_ > 0) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipPath(roundedSuperellipse(QRectF(QPointF(), area), CornerRadii::all(radius_)));
+  }
+  if (flatColor_.isValid()) {
+    painter->fillRect(QRectF(QPointF(), area), flatColor_);
+    return;
+  }
   paintSkyGradient(*painter, area, frame.gradient, enforceMinHeight_, minHeight_, grayscale_);
   paintSkyStars(*painter, area, frame.starOpacity);
 }

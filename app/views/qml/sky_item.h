@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
 #include <QQuickPaintedItem>
 
 #include <limits>
@@ -37,6 +38,10 @@ class SkyItem : public QQuickPaintedItem {
       bool enforceMinHeight READ enforceMinHeight WRITE setEnforceMinHeight NOTIFY skyChanged)
   Q_PROPERTY(double minHeight READ minHeight WRITE setMinHeight NOTIFY skyChanged)
   Q_PROPERTY(bool grayscale READ grayscale WRITE setGrayscale NOTIFY skyChanged)
+  // Above 0: clipped to a rounded superellipse of that corner radius.
+  Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY skyChanged)
+  // Valid: this flat colour instead of the sky (invalid, the default: the sky).
+  Q_PROPERTY(QColor flatColor READ flatColor WRITE setFlatColor NOTIFY skyChanged)
   // Automatic: none with a fixed phase or greyscale, else sweeps and fades. Animated crossfades
   // every visible change over transitionDuration with transitionCurve.
   Q_PROPERTY(Transition transition READ transition WRITE setTransition NOTIFY skyChanged)
@@ -104,6 +109,10 @@ class SkyItem : public QQuickPaintedItem {
   void setMinHeight(double value);
   bool grayscale() const { return grayscale_; }
   void setGrayscale(bool value);
+  double radius() const { return radius_; }
+  void setRadius(double value);
+  QColor flatColor() const { return flatColor_; }
+  void setFlatColor(const QColor& value);
 
   // The frame painted now, as presented (greyscale stars at a fixed 0.3).
   SkyFrame currentFrame() const;
@@ -138,6 +147,8 @@ class SkyItem : public QQuickPaintedItem {
   bool enforceMinHeight_ = false;
   double minHeight_ = 200;
   bool grayscale_ = false;
+  double radius_ = 0;
+  QColor flatColor_;
   Transition transition_ = Automatic;
   int transitionDuration_ = 300;
   QString transitionCurve_ = QStringLiteral("easeInOut");

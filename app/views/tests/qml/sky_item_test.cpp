@@ -55,6 +55,32 @@ TEST(SkyItemTest, GradientRowsAndMinimumHeightOverhang) {
   for (int y : {40, 60, 79}) near(shortView.pixel(5, y), QColor(tall.pixel(5, y + 60)));
 }
 
+// A tile's background: a flat colour instead of the sky, corners cut to a superellipse.
+TEST(SkyItemTest, FlatColourAndRoundedCorners) {
+  SkyItem sky;
+  sky.setHour(12);
+  const QColor flat(10, 120, 200);
+  sky.setFlatColor(flat);
+  QImage image = render(sky, 100, 60);
+  EXPECT_EQ(image.pixel(0, 0), flat.rgba());
+  EXPECT_EQ(image.pixel(50, 30), flat.rgba());
+
+  sky.setRadius(16);
+  image = render(sky, 100, 60);
+  for (const QPoint corner : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 59), QPoint(99, 59)}) {
+    EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+  }
+  EXPECT_EQ(image.pixel(50, 30), flat.rgba());
+  EXPECT_EQ(image.pixel(50, 0), flat.rgba());  // the straight middle of the top edge
+
+  // Back to the sky, still rounded.
+  sky.setFlatColor(QColor());
+  image = render(sky, 100, 60);
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(50, 30)), 255);
+  EXPECT_NE(image.pixel(50, 30), flat.rgba());
+}
+
 TEST(SkyItemTest, StarsAreFixedAndGreyscaleDesaturates) {
   const auto first = skyStars(QSizeF(360, 120), 0.6);
   const auto second = skyStars(QSizeF(360, 120), 0.6);
