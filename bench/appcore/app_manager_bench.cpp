@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ void BM_StartFromCache(benchmark::State& state) {
   storage.setJson("user", entity(0, "Me").toJson());
   storage
       .jsonContainer<Entity>(
-          "entities", [](const Json& j) { return Entity::fromJson(j); },
+          "entities", [](JsonView j) { return Entity::fromJson(j); },
           [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); })
       ->addAll(entities);
   for (auto _ : state) {
@@ -197,10 +198,5 @@ BENCHMARK(BM_Reorder)->Unit(benchmark::kMillisecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  meridale::TazelLogger::init(meridale::LogMode::silent, false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runQuietBenchmarks(argc, argv);
 }

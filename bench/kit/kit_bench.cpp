@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include "ui/blurred_mask.h"
@@ -158,10 +159,5 @@ BENCHMARK(BM_ZoomFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

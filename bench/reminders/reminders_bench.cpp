@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -141,10 +142,5 @@ BENCHMARK(BM_IdleWakeupsPerDay)->Unit(benchmark::kMicrosecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  meridale::TazelLogger::init(meridale::LogMode::silent, false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runQuietBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include "core/time/world_map.h"
@@ -99,10 +100,5 @@ BENCHMARK(BM_IdleSkyHour)->Unit(benchmark::kMillisecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include "views/sunlight_slider_control.h"
@@ -115,11 +116,5 @@ BENCHMARK(BM_DragAcross)->Unit(benchmark::kMillisecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  // Text layout needs a GUI application (offscreen is enough).
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }
