@@ -58,12 +58,32 @@ bool same(const T& a, const T& b) {
 template <typename Read, typename Refused>
 void roundTrip(const char* kind, const Json& json, Read read, Refused refused) {
   using Record = std::invoke_result_t<Read, const Json&>;
+  // Read straight from the text as well, as a container reads it: the same record or the same
+  // refusal as from the tree.
+  const std::string text = json.dump();
+  const ParsedJson parsed(text);
+  std::optional<Record> direct;
+  std::string directError;
+  if (parsed.root()) {
+    try {
+      direct.emplace(read(*parsed.root()));
+    } catch (const std::exception& error) {
+      directError = error.what();
+    }
+  }
   std::optional<Record> first;
   try {
     first.emplace(read(json));
   } catch (const std::exception& error) {
     if (!refused(error)) fuzz::fail(kind, std::string("untyped refusal: ") + error.what());
+    fuzz::check(!direct && (!parsed.root() || directError == error.what()), kind,
+                "read from the text unlike from the tree: " + directError);
     return;
+  }
+  if (parsed.root()) {
+    fuzz::check(direct.has_value(), kind, "refused from the text only: " + directError);
+    fuzz::check(written(*direct) == written(*first) && same(*first, *direct), kind,
+                "record read from the text differs from the tree's");
   }
   const Json out = written(*first);
   // Back through the stored text, as the store keeps it.
@@ -110,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (static_cast<std::uint8_t>(data[0] - '0') % 10) {
     case 0:
       roundTrip(
-          "Entity", json, [](const Json& j) { return Entity::fromJson(j, fixedClock()); },
+          "Entity", json, [](JsonView j) { return Entity::fromJson(j, fixedClock()); },
           entityError);
       break;
     case 1:
@@ -128,8 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5:
       roundTrip(
           "LocationModel", json,
-          [](const Json& j) { return LocationModel::fromJson(j, fixedClock()); },
-          decodingOrKindError);
+          [](JsonView j) { return LocationModel::fromJson(j, fixedClock()); }, decodingOrKindError);
       break;
     case 6:
       roundTrip("Association", json, Association::fromJson, associationError);
