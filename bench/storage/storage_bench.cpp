@@ -201,23 +201,22 @@ struct EntityFixture {
   std::string path() const { return dir.filePath("preferences.sqlite3").toStdString(); }
 };
 
-void BM_EntityContainerGetAll(benchmark::State& state) {
+void BM_EntityContainerGetAll(benchmark::State& state, bool viaTree) {
   EntityFixture fixture(static_cast<int>(state.range(0)));
+  auto& container = viaTree ? fixture.viaTree : fixture.direct;
   for (auto _ : state) {
-    auto all = fixture.direct->getAll();
+    auto all = container->getAll();
     benchmark::DoNotOptimize(all);
   }
 }
-BENCHMARK(BM_EntityContainerGetAll)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
-
-void BM_EntityContainerGetAllViaTree(benchmark::State& state) {
-  EntityFixture fixture(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    auto all = fixture.viaTree->getAll();
-    benchmark::DoNotOptimize(all);
-  }
-}
-BENCHMARK(BM_EntityContainerGetAllViaTree)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EntityContainerGetAll, direct, false)
+    ->Arg(0)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EntityContainerGetAll, viaTree, true)
+    ->Arg(0)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EntityFloorSqliteSimdjson(benchmark::State& state) {
   EntityFixture fixture(static_cast<int>(state.range(0)));
