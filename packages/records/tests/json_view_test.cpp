@@ -26,8 +26,7 @@ std::string describe(JsonView v) {
   } else if (v.is_object()) {
     out += " {" + std::to_string(v.size()) + "}";
     v.forEachField([&](std::string_view name, JsonView value) {
-      // Fields are looked up as well as walked: a repeated name finds its last value.
-      out += " " + std::string(name) + ":" + describe(*v.find(name));
+      out += " " + std::string(name) + ":" + describe(value);
     });
   }
   return out;
@@ -61,6 +60,8 @@ TEST(JsonView, MissingKeysAndOtherKindsFindNothing) {
   EXPECT_EQ(root.find("a")->find("b")->int64(), 1);
   EXPECT_FALSE(root.find("list")->find("0"));
   EXPECT_EQ(root.find("a")->find("b")->size(), 0u);
+  const ParsedJson repeated(R"({"a":1,"a":2})");
+  EXPECT_EQ(repeated.root()->find("a")->int64(), 2);  // the last, as Json keeps it
 }
 
 TEST(JsonView, RefusedTextHasNoRoot) {
