@@ -41,6 +41,8 @@ Window {
         }
         SearchPage { dark: false }
         SearchPage { dark: true }
+        UploadPage { dark: false }
+        UploadPage { dark: true }
         Row {
             PaintersPage { dark: false }
             PaintersPage { dark: true }

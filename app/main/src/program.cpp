@@ -13,6 +13,7 @@
 #include <core/core.h>
 #include <firebase/firebase_auth.h>
 #include <firebase/firebase_options.h>
+#include <firebase/firebase_storage.h>
 #include <firebase/session_store.h>
 #include <firestore/firebase_firestore.h>
 #include <l10n/locale_controller.h>
@@ -47,6 +48,7 @@
 #include <updates/quick_changelog_presenter.h>
 #include <updates/update_service.h>
 #include <updates/update_startup.h>
+#include <upload/cloud_storage_service.h>
 #include <window/app_window.h>
 #include <window/platform_tray_helper.h>
 #include <window/qt_screen_retriever.h>
@@ -400,6 +402,8 @@ void Program::initializeFirebase() {
   auth_ = std::make_unique<FirebaseAuth>(
       options, std::make_shared<KeychainSessionStore>("Meridale", "auth_session"));
   firestore_ = std::make_unique<FirebaseFirestore>(options, auth_.get());
+  storage_ = std::make_unique<FirebaseStorage>(options, auth_.get());
+  CloudStorageService::setStorage(storage_.get());
   // Cached documents and unacknowledged writes survive a restart.
   firestore_->setPersistence(FirebaseFirestore::defaultStoreRoot());
   cloud_ = std::make_shared<FirestoreCloudDocuments>(firestore_.get());

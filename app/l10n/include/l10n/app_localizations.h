@@ -461,6 +461,7 @@ class AppLocalizations {
   QString servicesUiUploadComplete() const;
   QString servicesUiUploadError() const;
   QString servicesUiUploadPaused() const;
+  QString servicesUiUploadUnreadableImage() const;
   QString servicesUiUploading() const;
   QString servicesUiYourTime() const;
   QString authAccountLinkedMessage() const;
@@ -677,8 +678,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 648;
-  static constexpr int kSlotCount = 658;
+  static constexpr int kKeyCount = 649;
+  static constexpr int kSlotCount = 659;
 
  private:
   QString text(int slot) const;

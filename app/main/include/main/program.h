@@ -27,6 +27,7 @@ class SystemChrome;
 class BoxStore;
 class FirebaseAuth;
 class FirebaseFirestore;
+class FirebaseStorage;
 class FreedesktopNotifications;
 class LocaleController;
 class PlatformTrayHelper;
@@ -129,6 +130,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   SignOut signOut_{*this};
   std::unique_ptr<FirebaseAuth> auth_;
   std::unique_ptr<FirebaseFirestore> firestore_;
+  std::unique_ptr<FirebaseStorage> storage_;
   std::shared_ptr<cloud::CloudDocuments> cloud_;
   std::shared_ptr<AuthSession> session_;
   std::unique_ptr<BoxStore> boxes_;

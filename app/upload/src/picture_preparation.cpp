@@ -1,0 +1,73 @@
+#include "upload/picture_preparation.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdint>
+
+#include <l10n/app_localizations.h>
+
+namespace meridale {
+
+UnreadablePicture::UnreadablePicture()
+    : std::runtime_error("The picked file is not a picture that can be read") {}
+
+QString UnreadablePicture::localizedMessage(const AppLocalizations& texts) {
+  return texts.servicesUiUploadUnreadableImage();
+}
+
+QSize uploadTargetSize(QSize source) {
+  if (source.isEmpty()) return {};
+  const double ratio = static_cast<double>(source.width()) / source.height();
+  int width = kUploadLongSide;
+  int height = kUploadLongSide;
+  if (ratio > 1) {
+    height = static_cast<int>(kUploadLongSide / ratio);
+  } else {
+    width = static_cast<int>(ratio * kUploadLongSide);
+  }
+  // A very long, thin picture would truncate to zero pixels, which no encoder can write.
+  return {std::max(width, 1), std::max(height, 1)};
+}
+
+std::optional<QImage> decodePicture(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  QImage image = reader.read();
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+QImage resizeNearest(const QImage& source, QSize size) {
+  QImage image = source;
+  if (image.depth() != 32) {
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                          : QImage::Format_RGB32);
+  }
+  QImage target(size, image.format());
+  const std::int64_t sourceWidth = image.width();
+  const std::int64_t sourceHeight = image.height();
+  std::vector<int> columns(static_cast<std::size_t>(size.width()));
+  for (int x = 0; x < size.width(); ++x) {
+    columns[x] = static_cast<int>(x * sourceWidth / size.width());
+  }
+  for (int y = 0; y < size.height(); ++y) {
+    const auto* in = reinterpret_cast<const quint32*>(
+        image.constScanLine(static_cast<int>(y * sourceHeight / size.height())));
+    auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) out[x] = in[columns[x]];
+  }
+  return target;
+}
+
+QByteArray resizeForUpload(const QByteArray& bytes, ImageEncoding encoding) {
+  const std::optional<QImage> picture = decodePicture(bytes);
+  if (!picture) throw UnreadablePicture();
+  return encoding.encoder()(resizeNearest(*picture, uploadTargetSize(picture->size())));
+}
+
+}  // namespace meridale
