@@ -35,6 +35,7 @@
 #include <services/firestore_cloud_documents.h>
 #include <services_system/desktop_system_services.h>
 #include <services_system/events_recorder.h>
+#include <services_system/haptics.h>
 #include <services_system/home_widget_service.h>
 #include <services_system/sfx_service.h>
 #include <services_system/stat_service.h>
@@ -49,6 +50,7 @@
 #include <updates/update_service.h>
 #include <updates/update_startup.h>
 #include <upload/cloud_storage_service.h>
+#include <views/time_controls.h>
 #include <window/app_window.h>
 #include <window/platform_tray_helper.h>
 #include <window/qt_screen_retriever.h>
@@ -61,6 +63,7 @@
 #include "frame/frame_context.h"
 #include "frame/system_title.h"
 #include "qml_module/app_qml_module.h"
+#include "sunlight_slider_item.h"
 
 namespace meridale {
 
@@ -195,8 +198,28 @@ bool Program::start() {
   return true;
 }
 
+void Program::installViewDefaults() {
+  // Every slider step clicks and ticks; a double-tap reset clicks.
+  SunlightSliderItem::setDefaultFeedback(
+      {.stepHaptic = [] { feedback(HapticFeedbackType::slide); },
+       .resetHaptic = [] { feedback(HapticFeedbackType::click); },
+       .tick = [](double volume) { SfxService::instance().playTick(volume); }});
+  // Previews and details pages follow the zone of whichever user is signed in at the time.
+  EffectiveTimeControls::setDefaultUserLocation([this]() -> ZoneLocationPtr {
+    auto store = currentStore();
+    return store ? TimeControls::focalLocationOf(store->user()) : nullptr;
+  });
+}
+
+void Program::removeViewDefaults() {
+  SunlightSliderItem::setDefaultFeedback({});
+  SunlightSliderItem::setDefaultSettingsBox(nullptr);
+  EffectiveTimeControls::setDefaultUserLocation(nullptr);
+}
+
 QCoro::Task<void> Program::startApp() {
   QPointer<Program> self(this);
+  installViewDefaults();
   // The tick sound loads on its own; a failure there is logged by the service.
   detachTask(std::weak_ptr<int>(), "SfxService.init", SfxService::instance().init());
   std::exception_ptr failure;
@@ -389,6 +412,7 @@ void Program::shutdown() {
   if (appWindow_ && windowManager_) windowManager_->removeListener(&appWindow_->listener());
   FrameContext::instance()->setWindowManager(nullptr);
   FrameContext::instance()->setSystemChrome(nullptr);
+  removeViewDefaults();
 }
 
 // ---------------------------------------------------------------- start-up steps
@@ -443,7 +467,8 @@ void Program::initializeEventsRecorder() {
 
 void Program::openBoxes() {
   boxes_->openBox("general");
-  boxes_->openBox("settings");
+  // Sliders read their preferences (steps, snapping, tick volume) from here.
+  SunlightSliderItem::setDefaultSettingsBox(&boxes_->openBox("settings"));
 }
 
 Box& Program::general() {

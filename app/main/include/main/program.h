@@ -111,6 +111,10 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
 
  private:
   QCoro::Task<void> startApp();
+  // What views made from now on use by default: the slider's feedback and preferences, the
+  // user's zone for time-controls providers. Removed again on shutdown.
+  void installViewDefaults();
+  void removeViewDefaults();
   QCoro::Task<void> revealStartupFailureWindow();
   void followShellState();
   // The page frame's window, settings, title and session-restore flag.
