@@ -3,6 +3,7 @@
 
 #include "host/command_line.h"
 #include "host/host.h"
+#include "host/scene_graph_choice.h"
 #include "host/version.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QString::fromLatin1(meridale::kProductVersion));
   // Our own icon (app/window/assets), on the window and in the window list.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/meridale/program/meridale_icon.svg")));
+
+  // Before the window exists: without a GPU the software scene graph draws sooner.
+  meridale::applySceneGraphChoice();
 
   meridale::HostOptions options;
   options.modulePath = meridale::defaultModulePath();

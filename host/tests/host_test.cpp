@@ -9,6 +9,7 @@
 
 #include "host/command_line.h"
 #include "host/host.h"
+#include "host/scene_graph_choice.h"
 #include "host/version.h"
 #include "host/window_geometry.h"
 
@@ -44,6 +45,30 @@ TEST(WindowGeometryTest, ScalesByTheDpiAndTruncates) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scaledWindowGeometry({10, 10}, {1280, 720}, c.dpi), c.expected) << c.dpi;
+  }
+}
+
+TEST(SceneGraphTest, OnlyACpuRasteriserOrNoOpenGlPicksTheSoftwareGraph) {
+  struct Case {
+    bool overridden;
+    std::optional<QString> renderer;
+    SceneGraph expected;
+  };
+  const std::vector<Case> cases{
+      {false, "llvmpipe (LLVM 15.0.6, 256 bits)", SceneGraph::software},
+      {false, "softpipe", SceneGraph::software},
+      {false, "Software Rasterizer", SceneGraph::software},
+      {false, std::nullopt, SceneGraph::software},
+      {false, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", SceneGraph::platformDefault},
+      // A GPU driver built on LLVM is still a GPU.
+      {false, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", SceneGraph::platformDefault},
+      // The user's own choice holds either way.
+      {true, "llvmpipe (LLVM 15.0.6, 256 bits)", SceneGraph::platformDefault},
+      {true, std::nullopt, SceneGraph::platformDefault},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chooseSceneGraph(c.overridden, c.renderer), c.expected)
+        << c.overridden << " " << c.renderer.value_or("none").toStdString();
   }
 }
 

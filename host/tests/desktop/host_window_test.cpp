@@ -2,6 +2,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -140,6 +142,32 @@ TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(HostWindowTest, WithoutAGpuTheProgramDrawsWithTheSoftwareGraphUnlessTold) {
+  // Xvfb has only Mesa's CPU rasteriser.
+  struct Case {
+    const char* backend;  // QT_QUICK_BACKEND, "" for none
+    bool software;
+  };
+  for (const Case& c : {Case{"", true}, Case{"rhi", false}}) {
+    SCOPED_TRACE(c.backend);
+    QTemporaryDir folder;
+    const QString copy = folder.filePath("meridale");
+    ASSERT_TRUE(QFile::copy(MERIDALE_PROGRAM, copy));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("data"));
+    ASSERT_TRUE(QFile::copy(MERIDALE_TEST_MODULE, folder.filePath("data/app.so")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QUICK_BACKEND");
+    environment.remove("QSG_RHI_BACKEND");
+    if (*c.backend != 0) environment.insert("QT_QUICK_BACKEND", c.backend);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(copy, {"exit-0"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_EQ(out.contains("sceneGraph:software\n"), c.software) << out.toStdString();
+  }
 }
 
 }  // namespace

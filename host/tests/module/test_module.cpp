@@ -1,4 +1,5 @@
-// A stand-in application module: reports what the host handed over and does what its first
+// A stand-in application module: reports what the host handed over (and the scene graph it
+// chose) and does what its first
 // argument asks ("refuse": fail to start; "exit-N": end the event loop with code N at once).
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ extern "C" Q_DECL_EXPORT bool meridale_app_start(const MeridaleAppStart* start) 
   start->window->setProperty("entryArguments", arguments);
   start->window->setProperty("visibleAtEntry", start->window->isVisible());
   std::printf("arguments:%s\n", qPrintable(arguments.join(QLatin1Char('|'))));
+  std::printf("sceneGraph:%s\n", qPrintable(QQuickWindow::sceneGraphBackend()));
   std::fflush(stdout);
 
   const QString command = arguments.value(0);
