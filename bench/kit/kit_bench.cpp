@@ -117,22 +117,18 @@ BENCHMARK(BM_CachedShadowForty)->Unit(benchmark::kMicrosecond);
 
 // A 360 × 360 sun whose colour changes every frame (its halo was blurred once).
 void BM_SunChangingColour(benchmark::State& state) {
-  // What SunPainter does per paint: the halo's mask blurred once, tinted, then the solid disc.
-  QPainterPath disc;
-  disc.addEllipse(QPointF(180, 180), 180, 180);
-  const BlurredMask halo = blurPath(disc, SunPainter::kSigma, kDpr);
+  SunPainter sun;
+  sun.setSize(QSizeF(360, 360));
   QImage image = surface(360 + 180, 360 + 180);
   int i = 0;
   for (auto _ : state) {
-    const QColor color(255, 200 + (i % 50), 120 + (i % 80));
+    // A new colour each frame: red, green and blue all move.
+    sun.setColor(QColor(255 - (i % 7), 200 + (i % 50), 120 + (i % 80)));
     ++i;
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBlurredMask(painter, halo, color, QPointF(90, 90));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QPointF(270, 270), 180, 180);
+    sun.paintSun(painter, QPointF(270, 270), kDpr);
   }
+  state.counters["tints"] = sun.tints();
 }
 BENCHMARK(BM_SunChangingColour)->Unit(benchmark::kMicrosecond);
 

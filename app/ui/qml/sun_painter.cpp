@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace meridale {
 namespace {
@@ -47,17 +48,28 @@ void SunPainter::paintSun(QPainter& painter, QPointF centre, qreal dpr) {
   if (!halo_ || haloRadius_ != radius || haloDpr_ != dpr) {
     QPainterPath disc;
     disc.addEllipse(QPointF(radius, radius), radius, radius);
-    halo_ = std::make_shared<const BlurredMask>(blurPath(disc, kSigma, dpr));
+    BlurredMask sun = blurPath(disc, kSigma, dpr);
+    // Solid style: the disc itself stays sharp over its own halo. Drawn into the mask once, so a
+    // paint is one image (an antialiased disc per paint costs more than the whole halo).
+    {
+      QPainter p(&sun.alpha);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(dpr, dpr);
+      p.translate(-sun.origin);
+      p.fillPath(disc, Qt::black);
+    }
+    halo_ = std::make_shared<const BlurredMask>(std::move(sun));
     haloRadius_ = radius;
     haloDpr_ = dpr;
     ++blurs_;
+    tinted_ = QImage();
   }
-  painter.setRenderHint(QPainter::Antialiasing);
-  paintBlurredMask(painter, *halo_, color_, centre - QPointF(radius, radius));
-  // Solid style: the disc itself stays sharp over its own halo.
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color_);
-  painter.drawEllipse(centre, radius, radius);
+  if (tinted_.isNull() || tintedRgb_ != color_.rgba()) {
+    tintBlurredMask(*halo_, color_, tinted_);
+    tintedRgb_ = color_.rgba();
+    ++tints_;
+  }
+  painter.drawImage(centre - QPointF(radius, radius) + halo_->origin, tinted_);
 }
 
 }  // namespace meridale

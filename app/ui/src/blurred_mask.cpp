@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace meridale {
 namespace {
@@ -109,23 +114,57 @@ int BlurredMaskCache::size() const {
   return entries_ ? static_cast<int>(entries_->cache.count()) : 0;
 }
 
+void tintBlurredMask(const BlurredMask& mask, const QColor& color, QImage& into) {
+  if (into.size() != mask.alpha.size() || into.format() != QImage::Format_ARGB32_Premultiplied) {
+    into = QImage(mask.alpha.size(), QImage::Format_ARGB32_Premultiplied);
+  }
+  into.setDevicePixelRatio(mask.dpr);
+  // Every channel of the premultiplied colour scaled by the coverage, rounded as x·a/255:
+  // t = x·a + 128, (t + t / 256) / 256. A large halo has a million pixels, so four at a time.
+  const QRgb premultiplied = qPremultiply(color.rgba());
+  const int width = into.width();
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i channels = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premultiplied)), zero);
+  const auto scale = [&](__m128i coverage) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(coverage, channels), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+#endif
+  for (int y = 0; y < into.height(); ++y) {
+    const uchar* in = mask.alpha.constScanLine(y);
+    auto* out = reinterpret_cast<quint32*>(into.scanLine(y));
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4) {
+      quint32 four;
+      std::memcpy(&four, in + x, sizeof four);
+      __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+      a = _mm_unpacklo_epi8(a, a);
+      a = _mm_unpacklo_epi16(a, a);  // each pixel's coverage in its four bytes
+      const __m128i low = scale(_mm_unpacklo_epi8(a, zero));
+      const __m128i high = scale(_mm_unpackhi_epi8(a, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    const quint32 rb = premultiplied & 0x00FF00FFu;
+    const quint32 ag = (premultiplied >> 8) & 0x00FF00FFu;
+    for (; x < width; ++x) {
+      const quint32 a = in[x];
+      quint32 low = rb * a + 0x00800080u;
+      low = ((low + ((low >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      quint32 high = ag * a + 0x00800080u;
+      high = (high + ((high >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+      out[x] = low | high;
+    }
+  }
+}
+
 void paintBlurredMask(QPainter& painter, const BlurredMask& mask, const QColor& color, QPointF at) {
   if (mask.alpha.isNull() || color.alpha() == 0) return;
-  // Tint through a table: alpha a becomes the colour premultiplied by a.
-  std::array<QRgb, 256> table{};
-  const QRgb rgba = color.rgba();
-  for (int a = 0; a < 256; ++a) {
-    const int alpha = (qAlpha(rgba) * a + 127) / 255;
-    table[a] = qRgba((qRed(rgba) * alpha + 127) / 255, (qGreen(rgba) * alpha + 127) / 255,
-                     (qBlue(rgba) * alpha + 127) / 255, alpha);
-  }
-  QImage tinted(mask.alpha.size(), QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < tinted.height(); ++y) {
-    const uchar* in = mask.alpha.constScanLine(y);
-    auto* out = reinterpret_cast<QRgb*>(tinted.scanLine(y));
-    for (int x = 0; x < tinted.width(); ++x) out[x] = table[in[x]];
-  }
-  tinted.setDevicePixelRatio(mask.dpr);
+  QImage tinted;
+  tintBlurredMask(mask, color, tinted);
   painter.drawImage(at + mask.origin, tinted);
 }
 

@@ -51,10 +51,20 @@ TEST_F(PaintersTest, SunIsSolidInsideWithAHaloOutsideAndBlursOncePerSize) {
   EXPECT_LT(qRed(glow), 200);
   EXPECT_LT(qRed(frame.pixel(200, 345)), 4);
 
+  EXPECT_EQ(sun->tints(), 1);
   sun->setColor(QColor(0, 200, 255));
   frame = window.grabWindow();
   EXPECT_EQ(frame.pixel(200, 200), qRgb(0, 200, 255));
+  // The halo follows the new colour too.
+  EXPECT_LT(qRed(frame.pixel(200, 265)), 2);
+  EXPECT_GT(qBlue(frame.pixel(200, 265)), 30);
   EXPECT_EQ(sun->blurs(), 1);
+  EXPECT_EQ(sun->tints(), 2);
+  // A repaint in the same colour tints nothing.
+  sun->update();
+  sun->setX(151);
+  window.grabWindow();
+  EXPECT_EQ(sun->tints(), 2);
   // A wide box: the radius follows the width, so the disc overflows above and below.
   sun->setSize(QSizeF(100, 40));
   frame = window.grabWindow();

@@ -46,6 +46,10 @@ class BlurredMaskCache {
 // The blurred mask of `path` (not cached).
 BlurredMask blurPath(const QPainterPath& path, qreal sigma, qreal dpr);
 
+// `mask` in `color`: each pixel the colour premultiplied and scaled by the mask's coverage.
+// `into` is reused when it already has the mask's size and format.
+void tintBlurredMask(const BlurredMask& mask, const QColor& color, QImage& into);
+
 // Paints `mask` in `color` with its shape's origin at `at` (logical coordinates).
 void paintBlurredMask(QPainter& painter, const BlurredMask& mask, const QColor& color, QPointF at);
 
