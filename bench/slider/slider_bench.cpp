@@ -40,26 +40,57 @@ QImage canvas() {
   return image;
 }
 
-void repaint(QImage& image, const SunlightSliderRenderObject& slider, int childCount) {
+// As the slider item paints: its canvas cleared, then the drawing, the part beneath the selector
+// from the item's kept layer.
+void repaint(QImage& image, const SunlightSliderRenderObject& slider, int childCount,
+             SunlightSliderLayer& layer) {
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.translate(16, 16);
-  paintSunlightSlider(painter, slider, childCount);
+  paintSunlightSlider(painter, slider, childCount, &layer);
 }
 
-// A group slider of 360 × 52 with five glowing suns, average and median.
+std::vector<SunPoint<double>> fiveSuns(double shift = 0) {
+  return {{0.21 + shift, {}, {}},
+          {0.35 + shift, {}, {}},
+          {0.35 + shift, {}, {}},
+          {0.6 + shift, {}, {}},
+          {0.9, {}, {}}};
+}
+
+// A group slider of 360 × 52 with five glowing suns, average and median, repainted with nothing
+// beneath the selector changed (a hover, a theme-independent update, a drag elsewhere).
 void BM_RepaintFiveSuns(benchmark::State& state) {
   SunlightSliderRenderObject slider;
   decorate(slider);
-  slider.setFixedTimes(
-      {{0.21, {}, {}}, {0.35, {}, {}}, {0.35, {}, {}}, {0.6, {}, {}}, {0.9, {}, {}}});
+  slider.setFixedTimes(fiveSuns());
   slider.setAverage(0.48);
   slider.setMedian(0.35);
   slider.layout(360);
   QImage image = canvas();
-  for (auto _ : state) repaint(image, slider, 0);
+  SunlightSliderLayer layer;
+  for (auto _ : state) repaint(image, slider, 0, layer);
+  state.counters["layer_builds"] = layer.builds();
 }
 BENCHMARK(BM_RepaintFiveSuns)->Unit(benchmark::kMicrosecond);
+
+// The same slider with its suns moving every frame: the whole drawing is done each time.
+void BM_RepaintFiveMovingSuns(benchmark::State& state) {
+  SunlightSliderRenderObject slider;
+  decorate(slider);
+  slider.setAverage(0.48);
+  slider.setMedian(0.35);
+  slider.layout(360);
+  QImage image = canvas();
+  SunlightSliderLayer layer;
+  int i = 0;
+  for (auto _ : state) {
+    slider.setFixedTimes(fiveSuns(0.001 * (i++ % 50)));
+    repaint(image, slider, 0, layer);
+  }
+  state.counters["layer_builds"] = layer.builds();
+}
+BENCHMARK(BM_RepaintFiveMovingSuns)->Unit(benchmark::kMicrosecond);
 
 // A card slider: one sun, solar events, a selector and the event label.
 void BM_RepaintCardSlider(benchmark::State& state) {
@@ -72,7 +103,8 @@ void BM_RepaintCardSlider(benchmark::State& state) {
   slider.setMobileTime(0.5);
   slider.layout(360);
   QImage image = canvas();
-  for (auto _ : state) repaint(image, slider, 0);
+  SunlightSliderLayer layer;
+  for (auto _ : state) repaint(image, slider, 0, layer);
 }
 BENCHMARK(BM_RepaintCardSlider)->Unit(benchmark::kMicrosecond);
 
@@ -92,6 +124,7 @@ void BM_DragAcross(benchmark::State& state) {
   control.setShownFraction(0.3);
   control.setValue(std::nullopt);
   QImage image = canvas();
+  SunlightSliderLayer layer;
   double worst = 0;
   for (auto _ : state) {
     control.startInteraction(0);
@@ -99,7 +132,7 @@ void BM_DragAcross(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       control.updateInteraction(360.0 * i / 120, 360);
       slider.takeNeeds();
-      repaint(image, slider, 0);
+      repaint(image, slider, 0, layer);
       const std::chrono::duration<double, std::milli> took =
           std::chrono::steady_clock::now() - start;
       worst = std::max(worst, took.count());

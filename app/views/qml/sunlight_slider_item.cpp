@@ -37,11 +37,12 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
 
   void paint(QPainter* painter) override {
     painter->translate(origin_);
-    slider_->paintSlider(*painter);
+    slider_->paintSlider(*painter, &layer_);
   }
 
  private:
   SunlightSliderItem* slider_;
+  SunlightSliderLayer layer_;
   QPointF origin_;
 };
 
@@ -221,10 +222,10 @@ void SunlightSliderItem::placeSuns() {
   }
 }
 
-void SunlightSliderItem::paintSlider(QPainter& painter) const {
+void SunlightSliderItem::paintSlider(QPainter& painter, SunlightSliderLayer* layer) const {
   int views = 0;
   for (const auto& sun : suns_) views += sun != nullptr;
-  paintSunlightSlider(painter, render_, views);
+  paintSunlightSlider(painter, render_, views, layer);
 }
 
 void SunlightSliderItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

@@ -143,8 +143,8 @@ class SunlightSliderItem : public QQuickItem {
 
   const SunlightSliderRenderObject& renderObject() const { return render_; }
   const SunlightSliderControl& control() const { return control_; }
-  // The drawing, in the item's coordinates.
-  void paintSlider(QPainter& painter) const;
+  // The drawing, in the item's coordinates; `layer` keeps the part beneath the selector.
+  void paintSlider(QPainter& painter, SunlightSliderLayer* layer = nullptr) const;
 
   Q_INVOKABLE void increase();
   Q_INVOKABLE void decrease();

@@ -69,18 +69,15 @@ std::optional<QString> sunlightSliderEventLabel(const SunlightSliderRenderObject
   return std::nullopt;
 }
 
-void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& slider,
-                         int childCount) {
-  if (!slider.laidOut()) return;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
+namespace {
+
+// Steps 1 to 7: everything beneath the selector.
+void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, bool drawSuns) {
   const double boxWidth = slider.size().width();
-  const double boxHeight = slider.size().height();
   const double middle = slider.middle();
   const double radius = slider.sunRadius();
   const auto& points = slider.points();
   const int n = static_cast<int>(points.size());
-  const bool drawSuns = childCount != n;
   const QColor sunColor = slider.sunAboveHorizonColor();
 
   // 1. Horizon, and everything above it.
@@ -157,6 +154,14 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
                    *slider.average() * width, middle);
     if (!same) drawMarkerText(painter, slider.medianLabel(), 0, *slider.median() * width, middle);
   }
+}
+
+// Steps 8 to 10: the selector, stacked suns' connectors and the event label.
+void paintAbove(QPainter& painter, const SunlightSliderRenderObject& slider, bool drawSuns) {
+  const double boxHeight = slider.size().height();
+  const double middle = slider.middle();
+  const double radius = slider.sunRadius();
+  const auto& points = slider.points();
 
   // 8. Selector.
   if (const auto selector = slider.selector()) {
@@ -193,6 +198,78 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
     const QFontMetricsF metrics(font);
     painter.drawText(QPointF(8, middle + 2 + metrics.ascent()), *label);
   }
+}
+
+}  // namespace
+
+void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& slider,
+                         int childCount, SunlightSliderLayer* layer) {
+  if (!slider.laidOut()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const bool drawSuns = childCount != static_cast<int>(slider.points().size());
+  auto* image = painter.device() != nullptr && painter.device()->devType() == QInternal::Image
+                    ? static_cast<QImage*>(painter.device())
+                    : nullptr;
+  if (layer != nullptr && image != nullptr) {
+    SunlightSliderLayer::Inputs inputs{
+        slider.horizonLineColor(),
+        slider.nightLineColor(),
+        slider.dayLineColor(),
+        slider.sunAboveHorizonColor(),
+        slider.sunBelowHorizonColor(),
+        slider.points(),
+        slider.curve(),
+        slider.curveStrokeWidth(),
+        slider.size(),
+        slider.width(),
+        slider.top(),
+        slider.middle(),
+        slider.height(),
+        slider.sunRadius(),
+        slider.showHorizonLine(),
+        drawSuns,
+        {},
+        {},
+        {},
+        slider.average(),
+        slider.median(),
+        slider.averageLabel(),
+        slider.medianLabel(),
+        slider.averageMedianLabel(),
+        painter.font(),
+        painter.worldTransform(),
+        image->size(),
+        image->devicePixelRatio(),
+    };
+    if (slider.hasSolarEvents()) {
+      inputs.sunriseX = slider.eventX(slider.sunrise());
+      inputs.noonX = slider.eventX(slider.noon());
+      inputs.sunsetX = slider.eventX(slider.sunset());
+    }
+    if (!layer->inputs_ || *layer->inputs_ != inputs) {
+      // Drawn with the painter's own transform onto an image of the device's pixels, so the
+      // image lands pixel for pixel; source-over of the image equals drawing the parts directly.
+      layer->image_ = QImage(image->size(), QImage::Format_ARGB32_Premultiplied);
+      layer->image_.setDevicePixelRatio(image->devicePixelRatio());
+      layer->image_.fill(Qt::transparent);
+      QPainter beneath(&layer->image_);
+      beneath.setRenderHint(QPainter::Antialiasing, true);
+      beneath.setFont(painter.font());
+      beneath.setWorldTransform(painter.worldTransform());
+      paintBeneath(beneath, slider, drawSuns);
+      beneath.end();
+      layer->inputs_ = std::move(inputs);
+      ++layer->builds_;
+    }
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.drawImage(QPointF(0, 0), layer->image_);
+    painter.restore();
+  } else {
+    paintBeneath(painter, slider, drawSuns);
+  }
+  paintAbove(painter, slider, drawSuns);
   painter.restore();
 }
 

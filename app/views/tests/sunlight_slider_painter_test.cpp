@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,70 @@ QImage render(const SunlightSliderRenderObject& slider, int childCount = 0) {
   QPainter painter(&image);
   paintSunlightSlider(painter, slider, childCount);
   return image;
+}
+
+// As the slider item paints: at pixel ratio 2, moved into its canvas, with or without its layer.
+QImage renderOnCanvas(const SunlightSliderRenderObject& slider, SunlightSliderLayer* layer,
+                      int childCount = 0) {
+  QImage image(2 * 392, 2 * 132, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.translate(16, 16);
+  paintSunlightSlider(painter, slider, childCount, layer);
+  return image;
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  return most;
+}
+
+TEST(SunlightSliderPainterTest, KeptLayerDrawsTheSamePixelsAndFollowsItsInputs) {
+  auto s = slider({0.3});
+  s.setSunrise(hours(6));
+  s.setNoon(hours(12) + minutes(5));
+  s.setSunset(hours(18));
+  SunlightSliderLayer layer;
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    int childCount;
+    int wantBuilds;
+  } steps[] = {
+      {"first paint", [] {}, 0, 1},
+      {"selector moves", [&] { s.setMobileTime(0.6); }, 0, 1},
+      {"selector moves again", [&] { s.setMobileTime(0.25); }, 0, 1},
+      {"sun moves",
+       [&] {
+         s.setFixedTimes({{0.35, std::nullopt, {}}});
+       },
+       0, 2},
+      {"day line colour", [&] { s.setDayLineColor(QColor(255, 0, 0, 100)); }, 0, 3},
+      {"sun views take over", [] {}, 1, 4},
+      {"average and median",
+       [&] {
+         s.setAverage(0.4);
+         s.setMedian(0.6);
+       },
+       1, 5},
+      {"new width", [&] { s.layout(300); }, 1, 6},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    const QImage kept = renderOnCanvas(s, &layer, step.childCount);
+    EXPECT_EQ(layer.builds(), step.wantBuilds) << step.change;
+    EXPECT_LE(largestChannelDifference(kept, renderOnCanvas(s, nullptr, step.childCount)), 1)
+        << step.change;
+  }
 }
 
 TEST(SunlightSliderPainterTest, DecorationByTheme) {

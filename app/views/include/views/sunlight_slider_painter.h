@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <optional>
+#include <vector>
+
+#include "views/sunlight_slider_geometry.h"
 
 class QPainter;
 
 namespace meridale {
-
-class SunlightSliderRenderObject;
 
 // The slider's fixed colours: the sun above and below the horizon and the selector ball's rim.
 inline constexpr QRgb kSliderSunColor = 0xFFFFFEB0;
@@ -42,7 +48,45 @@ std::optional<QString> sunlightSliderEventLabel(const SunlightSliderRenderObject
 // The day line is drawn source-over: the slider paints into its own transparent layer, where a
 // luminosity blend over the same hue (earlier passes) gives the source colour, so the two differ
 // only where it crosses the faint horizon line.
+//
+// With a `layer`, what lies beneath the selector (steps up to the markers) is drawn from an image
+// it keeps while none of that part's inputs change, so a drag or a repaint redraws only the
+// selector and the label over one image.
+class SunlightSliderLayer;
 void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& slider,
-                         int childCount);
+                         int childCount, SunlightSliderLayer* layer = nullptr);
+
+// The kept image of a slider's lower part, for one slider (one per painted item).
+class SunlightSliderLayer {
+ public:
+  // How many times the image was drawn anew.
+  int builds() const { return builds_; }
+
+ private:
+  friend void paintSunlightSlider(QPainter&, const SunlightSliderRenderObject&, int,
+                                  SunlightSliderLayer*);
+  // Everything the lower part reads, and where it lands on the device.
+  struct Inputs {
+    QColor horizon, night, day, sun, sunBelow;
+    std::vector<SunPoint<QPointF>> points;
+    QPainterPath curve;
+    double strokeWidth = 0;
+    QSizeF size;
+    double width = 0, top = 0, middle = 0, height = 0, radius = 0;
+    bool showHorizon = false;
+    bool drawSuns = false;
+    std::optional<double> sunriseX, noonX, sunsetX;
+    std::optional<double> average, median;
+    QString averageLabel, medianLabel, averageMedianLabel;
+    QFont font;
+    QTransform transform;
+    QSize devicePixels;
+    qreal devicePixelRatio = 1;
+    friend bool operator==(const Inputs&, const Inputs&) = default;
+  };
+  std::optional<Inputs> inputs_;
+  QImage image_;
+  int builds_ = 0;
+};
 
 }  // namespace meridale
