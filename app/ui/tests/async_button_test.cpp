@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <QCoroSignal>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "qml_module/app_qml_module.h"
+#include "ui/async_errors.h"
+#include "ui/tazel_async_button_state.h"
+#include "ui/tazel_well_surface.h"
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+using State = TazelAsyncButtonState::State;
+
+// An operation that answers when the test says so.
+class Answer : public QObject {
+  Q_OBJECT
+ public:
+  TazelAsyncButtonState::Operation operation() {
+    return [this]() -> QCoro::Task<std::optional<bool>> {
+      ++runs;
+      return [](Answer* a) -> QCoro::Task<std::optional<bool>> {
+        const std::optional<bool> value = co_await qCoro(a, &Answer::given);
+        if (a->fail) throw std::runtime_error("operation failed");
+        co_return value;
+      }(this);
+    };
+  }
+  void give(std::optional<bool> value, bool throws = false) {
+    fail = throws;
+    emit given(value);
+    QCoreApplication::processEvents();
+  }
+  int runs = 0;
+  bool fail = false;
+ signals:
+  void given(std::optional<bool> value);
+};
+
+class AsyncButtonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useAppQmlModule(engine);
+    setUnhandledAsyncErrorHook([this](const QString& what) { errors << what; });
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Meridale\nTazelAsyncButton { text: \"Send\" }",
+                      QUrl(QStringLiteral("a.qml")));
+    button = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_TRUE(button) << component.errorString().toStdString();
+    qobject_cast<TazelWellSurface*>(button)->setScheduler(&frames);
+    state = button->property("runner").value<TazelAsyncButtonState*>();
+    state->setScheduler(&frames);
+    state->setOperation(a.operation());
+    window.resize(200, 60);
+    button->setParentItem(window.contentItem());
+    button->setParent(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override { setUnhandledAsyncErrorHook({}); }
+  void tap() { QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20)); }
+  bool shows(const char* name) {
+    auto* item = button->findChild<QQuickItem*>(QString::fromLatin1(name));
+    return item != nullptr && item->isVisible();
+  }
+
+  QQmlEngine engine;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  QQuickWindow window;
+  QQuickItem* button = nullptr;
+  TazelAsyncButtonState* state = nullptr;
+  Answer a;
+  QStringList errors;
+};
+
+TEST_F(AsyncButtonTest, OutcomesShowForTwoSecondsAndTapsAreInertMeanwhile) {
+  struct Case {
+    std::optional<bool> value;
+    bool throws;
+    State shown;
+    const char* mark;
+  };
+  for (const Case& c :
+       {Case{false, false, State::Error, "error"}, Case{true, false, State::Success, "success"},
+        Case{std::nullopt, false, State::Success, "success"},
+        Case{true, true, State::Error, "error"}}) {
+    errors.clear();
+    const int runs = a.runs;
+    tap();
+    EXPECT_EQ(state->state(), State::Loading);
+    EXPECT_TRUE(shows("loading"));
+    tap();
+    frames.advance(2s);
+    a.give(c.value, c.throws);
+    EXPECT_EQ(state->state(), c.shown);
+    EXPECT_TRUE(shows(c.mark));
+    tap();
+    EXPECT_EQ(a.runs, runs + 1);
+    frames.advance(1999ms);
+    EXPECT_EQ(state->state(), c.shown);
+    frames.advance(1ms);
+    EXPECT_EQ(state->state(), State::Idle);
+    EXPECT_EQ(errors, c.throws ? QStringList{"operation failed"} : QStringList{});
+  }
+}
+
+TEST_F(AsyncButtonTest, NewOperationRestsAtOnceAndOldRunsAndDelaysStayInert) {
+  tap();
+  a.give(true);
+  EXPECT_EQ(state->state(), State::Success);
+  Answer b;
+  state->setOperation(b.operation());
+  EXPECT_EQ(state->state(), State::Idle);
+
+  // Slow A, rebuilt with B, tapped: A's result and A's delay leave B loading.
+  Answer slow;
+  state->setOperation(slow.operation());
+  tap();
+  state->setOperation(b.operation());
+  tap();
+  EXPECT_EQ(b.runs, 1);
+  slow.give(false);
+  EXPECT_EQ(state->state(), State::Loading);
+  frames.advance(1500ms);  // the success mark's delay from before ends here
+  EXPECT_EQ(state->state(), State::Loading);
+  b.give(true);
+  EXPECT_EQ(state->state(), State::Success);
+  frames.advance(2s);
+  EXPECT_EQ(state->state(), State::Idle);
+}
+
+TEST_F(AsyncButtonTest, RemovalWhileRunningIsQuiet) {
+  tap();
+  delete button;
+  button = nullptr;
+  a.give(false);
+  frames.advance(3s);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+}  // namespace
+}  // namespace meridale
+
+#include "async_button_test.moc"
