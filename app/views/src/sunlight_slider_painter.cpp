@@ -208,10 +208,12 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   const bool drawSuns = childCount != static_cast<int>(slider.points().size());
-  auto* image = painter.device() != nullptr && painter.device()->devType() == QInternal::Image
-                    ? static_cast<QImage*>(painter.device())
-                    : nullptr;
-  if (layer != nullptr && image != nullptr) {
+  // Raster devices only (the painted item's image, or its pixmap on the software scene graph).
+  const QPaintDevice* device = painter.device();
+  const bool raster = device != nullptr && (device->devType() == QInternal::Image ||
+                                            device->devType() == QInternal::Pixmap);
+  if (layer != nullptr && raster) {
+    const QSize pixels(device->width(), device->height());
     SunlightSliderLayer::Inputs inputs{
         slider.horizonLineColor(),
         slider.nightLineColor(),
@@ -239,8 +241,8 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
         slider.averageMedianLabel(),
         painter.font(),
         painter.worldTransform(),
-        image->size(),
-        image->devicePixelRatio(),
+        pixels,
+        device->devicePixelRatioF(),
     };
     if (slider.hasSolarEvents()) {
       inputs.sunriseX = slider.eventX(slider.sunrise());
@@ -250,8 +252,8 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
     if (!layer->inputs_ || *layer->inputs_ != inputs) {
       // Drawn with the painter's own transform onto an image of the device's pixels, so the
       // image lands pixel for pixel; source-over of the image equals drawing the parts directly.
-      layer->image_ = QImage(image->size(), QImage::Format_ARGB32_Premultiplied);
-      layer->image_.setDevicePixelRatio(image->devicePixelRatio());
+      layer->image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      layer->image_.setDevicePixelRatio(device->devicePixelRatioF());
       layer->image_.fill(Qt::transparent);
       QPainter beneath(&layer->image_);
       beneath.setRenderHint(QPainter::Antialiasing, true);
