@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 
 #include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
@@ -25,39 +26,50 @@ QImage surface(int w, int h) {
   return image;
 }
 
+// A well's label, laid out once and drawn each frame, as the label's text item keeps its layout.
+struct Label {
+  QFont font;
+  QStaticText text{QStringLiteral("Continue")};
+  Label() {
+    font.setPixelSize(14);
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform::fromScale(kDpr, kDpr), font);
+  }
+};
+
 // One well of 240 × 48 with its label: the fill in the kit's shape, then the text.
-void paintWell(QPainter& painter, const QRectF& rect, const QColor& fill, const QFont& font) {
+void paintWell(QPainter& painter, const QRectF& rect, const QColor& fill, const Label& label) {
   Decoration decoration = roundedSuperellipseBorder();
   decoration.color = fill;
   paintDecoration(painter, rect, decoration, kDpr);
-  painter.setFont(font);
+  painter.setFont(label.font);
   painter.setPen(QColor(0x20, 0x20, 0x20));
-  painter.drawText(rect, Qt::AlignCenter, QStringLiteral("Continue"));
+  const QSizeF size = label.text.size();
+  painter.drawStaticText(rect.center() - QPointF(size.width() / 2, size.height() / 2), label.text);
 }
 
 void BM_WellWithLabel(benchmark::State& state) {
   QImage image = surface(240, 48);
-  QFont font;
-  font.setPixelSize(14);
+  const Label label;
   int i = 0;
   for (auto _ : state) {
     QPainter painter(&image);
-    paintWell(painter, QRectF(0, 0, 240, 48), QColor(0x33, 0x66, 0x99, 0x40 + (i++ & 0x3F)), font);
+    paintWell(painter, QRectF(0, 0, 240, 48), QColor(0x33, 0x66, 0x99, 0x40 + (i++ & 0x3F)), label);
   }
 }
 BENCHMARK(BM_WellWithLabel)->Unit(benchmark::kMicrosecond);
 
 // A frame in which 100 wells repaint.
 void BM_HundredWells(benchmark::State& state) {
-  std::vector<QImage> images(100, surface(240, 48));
-  QFont font;
-  font.setPixelSize(14);
+  std::vector<QImage> images;
+  for (int n = 0; n < 100; ++n) images.push_back(surface(240, 48));
+  const std::vector<Label> labels(100);
   int i = 0;
   for (auto _ : state) {
-    for (auto& image : images) {
-      QPainter painter(&image);
+    for (std::size_t n = 0; n < images.size(); ++n) {
+      QPainter painter(&images[n]);
       paintWell(painter, QRectF(0, 0, 240, 48), QColor(0x33, 0x66, 0x99, 0x40 + (i++ & 0x3F)),
-                font);
+                labels[n]);
     }
   }
 }

@@ -115,10 +115,15 @@ int BlurredMaskCache::size() const {
 }
 
 void tintBlurredMask(const BlurredMask& mask, const QColor& color, QImage& into) {
-  if (into.size() != mask.alpha.size() || into.format() != QImage::Format_ARGB32_Premultiplied) {
-    into = QImage(mask.alpha.size(), QImage::Format_ARGB32_Premultiplied);
+  tintCoverage(mask.alpha, mask.alpha.rect(), color, mask.dpr, into);
+}
+
+void tintCoverage(const QImage& alpha, const QRect& area, const QColor& color, qreal dpr,
+                  QImage& into) {
+  if (into.size() != area.size() || into.format() != QImage::Format_ARGB32_Premultiplied) {
+    into = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
   }
-  into.setDevicePixelRatio(mask.dpr);
+  into.setDevicePixelRatio(dpr);
   // Every channel of the premultiplied colour scaled by the coverage, rounded as x·a/255:
   // t = x·a + 128, (t + t / 256) / 256. A large halo has a million pixels, so four at a time.
   const QRgb premultiplied = qPremultiply(color.rgba());
@@ -133,7 +138,7 @@ void tintBlurredMask(const BlurredMask& mask, const QColor& color, QImage& into)
   };
 #endif
   for (int y = 0; y < into.height(); ++y) {
-    const uchar* in = mask.alpha.constScanLine(y);
+    const uchar* in = alpha.constScanLine(area.y() + y) + area.x();
     auto* out = reinterpret_cast<quint32*>(into.scanLine(y));
     int x = 0;
 #if defined(__SSE2__)

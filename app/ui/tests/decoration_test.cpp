@@ -2,6 +2,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "ui/decoration.h"
@@ -28,6 +30,64 @@ QImage paint(const Decoration& decoration, qreal dpr) {
   QPainter painter(&image);
   paintDecoration(painter, QRectF(0, 0, 96, 48), decoration);
   return image;
+}
+
+// A solid fill is drawn from a cached coverage mask in pieces when it lands on whole pixels; it
+// must give the pixels of filling the shape's path, wherever it lands.
+TEST(DecorationTest, SolidFillEqualsThePathFillAtEveryPlacement) {
+  struct Case {
+    DecorationShape shape;
+    CornerRadii radii;
+    QRectF rect;
+    qreal dpr;
+  };
+  const Case cases[] = {
+      {DecorationShape::superellipse, CornerRadii::all(16), {0, 0, 240, 48}, 2},
+      {DecorationShape::superellipse, CornerRadii::all(16), {3, 5, 120, 40}, 1},
+      {DecorationShape::superellipse, CornerRadii::all(12), {0.5, 2, 100, 40}, 2},
+      {DecorationShape::superellipse, CornerRadii::all(16), {1.25, 1, 100, 40}, 1},
+      {DecorationShape::rectangle, CornerRadii::all(8), {4, 4, 100, 40}, 2},
+      {DecorationShape::rectangle, {}, {4, 4, 100, 40}, 1},
+      {DecorationShape::stadium, {}, {4, 4, 100, 40}, 2},
+      {DecorationShape::circle, {}, {4, 4, 40, 40}, 2},
+      {DecorationShape::superellipse, CornerRadii::all(30), {2, 2, 40, 40}, 2},
+  };
+  for (const Case& c : cases) {
+    Decoration decoration;
+    decoration.shape = c.shape;
+    decoration.radii = c.radii;
+    decoration.color = QColor(0x33, 0x66, 0x99, 0x70);
+    const auto canvas = [&] {
+      QImage image(QSize(250, 60) * c.dpr, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(c.dpr);
+      image.fill(QColor(250, 240, 200));
+      return image;
+    };
+    QImage drawn = canvas();
+    QImage expected = canvas();
+    // Twice: the first paint makes the mask, the second draws from the cache.
+    for (int round = 0; round < 2; ++round) {
+      drawn = canvas();
+      QPainter painter(&drawn);
+      paintDecoration(painter, c.rect, decoration, c.dpr);
+    }
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.fillPath(decorationPath(c.rect, decoration), decoration.color);
+    }
+    int most = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QRgb a = drawn.pixel(x, y);
+        const QRgb b = expected.pixel(x, y);
+        most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b))});
+      }
+    }
+    EXPECT_LE(most, 1) << static_cast<int>(c.shape) << " at " << c.rect.x() << "," << c.rect.y()
+                       << " dpr " << c.dpr;
+  }
 }
 
 TEST(DecorationTest, ShapesLeaveCornersClearAndEdgesSolid) {

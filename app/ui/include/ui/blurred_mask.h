@@ -46,6 +46,11 @@ class BlurredMaskCache {
 // The blurred mask of `path` (not cached).
 BlurredMask blurPath(const QPainterPath& path, qreal sigma, qreal dpr);
 
+// The `area` of an 8-bit coverage image in `color`, premultiplied, into an image of the area's
+// size (reused when it already has that size) at pixel ratio `dpr`.
+void tintCoverage(const QImage& alpha, const QRect& area, const QColor& color, qreal dpr,
+                  QImage& into);
+
 // `mask` in `color`: each pixel the colour premultiplied and scaled by the mask's coverage.
 // `into` is reused when it already has the mask's size and format.
 void tintBlurredMask(const BlurredMask& mask, const QColor& color, QImage& into);
