@@ -2,13 +2,14 @@ import QtQuick
 import Meridale
 
 // A text button that runs its operation itself: a spinner while it runs, then a check mark or an
-// error mark for two seconds, then its resting look. `action` returns a promise of a bool (false:
-// failed); a thrown error also fails and reaches the unhandled-async-error hook. Inert (exactly
-// its base colour, arrow cursor) while not idle.
+// error mark for two seconds, then its resting look. `operation` returns a promise of a bool
+// (false: failed); a thrown error also fails and reaches the unhandled-async-error hook. Inert
+// (exactly its base colour, arrow cursor) while not idle. (Not `action`: that is the well's own
+// tap callback, which this button sets itself.)
 TazelWell {
     id: button
     property string text
-    property alias action: runner.action
+    property alias operation: runner.action
     property var foregroundColor: undefined
     property var backgroundColor: undefined
     readonly property alias runner: runner

@@ -6,7 +6,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <memory>
+
 #include "qml_module/app_qml_module.h"
+#include "step_animations.h"
 #include "ui/async_errors.h"
 #include "ui/tazel_async_button_state.h"
 #include "ui/tazel_well_surface.h"
@@ -64,11 +67,14 @@ class AsyncButtonTest : public ::testing::Test {
   }
   void TearDown() override { setUnhandledAsyncErrorHook({}); }
   void tap() { QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20)); }
+  // Whether the mark is in view once its slot has grown in (150 ms on Qt Quick's clock).
   bool shows(const char* name) {
+    animations.step(200);
     auto* item = button->findChild<QQuickItem*>(QString::fromLatin1(name));
     return item != nullptr && item->isVisible();
   }
 
+  StepAnimations animations;
   QQmlEngine engine;
   FrameScheduler frames{FrameScheduler::Manual{}};
   QQuickWindow window;
@@ -132,6 +138,43 @@ TEST_F(AsyncButtonTest, NewOperationRestsAtOnceAndOldRunsAndDelaysStayInert) {
   EXPECT_EQ(state->state(), State::Success);
   frames.advance(2s);
   EXPECT_EQ(state->state(), State::Idle);
+}
+
+TEST_F(AsyncButtonTest, QmlOperationRunsOnTap) {
+  struct Case {
+    const char* operation;
+    State shown;
+    const char* mark;
+    QStringList errors;
+  };
+  for (const Case& c : {Case{"function() { return true }", State::Success, "success", {}},
+                        Case{"function() { return false }", State::Error, "error", {}},
+                        Case{"function() { throw new Error(\"no network\") }",
+                             State::Error,
+                             "error",
+                             {"Error: no network"}}}) {
+    errors.clear();
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQuick\nimport Meridale\nTazelAsyncButton { text: "
+                                 "\"Send\"; width: 200; height: 60; operation: ") +
+                          c.operation + " }",
+                      QUrl(QStringLiteral("q.qml")));
+    std::unique_ptr<QQuickItem> qml(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(qml) << component.errorString().toStdString();
+    qobject_cast<TazelWellSurface*>(qml.get())->setScheduler(&frames);
+    auto* runner = qml->property("runner").value<TazelAsyncButtonState*>();
+    runner->setScheduler(&frames);
+    button->setVisible(false);
+    qml->setParentItem(window.contentItem());
+    tap();
+    EXPECT_EQ(runner->state(), c.shown) << c.operation;
+    animations.step(200);
+    auto* mark = qml->findChild<QQuickItem*>(QString::fromLatin1(c.mark));
+    EXPECT_TRUE(mark != nullptr && mark->isVisible()) << c.operation;
+    EXPECT_EQ(errors, c.errors) << c.operation;
+    frames.advance(2s);
+    EXPECT_EQ(runner->state(), State::Idle) << c.operation;
+  }
 }
 
 TEST_F(AsyncButtonTest, RemovalWhileRunningIsQuiet) {
