@@ -1,15 +1,39 @@
 import QtQuick
 import Meridale
 
-// One glyph of the Material icon font, by its name.
-Text {
+// One icon by its Material name: a glyph of the icon font, or one of the kit's own drawings for
+// the rounded glyphs the font lacks. Any other "_rounded" or "_outlined" name shows the font's
+// plain glyph of the same name.
+Item {
+    id: icon
     property string name
     property real size: 24
-    text: name
-    font.family: Theme.iconFontFamily
-    font.pixelSize: size
+    property color color: "black"
+    readonly property var drawings: ["auto_awesome_rounded", "cloud_off_rounded",
+        "hourglass_bottom_rounded", "now_widgets_rounded", "person_2_rounded"]
+    readonly property bool drawn: drawings.indexOf(name) >= 0
+
     width: size
     height: size
-    horizontalAlignment: Text.AlignHCenter
-    verticalAlignment: Text.AlignVCenter
+    implicitWidth: size
+    implicitHeight: size
+
+    Text {
+        anchors.fill: parent
+        visible: !icon.drawn
+        text: icon.name.replace(/_(rounded|outlined)$/, "")
+        color: icon.color
+        font.family: Theme.iconFontFamily
+        font.pixelSize: icon.size
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    Loader {
+        anchors.fill: parent
+        active: icon.drawn
+        sourceComponent: TazelSvg {
+            source: "qrc:/kit/icons/" + icon.name + ".svg"
+            colors: ({ glyph: icon.color })
+        }
+    }
 }

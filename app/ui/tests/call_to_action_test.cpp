@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "grab.h"
 #include "qml_module/app_qml_module.h"
 #include "step_animations.h"
 #include "ui/async_errors.h"
@@ -324,8 +325,9 @@ TEST_F(CallToActionTest, PaintedCells) {
       return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
              std::abs(qBlue(a) - qBlue(b)) <= 2;
     };
-    EXPECT_TRUE(near(frame.pixel(50, 0), c.top)) << std::hex << frame.pixel(50, 0);
-    EXPECT_TRUE(near(frame.pixel(50, 99), c.bottom)) << std::hex << frame.pixel(50, 99);
+    EXPECT_TRUE(near(logicalPixel(frame, 50, 0), c.top)) << std::hex << logicalPixel(frame, 50, 0);
+    EXPECT_TRUE(near(logicalPixel(frame, 50, 99), c.bottom))
+        << std::hex << logicalPixel(frame, 50, 99);
     delete item;
   }
 }

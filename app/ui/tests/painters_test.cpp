@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "grab.h"
 #include "qml_module/app_qml_module.h"
 #include "ui/layout_items.h"
 #include "ui/sun_painter.h"
@@ -43,21 +44,21 @@ TEST_F(PaintersTest, SunIsSolidInsideWithAHaloOutsideAndBlursOncePerSize) {
       qobject_cast<SunPainter*>(load("SunPainter { x: 150; y: 150; width: 100; height: 100 }"));
   ASSERT_TRUE(sun);
   QImage frame = window.grabWindow();
-  EXPECT_EQ(frame.pixel(200, 200), 0xFFFFFEB0u);
-  EXPECT_EQ(frame.pixel(200, 152), 0xFFFFFEB0u);
+  EXPECT_EQ(logicalPixel(frame, 200, 200), 0xFFFFFEB0u);
+  EXPECT_EQ(logicalPixel(frame, 200, 152), 0xFFFFFEB0u);
   // 15 past the edge: a glow, dimmer than the disc; 3 sigma past it: nothing.
-  const QRgb glow = frame.pixel(200, 265);
+  const QRgb glow = logicalPixel(frame, 200, 265);
   EXPECT_GT(qRed(glow), 30);
   EXPECT_LT(qRed(glow), 200);
-  EXPECT_LT(qRed(frame.pixel(200, 345)), 4);
+  EXPECT_LT(qRed(logicalPixel(frame, 200, 345)), 4);
 
   EXPECT_EQ(sun->tints(), 1);
   sun->setColor(QColor(0, 200, 255));
   frame = window.grabWindow();
-  EXPECT_EQ(frame.pixel(200, 200), qRgb(0, 200, 255));
+  EXPECT_EQ(logicalPixel(frame, 200, 200), qRgb(0, 200, 255));
   // The halo follows the new colour too.
-  EXPECT_LT(qRed(frame.pixel(200, 265)), 2);
-  EXPECT_GT(qBlue(frame.pixel(200, 265)), 30);
+  EXPECT_LT(qRed(logicalPixel(frame, 200, 265)), 2);
+  EXPECT_GT(qBlue(logicalPixel(frame, 200, 265)), 30);
   EXPECT_EQ(sun->blurs(), 1);
   EXPECT_EQ(sun->tints(), 2);
   // A repaint in the same colour tints nothing.
@@ -68,11 +69,39 @@ TEST_F(PaintersTest, SunIsSolidInsideWithAHaloOutsideAndBlursOncePerSize) {
   // A wide box: the radius follows the width, so the disc overflows above and below.
   sun->setSize(QSizeF(100, 40));
   frame = window.grabWindow();
-  EXPECT_EQ(frame.pixel(200, 152), qRgb(0, 200, 255));
+  EXPECT_EQ(logicalPixel(frame, 200, 152), qRgb(0, 200, 255));
   EXPECT_EQ(sun->blurs(), 1);
   sun->setSize(QSizeF(60, 60));
   window.grabWindow();
   EXPECT_EQ(sun->blurs(), 2);
+}
+
+TEST_F(PaintersTest, RoundedIconsTheFontLacksAreDrawnInTheIconColour) {
+  for (const char* name : {"auto_awesome_rounded", "cloud_off_rounded", "hourglass_bottom_rounded",
+                           "now_widgets_rounded", "person_2_rounded"}) {
+    auto* icon =
+        load(QByteArray("TazelIcon { x: 10; y: 10; size: 48; color: \"#ff0000\"; name: \"") + name +
+             "\" }");
+    ASSERT_TRUE(icon);
+    auto* svg = icon->findChild<TazelSvg*>();
+    ASSERT_TRUE(svg) << name;
+    EXPECT_EQ(svg->error(), QString()) << name;
+    const QImage frame = logicalCopy(window.grabWindow(), QRect(10, 10, 48, 48));
+    int red = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+      for (int x = 0; x < frame.width(); ++x) red += frame.pixel(x, y) == qRgb(255, 0, 0);
+    }
+    // Solid in the icon's colour over a fair part of its box, not a blank or a black shape.
+    EXPECT_GT(red, frame.width() * frame.height() / 10) << name;
+    delete icon;
+  }
+  // Other rounded or outlined names fall back to the font's plain glyph.
+  auto* plain = load("TazelIcon { name: \"wb_sunny_outlined\" }");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->findChild<TazelSvg*>(), nullptr);
+  auto* text = plain->findChild<QQuickItem*>();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->property("text").toString(), QStringLiteral("wb_sunny"));
 }
 
 TEST(SvgIdColorMapperTest, SubstitutesFillAndStrokeOfMappedIdsOnly) {

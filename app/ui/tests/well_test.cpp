@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "grab.h"
 #include "qml_module/app_qml_module.h"
 #include "themes/theme_object.h"
 #include "ui/async_errors.h"
@@ -144,11 +145,11 @@ TEST_F(WellTest, LongHoldReleasesAtOnceAndFillAnimatesOverSeventyFiveMillisecond
   const QColor expected =
       QColor::fromRgbF(hover.redF() * 0.25f, hover.greenF() * 0.25f, hover.blueF() * 0.25f + 0.75f);
   settle();
-  const QColor pixel = window.grabWindow().pixelColor(50, 20);
+  const QColor pixel = logicalPixelColor(window.grabWindow(), 50, 20);
   EXPECT_NEAR(pixel.red(), expected.red(), 1);
   EXPECT_NEAR(pixel.green(), expected.green(), 1);
   EXPECT_NEAR(pixel.blue(), expected.blue(), 1);
-  EXPECT_EQ(window.grabWindow().pixelColor(0, 0), kWhite);  // the superellipse's corner
+  EXPECT_EQ(logicalPixelColor(window.grabWindow(), 0, 0), kWhite);  // the superellipse's corner
 }
 
 TEST_F(WellTest, RemovalDuringThePressedDelayIsQuiet) {
@@ -211,8 +212,8 @@ TEST_F(WellTest, DecorationsOwnColourWinsOverEveryState) {
   QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 20));
   settle();
   EXPECT_EQ(well->fill(), kBlue);
-  EXPECT_EQ(window.grabWindow().pixelColor(50, 20), kBlue);
-  EXPECT_EQ(window.grabWindow().pixelColor(20, 20), kWhite);  // outside the circle
+  EXPECT_EQ(logicalPixelColor(window.grabWindow(), 50, 20), kBlue);
+  EXPECT_EQ(logicalPixelColor(window.grabWindow(), 20, 20), kWhite);  // outside the circle
   QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(50, 20));
 }
 
