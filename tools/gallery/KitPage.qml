@@ -1,13 +1,17 @@
 import QtQuick
 import Meridale
+import Gallery
 
-// The kit's buttons enabled, disabled and loading, for one of the two themes.
+// The kit's buttons enabled, disabled and loading, hovered, pressed and focused (by synthesized
+// input), async buttons after a tap, and the kit's own rounded icons, for one of the two themes.
 Rectangle {
     id: page
     property bool dark: false
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
     readonly property int mode: dark ? TazelWellSurface.Dark : TazelWellSurface.Light
     function noop() {}
+    function succeed() { return true }
+    function pending() { return new Promise(function() {}) }
 
     width: content.width + 32
     height: content.height + 32
@@ -60,6 +64,35 @@ Rectangle {
             TazelWell { themeMode: page.mode; width: 120; height: 48; action: page.noop
                         Text { anchors.centerIn: parent; text: "Plain well"; color: page.colors.onSurface
                                font.family: Theme.fontFamily; font.pixelSize: 14 } }
+        }
+        Row {
+            spacing: 8
+            StateSample { interaction: "hovered"; width: childrenRect.width; height: childrenRect.height
+                TazelTextButton { themeMode: page.mode; text: "Hovered"; action: page.noop } }
+            StateSample { interaction: "pressed"; width: childrenRect.width; height: childrenRect.height
+                TazelTextButton { themeMode: page.mode; text: "Pressed"; action: page.noop } }
+            StateSample { interaction: "focused"; width: childrenRect.width; height: childrenRect.height
+                TazelTextButton { themeMode: page.mode; text: "Focused"; action: page.noop } }
+            StateSample { interaction: "hovered"; width: childrenRect.width; height: childrenRect.height
+                TazelIconButton { themeMode: page.mode; icon: "settings"; action: page.noop } }
+            StateSample { interaction: "pressed"; width: childrenRect.width; height: childrenRect.height
+                TazelIconButton { themeMode: page.mode; icon: "settings"; action: page.noop } }
+        }
+        Row {
+            spacing: 8
+            TazelAsyncButton { themeMode: page.mode; text: "Save"; operation: page.succeed
+                               backgroundColor: page.colors.surfaceContainerHigh }
+            StateSample { interaction: "clicked"; width: childrenRect.width; height: childrenRect.height
+                TazelAsyncButton { themeMode: page.mode; text: "Saving"; operation: page.pending
+                                   backgroundColor: page.colors.surfaceContainerHigh } }
+        }
+        Row {
+            spacing: 12
+            Repeater {
+                model: ["auto_awesome_rounded", "cloud_off_rounded", "hourglass_bottom_rounded",
+                        "now_widgets_rounded", "person_2_rounded", "wb_sunny_outlined"]
+                TazelIcon { name: modelData; size: 24; color: page.colors.primary }
+            }
         }
     }
 }

@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOption({"screenshot", "Saves the first frame to FILE (PNG) and quits.", "FILE"});
   parser.addOption({"scale", "Device pixel ratio (1 or 2).", "RATIO", "1"});
+  parser.addOption({"settle",
+                    "Waits MS after the first frame before the screenshot, so short "
+                    "animations (a tapped button's marks) have ended.",
+                    "MS", "0"});
   parser.process(app);
 
   QQmlApplicationEngine engine;
@@ -36,11 +40,12 @@ int main(int argc, char** argv) {
 
   if (parser.isSet("screenshot")) {
     const QString file = parser.value("screenshot");
+    const int settle = parser.value("settle").toInt();
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
-        [window, file] {
+        [window, file, settle] {
           // Once the first frame is out, everything has been laid out and drawn.
-          QTimer::singleShot(0, window, [window, file] {
+          QTimer::singleShot(settle, window, [window, file] {
             const bool saved = window->grabWindow().save(file);
             if (!saved) qWarning("gallery: cannot write %s", qPrintable(file));
             QCoreApplication::exit(saved ? 0 : 1);

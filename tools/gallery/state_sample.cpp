@@ -1,0 +1,74 @@
+#include "state_sample.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHoverEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+
+#include <chrono>
+
+#include "ui/tazel_well_surface.h"
+
+namespace meridale {
+
+using namespace std::chrono_literals;
+
+StateSample::StateSample(QQuickItem* parent)
+    : QQuickItem(parent), frames_(std::make_unique<FrameScheduler>(FrameScheduler::Manual{})) {}
+
+StateSample::~StateSample() {
+  // The wells go first: they cancel their calls on the scheduler they were given.
+  const auto children = childItems();
+  for (QQuickItem* child : children) delete child;
+}
+
+void StateSample::componentComplete() {
+  QQuickItem::componentComplete();
+  if (window() != nullptr) settle();
+}
+
+void StateSample::itemChange(ItemChange change, const ItemChangeData& data) {
+  QQuickItem::itemChange(change, data);
+  if (change == ItemSceneChange && data.window != nullptr && isComponentComplete()) settle();
+}
+
+void StateSample::settle() {
+  if (settled_) return;
+  settled_ = true;
+  const auto wells = findChildren<TazelWellSurface*>();
+  for (TazelWellSurface* well : wells) {
+    well->setScheduler(frames_.get());
+    const QPointF centre(well->width() / 2, well->height() / 2);
+    const QPointF scene = well->mapToScene(centre);
+    const QPointF global = well->mapToGlobal(centre);
+    if (interaction_ != QLatin1String("focused")) {
+      QHoverEvent enter(QEvent::HoverEnter, scene, global, QPointF(-1, -1));
+      QCoreApplication::sendEvent(well, &enter);
+    }
+    const bool click = interaction_ == QLatin1String("clicked");
+    if (interaction_ == QLatin1String("pressed") || click) {
+      QMouseEvent press(QEvent::MouseButtonPress, centre, scene, global, Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(well, &press);
+    }
+    if (click) {
+      QMouseEvent release(QEvent::MouseButtonRelease, centre, scene, global, Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(well, &release);
+    }
+    if (interaction_ == QLatin1String("focused")) {
+      // A key first, as the Tab that brings focus leaves the application out of touch mode.
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QCoreApplication::sendEvent(well, &tab);
+      QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+      QCoreApplication::sendEvent(well, &focus);
+    }
+  }
+  // Past the fill animation.
+  frames_->advanceFrames(500ms);
+}
+
+}  // namespace meridale
