@@ -91,7 +91,9 @@ CallOutcome callCallback(QJSValue callback, QJSEngine* engine) {
   QJSValue then = value.isObject() ? value.property(QStringLiteral("then")) : QJSValue();
   if (then.isCallable() && engine != nullptr) {
     out.work = std::make_shared<PendingWork>();
+    // Owned by the engine too, so a promise that never settles goes with it.
     auto* listener = new PromiseListener(out.work);
+    listener->setParent(engine);
     QJSEngine::setObjectOwnership(listener, QJSEngine::CppOwnership);
     QJSValue handle = engine->newQObject(listener);
     then.callWithInstance(value, {handle.property(QStringLiteral("resolve")),

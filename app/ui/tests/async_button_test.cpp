@@ -146,8 +146,15 @@ TEST_F(AsyncButtonTest, QmlOperationRunsOnTap) {
     State shown;
     const char* mark;
     QStringList errors;
+    State after = State::Idle;
   };
+  // The last one never settles: it stays loading, and goes with the engine (no leak).
   for (const Case& c : {Case{"function() { return true }", State::Success, "success", {}},
+                        Case{"function() { return new Promise(function() {}) }",
+                             State::Loading,
+                             "loading",
+                             {},
+                             State::Loading},
                         Case{"function() { return false }", State::Error, "error", {}},
                         Case{"function() { throw new Error(\"no network\") }",
                              State::Error,
@@ -173,7 +180,7 @@ TEST_F(AsyncButtonTest, QmlOperationRunsOnTap) {
     EXPECT_TRUE(mark != nullptr && mark->isVisible()) << c.operation;
     EXPECT_EQ(errors, c.errors) << c.operation;
     frames.advance(2s);
-    EXPECT_EQ(runner->state(), State::Idle) << c.operation;
+    EXPECT_EQ(runner->state(), c.after) << c.operation;
   }
 }
 
