@@ -48,27 +48,24 @@ TEST(WindowGeometryTest, ScalesByTheDpiAndTruncates) {
   }
 }
 
-TEST(SceneGraphTest, OnlyACpuRasteriserOrNoOpenGlPicksTheSoftwareGraph) {
+TEST(SceneGraphTest, WithoutAGpuOrWithCpuOpenGlTheSoftwareGraphDraws) {
   struct Case {
     bool overridden;
-    std::optional<QString> renderer;
+    bool gpuDevice;
+    bool softwareGlForced;
     SceneGraph expected;
   };
   const std::vector<Case> cases{
-      {false, "llvmpipe (LLVM 15.0.6, 256 bits)", SceneGraph::software},
-      {false, "softpipe", SceneGraph::software},
-      {false, "Software Rasterizer", SceneGraph::software},
-      {false, std::nullopt, SceneGraph::software},
-      {false, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", SceneGraph::platformDefault},
-      // A GPU driver built on LLVM is still a GPU.
-      {false, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", SceneGraph::platformDefault},
+      {false, false, false, SceneGraph::software},
+      {false, true, true, SceneGraph::software},
+      {false, true, false, SceneGraph::platformDefault},
       // The user's own choice holds either way.
-      {true, "llvmpipe (LLVM 15.0.6, 256 bits)", SceneGraph::platformDefault},
-      {true, std::nullopt, SceneGraph::platformDefault},
+      {true, false, false, SceneGraph::platformDefault},
+      {true, true, true, SceneGraph::platformDefault},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(chooseSceneGraph(c.overridden, c.renderer), c.expected)
-        << c.overridden << " " << c.renderer.value_or("none").toStdString();
+    EXPECT_EQ(chooseSceneGraph(c.overridden, c.gpuDevice, c.softwareGlForced), c.expected)
+        << c.overridden << c.gpuDevice << c.softwareGlForced;
   }
 }
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <optional>
-
 namespace meridale {
 
 // Which scene graph the window renders with.
@@ -11,17 +8,16 @@ enum class SceneGraph {
   software,         // Qt Quick's own raster renderer
 };
 
-// Whether an OpenGL renderer name is a CPU rasteriser (Mesa's llvmpipe, softpipe, swrast).
-bool isSoftwareRasterizer(const QString& glRenderer);
-
 // The scene graph to use. `overridden`: the user chose one (QT_QUICK_BACKEND or
-// QSG_RHI_BACKEND), which holds. `glRenderer`: the OpenGL renderer's name, none when there is no
-// usable OpenGL. Without a GPU, the OpenGL path only adds work (the first frame takes about
-// twice as long through llvmpipe), so a CPU rasteriser or no OpenGL picks the software graph.
-SceneGraph chooseSceneGraph(bool overridden, const std::optional<QString>& glRenderer);
+// QSG_RHI_BACKEND), which holds. `gpuDevice`: the machine has a GPU render device.
+// `softwareGlForced`: OpenGL is told to rasterise on the CPU (LIBGL_ALWAYS_SOFTWARE). Without a
+// GPU, OpenGL is Mesa's CPU rasteriser (llvmpipe), which only adds work: loading it costs more
+// than the whole first frame of the software graph.
+SceneGraph chooseSceneGraph(bool overridden, bool gpuDevice, bool softwareGlForced);
 
-// The renderer name of a throw-away OpenGL context; none when no context can be made current.
-std::optional<QString> probeOpenGlRenderer();
+// Whether a GPU render device (/dev/dri/renderD*) is there. Asking OpenGL for its renderer's
+// name would load the very driver the choice is meant to avoid.
+bool hasGpuRenderDevice();
 
 // Sets the scene graph for windows made from now on (after the application object, before the
 // first window). Returns the choice.

@@ -145,7 +145,7 @@ TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
 }
 
 TEST(HostWindowTest, WithoutAGpuTheProgramDrawsWithTheSoftwareGraphUnlessTold) {
-  // Xvfb has only Mesa's CPU rasteriser.
+  // This machine has no GPU: OpenGL would be Mesa's CPU rasteriser.
   struct Case {
     const char* backend;  // QT_QUICK_BACKEND, "" for none
     bool software;
