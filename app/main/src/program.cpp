@@ -509,6 +509,7 @@ std::shared_ptr<StartupStore> Program::createAppManager() {
   deps.deviceTimezone = DeviceTimezoneSource::system();
   deps.timers = TimerSource::qt();
   deps.settings = boxes_->box("settings");
+  deps.storage = TazelStorage::instance().shared_from_this();
   deps.signOut = [this]() -> QCoro::Task<void> { co_await signOut(); };
   return std::make_shared<StoreAdapter>(std::make_shared<AppManager>(std::move(deps)));
 }

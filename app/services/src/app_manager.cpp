@@ -58,6 +58,8 @@ AppManager::AppManager(Dependencies dependencies)
     : deps_(std::move(dependencies)), timezoneListener_([](const LocalTimezoneEvent&) {}) {
   if (!deps_.timers) deps_.timers = TimerSource::qt();
   if (!deps_.deviceTimezone) deps_.deviceTimezone = DeviceTimezoneSource::system();
+  if (!deps_.demo)
+    deps_.demo = std::shared_ptr<const DemoMode>(&DemoMode::instance(), [](auto*) {});
   // Every write of the store goes through the hold, so a session being restored sends none.
   writeHold_ = std::make_shared<cloud::WriteHold>(deps_.db);
   deps_.db = writeHold_;
@@ -85,6 +87,11 @@ bool AppManager::isAnonymous() const {
 
 bool AppManager::isInterruptedOnboarding() const {
   return isAnonymous() && !state_.user.value().has_value();
+}
+
+TazelStorage& AppManager::storage() const {
+  // Throws the storage's own error while it is not initialised.
+  return deps_.storage ? *deps_.storage : TazelStorage::instance();
 }
 
 std::optional<std::string> AppManager::effectiveUid() const {
@@ -145,7 +152,7 @@ QCoro::Task<bool> AppManager::doInit(bool forceAwaitServer) {
 bool AppManager::initFromCache() {
   const std::string method = "_initFromCache";
   logInfo("_initFromCache() started", std::nullopt, method);
-  auto& storage = TazelStorage::instance();
+  auto& storage = this->storage();
   accountHolder_ = storage.jsonItemHolder<Account>(
       "account", [](const Json& json) { return Account::fromJson(json); },
       [](const Account& account) { return account.toJson(); });
@@ -429,13 +436,13 @@ QCoro::Task<void> AppManager::registerTriggers() {
 
 std::optional<std::string> AppManager::getLastSavedUid() const {
   // An empty uid names no session.
-  auto uid = TazelStorage::instance().getString(kLastUid);
+  auto uid = storage().getString(kLastUid);
   if (uid && uid->empty()) return std::nullopt;
   return uid;
 }
 
 void AppManager::saveLastSavedUid(const std::string& uid) {
-  TazelStorage::instance().setString(kLastUid, uid);
+  storage().setString(kLastUid, uid);
 }
 
 namespace {
@@ -530,7 +537,7 @@ std::string AppManager::toString() const {
 
 QCoro::Task<Entity> AppManager::getEntityById(std::string id) {
   const std::weak_ptr<AppManager> guard = weak_from_this();
-  if (auto demo = DemoMode::instance().entityById(id)) co_return *demo;
+  if (auto demo = deps_.demo->entityById(id)) co_return *demo;
   if (auto unsorted = state_.unsortedEntities.value()) {
     for (const auto& entity : *unsorted) {
       if (entity.id() == id) co_return entity;
@@ -547,12 +554,12 @@ cloud::CloudSubscription AppManager::streamAccount(std::function<void(const Acco
   if (!uid) return cloud::CloudSubscription();
   return deps_.db->listenDocument(
       kAccounts, *uid,
-      [onAccount](const cloud::DocumentSnapshot& snapshot) {
+      [onAccount, demo = deps_.demo](const cloud::DocumentSnapshot& snapshot) {
         if (!snapshot.exists()) return;
         try {
           Json data = *snapshot.data;
           data["id"] = snapshot.id;
-          onAccount(DemoMode::instance().decorateOrNull(Account::fromJson(data)));
+          onAccount(demo->decorateOrNull(Account::fromJson(data)));
         } catch (const std::exception& e) {
           TazelLogger::error<AppManager>("Error reading the account",
                                          {.error = LogError::of(e), .method = "streamAccount"});
@@ -566,7 +573,7 @@ cloud::CloudSubscription AppManager::streamAccount(std::function<void(const Acco
 
 cloud::CloudSubscription AppManager::streamEntityById(const std::string& id,
                                                       std::function<void(const Entity&)> onEntity) {
-  if (auto demo = DemoMode::instance().entityById(id)) {
+  if (auto demo = deps_.demo->entityById(id)) {
     onEntity(*demo);
     return cloud::CloudSubscription();
   }

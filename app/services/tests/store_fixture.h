@@ -183,6 +183,8 @@ class StoreTest : public ::testing::Test {
     deps.deviceTimezone = deviceZone;
     deps.timers = timers;
     deps.settings = settings;
+    deps.storage = storage().shared_from_this();
+    deps.demo = demo;
     deps.signOut = [this]() -> QCoro::Task<void> {
       ++signOuts;
       co_return;
@@ -241,6 +243,7 @@ class StoreTest : public ::testing::Test {
   std::shared_ptr<FakeSystemServices> system = std::make_shared<FakeSystemServices>();
   std::shared_ptr<FakeDeviceZone> deviceZone = std::make_shared<FakeDeviceZone>();
   std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
+  std::shared_ptr<const DemoMode> demo = std::make_shared<DemoMode>();
   std::unique_ptr<BoxStore> boxes;
   Box* settings = nullptr;
   std::shared_ptr<AppManager> store;

@@ -26,6 +26,7 @@
 #include "services/auth_session.h"
 #include "services/cloud_documents.h"
 #include "services/completer.h"
+#include "services/demo_mode.h"
 #include "services/device_timezone.h"
 #include "services/system_services.h"
 #include "services/timer_source.h"
@@ -35,6 +36,7 @@
 namespace meridale {
 
 class Box;
+class TazelStorage;
 
 // The central store of the signed-in user's data: account, own entity, shared entities and the
 // session's uid. It starts from the local cache, follows the user's cloud documents, writes every
@@ -50,6 +52,10 @@ class AppManager : public TazelLoggerMixin<AppManager>,
     std::shared_ptr<DeviceTimezoneSource> deviceTimezone;
     std::shared_ptr<TimerSource> timers;
     Box* settings = nullptr;  // the box "settings"
+    // The local cache; none: the process's storage, once it is initialised.
+    std::shared_ptr<TazelStorage> storage;
+    // Consulted before the store's own data; none: the process's hook.
+    std::shared_ptr<const DemoMode> demo;
     // The full sign-out of the application; run by a recovery sign-out.
     std::function<QCoro::Task<void>()> signOut;
   };
@@ -196,6 +202,7 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   void restoreAccount(const std::optional<Account>& previous);
   void storeAccount(const Account& account);
   std::optional<std::string> effectiveUid() const;
+  TazelStorage& storage() const;
   AccountWriter& accountWriter();
   TagSlotPruner& tagSlotPruner();
 

@@ -8,7 +8,8 @@
 
 namespace meridale {
 
-// The hook that the store consults before its own data. It holds no demo data here.
+// The hook that the store consults before its own data. It holds no demo data here. The store
+// is given one; other services reach the process's own through instance().
 class DemoMode {
  public:
   static DemoMode& instance() {

@@ -19,7 +19,8 @@ class Atom {
   Atom& operator=(const Atom&) = delete;
 
   const std::string& name() const { return name_; }
-  T value() const { return property_.value(); }
+  // A reference for records and lists (no copy per read), a value for small types.
+  typename QProperty<T>::parameter_type value() const { return property_.value(); }
   // Whether the write changed the value (and so notified).
   bool set(T value) {
     if (property_.value() == value) return false;
