@@ -58,7 +58,8 @@ QCoro::Task<void> DeviceZoneFollower::setFollowing(bool value) {
   } else {
     stop();
   }
-  auto refreshing = refreshHomeWidgets("Failed to refresh home widgets after changing Auto Detect.");
+  auto refreshing =
+      refreshHomeWidgets("Failed to refresh home widgets after changing Auto Detect.");
   co_await std::move(refreshing);
 }
 

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <list>
+#include <string_view>
 
 #include "services/completer.h"
 
@@ -16,8 +18,28 @@ struct FakeCloudDocuments::Listener {
   ErrorListener onError;
   bool active = true;
   bool delivered = false;
-  std::optional<Json> lastData;                        // document listeners
-  std::vector<std::pair<std::string, Json>> lastDocs;  // query listeners
+  std::optional<Json> lastData;  // document listeners
+  // Query listeners: what was delivered last, shared with the delivery.
+  std::shared_ptr<const QuerySnapshot> lastQuery;
+};
+
+// The local view: the server's documents with the queued writes applied. A document no queued
+// write touches is the server's own, not a copy, so a change costs what it changes.
+struct FakeCloudDocuments::View {
+  std::map<std::string_view, const Json*> docs;
+  std::list<Json> owned;  // documents the queue changed
+
+  const Json* find(std::string_view path) const {
+    auto found = docs.find(path);
+    return found == docs.end() ? nullptr : found->second;
+  }
+  // A copy of the document to change, taking its place in the view.
+  Json& own(std::string_view path) {
+    const Json* current = find(path);
+    owned.push_back(current ? *current : Json());
+    docs[path] = &owned.back();
+    return owned.back();
+  }
 };
 
 namespace {
@@ -38,7 +60,7 @@ void deliverLater(QObject& context, std::shared_ptr<L> listener, Deliver deliver
       Qt::QueuedConnection);
 }
 
-std::pair<std::string, std::string> split(const std::string& path) {
+std::pair<std::string_view, std::string_view> split(std::string_view path) {
   const auto slash = path.rfind('/');
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
@@ -47,7 +69,7 @@ bool arrayHas(const Json& array, const Json& value) {
   return array.is_array() && std::find(array.begin(), array.end(), value) != array.end();
 }
 
-bool matches(const CloudQuery& query, const std::string& path, const Json& data) {
+bool matches(const CloudQuery& query, std::string_view path, const Json& data) {
   if (split(path).first != query.collection) return false;
   for (const auto& filter : query.filters) {
     const auto found = data.find(filter.field);
@@ -245,22 +267,24 @@ std::optional<Json> FakeCloudDocuments::serverDocument(const std::string& path) 
 
 std::optional<Json> FakeCloudDocuments::localDocument(const std::string& path) const {
   const auto view = localView();
-  if (auto found = view.find(path); found != view.end()) return found->second;
+  if (const Json* found = view.find(path)) return *found;
   return std::nullopt;
 }
 
-std::map<std::string, Json> FakeCloudDocuments::localView() const {
-  std::map<std::string, Json> view = server_;
+FakeCloudDocuments::View FakeCloudDocuments::localView() const {
+  View view;
+  for (const auto& [path, data] : server_) view.docs.emplace_hint(view.docs.end(), path, &data);
   for (const auto& write : pending_) {
     if (write.kind == "delete") {
-      view.erase(write.path);
+      view.docs.erase(write.path);
     } else if (write.kind == "set") {
-      view[write.path] = write.data;
+      view.owned.push_back(write.data);
+      view.docs[write.path] = &view.owned.back();
     } else if (write.kind == "merge") {
-      mergeDocument(view[write.path], write.data);
-    } else if (view.contains(write.path)) {
+      mergeDocument(view.own(write.path), write.data);
+    } else if (view.find(write.path)) {
       // The local view applies an update only to a document it knows.
-      applyFieldUpdates(view[write.path], write.fields);
+      applyFieldUpdates(view.own(write.path), write.fields);
     }
   }
   return view;
@@ -271,21 +295,31 @@ bool FakeCloudDocuments::hasPendingFor(const std::string& path) const {
                      [&](const auto& write) { return write.path == path; });
 }
 
-DocumentSnapshot FakeCloudDocuments::documentSnapshot(
-    const std::string& path, const std::map<std::string, Json>& view) const {
+DocumentSnapshot FakeCloudDocuments::documentSnapshot(const std::string& path,
+                                                      const View& view) const {
   DocumentSnapshot snapshot;
-  snapshot.id = split(path).second;
-  if (auto found = view.find(path); found != view.end()) snapshot.data = found->second;
+  snapshot.id = std::string(split(path).second);
+  if (const Json* found = view.find(path)) snapshot.data = *found;
   snapshot.hasPendingWrites = hasPendingFor(path);
   return snapshot;
 }
 
-QuerySnapshot FakeCloudDocuments::querySnapshot(const CloudQuery& query,
-                                                const std::map<std::string, Json>& view) const {
+std::vector<std::pair<std::string_view, const Json*>> FakeCloudDocuments::queryMatches(
+    const CloudQuery& query, const View& view) const {
+  std::vector<std::pair<std::string_view, const Json*>> found;
+  for (const auto& [path, data] : view.docs) {
+    if (matches(query, path, *data)) found.emplace_back(path, data);
+  }
+  return found;
+}
+
+QuerySnapshot FakeCloudDocuments::querySnapshot(const CloudQuery& query, const View& view) const {
   QuerySnapshot snapshot;
-  for (const auto& [path, data] : view) {
-    if (!matches(query, path, data)) continue;
-    DocumentSnapshot doc = documentSnapshot(path, view);
+  for (const auto& [path, data] : queryMatches(query, view)) {
+    DocumentSnapshot doc;
+    doc.id = std::string(split(path).second);
+    doc.data = *data;
+    doc.hasPendingWrites = hasPendingFor(std::string(path));
     snapshot.hasPendingWrites = snapshot.hasPendingWrites || doc.hasPendingWrites;
     snapshot.docs.push_back(std::move(doc));
   }
@@ -304,13 +338,21 @@ void FakeCloudDocuments::changed() {
       listener->lastData = snapshot.data;
       deliverLater(context_, listener, [snapshot](auto& l) { l.onDocument(snapshot); });
     } else {
-      QuerySnapshot snapshot = querySnapshot(*listener->query, view);
-      std::vector<std::pair<std::string, Json>> docs;
-      for (const auto& doc : snapshot.docs) docs.emplace_back(doc.id, *doc.data);
-      if (listener->delivered && listener->lastDocs == docs) continue;
+      // Only a change of the documents' data is delivered; nothing is copied to find that out.
+      const auto found = queryMatches(*listener->query, view);
+      const auto& last = listener->lastQuery;
+      if (listener->delivered && last && last->docs.size() == found.size() &&
+          std::equal(found.begin(), found.end(), last->docs.begin(),
+                     [](const auto& match, const DocumentSnapshot& doc) {
+                       return split(match.first).second == doc.id && doc.data &&
+                              *doc.data == *match.second;
+                     })) {
+        continue;
+      }
       listener->delivered = true;
-      listener->lastDocs = std::move(docs);
-      deliverLater(context_, listener, [snapshot](auto& l) { l.onQuery(snapshot); });
+      auto snapshot = std::make_shared<const QuerySnapshot>(querySnapshot(*listener->query, view));
+      listener->lastQuery = snapshot;
+      deliverLater(context_, listener, [snapshot](auto& l) { l.onQuery(*snapshot); });
     }
   }
   std::erase_if(listeners_, [](const auto& l) { return !l->active; });
@@ -361,7 +403,7 @@ CloudSubscription FakeCloudDocuments::listenQuery(const CloudQuery& query, Query
 
 void FakeCloudDocuments::emitServerSnapshot(const std::string& path) {
   DocumentSnapshot snapshot;
-  snapshot.id = split(path).second;
+  snapshot.id = std::string(split(path).second);
   snapshot.data = serverDocument(path);
   for (const auto& listener : listeners_) {
     if (!listener->active || listener->path != path) continue;

@@ -199,7 +199,11 @@ Json toJson(const OrderedSet<std::string>& set) {
 
 Json toJson(const OrderedMap<std::string, std::vector<std::string>>& map) {
   Json out = Json::object();
-  for (const auto& [k, v] : map) out[k] = v;
+  // The keys are unique already: appended in order, without the object's linear key search.
+  auto& entries =
+      static_cast<std::vector<std::pair<const std::string, Json>>&>(out.get_ref<Json::object_t&>());
+  entries.reserve(map.size());
+  for (const auto& [k, v] : map) entries.emplace_back(k, Json(v));
   return out;
 }
 

@@ -28,6 +28,7 @@
 #include "services/completer.h"
 #include "services/demo_mode.h"
 #include "services/device_timezone.h"
+#include "services/device_zone_follower.h"
 #include "services/system_services.h"
 #include "services/timer_source.h"
 #include "services/write_hold.h"
@@ -159,7 +160,6 @@ class AppManager : public TazelLoggerMixin<AppManager>,
 
  private:
   QCoro::Task<bool> doInit(bool forceAwaitServer);
-  void initializeSystemTimezone();
   bool initFromCache();
   QCoro::Task<bool> initFromServer(bool forceAwaitServer);
   void renewCompleters();
@@ -174,7 +174,7 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   void listenToDocumentChanges(const std::string& uid);
   QCoro::Task<void> userSubscriberListener(cloud::DocumentSnapshot snapshot, std::string uid);
   QCoro::Task<void> accountSubscriberListener(cloud::DocumentSnapshot snapshot, std::string uid);
-  QCoro::Task<void> entitiesSubscriberListener(cloud::QuerySnapshot snapshot);
+  void entitiesSubscriberListener(const cloud::QuerySnapshot& snapshot);
   void metaListener(const cloud::DocumentSnapshot& snapshot);
   QCoro::Task<void> runOrDeferRecoverySignOut();
   // Re-creates a missing or malformed account document from the store's account: one repair at
@@ -184,12 +184,6 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   // Links the id into the account again, with its tags: a refused delete brings both back.
   QCoro::Task<void> relinkEntity(std::string id, std::vector<std::string> tags);
   bool isInterruptedOnboarding() const;
-
-  void resolveAndApplySystemTimezone(std::optional<NamedLocalTimezone> zone = std::nullopt);
-  void attachTimezoneWatcher();
-  void detachTimezoneWatcher();
-  void onSystemTimezoneChanged(const LocalTimezoneEvent& event);
-  QCoro::Task<void> refreshHomeWidgetsForTimezone();
 
   QCoro::Task<ServerWriteOutcome> syncLocalWrite(
       std::string label, RevertAction revert, int ticket, cloud::CloudWritePtr write,
@@ -209,9 +203,9 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   Dependencies deps_;
   AppManagerState state_;
   std::shared_ptr<cloud::WriteHold> writeHold_;
+  std::shared_ptr<DeviceZoneFollower> zoneFollower_;
 
   bool initInProgress_ = false;
-  bool timezoneWatcherAttached_ = false;
   cloud::CloudSubscription authWaitSubscription_;
   cloud::CloudSubscription userSubscription_;
   cloud::CloudSubscription accountSubscription_;
@@ -236,7 +230,6 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   std::optional<cloud::DocumentSnapshot> lastAccountSnapshot_;
   std::string listeningUid_;
   LocalWriteLedger localWriteLedger_;
-  LocalTimezoneListener timezoneListener_;
   // Bumped by dispose: refusals of writes made before it revert nothing.
   int epoch_ = 0;
 };

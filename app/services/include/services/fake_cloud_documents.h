@@ -9,6 +9,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "services/cloud_documents.h"
@@ -99,11 +101,12 @@ class FakeCloudDocuments final : public CloudDocuments {
   CloudWritePtr enqueue(PendingWrite write);
   void settle(std::size_t index, std::exception_ptr error);
   void changed();
-  std::map<std::string, Json> localView() const;
-  DocumentSnapshot documentSnapshot(const std::string& path,
-                                    const std::map<std::string, Json>& view) const;
-  QuerySnapshot querySnapshot(const CloudQuery& query,
-                              const std::map<std::string, Json>& view) const;
+  struct View;
+  View localView() const;
+  DocumentSnapshot documentSnapshot(const std::string& path, const View& view) const;
+  std::vector<std::pair<std::string_view, const Json*>> queryMatches(const CloudQuery& query,
+                                                                     const View& view) const;
+  QuerySnapshot querySnapshot(const CloudQuery& query, const View& view) const;
   bool hasPendingFor(const std::string& path) const;
 
   QObject context_;

@@ -1,6 +1,8 @@
 #include "core/model/account.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace meridale {
 
@@ -45,10 +47,12 @@ Account Account::copyWith(const Changes& changes) const {
 
 std::vector<std::string> Account::orphanedTagSlots() const {
   std::vector<std::string> orphaned;
+  if (fields_.tags.empty()) return orphaned;
+  // Looked up in a set: accounts list thousands of entities.
+  const std::unordered_set<std::string_view> ids(fields_.entityIds.begin(),
+                                                 fields_.entityIds.end());
   for (const auto& [entityId, tags] : fields_.tags) {
-    if (std::find(fields_.entityIds.begin(), fields_.entityIds.end(), entityId) ==
-        fields_.entityIds.end())
-      orphaned.push_back(entityId);
+    if (!ids.contains(entityId)) orphaned.push_back(entityId);
   }
   return orphaned;
 }
