@@ -49,5 +49,10 @@ Window {
         }
         FramePage { dark: false }
         FramePage { dark: true }
+        Row {
+            PopoversPage { dark: false }
+            PopoversPage { dark: true }
+            SignPostsPage {}
+        }
     }
 }

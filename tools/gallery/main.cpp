@@ -8,7 +8,20 @@
 
 #include "frame/frame_context.h"
 #include "frames/frame_scheduler.h"
+#include "popovers/sign_post_items.h"
 #include "qml_module/app_qml_module.h"
+
+namespace {
+
+// Shows every tutorial sign: the gallery has no signed-in user to remember them for.
+class ShowEverySign : public meridale::SignPostRecords {
+ public:
+  QFuture<void> initialized() override { return QtFuture::makeReadyFuture(); }
+  bool shouldShowSign(const std::string&) const override { return true; }
+  void markSignAsShown(const std::string&) override {}
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The device pixel ratio is fixed when the application starts, so --scale is read first.
@@ -27,6 +40,7 @@ int main(int argc, char** argv) {
                     "MS", "0"});
   parser.process(app);
 
+  meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
   QQmlApplicationEngine engine;
   meridale::useAppQmlModule(engine);
   // The frame's views as the program shows them: a 32-pixel title bar, the banner up.

@@ -25,6 +25,12 @@ Item {
         anchors.fill: parent
     }
 
+    // Pop-overs, tutorial signs and dropdown menus of this navigator's pages.
+    OverlayLayer {
+        objectName: "overlayLayer"
+        anchors.fill: parent
+    }
+
     function useTransitions(kind) {
         const zoom = kind === "zoom"
         stack.pushEnter = zoom ? zoomTransitions.pushEnter : transitions.materialEnter

@@ -1,0 +1,244 @@
+#include "popovers/sign_post_items.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtDebug>
+
+#include "popovers/anchored_overlay_controller.h"
+#include "popovers/overlay_layer.h"
+
+namespace meridale {
+namespace {
+
+SignPostOverlayState::RecordsSource& defaultRecords() {
+  static SignPostOverlayState::RecordsSource source;
+  return source;
+}
+
+}  // namespace
+
+SignPostOverlay::SignPostOverlay(QQuickItem* parent) : QQuickItem(parent) {}
+
+void SignPostOverlay::setDefaultRecords(SignPostOverlayState::RecordsSource source) {
+  defaultRecords() = std::move(source);
+}
+
+void SignPostOverlay::setRecords(SignPostOverlayState::RecordsSource source) {
+  records_ = std::move(source);
+}
+
+SignPostOverlayState& SignPostOverlay::state() {
+  if (!state_) {
+    SignPostOverlayState::Host host;
+    host.insert = [this](const SignRef& sign) { insertEntry(sign); };
+    host.remove = [this](const SignRef& sign) { removeEntry(sign); };
+    host.mounted = [this] { return window() != nullptr && OverlayLayer::nearest(this) != nullptr; };
+    SignPostOverlayState::RecordsSource records = [this]() -> std::shared_ptr<SignPostRecords> {
+      if (records_) return records_();
+      return defaultRecords() ? defaultRecords()() : nullptr;
+    };
+    state_ = std::make_unique<SignPostOverlayState>(std::move(records), std::move(host),
+                                                    &AnchoredOverlayController::defaultScheduler());
+    connect(state_.get(), &SignPostOverlayState::currentSignChanged, this,
+            &SignPostOverlay::currentSignChanged);
+  }
+  return *state_;
+}
+
+SignRef SignPostOverlay::signFor(SignPost* post) const {
+  auto sign = std::make_shared<Sign>();
+  sign->id = post->signId();
+  sign->post = post;
+  return sign;
+}
+
+void SignPostOverlay::queueSign(SignPost* post) {
+  if (post != nullptr) state().queueSign(signFor(post));
+}
+
+void SignPostOverlay::storeSign(SignPost* post) {
+  if (post != nullptr) state().storeSign(signFor(post));
+}
+
+void SignPostOverlay::dismissCurrent(SignPost* post) {
+  if (post != nullptr && post->onDismissAction().isCallable()) {
+    QJSValue action = post->onDismissAction();
+    action.call();
+    return;
+  }
+  dismissQueue();
+}
+
+QString SignPostOverlay::currentSignId() const {
+  return state_ && state_->currentSign() ? state_->currentSign()->id : QString();
+}
+
+QQuickItem* SignPostOverlay::currentEntry() const {
+  return state_ && state_->currentSign() ? state_->currentSign()->entry.data() : nullptr;
+}
+
+void SignPostOverlay::insertEntry(const SignRef& sign) {
+  OverlayLayer* layer = OverlayLayer::nearest(this);
+  QQmlEngine* engine = qmlEngine(this);
+  if (layer == nullptr || engine == nullptr) return;
+  if (!entryComponent_) {
+    entryComponent_ = new QQmlComponent(
+        engine, QUrl(QStringLiteral("qrc:/qt/qml/Meridale/SignPostEntry.qml")), this);
+  }
+  auto* controller = new AnchoredOverlayController(QMarginsF(16, 16, 16, 16), {}, {},
+                                                   std::chrono::milliseconds(300), std::nullopt);
+  controller->setSpawnBox(sign->post);
+  QObject* made = entryComponent_->createWithInitialProperties(
+      {{QStringLiteral("overlay"), QVariant::fromValue(this)},
+       {QStringLiteral("post"), QVariant::fromValue(static_cast<QQuickItem*>(sign->post.data()))},
+       {QStringLiteral("controller"), QVariant::fromValue(controller)}},
+      qmlContext(this) ? qmlContext(this) : engine->rootContext());
+  controller->setParent(made);
+  auto* entry = qobject_cast<QQuickItem*>(made);
+  if (entry == nullptr) {
+    qWarning("Sign entry not made: %s", qPrintable(entryComponent_->errorString()));
+    delete made;
+    delete controller;
+    return;
+  }
+  entry->setParent(this);
+  sign->entry = entry;
+  layer->insert(entry);
+  emit currentSignChanged();
+}
+
+void SignPostOverlay::removeEntry(const SignRef& sign) {
+  QPointer<QQuickItem> entry = sign->entry;
+  sign->entry = nullptr;
+  if (!entry) return;
+  if (OverlayLayer* layer = OverlayLayer::nearest(this)) layer->remove(entry);
+  entry->setVisible(false);
+  entry->setParentItem(nullptr);
+  entry->deleteLater();
+}
+
+SignPostOverlay* SignPostOverlay::of(QQuickItem* context) {
+  for (QQuickItem* item = context; item != nullptr; item = item->parentItem()) {
+    if (auto* overlay = qobject_cast<SignPostOverlay*>(item)) return overlay;
+  }
+  return nullptr;
+}
+
+SignPost::SignPost(QQuickItem* parent) : QQuickItem(parent) {}
+
+void SignPost::setSignId(const QString& id) {
+  if (id == signId_) return;
+  signId_ = id;
+  emit changed();
+}
+
+void SignPost::setAddToQueue(bool value) {
+  if (value == addToQueue_) return;
+  addToQueue_ = value;
+  emit changed();
+}
+
+void SignPost::componentComplete() {
+  QQuickItem::componentComplete();
+  QPointer<SignPost> self(this);
+  AnchoredOverlayController::defaultScheduler().addPostFrameCallback([self] {
+    if (!self || self->window() == nullptr) return;
+    SignPostOverlay* overlay = SignPostOverlay::of(self);
+    if (overlay == nullptr) {
+      qWarning("SignPost %s has no SignPostOverlay above it", qPrintable(self->signId_));
+      return;
+    }
+    if (self->addToQueue_) {
+      overlay->queueSign(self);
+    } else {
+      overlay->storeSign(self);
+    }
+  });
+}
+
+SignPostDim::SignPostDim(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAcceptedMouseButtons(Qt::AllButtons);
+  setAcceptTouchEvents(true);
+}
+
+QPainterPath SignPostDim::cutoutPath() const {
+  QPainterPath path;
+  path.addRoundedRect(cutout_, radius_, radius_);
+  return path;
+}
+
+void SignPostDim::paint(QPainter* painter) {
+  if (color_.alpha() == 0) return;
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  path.addRect(boundingRect());
+  path.addRoundedRect(cutout_, radius_, radius_);
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->fillPath(path, color_);
+}
+
+bool SignPostDim::contains(const QPointF& point) const {
+  return boundingRect().contains(point) && !cutoutPath().contains(point);
+}
+
+void SignPostDim::setCutout(const QRectF& rect) {
+  if (rect == cutout_) return;
+  cutout_ = rect;
+  update();
+  emit changed();
+}
+
+void SignPostDim::setRadius(qreal radius) {
+  if (radius == radius_) return;
+  radius_ = radius;
+  update();
+  emit changed();
+}
+
+void SignPostDim::setColor(const QColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  update();
+  emit changed();
+}
+
+void SignPostDim::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
+
+void SignPostDim::itemChange(ItemChange change, const ItemChangeData& data) {
+  QQuickPaintedItem::itemChange(change, data);
+  if (change != ItemSceneChange) return;
+  if (watched_) watched_->removeEventFilter(this);
+  watched_ = data.window;
+  if (watched_) watched_->installEventFilter(this);
+}
+
+bool SignPostDim::eventFilter(QObject* watched, QEvent* event) {
+  // Watches the window's presses without taking them: the control under the cut-out gets them.
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) {
+    return QQuickPaintedItem::eventFilter(watched, event);
+  }
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const bool inside = isVisible() && cutoutPath().contains(mapFromScene(mouse->scenePosition()));
+  if (event->type() == QEvent::MouseButtonPress) {
+    pressedInside_ = inside;
+  } else if (pressedInside_ && inside) {
+    pressedInside_ = false;
+    QMetaObject::invokeMethod(this, &SignPostDim::cutoutTapped, Qt::QueuedConnection);
+  }
+  return false;
+}
+
+void SignPostDim::touchEvent(QTouchEvent* event) {
+  event->accept();
+}
+
+void SignPostDim::wheelEvent(QWheelEvent* event) {
+  event->accept();
+}
+
+}  // namespace meridale

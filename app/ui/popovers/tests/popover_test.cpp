@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <chrono>
+
+#include "../../tests/step_animations.h"
+#include "popovers/anchored_overlay_controller.h"
+#include "popovers/anchored_overlay_entry.h"
+#include "popovers/overlay_layer.h"
+#include "qml_module/app_qml_module.h"
+
+namespace meridale {
+namespace {
+
+using std::chrono::milliseconds;
+
+class PopoverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AnchoredOverlayController::setDefaultScheduler(&frames);
+    useAppQmlModule(engine);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override {
+    delete root;
+    AnchoredOverlayController::setDefaultScheduler(nullptr);
+  }
+  // A page with an anchor at (390, 100), 20 × 20, and the overlay layer over it.
+  void load(const QByteArray& options) {
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQuick
+import Meridale
+Item {
+    anchors.fill: parent
+    property alias overlay: overlay
+    property alias overlayLayer: layer
+    AnchoredOverlay {
+        id: overlay
+        x: 390; y: 100; width: 20; height: 20
+        anchor: Component { Rectangle { color: "blue" } }
+        content: Component { Rectangle { implicitWidth: 200; implicitHeight: 100; color: "green" } }
+        )" + options + R"(
+    }
+    OverlayLayer { id: layer; anchors.fill: parent }
+})",
+                      QUrl(QStringLiteral("test.qml")));
+    root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    root->setParentItem(window.contentItem());
+    overlay = root->property("overlay").value<QQuickItem*>();
+    layer = root->property("overlayLayer").value<OverlayLayer*>();
+    controller = overlay->property("effectiveController").value<AnchoredOverlayController*>();
+    ASSERT_NE(controller, nullptr);
+  }
+  QQuickItem* popover() const {
+    auto* entry = overlay->property("popover").value<QQuickItem*>();
+    return entry ? entry->findChild<QQuickItem*>("popover") : nullptr;
+  }
+  void open() {
+    QMetaObject::invokeMethod(overlay, "open");
+    QCoreApplication::processEvents();
+    frames.runFrame();  // positions
+  }
+
+  StepAnimations animations;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  QQmlEngine engine;
+  QQuickWindow window;
+  QQuickItem* root = nullptr;
+  QQuickItem* overlay = nullptr;
+  OverlayLayer* layer = nullptr;
+  AnchoredOverlayController* controller = nullptr;
+};
+
+TEST_F(PopoverTest, OpensUnseenUnderItsAnchorThenSlidesAwayWhileFadingIn) {
+  load("");
+  open();
+  ASSERT_EQ(layer->count(), 1);
+  QQuickItem* box = popover();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->position(), QPointF(300, 120));
+  EXPECT_EQ(box->opacity(), 0);
+  EXPECT_EQ(box->width(), 200);
+  frames.runFrame();  // the frame after: slide and fade
+  animations.step(48);
+  EXPECT_GT(box->y(), 120);
+  EXPECT_LT(box->y(), 127);
+  EXPECT_GT(box->opacity(), 0);
+  EXPECT_LT(box->opacity(), 1);
+  animations.step(400);
+  EXPECT_EQ(box->position(), QPointF(300, 127));
+  EXPECT_EQ(box->opacity(), 1);
+}
+
+TEST_F(PopoverTest, MovesOverTimeWhenTheWindowResizesAndPositionsOncePerFrame) {
+  load("");
+  open();
+  frames.runFrame();
+  animations.step(400);
+  auto* entry = overlay->property("popover").value<AnchoredOverlayEntry*>();
+  ASSERT_NE(entry, nullptr);
+  QQuickItem* box = popover();
+
+  // The anchor moves down with the page; the window's new size asks for a positioning.
+  overlay->setY(300);
+  window.resize(700, 600);
+  QCoreApplication::processEvents();
+  const int before = entry->positionings();
+  entry->requestReposition();
+  entry->requestReposition();
+  frames.runFrame();
+  EXPECT_EQ(entry->positionings(), before + 1);
+  // It glides from where it was rather than jumping there.
+  EXPECT_EQ(box->y(), 127);
+  EXPECT_TRUE(entry->property("animate").toBool());
+  animations.step(400);
+  EXPECT_EQ(box->y(), 327);
+}
+
+TEST_F(PopoverTest, AClickOutsideClosesItAndTheEntryGoesAfterTheCloseDuration) {
+  load("");
+  open();
+  frames.runFrame();
+  animations.step(400);
+  // A click on the pop-over itself keeps it open.
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(400, 170));
+  EXPECT_FALSE(controller->isClosing());
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(50, 500));
+  EXPECT_TRUE(controller->isClosing());
+  animations.step(100);
+  EXPECT_EQ(popover()->opacity(), 0);
+  frames.advance(milliseconds(100));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(layer->count(), 0);
+}
+
+TEST_F(PopoverTest, RemovalTakesThePopoverAwayAndDisposesOnlyItsOwnController) {
+  load("");
+  open();
+  EXPECT_EQ(layer->count(), 1);
+  QPointer<AnchoredOverlayController> own = controller;
+  delete overlay;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(layer->count(), 0);
+  // Its own controller is disposed with it (and goes with it).
+  EXPECT_TRUE(own.isNull() || own->isDisposed());
+
+  AnchoredOverlayController given;
+  engine.rootContext()->setContextProperty("givenController", &given);
+  delete root;
+  load("controller: givenController");
+  EXPECT_EQ(controller, &given);
+  open();
+  EXPECT_EQ(layer->count(), 1);
+  delete overlay;
+  EXPECT_EQ(layer->count(), 0);
+  EXPECT_FALSE(given.isDisposed());
+}
+
+TEST_F(PopoverTest, ASignSizedPopoverIsWiderThanItsPlacementByItsInsets) {
+  load("desiredOverlayWidth: 300; insets: 16; closeOnOutsideTap: false");
+  open();
+  QQuickItem* box = popover();
+  EXPECT_EQ(box->width(), 332);
+  EXPECT_EQ(controller->overlaySize()->width(), 300);
+  // No top margin faces the anchor below it; the arrow sits 16 in from the placed rectangle.
+  EXPECT_EQ(box->height(), 100 + 16);
+  EXPECT_DOUBLE_EQ(*controller->anchorOffset(), 400 - 250 - 5.5 - 16);
+  frames.runFrame();
+  animations.step(400);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(50, 500));
+  EXPECT_FALSE(controller->isClosing());
+}
+
+}  // namespace
+}  // namespace meridale

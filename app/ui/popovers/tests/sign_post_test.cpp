@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <QPromise>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <set>
+
+#include "../../tests/step_animations.h"
+#include "popovers/anchored_overlay_controller.h"
+#include "popovers/overlay_layer.h"
+#include "popovers/sign_post_items.h"
+#include "qml_module/app_qml_module.h"
+
+namespace meridale {
+namespace {
+
+using std::chrono::milliseconds;
+
+class Records : public SignPostRecords {
+ public:
+  Records() {
+    promise.start();
+    promise.finish();
+  }
+  QFuture<void> initialized() override { return promise.future(); }
+  bool shouldShowSign(const std::string& id) const override { return !marked.contains(id); }
+  void markSignAsShown(const std::string& id) override { marked.insert(id); }
+  QPromise<void> promise;
+  std::set<std::string> marked;
+};
+
+class SignPostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AnchoredOverlayController::setDefaultScheduler(&frames);
+    SignPostOverlay::setDefaultRecords([this] { return records; });
+    useAppQmlModule(engine);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQuick
+import Meridale
+Item {
+    id: root
+    anchors.fill: parent
+    property int pageClicks: 0
+    property int targetClicks: 0
+    property alias overlayLayer: layer
+    property alias signs: signs
+    SignPostOverlay {
+        id: signs
+        anchors.fill: parent
+        Rectangle {
+            anchors.fill: parent
+            color: "white"
+            MouseArea { anchors.fill: parent; onClicked: root.pageClicks++ }
+            TutorialSignPost {
+                x: 100; y: 100
+                signId: "add_new"
+                title: "Add a person or place"
+                description: "Start by adding a new location by tapping this button."
+                Rectangle {
+                    width: 40; height: 40; color: "red"
+                    MouseArea { anchors.fill: parent; onClicked: root.targetClicks++ }
+                }
+            }
+        }
+    }
+    OverlayLayer { id: layer; anchors.fill: parent }
+})",
+                      QUrl(QStringLiteral("signs.qml")));
+    root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    root->setParentItem(window.contentItem());
+    layer = root->property("overlayLayer").value<OverlayLayer*>();
+    signs = root->property("signs").value<SignPostOverlay*>();
+  }
+  void TearDown() override {
+    delete root;
+    SignPostOverlay::setDefaultRecords({});
+    AnchoredOverlayController::setDefaultScheduler(nullptr);
+  }
+  void frame() {
+    QCoreApplication::processEvents();
+    frames.runFrame();
+    QCoreApplication::processEvents();
+  }
+  // Registration, the second's wait, then the entry's first frames.
+  void showFirstSign() {
+    frame();  // registers
+    frame();  // queued: the wait starts after this frame
+    frames.advance(milliseconds(1000));
+    for (int i = 0; i < 4; ++i) frame();
+    animations.step(400);
+  }
+
+  StepAnimations animations;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  std::shared_ptr<Records> records = std::make_shared<Records>();
+  QQmlEngine engine;
+  QQuickWindow window;
+  QQuickItem* root = nullptr;
+  OverlayLayer* layer = nullptr;
+  SignPostOverlay* signs = nullptr;
+};
+
+TEST_F(SignPostTest, DimsAroundTheRingedTargetAndAbsorbsPressesOnTheDim) {
+  showFirstSign();
+  ASSERT_EQ(signs->currentSignId(), "add_new");
+  ASSERT_EQ(layer->count(), 1);
+  const QImage shot = window.grabWindow();
+  const QRgb dimmed = shot.pixel(700, 500);
+  EXPECT_NEAR(qRed(dimmed), 128, 1);
+  EXPECT_NEAR(qGreen(dimmed), 128, 1);
+  const QRgb inside = shot.pixel(120, 120);
+  EXPECT_NEAR(qRed(inside), 255, 1);
+  EXPECT_NEAR(qGreen(inside), 0, 1);
+  // The sign's pop-over is open under the target.
+  auto* entry = signs->currentEntry();
+  ASSERT_NE(entry, nullptr);
+  auto* controller = entry->property("controller").value<AnchoredOverlayController*>();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_TRUE(controller->isShown());
+  EXPECT_EQ(controller->resolvedSide(), ResolvedAnchoredSide::bottom);
+  EXPECT_EQ(controller->overlaySize()->width(), 300);
+
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(700, 50));
+  EXPECT_EQ(root->property("pageClicks").toInt(), 0);
+  EXPECT_FALSE(controller->isClosing());
+}
+
+TEST_F(SignPostTest, AClickOnTheTargetReachesItClosesTheSignAndRecordsIt) {
+  showFirstSign();
+  auto* entry = signs->currentEntry();
+  ASSERT_NE(entry, nullptr);
+  auto* controller = entry->property("controller").value<AnchoredOverlayController*>();
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(115, 115));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(root->property("targetClicks").toInt(), 1);
+  EXPECT_TRUE(controller->isClosing());
+  EXPECT_TRUE(records->marked.empty());
+  frames.advance(milliseconds(300));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(records->marked.contains("add_new"));
+  EXPECT_EQ(signs->currentSignId(), "");
+  EXPECT_EQ(layer->count(), 0);
+}
+
+TEST_F(SignPostTest, AVanishedTargetDiscontinuesTheSignWithoutRecordingIt) {
+  showFirstSign();
+  auto* post = root->findChild<SignPost*>();
+  ASSERT_NE(post, nullptr);
+  post->setVisible(false);
+  animations.step(16);
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_EQ(signs->currentSignId(), "");
+  EXPECT_TRUE(records->marked.empty());
+}
+
+}  // namespace
+}  // namespace meridale
