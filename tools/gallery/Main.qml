@@ -54,5 +54,6 @@ Window {
             PopoversPage { dark: true }
             SignPostsPage {}
         }
+        DropdownPage {}
     }
 }

@@ -28,6 +28,7 @@
 #include <onboarding_store/onboarding_manager.h>
 #include <places/cloud_configs_document.h>
 #include <places/location_manager.h>
+#include <popovers/sign_post_items.h>
 #include <reminders/reminders_service.h>
 #include <services/app_manager.h>
 #include <services/app_manager_object.h>
@@ -543,6 +544,12 @@ void Program::createOnboardingManager(ServiceRegistry& registry) {
       std::make_shared<CloudOnboardingDocuments>(cloud_), [this]() -> std::optional<std::string> {
         auto store = currentStore();
         return store ? store->uid() : std::nullopt;
+      });
+  // Tutorial signs record what the user has seen through the registered manager.
+  SignPostOverlay::setDefaultRecords(
+      [weak = std::weak_ptr<OnboardingManager>(manager)]() -> std::shared_ptr<SignPostRecords> {
+        auto current = weak.lock();
+        return current ? std::make_shared<OnboardingSignRecords>(current) : nullptr;
       });
   registry.registerSingleton(manager, [manager]() -> QCoro::Task<void> {
     manager->dispose();

@@ -131,7 +131,6 @@ AnchoredOverlayEntry {
                         sourceComponent: entry.content
                         width: typeof entry.desiredOverlayWidth === "number" ? entry.desiredOverlayWidth
                                : (item ? item.implicitWidth : 0)
-                        height: item ? item.implicitHeight : 0
                         onLoaded: {
                             if (item.close !== undefined)
                                 item.close = function() { entry.controller.close() }
