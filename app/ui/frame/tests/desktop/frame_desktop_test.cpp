@@ -125,7 +125,12 @@ TEST(FrameDesktopTest, TheCaptionButtonsDriveTheRealWindow) {
 
   run("xdotool", {"windowactivate", window});
   ASSERT_TRUE(eventually([&] { return xprop(window, "WM_STATE").contains("Normal"); }));
-  windowManagerMaximizes(window);
+  // Right after the window comes back the window manager can drop the request: ask again until
+  // it holds.
+  ASSERT_TRUE(eventually([&, tries = 0]() mutable {
+    if (tries++ % 10 == 0) windowManagerMaximizes(window);
+    return xprop(window, "_NET_WM_STATE").contains("MAXIMIZED");
+  })) << xprop(window, "_NET_WM_STATE").toStdString();
   EXPECT_EQ(program.waitFor("maximized "), "1");
   ASSERT_TRUE(eventually([&] { return geometry(window).width() > 360; }));
   // Maximised, the middle button (now restore) sits at the new right edge.
