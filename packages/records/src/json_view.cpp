@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "records/json.h"
@@ -41,6 +43,50 @@ bool mayHoldNegativeZero(std::string_view text) {
   return false;
 }
 
+// Objects up to this many fields look for repeated names along the object itself; larger ones
+// (a user's tags run to thousands) through an index, which keeps reading them linear.
+constexpr std::size_t kLinearFieldLookup = 16;
+
+// Calls visit(name, value) once per distinct name, as Json keeps an object: a repeated name in
+// its first place, with its last value.
+template <typename Visit>
+void forEachDistinctField(const simdjson::dom::object& object, Visit&& visit) {
+  if (object.size() <= kLinearFieldLookup) {
+    std::size_t place = 0;
+    for (simdjson::dom::key_value_pair field : object) {
+      bool seenEarlier = false;
+      Element last = field.value;
+      std::size_t at = 0;
+      for (simdjson::dom::key_value_pair other : object) {
+        if (other.key == field.key) {
+          if (at < place) {
+            seenEarlier = true;
+            break;
+          }
+          last = other.value;
+        }
+        ++at;
+      }
+      ++place;
+      if (!seenEarlier) visit(field.key, last);
+    }
+    return;
+  }
+  std::vector<std::pair<std::string_view, Element>> fields;
+  fields.reserve(object.size());
+  std::unordered_map<std::string_view, std::size_t> places;
+  places.reserve(object.size());
+  for (simdjson::dom::key_value_pair field : object) {
+    const auto [found, added] = places.try_emplace(field.key, fields.size());
+    if (added) {
+      fields.emplace_back(field.key, field.value);
+    } else {
+      fields[found->second].second = field.value;
+    }
+  }
+  for (const auto& [name, value] : fields) visit(name, value);
+}
+
 Json elementToJson(Element element) {
   switch (element.type()) {
     case Type::ARRAY: {
@@ -56,10 +102,9 @@ Json elementToJson(Element element) {
       Json out(Json::value_t::object);
       auto& fields = out.get_ref<Json::object_t&>();
       fields.reserve(object.size());
-      // As Json's reader does: a repeated name keeps its first place and its last value.
-      for (simdjson::dom::key_value_pair field : object) {
-        fields[std::string(field.key)] = elementToJson(field.value);
-      }
+      forEachDistinctField(object, [&](std::string_view name, Element value) {
+        fields.emplace_back(std::string(name), elementToJson(value));
+      });
       return out;
     }
     case Type::INT64: {
@@ -217,20 +262,7 @@ double JsonView::number() const {
   }
 }
 
-namespace {
-
-// Whether the field at `index` repeats a name given earlier in the object.
-bool repeatsEarlierName(const simdjson::dom::object& object, std::size_t index,
-                        std::string_view name) {
-  std::size_t at = 0;
-  for (simdjson::dom::key_value_pair field : object) {
-    if (at++ == index) return false;
-    if (field.key == name) return true;
-  }
-  return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::size_t JsonView::size() const {
   if (json_) return json_->is_array() || json_->is_object() ? json_->size() : 0;
@@ -242,10 +274,7 @@ std::size_t JsonView::size() const {
       // Each name once, as Json keeps it.
       const simdjson::dom::object object = element.get_object().value_unsafe();
       std::size_t count = 0;
-      std::size_t index = 0;
-      for (simdjson::dom::key_value_pair field : object) {
-        if (!repeatsEarlierName(object, index++, field.key)) ++count;
-      }
+      forEachDistinctField(object, [&](std::string_view, Element) { ++count; });
       return count;
     }
     default:
@@ -280,13 +309,12 @@ void JsonView::forEachFieldImpl(void* visit,
   }
   const Element element = elementOf(element_);
   if (element.type() != Type::OBJECT) return;
-  // As Json keeps them: a repeated name in its first place, with its last value.
-  const simdjson::dom::object object = element.get_object().value_unsafe();
-  std::size_t index = 0;
-  for (simdjson::dom::key_value_pair field : object) {
-    if (repeatsEarlierName(object, index++, field.key)) continue;
-    call(visit, field.key, *find(field.key));
-  }
+  forEachDistinctField(
+      element.get_object().value_unsafe(), [&](std::string_view name, Element value) {
+        JsonView view;
+        std::memcpy(view.element_, static_cast<const void*>(&value), sizeof(Element));
+        call(visit, name, view);
+      });
 }
 
 Json JsonView::toJson() const {

@@ -52,6 +52,23 @@ TEST(JsonView, ParsedTextReadsAsItsJsonTree) {
   }
 }
 
+TEST(JsonView, LargeObjectKeepsFirstPlaceAndLastValueOfRepeatedNames) {
+  // Past the size where names are looked up through an index.
+  std::string text = "{";
+  for (int i = 0; i < 60; ++i) {
+    if (i > 0) text += ",";
+    text += "\"k" + std::to_string(i % 45) + "\":" + std::to_string(i);
+  }
+  text += "}";
+  const Json tree = Json::parse(text);
+  const ParsedJson parsed(text);
+  ASSERT_TRUE(parsed.root());
+  EXPECT_EQ(parsed.root()->size(), 45u);
+  EXPECT_EQ(describe(*parsed.root()), describe(JsonView(tree)));
+  EXPECT_EQ(parsed.root()->toJson(), tree);
+  EXPECT_EQ(parsed.root()->find("k3")->int64(), 48);
+}
+
 TEST(JsonView, MissingKeysAndOtherKindsFindNothing) {
   const ParsedJson parsed(R"({"a":{"b":1},"list":[1]})");
   const JsonView root = *parsed.root();
