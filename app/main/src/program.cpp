@@ -40,6 +40,7 @@
 #include <services_system/home_widget_service.h>
 #include <services_system/sfx_service.h>
 #include <services_system/stat_service.h>
+#include <settings/app_settings.h>
 #include <shell/cache_migration.h>
 #include <shell/router.h>
 #include <state/action.h>
@@ -470,6 +471,7 @@ void Program::openBoxes() {
   boxes_->openBox("general");
   // Sliders read their preferences (steps, snapping, tick volume) from here.
   SunlightSliderItem::setDefaultSettingsBox(&boxes_->openBox("settings"));
+  AppSettings::instance()->setBox(&boxes_->openBox("settings"));
 }
 
 Box& Program::general() {

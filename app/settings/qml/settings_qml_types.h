@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QQmlEngine>
+
+#include "settings/app_settings.h"
+
+namespace meridale {
+
+// `AppSettings` in the views: the preferences of the box "settings", a property per key.
+struct AppSettingsForeign {
+  Q_GADGET
+  QML_FOREIGN(meridale::AppSettings)
+  QML_NAMED_ELEMENT(AppSettings)
+  QML_SINGLETON
+
+ public:
+  static AppSettings* create(QQmlEngine*, QJSEngine*);
+};
+
+}  // namespace meridale
