@@ -72,6 +72,17 @@ FocusScope {
         scrollAnimation.start()
     }
 
+    function startScrolled() {
+        if (scrolled || list.count === 0)
+            return
+        scrolled = true
+        list.forceLayout()
+        // A row that took focus meanwhile was measured against the unsettled list.
+        scrollAnimation.stop()
+        const most = Math.max(0, list.contentHeight + list.topMargin + list.bottomMargin - list.height)
+        list.contentY = Math.min(layout.scroll, most) - list.topMargin
+    }
+
     NumberAnimation {
         id: openAnimation
         target: route
@@ -167,7 +178,8 @@ FocusScope {
                     id: list
                     objectName: "rows"
                     width: parent.width
-                    height: Math.max(0, Math.min(contentHeight + topMargin + bottomMargin,
+                    // Rows are exactly 36 high.
+                    height: Math.max(0, Math.min(count * 36 + topMargin + bottomMargin,
                                                  route.layout.maxHeight - field.height))
                     topMargin: 4
                     bottomMargin: 4
@@ -179,14 +191,11 @@ FocusScope {
                         width: 4
                         policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
                     }
-                    onCountChanged: {
-                        // The list starts scrolled to the selected row, once.
-                        if (!route.scrolled && count > 0) {
-                            route.scrolled = true
-                            forceLayout()
-                            contentY = route.layout.scroll - topMargin
-                        }
-                    }
+                    // The list starts scrolled to the selected row, once. Its rows arrive
+                    // while it is still being laid out (and then 8 high), and a list resized
+                    // afterwards pulls a scroll set earlier back within its old extent: the
+                    // scroll waits until the list has settled.
+                    onCountChanged: if (!route.scrolled && count > 0) Qt.callLater(route.startScrolled)
                     delegate: TazelWell {
                         id: row
                         required property int index

@@ -102,6 +102,42 @@ TEST_F(DropdownViewTest, EnterOpensItAndTheSelectedRowTakesFocusInItsColours) {
   EXPECT_TRUE(rowAt(4)->hasActiveFocus());
 }
 
+TEST_F(DropdownViewTest, TheMenuOpensScrolledToTheSelectedRow) {
+  // The menu is 360 high: the search field, then the list with 4 of padding above and below
+  // 100 rows of 36. Its first scroll centres the selected row in the menu's 360 as far as the
+  // rows' 3608 allow.
+  struct Case {
+    const char* value;
+    bool keyboard;
+    int row;
+    qreal top;  // of the selected row, in the list
+  };
+  const Case cases[] = {
+      {"Row 3", false, 3, 4 + 3 * 36},        // near the top: not scrolled
+      {"Row 50", false, 50, (360 - 36) / 2},  // 4 + 50 * 36 - (4 + 50 * 36 - 180 + 18)
+      {"Row 50", true, 50, (360 - 36) / 2},
+      {"Row 98", false, 98, 4 + 98 * 36 - (3608 - 360)},  // near the end: as far as it goes
+      {"Row 7000", false, 0, 4},                          // not in the list: the top
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + (c.keyboard ? " by keyboard" : ""));
+    dropdown->setProperty("value", QString::fromUtf8(c.value));
+    if (c.keyboard) {
+      openWithKeyboard();
+    } else {
+      QMetaObject::invokeMethod(dropdown, "open");
+      animations.step(400);
+    }
+    ASSERT_NE(route(), nullptr);
+    QQuickItem* row = rowAt(c.row);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->mapToItem(list(), QPointF(0, 0)).y(), c.top);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(700, 650));
+    animations.step(400);
+    ASSERT_EQ(layer->count(), 0);
+  }
+}
+
 TEST_F(DropdownViewTest, APickReportsClosingThenTheValueAndTheBarrierOnlyCloses) {
   openWithKeyboard();
   QQuickItem* row = rowAt(5);
