@@ -416,6 +416,10 @@ class AppLocalizations {
   QString remindersRolloverMessage() const;
   QString remindersRolloverTitle() const;
   QString remindersSaveButton() const;
+  QString remindersSaveDemoError() const;
+  QString remindersSaveFailedError() const;
+  QString remindersSaveNoUpcomingTimeError() const;
+  QString remindersSaveSignedOutError() const;
   QString remindersScheduledForLabel() const;
   QString remindersSendToAllDevicesDescription() const;
   QString remindersSendToAllDevicesTitle() const;
@@ -678,8 +682,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 649;
-  static constexpr int kSlotCount = 659;
+  static constexpr int kKeyCount = 653;
+  static constexpr int kSlotCount = 663;
 
  private:
   QString text(int slot) const;
