@@ -10,6 +10,8 @@
 #include <services/app_manager.h>
 #include <services/detached_task.h>
 
+#include "home/home_search.h"
+
 namespace meridale {
 
 HomeStoreSource HomeStoreSource::of(const std::shared_ptr<AppManager>& appManager, Box* settings) {
@@ -344,6 +346,34 @@ int HomeStore::tagCount(const QString& tag) const {
     if (list && std::find(list->begin(), list->end(), wanted) != list->end()) ++count;
   }
   return count;
+}
+
+bool HomeStore::isEntityShown(const QString& entityId) const {
+  return isEntityShown(entityId.toStdString());
+}
+
+bool HomeStore::isEntityShown(const std::string& entityId) const {
+  const auto& selected = selectedTags();
+  if (selected.empty()) return true;
+  const auto live = liveTags();
+  std::vector<std::string> active;
+  for (const auto& tag : selected) {
+    if (std::find(live.begin(), live.end(), tag) != live.end()) active.push_back(tag);
+  }
+  if (active.empty()) return true;
+  const auto& account = this->account();
+  const auto* tags = account ? account->tags().find(entityId) : nullptr;
+  if (!tags) return false;
+  return std::any_of(active.begin(), active.end(), [&](const std::string& tag) {
+    return std::find(tags->begin(), tags->end(), tag) != tags->end();
+  });
+}
+
+QStringList HomeStore::matchingTags(const QString& searchText) const {
+  QStringList out;
+  for (const auto& tag : searchTags(liveTags(), homeSearchQuery(searchText)))
+    out.push_back(QString::fromStdString(tag));
+  return out;
 }
 
 void HomeStore::moveEntity(int from, int to) {

@@ -122,6 +122,12 @@ class HomeStore : public QObject {
   Q_INVOKABLE void selectTag(const QString& tag);
   // How many entities of the list carry `tag`.
   Q_INVOKABLE int tagCount(const QString& tag) const;
+  // Whether the tag filter shows the entity: with no selected tag in use every entity, else
+  // those that carry any of the selected tags in use.
+  Q_INVOKABLE bool isEntityShown(const QString& entityId) const;
+  bool isEntityShown(const std::string& entityId) const;
+  // The tags in use that the search text finds.
+  Q_INVOKABLE QStringList matchingTags(const QString& searchText) const;
   // Moves the row at `from` of the shown order to `to` and stores the new order.
   Q_INVOKABLE void moveEntity(int from, int to);
 
