@@ -15,9 +15,7 @@
 #include <l10n/localizations_delegate.h>
 #include <tazel_logger_testing/log_recorder.h>
 
-#include "frames/frame_scheduler.h"
-#include "qml_module/app_qml_module.h"
-#include "sheets/bottom_sheet_host.h"
+#include "sheet_host_scene.h"
 #include "upload/cloud_storage_service.h"
 
 namespace meridale {
@@ -69,35 +67,11 @@ class LoadingTaskSheetTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    useAppQmlModule(engine);
     scope.setLocale(AppLocale("en"));
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Item {
-  width: 400; height: 700
-  property alias host: host
-  property alias page: page
-  Item { id: page; anchors.fill: parent }
-  BottomSheetHost { id: host; anchors.fill: parent }
-})",
-                      QUrl(QStringLiteral("upload.qml")));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
     // The catalogue is found up the views' object parents.
-    root->setParent(&scope);
-    host = root->property("host").value<BottomSheetHost*>();
-    host->setScheduler(&frames);
-    page = root->property("page").value<QQuickItem*>();
-    root->setParentItem(window.contentItem());
-    window.resize(400, 700);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(scene.show(&scope));
   }
-  void TearDown() override {
-    root->setParent(nullptr);
-    root.reset();
-  }
+  void TearDown() override { scene.tearDown(); }
 
   // Shows the sheet; the follow-up answers `url` once the gate opens, or throws when asked.
   void show(bool failFollowUp = false) {
@@ -115,8 +89,8 @@ Item {
       outcome->result = co_await std::move(showing);
       outcome->done = true;
     };
-    wrapper(outcome, page, upload, std::move(onComplete));
-    frames.advanceFrames(2s);
+    wrapper(outcome, scene.page, upload, std::move(onComplete));
+    scene.frames.advanceFrames(2s);
   }
   static QCoro::Task<QString> followUp(Gate* gate, ResultCompleter* completer, bool fail) {
     co_await qCoro(gate, &Gate::opened);
@@ -127,26 +101,21 @@ Item {
   }
 
   BottomSheetRoute* route() const {
-    return host->routes().isEmpty() ? nullptr : host->routes().back();
+    return scene.host->routes().isEmpty() ? nullptr : scene.host->routes().back();
   }
   LoadingTaskSheetState* state() const { return route()->findChild<LoadingTaskSheetState*>(); }
-  QQuickItem* item(const char* name) const { return root->findChild<QQuickItem*>(name); }
+  QQuickItem* item(const char* name) const { return scene.root->findChild<QQuickItem*>(name); }
   QString text(const char* name) const { return item(name)->property("text").toString(); }
   bool shown(const char* name) const { return item(name)->isVisible(); }
   // Runs the closing motion to its end and lets the waiting caller resume.
   void settle() {
-    frames.advanceFrames(2s);
+    scene.frames.advanceFrames(2s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
   }
 
   LocalizationScope scope{appLocalizationsDelegates()};
-  QQmlEngine engine;
-  FrameScheduler frames{FrameScheduler::Manual{}};
-  QQuickWindow window;
-  std::unique_ptr<QQuickItem> root;
-  BottomSheetHost* host = nullptr;
-  QQuickItem* page = nullptr;
+  testing::SheetHostScene scene;
   std::shared_ptr<FakeUpload> upload = std::make_shared<FakeUpload>();
   Gate gate;
   std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
@@ -216,7 +185,7 @@ TEST_F(LoadingTaskSheetTest, SuccessRunsTheFollowUpAndClosesWithItsResult) {
   settle();
   ASSERT_TRUE(outcome->done);
   EXPECT_EQ(outcome->result, QStringLiteral("https://files.example/picture.png"));
-  EXPECT_EQ(host->count(), 0);
+  EXPECT_EQ(scene.host->count(), 0);
   EXPECT_EQ(upload->cancels, 0);
 }
 
@@ -270,7 +239,7 @@ TEST_F(LoadingTaskSheetTest, AFailedFollowUpShowsItsErrorAndCanBeClosed) {
 
 TEST_F(LoadingTaskSheetTest, WithoutASheetHostTheUploadStopsAndGivesNone) {
   QQuickItem orphan;  // in no window and under no host
-  QQmlEngine::setContextForObject(&orphan, engine.rootContext());
+  QQmlEngine::setContextForObject(&orphan, scene.engine.rootContext());
   auto wrapper = [](std::shared_ptr<Outcome> outcome, QQuickItem* context,
                     std::shared_ptr<FakeUpload> upload) -> QCoro::Task<void> {
     QCoro::Task<QVariant> showing =

@@ -17,9 +17,7 @@
 #include <firebase_testing/emulators.h>
 #include <test_support/run_task.h>
 
-#include "frames/frame_scheduler.h"
-#include "qml_module/app_qml_module.h"
-#include "sheets/bottom_sheet_host.h"
+#include "sheet_host_scene.h"
 #include "upload/cloud_storage_service.h"
 #include "upload/image_encoding.h"
 #include "upload/picture_preparation.h"
@@ -75,32 +73,12 @@ class UploadEmulatorTest : public ::testing::Test {
     CloudStorageService::setStorage(storage.get());
     uid = QString::fromStdString(runTask(auth->signInAnonymously()).user.uid);
 
-    useAppQmlModule(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Item {
-  width: 400; height: 700
-  property alias host: host
-  property alias page: page
-  Item { id: page; anchors.fill: parent }
-  BottomSheetHost { id: host; anchors.fill: parent }
-})",
-                      QUrl(QStringLiteral("upload.qml")));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    host = root->property("host").value<BottomSheetHost*>();
-    host->setScheduler(&frames);
-    page = root->property("page").value<QQuickItem*>();
-    root->setParentItem(window.contentItem());
-    window.resize(400, 700);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(scene.show());
   }
   void TearDown() override {
     CloudStorageService::setStorage(nullptr);
     CloudStorageService::setImagePreloader({});
-    root.reset();
+    scene.tearDown();
   }
 
   // Uploads and waits for the sheet to close on its own; the URL, or none.
@@ -114,11 +92,11 @@ Item {
       *url = co_await std::move(uploading);
       *done = true;
     };
-    run(page, std::move(bytes), std::move(fileName), std::move(folder), uid, &done, &url);
+    run(scene.page, std::move(bytes), std::move(fileName), std::move(folder), uid, &done, &url);
     // The sheet's motion runs on the test's frames; the upload on the network.
     const bool ended = QTest::qWaitFor(
         [&] {
-          frames.advanceFrames(100ms);
+          scene.frames.advanceFrames(100ms);
           return done;
         },
         60000);
@@ -138,12 +116,7 @@ Item {
   std::unique_ptr<FirebaseAuth> auth;
   std::unique_ptr<FirebaseStorage> storage;
   QString uid;
-  QQmlEngine engine;
-  FrameScheduler frames{FrameScheduler::Manual{}};
-  QQuickWindow window;
-  std::unique_ptr<QQuickItem> root;
-  BottomSheetHost* host = nullptr;
-  QQuickItem* page = nullptr;
+  testing::SheetHostScene scene;
 };
 
 TEST_F(UploadEmulatorTest, StoresTheResizedPictureWithItsPathTypeAndUploader) {
@@ -185,7 +158,7 @@ TEST_F(UploadEmulatorTest, StoresTheResizedPictureWithItsPathTypeAndUploader) {
     EXPECT_EQ(reader.format(), c.format);
     EXPECT_EQ(reader.size(), QSize(512, 256));
   }
-  EXPECT_EQ(host->count(), 0);
+  EXPECT_EQ(scene.host->count(), 0);
 }
 
 TEST_F(UploadEmulatorTest, ThePictureIsLoadedThroughTheViewsEngineBeforeTheSheetCloses) {
@@ -223,8 +196,8 @@ TEST_F(UploadEmulatorTest, RefusedPicturesAndPathsUploadNothing) {
     SCOPED_TRACE(c.name);
     std::string error = "none";
     try {
-      runTask(
-          CloudStorageService::uploadLocallyResized(page, c.bytes, c.fileName, c.folder, c.uid));
+      runTask(CloudStorageService::uploadLocallyResized(scene.page, c.bytes, c.fileName, c.folder,
+                                                        c.uid));
     } catch (const UnreadablePicture&) {
       error = "UnreadablePicture";
     } catch (const UnsupportedImageExtension&) {
@@ -233,7 +206,7 @@ TEST_F(UploadEmulatorTest, RefusedPicturesAndPathsUploadNothing) {
       error = "UnsafeStoragePath";
     }
     EXPECT_EQ(error, c.error);
-    EXPECT_EQ(host->count(), 0);
+    EXPECT_EQ(scene.host->count(), 0);
   }
   for (const char* name : {"entity_custom_x.png", "entity_custom_x.webp"}) {
     EXPECT_EQ(failureCode(storage->getMetadata(folder.toStdString() + "/" + name)),
