@@ -5,22 +5,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <test_support/desktop_program.h>
+
 namespace meridale {
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(30000)) << arguments.join(' ').toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 QString xdotool(const QStringList& arguments) {
-  return run("xdotool", arguments);
+  return testing::runTool("xdotool", arguments);
 }
 
 QString xprop(const QString& window, const QString& property) {
-  return run("xprop", {"-id", window, property});
+  return testing::runTool("xprop", {"-id", window, property});
 }
 
 bool visible(const QString& window) {
@@ -50,31 +45,11 @@ void click(QPoint at, int button = 1) {
 // The program of the window and the tray, with its own settings store.
 class WindowProgram {
  public:
-  explicit WindowProgram(const QStringList& options = {}) {
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(MERIDALE_WINDOW_PROGRAM, QStringList{store_.filePath("boxes.db")} + options);
-    EXPECT_TRUE(program_.waitForStarted());
-  }
-  ~WindowProgram() {
-    if (program_.state() != QProcess::NotRunning) {
-      program_.kill();
-      program_.waitForFinished();
-    }
-  }
+  explicit WindowProgram(const QStringList& options = {})
+      : program_(MERIDALE_WINDOW_PROGRAM, QStringList{store_.filePath("boxes.db")} + options) {}
 
   // The next report line that starts with `prefix`, without it.
-  QString waitFor(const QString& prefix) {
-    while (true) {
-      while (program_.canReadLine()) {
-        const QString line = QString::fromUtf8(program_.readLine()).trimmed();
-        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed();
-      }
-      if (!program_.waitForReadyRead(20000)) {
-        ADD_FAILURE() << "no " << prefix.toStdString();
-        return {};
-      }
-    }
-  }
+  QString waitFor(const QString& prefix) { return program_.waitFor(prefix); }
 
   QRect trayIcon() {
     const QStringList parts = waitFor("tray-icon").split(' ');
@@ -98,12 +73,12 @@ class WindowProgram {
 
   // Forgets the reports so far.
   void drain() {
-    program_.waitForReadyRead(100);
-    program_.readAll();
+    program_.process().waitForReadyRead(100);
+    program_.process().readAll();
   }
 
   void send(const char* command) {
-    program_.write(QByteArray(command) + '\n');
+    program_.process().write(QByteArray(command) + '\n');
     waitFor("switched");
   }
 
@@ -112,11 +87,11 @@ class WindowProgram {
     return window_;
   }
 
-  QProcess& process() { return program_; }
+  QProcess& process() { return program_.process(); }
 
  private:
   QTemporaryDir store_;
-  QProcess program_;
+  testing::DesktopProgram program_;
   QString window_;
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QTest>
@@ -9,23 +8,18 @@
 
 #include <xcb/xcb.h>
 
+#include <test_support/desktop_program.h>
+
 namespace meridale {
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(30000)) << arguments.join(' ').toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 QString xprop(const QString& window, const QString& property) {
-  return run("xprop", {"-id", window, property});
+  return testing::runTool("xprop", {"-id", window, property});
 }
 
 QRect geometry(const QString& window) {
   // "Position: 10,10 (screen: 0)" and "Geometry: 360x700"
-  const QString out = run("xdotool", {"getwindowgeometry", window});
+  const QString out = testing::runTool("xdotool", {"getwindowgeometry", window});
   const auto field = [&out](const QString& name, QChar separator) {
     const qsizetype at = out.indexOf(name) + name.size();
     const qsizetype end = out.indexOf(QRegularExpression("[ \\n]"), at);
@@ -37,8 +31,8 @@ QRect geometry(const QString& window) {
 }
 
 void click(QPoint at) {
-  run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3",
-                  "click", "1"});
+  testing::runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()),
+                               "sleep", "0.3", "click", "1"});
 }
 
 // What a pager or a keyboard shortcut of the window manager does: asks it to maximise.
@@ -69,34 +63,6 @@ void windowManagerMaximizes(const QString& window) {
   xcb_disconnect(connection);
 }
 
-class FrameProgram {
- public:
-  FrameProgram() {
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start(MERIDALE_FRAME_WINDOW_PROGRAM, {});
-    EXPECT_TRUE(program_.waitForStarted());
-  }
-  ~FrameProgram() {
-    program_.kill();
-    program_.waitForFinished();
-  }
-  QString waitFor(const QString& prefix) {
-    while (true) {
-      while (program_.canReadLine()) {
-        const QString line = QString::fromUtf8(program_.readLine()).trimmed();
-        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed();
-      }
-      if (!program_.waitForReadyRead(20000)) {
-        ADD_FAILURE() << "no " << prefix.toStdString();
-        return {};
-      }
-    }
-  }
-
- private:
-  QProcess program_;
-};
-
 bool eventually(const std::function<bool()>& holds) {
   for (int i = 0; i < 100; ++i) {
     if (holds()) return true;
@@ -106,7 +72,7 @@ bool eventually(const std::function<bool()>& holds) {
 }
 
 TEST(FrameDesktopTest, TheCaptionButtonsDriveTheRealWindow) {
-  FrameProgram program;
+  testing::DesktopProgram program(MERIDALE_FRAME_WINDOW_PROGRAM, {});
   const QString window = program.waitFor("window ");
   ASSERT_FALSE(window.isEmpty());
   // The page's title reaches the task switchers.
@@ -123,7 +89,7 @@ TEST(FrameDesktopTest, TheCaptionButtonsDriveTheRealWindow) {
   EXPECT_TRUE(eventually([&] { return xprop(window, "WM_STATE").contains("Iconic"); }))
       << xprop(window, "WM_STATE").toStdString();
 
-  run("xdotool", {"windowactivate", window});
+  testing::runTool("xdotool", {"windowactivate", window});
   ASSERT_TRUE(eventually([&] { return xprop(window, "WM_STATE").contains("Normal"); }));
   // Right after the window comes back the window manager can drop the request: ask again until
   // it holds.

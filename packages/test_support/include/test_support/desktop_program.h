@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace meridale::testing {
+
+// Runs a command-line tool (xprop, xdotool, …) to its end and gives its output, trimmed.
+inline QString runTool(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  EXPECT_TRUE(process.waitForFinished(30000))
+      << tool.toStdString() << ' ' << arguments.join(' ').toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A program a desktop test drives, which reports what it did as lines on its output ("window
+// 0x…"); its errors go to the test's. Killed when the test is done with it.
+class DesktopProgram {
+ public:
+  DesktopProgram(const QString& program, const QStringList& arguments) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(program, arguments);
+    EXPECT_TRUE(process_.waitForStarted()) << program.toStdString();
+  }
+  ~DesktopProgram() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+  }
+  DesktopProgram(const DesktopProgram&) = delete;
+  DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+  // The rest of the next report line that starts with `prefix`; empty, and a failure, when none
+  // comes within 20 s.
+  QString waitFor(const QString& prefix) {
+    while (true) {
+      while (process_.canReadLine()) {
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed();
+      }
+      if (!process_.waitForReadyRead(20000)) {
+        ADD_FAILURE() << "no " << prefix.toStdString();
+        return {};
+      }
+    }
+  }
+
+  QProcess& process() { return process_; }
+
+ private:
+  QProcess process_;
+};
+
+}  // namespace meridale::testing
