@@ -11,6 +11,7 @@ Rectangle {
     readonly property int mode: dark ? TazelWellSurface.Dark : TazelWellSurface.Light
     function noop() {}
     function succeed() { return true }
+    function fail() { return false }
     function pending() { return new Promise(function() {}) }
 
     width: content.width + 32
@@ -84,6 +85,12 @@ Rectangle {
                                backgroundColor: page.colors.surfaceContainerHigh }
             StateSample { interaction: "clicked"; width: childrenRect.width; height: childrenRect.height
                 TazelAsyncButton { themeMode: page.mode; text: "Saving"; operation: page.pending
+                                   backgroundColor: page.colors.surfaceContainerHigh } }
+            StateSample { interaction: "clicked"; width: childrenRect.width; height: childrenRect.height
+                TazelAsyncButton { themeMode: page.mode; text: "Saved"; operation: page.succeed
+                                   backgroundColor: page.colors.surfaceContainerHigh } }
+            StateSample { interaction: "clicked"; width: childrenRect.width; height: childrenRect.height
+                TazelAsyncButton { themeMode: page.mode; text: "Not saved"; operation: page.fail
                                    backgroundColor: page.colors.surfaceContainerHigh } }
         }
         Row {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "ui/tazel_async_button_state.h"
 #include "ui/tazel_well_surface.h"
 
 namespace meridale {
@@ -38,6 +39,10 @@ void StateSample::itemChange(ItemChange change, const ItemChangeData& data) {
 void StateSample::settle() {
   if (settled_) return;
   settled_ = true;
+  // An async button's marks go after two seconds; on the sample's own scheduler they stay, however
+  // long the first frame takes to come.
+  const auto runs = findChildren<TazelAsyncButtonState*>();
+  for (TazelAsyncButtonState* run : runs) run->setScheduler(frames_.get());
   const auto wells = findChildren<TazelWellSurface*>();
   for (TazelWellSurface* well : wells) {
     well->setScheduler(frames_.get());

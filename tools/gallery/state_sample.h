@@ -13,7 +13,7 @@ namespace meridale {
 // input sends them: "hovered" (the pointer moved over it), "pressed" (a press held down),
 // "clicked" (pressed and released over it) or "focused" (focus by the Tab key). Their animations
 // run on a scheduler of its own that is stepped past their end, so the gallery shows the state
-// still (a click's own work, such as an async button's run, goes on as usual).
+// still (a click's own work, such as an async button's run, goes on as usual, but its marks stay).
 class StateSample : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
