@@ -43,6 +43,8 @@ Window {
         SearchPage { dark: true }
         UploadPage { dark: false }
         UploadPage { dark: true }
+        CardPage { dark: false }
+        CardPage { dark: true }
         Row {
             PaintersPage { dark: false }
             PaintersPage { dark: true }

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
                     "Waits MS after the first frame before the screenshot, so short "
                     "animations (a tapped button's marks) have ended.",
                     "MS", "0"});
+  parser.addOption({"page", "Shows only NAME (light beside dark), e.g. Card.", "NAME"});
   parser.process(app);
 
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
@@ -46,7 +47,17 @@ int main(int argc, char** argv) {
   // The frame's views as the program shows them: a 32-pixel title bar, the banner up.
   meridale::FrameContext::instance()->setWindowToolbarHeight(32);
   meridale::FrameContext::instance()->setSessionRestoreFailed(true);
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Gallery/Main.qml")));
+  if (parser.isSet("page")) {
+    const QString page = parser.value("page");
+    engine.loadData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Gallery\n"
+                                   "Window { visible: true; color: \"#808080\"; width: row.width; "
+                                   "height: row.height; Row { id: row; %1Page { dark: false } "
+                                   "%1Page { dark: true } } }")
+                        .arg(page)
+                        .toUtf8());
+  } else {
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Gallery/Main.qml")));
+  }
   if (engine.rootObjects().isEmpty()) return 1;
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
   if (window == nullptr) return 1;

@@ -1,0 +1,77 @@
+import QtQuick
+import Meridale
+
+// A place's live time: hours and minutes with the seconds and the day period in the suffix
+// size, and optionally the date under it, highlighted when that day differs from the viewer's.
+// Follows the wall clock unless it has a fixed time.
+Column {
+    id: clock
+    // Qt.AlignLeft, Qt.AlignHCenter or Qt.AlignRight: the lines and the date's text.
+    property int alignment: Qt.AlignLeft
+    property alias timeZone: clockState.timeZone
+    property alias fixedTime: clockState.fixedTime
+    property alias showDate: clockState.showDate
+    property alias markOtherDay: clockState.markOtherDay
+    property color color: "white"
+    property real fontSize: 32
+    property int fontWeight: Font.Normal
+    property color dateColor: color
+    property real dateSize: 12
+    property int dateWeight: Font.Normal
+    property real suffixSize: 10
+    property color highlightColor: Theme.colors.tertiary
+    property color highlightFill: Theme.colors.tertiaryContainer
+    readonly property alias clockState: clockState
+    readonly property bool otherDay: clockState.otherDay
+
+    ClockWidgetState { id: clockState; item: clock }
+
+    ShadowedText {
+        id: timeLine
+        anchors.left: clock.alignment === Qt.AlignLeft ? parent.left : undefined
+        anchors.right: clock.alignment === Qt.AlignRight ? parent.right : undefined
+        anchors.horizontalCenter: clock.alignment === Qt.AlignHCenter ? parent.horizontalCenter : undefined
+        width: implicitWidth
+        height: implicitHeight
+        text: clockState.timeText
+        suffix: clockState.secondsText + clockState.dayPeriodText
+        fontSize: clock.fontSize
+        suffixSize: clock.suffixSize
+        fontWeight: clock.fontWeight
+        fontFamily: Theme.fontFamily
+        color: clock.color
+        shadowLayers: 3
+    }
+    Item {
+        id: dateRow
+        visible: clockState.dateText !== ""
+        anchors.left: clock.alignment === Qt.AlignLeft ? parent.left : undefined
+        anchors.right: clock.alignment === Qt.AlignRight ? parent.right : undefined
+        anchors.horizontalCenter: clock.alignment === Qt.AlignHCenter ? parent.horizontalCenter : undefined
+        // Another day: a top margin of 2, sides of 4 and a tinted box.
+        property real mark: clockState.otherDay ? 1 : 0
+        Behavior on mark { NumberAnimation { duration: 350; easing.type: Easing.OutQuart } }
+        width: dateLine.implicitWidth + 8 * mark
+        height: dateLine.implicitHeight + 2 * mark
+        Rectangle {
+            y: 2 * dateRow.mark
+            width: parent.width
+            height: dateLine.implicitHeight
+            radius: 4
+            color: Qt.rgba(clock.highlightFill.r, clock.highlightFill.g, clock.highlightFill.b,
+                           0.5 * dateRow.mark)
+            ShadowedText {
+                id: dateLine
+                x: 4 * dateRow.mark
+                width: implicitWidth
+                height: implicitHeight
+                text: clockState.dateText
+                fontSize: clock.dateSize
+                fontWeight: clock.dateWeight
+                fontFamily: Theme.fontFamily
+                color: clockState.otherDay ? clock.highlightColor : clock.dateColor
+                shadowLayers: 2
+            }
+        }
+    }
+}

@@ -1,0 +1,158 @@
+import QtQuick
+import Meridale
+
+// The card of one person or place: its sky, a header with avatar, names, difference and live
+// clock, and a one-day sunlight slider along the bottom. Every card under one time controls
+// store shows one instant; dragging a slider or picking a time pins it for all of them.
+// The callbacks are functions (or null): sliderSlid after every slide and reset (and after a
+// picked time when customTimePicked is null), customTimePicked, timePickerDismissed,
+// viewDetails.
+Item {
+    id: card
+    property var entity: null
+    property var sliderSlid: null
+    property var customTimePicked: null
+    property var timePickerDismissed: null
+    property var viewDetails: null
+    // The card's height above its bottom padding, and the slider's before density.
+    property real bodyHeight: 110
+    property real sliderHeight: 65
+    property real topWavePadding: 0
+    property real bottomWavePadding: 8
+    property bool hideTimeDifference: false
+    property bool hideTitle: false
+    property bool showSky: true
+    property bool rounded: true
+    // A desktop has no bottom system inset: nothing to keep clear of.
+    property bool bottomSafeArea: false
+    // A number for every corner, or {topLeft, topRight, bottomRight, bottomLeft}.
+    property var borderRadius: 16
+    property Component trailing: null
+    // Null: 16 on every side; a number, or {left, top, right, bottom}.
+    property var margin: null
+    property real horizontalPadding: 10
+    property var visualDensity: null
+    property bool readOnly: false
+    property bool showSolarEvents: true
+    property TimeControlsStore store: null
+    property var title: null
+    property bool dark: Theme.dark
+    readonly property alias cardState: cardState
+    readonly property alias slider: slider
+    readonly property alias header: header
+
+    function edge(value, key) {
+        if (value === null || value === undefined) return 0
+        if (typeof value === "number") return value
+        return value[key] || 0
+    }
+    readonly property var outer: !rounded ? {left: 0, top: 0, right: 0, bottom: 0}
+        : margin === null || margin === undefined ? {left: 16, top: 16, right: 16, bottom: 16}
+        : {left: edge(margin, "left"), top: edge(margin, "top"), right: edge(margin, "right"),
+           bottom: edge(margin, "bottom")}
+
+    implicitWidth: 360
+    implicitHeight: cardState.cardHeight + outer.top + outer.bottom
+
+    EntityCardState {
+        id: cardState
+        card: card
+        entity: card.entity
+        store: card.store
+        title: card.title
+        visualDensity: card.visualDensity
+        height: card.bodyHeight
+        sliderHeight: card.sliderHeight
+        topWavePadding: card.topWavePadding
+        bottomWavePadding: card.bottomWavePadding
+        horizontalPadding: card.horizontalPadding
+    }
+
+    function pickTime() {
+        if (card.readOnly) return
+        const route = Sheets.showStupidBottomSheet(card, pickerComponent, {},
+                                                   {initialDateTime: cardState.beginPick()})
+        if (!route) return
+        route.finished.connect(function(result) {
+            if (!card || !cardState) return
+            if (result !== undefined && result !== null) {
+                cardState.pinPicked(result)
+                if (card.customTimePicked) card.customTimePicked()
+                else if (card.sliderSlid) card.sliderSlid()
+            }
+            if (card.timePickerDismissed) card.timePickerDismissed()
+        })
+    }
+
+    Component {
+        id: pickerComponent
+        TazelDateTimePicker {}
+    }
+
+    Item {
+        id: body
+        x: card.outer.left
+        y: card.outer.top
+        width: Math.max(0, card.width - card.outer.left - card.outer.right)
+        height: cardState.cardHeight
+        clip: true
+        Behavior on x { NumberAnimation { duration: 300; easing.type: Easing.InOutQuart } }
+        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuart } }
+
+        CardSky {
+            anchors.fill: parent
+            hour: cardState.shownHour
+            sunrise: cardState.sunriseHour
+            noon: cardState.noonHour
+            sunset: cardState.sunsetHour
+            enforceMinHeight: false
+            minHeight: 200
+            skyOpacity: card.showSky ? 1 : 0
+            opacityDuration: 300
+            topLeftRadius: card.rounded ? card.edge(card.borderRadius, "topLeft") : 0
+            topRightRadius: card.rounded ? card.edge(card.borderRadius, "topRight") : 0
+            bottomRightRadius: card.rounded ? card.edge(card.borderRadius, "bottomRight") : 0
+            bottomLeftRadius: card.rounded ? card.edge(card.borderRadius, "bottomLeft") : 0
+        }
+
+        SunlightSlider {
+            id: slider
+            y: cardState.sliderTop
+            width: parent.width
+            height: cardState.sliderBoxHeight
+            shownFraction: cardState.shownFraction
+            value: cardState.selector
+            forcedHeight: cardState.sliderForcedHeight
+            topWavePadding: card.topWavePadding
+            bottomWavePadding: card.bottomWavePadding
+            sunrise: cardState.sunrise
+            noon: cardState.noon
+            sunset: cardState.sunset
+            visualDensity: cardState.densityHorizontal
+            showSolarEvents: card.showSolarEvents
+            interactive: !card.readOnly
+            dark: card.dark
+            onChangeStarted: (value) => cardState.slide(value)
+            onChanged: (value) => cardState.slide(value)
+            onChangeEnded: (value) => {
+                cardState.slideEnded(value)
+                if (card.sliderSlid) card.sliderSlid()
+            }
+        }
+
+        EntityCardHeader {
+            id: header
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            cardState: cardState
+            trailing: card.trailing
+            hideTimeDifference: card.hideTimeDifference
+            hideTitle: card.hideTitle
+            readOnly: card.readOnly
+            dark: card.dark
+            onViewDetailsTapped: if (card.viewDetails) card.viewDetails()
+            onClockTapped: card.pickTime()
+        }
+    }
+}

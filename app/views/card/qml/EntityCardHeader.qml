@@ -1,0 +1,152 @@
+import QtQuick
+import Meridale
+
+// The top band of an entity card: avatar, place and name with the difference chip on the start
+// side; the live clock with its date (or `trailing`) on the end side. A tap on the name opens
+// the details, a tap on the clock the date-time picker, unless read-only.
+Item {
+    id: header
+    required property EntityCardState cardState
+    property Component trailing: null
+    property bool hideTimeDifference: false
+    property bool hideTitle: false
+    property bool readOnly: false
+    property bool dark: Theme.dark
+    readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
+    readonly property bool interactive: !readOnly
+    readonly property alias clock: clock
+    signal viewDetailsTapped()
+    signal clockTapped()
+
+    readonly property color onSurface: colors.onSurface
+    implicitHeight: Math.max(hideTitle ? 0 : nameArea.y + nameArea.height,
+                             clockArea.y + clockArea.height)
+
+    HoverHandler { cursorShape: header.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor }
+
+    Item {
+        id: nameArea
+        visible: !header.hideTitle
+        x: header.cardState.nameStart
+        y: header.cardState.nameTop
+        width: Math.max(0, clockArea.x - 8 - x)
+        height: nameRow.height
+
+        Row {
+            id: nameRow
+            spacing: 10
+            EntityAvatar {
+                id: avatar
+                anchors.verticalCenter: parent.verticalCenter
+                size: header.cardState.avatarSize
+                photoUrl: header.cardState.photoUrl
+                glyph: header.cardState.iconGlyph
+                iconColor: header.cardState.iconColor
+                discTop: header.cardState.discTop
+                discBottom: header.cardState.discBottom
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: nameArea.width - avatar.width - 10
+                Text {
+                    id: subtitle
+                    visible: text !== ""
+                    width: parent.width
+                    text: header.cardState.subtitleText
+                    color: header.onSurface
+                    font.family: Theme.fontFamily
+                    font.pixelSize: header.cardState.subtitleSize
+                    lineHeight: 1
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Item { width: 1; height: 4; visible: subtitle.visible }
+                Text {
+                    id: title
+                    width: parent.width
+                    text: header.cardState.titleText
+                    color: header.onSurface
+                    font.family: Theme.fontFamily
+                    font.pixelSize: header.cardState.titleSize
+                    font.weight: Font.Medium
+                    font.letterSpacing: -0.2
+                    lineHeight: 1
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Item { width: 1; height: 6; visible: chip.visible }
+                Rectangle {
+                    id: chip
+                    objectName: "differenceChip"
+                    visible: !header.hideTimeDifference
+                    width: chipText.implicitWidth + 8
+                    height: chipText.implicitHeight + 4
+                    radius: 4
+                    color: header.cardState.chipColor
+                    Text {
+                        id: chipText
+                        x: 4
+                        y: 2
+                        text: header.cardState.chipText
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: header.cardState.chipTextSize
+                        lineHeight: 1
+                    }
+                }
+            }
+        }
+        TapHandler {
+            enabled: header.interactive
+            onTapped: header.viewDetailsTapped()
+        }
+    }
+
+    Item {
+        id: clockArea
+        objectName: "clockArea"
+        x: header.width - width - header.cardState.clockEnd
+        y: header.cardState.clockTop
+        width: Math.max(clock.opacity > 0 ? clock.width : 0,
+                        trailingLoader.item ? trailingLoader.item.implicitWidth : 0)
+        height: Math.max(clock.opacity > 0 ? clock.height : 0,
+                         trailingLoader.item ? trailingLoader.item.implicitHeight : 0)
+
+        ClockWidget {
+            id: clock
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            alignment: Qt.AlignRight
+            fixedTime: header.cardState.fixedTime
+            showDate: true
+            markOtherDay: header.interactive
+            color: Qt.rgba(header.onSurface.r, header.onSurface.g, header.onSurface.b, 0.85)
+            dateColor: color
+            fontSize: header.cardState.clockSize
+            dateSize: header.cardState.dateSize
+            suffixSize: header.cardState.suffixSize
+            highlightColor: header.colors.tertiary
+            highlightFill: header.colors.tertiaryContainer
+            opacity: header.trailing ? 0 : 1
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 350; easing.type: header.trailing ? Easing.InQuart : Easing.OutQuart } }
+            Component.onCompleted: header.cardState.attachClock(clockState)
+            Connections {
+                target: header.cardState
+                function onChanged() { header.cardState.attachClock(clock.clockState) }
+            }
+        }
+        Loader {
+            id: trailingLoader
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: header.trailing
+            opacity: header.trailing ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutQuart } }
+        }
+        TapHandler {
+            enabled: header.interactive && !header.trailing
+            onTapped: header.clockTapped()
+        }
+    }
+}

@@ -1,0 +1,257 @@
+import QtQuick
+import QtQuick.Controls
+import Meridale
+
+// The content of the sheet a card's clock opens: wheels for the date, hour, minute and (in
+// 12-hour form) the day period, a masked date field and a masked time field, all showing one
+// value. OK closes the sheet with {year, month, day, hour, minute}; the close button and Cancel
+// close it with none.
+Item {
+    id: picker
+    property var initialDateTime: ({})
+    property bool dark: Theme.dark
+    readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
+    readonly property alias pickerState: pickerState
+    readonly property alias dateField: dateField
+    readonly property alias timeField: timeField
+    readonly property alias okButton: okButton
+    signal closed(var result)
+
+    implicitWidth: 400
+    implicitHeight: column.implicitHeight
+
+    DateTimePickerState {
+        id: pickerState
+        initialDateTime: picker.initialDateTime
+    }
+
+    function close(result) {
+        picker.closed(result)
+        const route = Sheets.routeOf(picker)
+        if (route) route.close(result)
+    }
+
+    // The wheels show the value (their indexes follow the state); their own moves come back
+    // through wheelsChanged.
+    readonly property int hour12Index: (pickerState.hour % 12 === 0 ? 12 : pickerState.hour % 12) - 1
+    // Wheel moves count only once the wheels first show the value.
+    property bool wheelsReady: false
+    function wheelMoved(wheel, index) {
+        if (picker.wheelsReady) pickerState.wheelMoved(wheel, index)
+    }
+    // The fields show what the state says unless they already do (typing is not undone).
+    function writeFields() {
+        if (dateField.text !== pickerState.dateText) dateField.text = pickerState.dateText
+        if (timeField.text !== pickerState.timeText) timeField.text = pickerState.timeText
+    }
+    Connections {
+        target: pickerState
+        function onTextsChanged() { picker.writeFields() }
+    }
+    Component.onCompleted: {
+        writeFields()
+        wheelsReady = true
+    }
+
+    component Wheel: Tumbler {
+        id: wheel
+        property var label: function(index) { return String(index) }
+        visibleItemCount: 5
+        height: 210
+        property int kind: DateTimePickerState.DayWheel
+        onCurrentIndexChanged: picker.wheelMoved(kind, currentIndex)
+        delegate: Component {
+            Text {
+                text: wheel.label(index)
+                color: picker.colors.onSurface
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
+                font.family: Theme.fontFamily
+                font.pixelSize: 20
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        WheelHandler {
+            onWheel: (event) => {
+                const steps = event.angleDelta.y > 0 ? -1 : 1
+                const count = wheel.count
+                wheel.currentIndex = wheel.wrap ? (wheel.currentIndex + steps + count) % count
+                                                : Math.max(0, Math.min(count - 1, wheel.currentIndex + steps))
+            }
+        }
+    }
+
+    Column {
+        id: column
+        width: parent.width
+
+        // Title bar.
+        Item {
+            width: parent.width
+            height: 40 + 16
+            TazelIcon {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                name: "schedule"
+                color: picker.colors.primary
+            }
+            Text {
+                x: 16 + 24 + 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - x - 56
+                text: pickerState.texts.pickATime
+                color: picker.colors.onSurface
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+            }
+            SecondaryButton {
+                objectName: "closeButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                icon: "close"
+                action: function() { picker.close(undefined) }
+            }
+        }
+
+        // The wheels.
+        Item {
+            width: parent.width
+            height: 216
+            Rectangle {
+                x: 12
+                width: parent.width - 24
+                y: 6 + 210 / 2 - 18
+                height: 36
+                radius: 8
+                color: Qt.rgba(picker.colors.onSurface.r, picker.colors.onSurface.g,
+                               picker.colors.onSurface.b, 0.08)
+            }
+            Row {
+                y: 6
+                anchors.horizontalCenter: parent.horizontalCenter
+                Wheel {
+                    id: dayWheel
+                    objectName: "dayWheel"
+                    kind: DateTimePickerState.DayWheel
+                    width: 150
+                    model: pickerState.dayCount
+                    currentIndex: pickerState.dateIndex
+                    wrap: false
+                    label: function(index) { return pickerState.dayLabel(index) }
+                }
+                Wheel {
+                    id: hourWheel
+                    objectName: "hourWheel"
+                    kind: DateTimePickerState.HourWheel
+                    width: 56
+                    model: pickerState.use24HourFormat ? 24 : 12
+                    currentIndex: pickerState.use24HourFormat ? pickerState.hour : picker.hour12Index
+                    label: function(index) {
+                        return pickerState.use24HourFormat ? String(index) : String(index + 1)
+                    }
+                }
+                Wheel {
+                    id: minuteWheel
+                    objectName: "minuteWheel"
+                    kind: DateTimePickerState.MinuteWheel
+                    width: 56
+                    model: 60
+                    currentIndex: pickerState.minute
+                    label: function(index) { return (index < 10 ? "0" : "") + index }
+                }
+                Wheel {
+                    id: periodWheel
+                    objectName: "periodWheel"
+                    kind: DateTimePickerState.PeriodWheel
+                    visible: !pickerState.use24HourFormat
+                    width: 56
+                    model: 2
+                    currentIndex: pickerState.hour < 12 ? 0 : 1
+                    wrap: false
+                    label: function(index) { return index === 0 ? "AM" : "PM" }
+                }
+            }
+        }
+
+        // The fields.
+        Item {
+            width: parent.width
+            height: fields.height + 32
+            Row {
+                id: fields
+                y: 16
+                spacing: 16
+                anchors.horizontalCenter: parent.horizontalCenter
+                component MaskedField: TextField {
+                    property bool refused: false
+                    horizontalAlignment: TextInput.AlignHCenter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 16
+                    color: refused ? picker.colors.error : picker.colors.onSurface
+                    placeholderTextColor: Qt.rgba(picker.colors.onSurface.r, picker.colors.onSurface.g,
+                                                  picker.colors.onSurface.b, 0.5)
+                    inputMethodHints: Qt.ImhPreferNumbers
+                    background: Rectangle {
+                        radius: 8
+                        color: "transparent"
+                        border.width: parent.activeFocus || parent.refused ? 2 : 1
+                        border.color: parent.refused ? picker.colors.error
+                                      : parent.activeFocus ? picker.colors.primary
+                                      : picker.colors.outline
+                    }
+                }
+                MaskedField {
+                    id: dateField
+                    objectName: "dateField"
+                    width: 140
+                    placeholderText: "dd/mm/yyyy"
+                    validator: MaskedInputValidator { kind: MaskedInputValidator.Date }
+                    onTextEdited: if (pickerState.dateEdited(text)) timeField.forceActiveFocus()
+                    Keys.onReturnPressed: timeField.forceActiveFocus()
+                }
+                MaskedField {
+                    id: timeField
+                    objectName: "timeField"
+                    width: 120
+                    placeholderText: "hh:mm a"
+                    validator: MaskedInputValidator { kind: MaskedInputValidator.Time }
+                    refused: pickerState.timeRefused
+                    onTextEdited: if (pickerState.timeEdited(text)) okButton.forceActiveFocus()
+                }
+            }
+        }
+
+        // The buttons.
+        Item {
+            width: parent.width
+            height: 40 + 32
+            Row {
+                x: 24
+                y: 16
+                spacing: 8
+                SecondaryButton {
+                    objectName: "cancelButton"
+                    width: (column.width - 48 - 8) / 2
+                    fillWidth: true
+                    text: pickerState.texts.cancel
+                    action: function() { picker.close(undefined) }
+                }
+                PrimaryButton {
+                    id: okButton
+                    objectName: "okButton"
+                    width: (column.width - 48 - 8) / 2
+                    fillWidth: true
+                    activeFocusOnTab: true
+                    text: pickerState.texts.ok
+                    action: function() { picker.close(pickerState.selectedDateTime) }
+                }
+            }
+        }
+        ThumbReachSpacer {}
+    }
+}

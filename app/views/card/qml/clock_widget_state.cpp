@@ -1,0 +1,169 @@
+#include "clock_widget_state.h"
+
+#include <QQuickWindow>
+
+#include <box_store/box.h>
+#include <core/time/world_map.h>
+#include <utils/app_date_format.h>
+
+namespace meridale {
+
+namespace {
+
+constexpr const char* kShowSecondsKey = "show_seconds";
+
+QPointer<Box>& defaultSettings() {
+  static QPointer<Box> box;
+  return box;
+}
+
+}  // namespace
+
+ClockWidgetState::ClockWidgetState(QObject* parent) : QObject(parent) {}
+
+ClockWidgetState::~ClockWidgetState() {
+  if (attached_ != nullptr) attached_->removeListener(listener_);
+}
+
+void ClockWidgetState::setSettingsBox(Box* settings) {
+  settings_ = settings;
+  ownSettings_ = true;
+  listenSettings();
+  rebuild();
+}
+
+void ClockWidgetState::setDefaultSettingsBox(Box* settings) {
+  defaultSettings() = settings;
+}
+
+Box* ClockWidgetState::settings() const {
+  return ownSettings_ ? settings_.data() : defaultSettings().data();
+}
+
+void ClockWidgetState::listenSettings() {
+  QObject::disconnect(settingsConnection_);
+  if (Box* box = settings()) {
+    settingsConnection_ = box->listen(this, [this](const QString&) {
+      syncClock();
+      rebuild();
+    });
+  }
+}
+
+void ClockWidgetState::setWallClocks(WallClocks& clocks) {
+  if (attached_ != nullptr) attached_->removeListener(listener_);
+  attached_ = nullptr;
+  clocks_ = &clocks;
+  syncClock();
+  rebuild();
+}
+
+WallClocks& ClockWidgetState::clocks() const {
+  return clocks_ != nullptr ? *clocks_ : WallClocks::shared();
+}
+
+WallClockMode ClockWidgetState::mode() const {
+  const Box* box = settings();
+  return box && box->getBool(kShowSecondsKey, false) ? WallClockMode::second
+                                                     : WallClockMode::minute;
+}
+
+void ClockWidgetState::componentComplete() {
+  complete_ = true;
+  listenSettings();
+  syncClock();
+  rebuild();
+}
+
+void ClockWidgetState::setItem(QQuickItem* item) {
+  if (item_ == item) return;
+  QObject::disconnect(visibleConnection_);
+  QObject::disconnect(windowConnection_);
+  QObject::disconnect(windowVisibility_);
+  item_ = item;
+  if (item != nullptr) {
+    visibleConnection_ = connect(item, &QQuickItem::visibleChanged, this, [this] { syncClock(); });
+    const auto followWindow = [this] {
+      QObject::disconnect(windowVisibility_);
+      if (item_ && item_->window()) {
+        windowVisibility_ =
+            connect(item_->window(), &QWindow::visibleChanged, this, [this] { syncClock(); });
+      }
+      syncClock();
+    };
+    windowConnection_ = connect(item, &QQuickItem::windowChanged, this, followWindow);
+    followWindow();
+  }
+  emit inputsChanged();
+}
+
+void ClockWidgetState::setTimeZone(const QString& value) {
+  if (timeZone_ == value) return;
+  timeZone_ = value;
+  zone_ = value.isEmpty() ? nullptr : WorldMap::findLocation(value.toStdString());
+  emit inputsChanged();
+  rebuild();
+}
+
+void ClockWidgetState::setZoneLocation(std::shared_ptr<const TimeZoneLocation> location) {
+  if (givenZone_ == location) return;
+  givenZone_ = std::move(location);
+  rebuild();
+}
+
+void ClockWidgetState::setFixedTime(const QDateTime& value) {
+  if (fixedTime_ == value) return;
+  fixedTime_ = value;
+  emit inputsChanged();
+  syncClock();
+  rebuild();
+}
+
+void ClockWidgetState::setShowDate(bool value) {
+  if (showDate_ == value) return;
+  showDate_ = value;
+  emit inputsChanged();
+  rebuild();
+}
+
+void ClockWidgetState::setMarkOtherDay(bool value) {
+  if (markOtherDay_ == value) return;
+  markOtherDay_ = value;
+  emit inputsChanged();
+  rebuild();
+}
+
+void ClockWidgetState::syncClock() {
+  const bool shown = item_ == nullptr || (item_->isVisible() && item_->window() != nullptr &&
+                                          item_->window()->isVisible());
+  const bool wanted = complete_ && !fixedTime_.isValid() && shown;
+  WallClock* target = wanted ? &clocks().of(mode()) : nullptr;
+  if (target == attached_) return;
+  if (attached_ != nullptr) attached_->removeListener(listener_);
+  attached_ = target;
+  if (target != nullptr) listener_ = target->addListener([this] { rebuild(); });
+  emit followingChanged();
+  rebuild();
+}
+
+void ClockWidgetState::rebuild() {
+  if (!complete_) return;
+  const WallClockMode clockMode = mode();
+  const ZonedDateTime viewer = attached_ ? attached_->value() : clocks().nowAt(clockMode);
+  TimePoint instant = viewer.instant;
+  if (fixedTime_.isValid())
+    instant = TimePoint(std::chrono::milliseconds(fixedTime_.toMSecsSinceEpoch()));
+  const auto& zone = givenZone_ ? givenZone_ : zone_;
+  const LocalDateTime shown = zone ? zone->at(instant).local : viewer.local;
+  const Box* box = settings();
+  const AppDateFormat format =
+      box ? AppDateFormat::of(item_ ? static_cast<QObject*>(item_) : this, *box)
+          : AppDateFormat("en-US", false, NumberingSystem::latin);
+  ClockTexts texts = clockTexts(shown, format, clockMode == WallClockMode::second, showDate_,
+                                markOtherDay_, viewer.local.day);
+  if (texts == texts_) return;
+  texts_ = std::move(texts);
+  emit textsChanged();
+}
+
+}  // namespace meridale

@@ -1,0 +1,312 @@
+#include "entity_card_state.h"
+
+#include <QJSValue>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+#include <box_store/box.h>
+#include <core/time/world_map.h>
+#include <l10n/app_locale.h>
+#include <l10n/app_localizations.h>
+#include <l10n/locale_lookup.h>
+#include <l10n/localization_scope.h>
+#include <services_system/haptics.h>
+#include <tazel_logger/tazel_logger.h>
+#include <themes/theme_object.h>
+#include <utils/app_number_format.h>
+#include <views/time_controls.h>
+
+#include "clock_widget_state.h"
+
+namespace meridale {
+
+namespace {
+
+QPointer<Box>& defaultSettings() {
+  static QPointer<Box> box;
+  return box;
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+QVariant millis(const std::optional<std::chrono::seconds>& value) {
+  if (!value) return {};
+  return QVariant::fromValue(static_cast<double>(value->count()) * 1000.0);
+}
+
+double hours(const std::optional<std::chrono::seconds>& value) {
+  return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
+}
+
+}  // namespace
+
+EntityCardState::EntityCardState(QObject* parent) : QObject(parent) {}
+
+EntityCardState::~EntityCardState() {
+  if (minute_ != nullptr) minute_->removeListener(minuteListener_);
+}
+
+void EntityCardState::setSettingsBox(Box* settings) {
+  settings_ = settings;
+  ownSettings_ = true;
+  listenSettings();
+  rebuild();
+}
+
+void EntityCardState::setDefaultSettingsBox(Box* settings) {
+  defaultSettings() = settings;
+}
+
+Box* EntityCardState::settings() const {
+  return ownSettings_ ? settings_.data() : defaultSettings().data();
+}
+
+void EntityCardState::listenSettings() {
+  QObject::disconnect(settingsConnection_);
+  if (Box* box = settings()) {
+    settingsConnection_ = box->listen(this, [this](const QString&) { rebuild(); });
+  }
+}
+
+void EntityCardState::setWallClocks(WallClocks& clocks) {
+  if (minute_ != nullptr) minute_->removeListener(minuteListener_);
+  clocks_ = &clocks;
+  minute_ = &clocks.of(WallClockMode::minute);
+  // Live cards move on with every minute (the slider's sun, the sky's hour).
+  minuteListener_ = minute_->addListener([this] { rebuild(); });
+  rebuild();
+}
+
+const Clock& EntityCardState::clock() const {
+  if (clocks_ != nullptr && clocks_->environment().clock != nullptr) {
+    return *clocks_->environment().clock;
+  }
+  return Clock::system();
+}
+
+void EntityCardState::componentComplete() {
+  complete_ = true;
+  if (clocks_ == nullptr) setWallClocks(WallClocks::shared());
+  listenSettings();
+  if (ThemeObject* theme = ThemeObject::of(this)) {
+    themeConnection_ = connect(theme, &ThemeObject::themeChanged, this, [this] { rebuild(); });
+  }
+  if (const LocalizationScope* scope = LocalizationScope::of(context())) {
+    connect(scope, &LocalizationScope::localeChanged, this, [this] { rebuild(); });
+  }
+  rebuild();
+}
+
+void EntityCardState::setEntity(std::optional<Entity> entity) {
+  if (entity_ == entity) return;
+  entity_ = std::move(entity);
+  emit entityChanged();
+  rebuild();
+}
+
+QVariant EntityCardState::entityJson() const {
+  if (!entity_) return {};
+  return QJsonDocument::fromJson(QByteArray::fromStdString(entity_->toJson().dump())).toVariant();
+}
+
+void EntityCardState::setEntityJson(const QVariant& given) {
+  // A JS object from QML comes wrapped.
+  const QVariant json =
+      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
+  if (!json.isValid() || json.isNull()) {
+    setEntity(std::nullopt);
+    return;
+  }
+  try {
+    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
+    setEntity(Entity::fromJson(Json::parse(bytes.toStdString())));
+  } catch (const std::exception& error) {
+    TazelLogger::warning("EntityCard: the entity cannot be read",
+                         {.data = Json{{"error", error.what()}}});
+    setEntity(std::nullopt);
+  }
+}
+
+void EntityCardState::setCard(QQuickItem* card) {
+  if (card_ == card) return;
+  QObject::disconnect(cardParentConnection_);
+  card_ = card;
+  if (card != nullptr) {
+    cardParentConnection_ = connect(card, &QQuickItem::parentChanged, this, [this] { rebuild(); });
+  }
+  emit inputsChanged();
+  rebuild();
+}
+
+void EntityCardState::setStore(TimeControlsStore* store) {
+  if (store_ == store) return;
+  store_ = store;
+  emit inputsChanged();
+  rebuild();
+}
+
+#define MERIDALE_CARD_SETTER(Name, field, Type) \
+  void EntityCardState::Name(Type value) {      \
+    if (field == value) return;                 \
+    field = value;                              \
+    emit inputsChanged();                       \
+    rebuild();                                  \
+  }
+
+MERIDALE_CARD_SETTER(setTitle, title_, const QVariant&)
+MERIDALE_CARD_SETTER(setVisualDensity, visualDensity_, const QVariant&)
+MERIDALE_CARD_SETTER(setHeight, height_, double)
+MERIDALE_CARD_SETTER(setSliderHeight, sliderHeight_, double)
+MERIDALE_CARD_SETTER(setTopWavePadding, topWavePadding_, double)
+MERIDALE_CARD_SETTER(setBottomWavePadding, bottomWavePadding_, double)
+MERIDALE_CARD_SETTER(setHorizontalPadding, horizontalPadding_, double)
+
+#undef MERIDALE_CARD_SETTER
+
+void EntityCardState::resolveStore() {
+  TimeControlsStore* store =
+      store_ ? store_.data() : nearestTimeControlsStore(card_ ? card_.data() : parent());
+  if (resolved_ == store) return;
+  QObject::disconnect(storeConnection_);
+  resolved_ = store;
+  if (store != nullptr) {
+    storeConnection_ =
+        connect(store, &TimeControlsStore::storeChanged, this, [this] { rebuild(); });
+  }
+}
+
+VisualDensity EntityCardState::effectiveDensity() const {
+  if (visualDensity_.typeId() == QMetaType::QVariantMap) {
+    const QVariantMap map = visualDensity_.toMap();
+    return {map.value("horizontal").toDouble(), map.value("vertical").toDouble()};
+  }
+  if (visualDensity_.isValid() && !visualDensity_.isNull()) {
+    const double both = visualDensity_.toDouble();
+    return {both, both};
+  }
+  if (const ThemeObject* theme = ThemeObject::of(context())) {
+    return {theme->current().visualDensityHorizontal, theme->current().visualDensityVertical};
+  }
+  return {};
+}
+
+void EntityCardState::rebuild() {
+  if (!complete_) return;
+  resolveStore();
+  density_ = effectiveDensity();
+  layout_ =
+      cardLayout(height_, sliderHeight_, topWavePadding_, bottomWavePadding_, density_.vertical);
+  metrics_ = headerMetrics(density_, horizontalPadding_);
+  if (!entity_ || !resolved_) {
+    moment_.reset();
+    emit changed();
+    return;
+  }
+  const Entity& entity = *entity_;
+  moment_ = cardMoment(entity, *resolved_, clock().now());
+  titles_ = cardTitles(entity, title_.isValid() && !title_.isNull()
+                                   ? std::optional<QString>(title_.toString())
+                                   : std::nullopt);
+  const QObject* context = this->context();
+  Box* box = settings();
+  const bool showZero = box && box->getBool(AppNumberFormat::kShowZeroForNoDiffKey, false);
+  const LocalizationScope* scope = LocalizationScope::of(context);
+  const AppLocalizations* texts = scope ? scope->resource<AppLocalizations>() : nullptr;
+  const QString noDifference =
+      texts ? texts->entityNoTimeDifference()
+            : lookupAppLocalizations(AppLocale("en")).entityNoTimeDifference();
+  // Without a zone of the user's own, the device's stands in.
+  const ZoneLocationPtr mine =
+      resolved_->myLocation() ? resolved_->myLocation() : WorldMap::localLocation();
+  chip_ = differenceChip(timeDifferenceAt(*mine, *moment_->zone, moment_->shown.instant),
+                         AppNumberFormat::of(context, box), showZero, noDifference);
+  avatar_ = avatarLook(entity);
+  emit changed();
+}
+
+QString EntityCardState::entityId() const {
+  return entity_ ? QString::fromStdString(entity_->id()) : QString();
+}
+
+double EntityCardState::shownHour() const {
+  if (!moment_) return kNaN;
+  return static_cast<double>(
+             std::chrono::duration_cast<std::chrono::seconds>(moment_->shown.local.timeOfDay())
+                 .count()) /
+         3600.0;
+}
+
+QVariant EntityCardState::selector() const {
+  if (!moment_ || !moment_->selector) return {};
+  return *moment_->selector;
+}
+
+QVariant EntityCardState::sunrise() const {
+  return entity_ ? millis(entity_->userLocation()->sunrise()) : QVariant();
+}
+
+QVariant EntityCardState::noon() const {
+  return entity_ ? millis(entity_->userLocation()->noon()) : QVariant();
+}
+
+QVariant EntityCardState::sunset() const {
+  return entity_ ? millis(entity_->userLocation()->sunset()) : QVariant();
+}
+
+double EntityCardState::sunriseHour() const {
+  return entity_ ? hours(entity_->userLocation()->sunrise()) : kNaN;
+}
+
+double EntityCardState::noonHour() const {
+  return entity_ ? hours(entity_->userLocation()->noon()) : kNaN;
+}
+
+double EntityCardState::sunsetHour() const {
+  return entity_ ? hours(entity_->userLocation()->sunset()) : kNaN;
+}
+
+QDateTime EntityCardState::fixedTime() const {
+  if (!moment_ || !moment_->custom) return {};
+  return QDateTime::fromMSecsSinceEpoch(moment_->shown.instant.time_since_epoch().count(), Qt::UTC);
+}
+
+void EntityCardState::slide(double fraction) {
+  if (!entity_ || !resolved_) return;
+  pinSliderFraction(*resolved_, *entity_, fraction, clock());
+}
+
+void EntityCardState::slideEnded(const QVariant& fraction) {
+  if (!entity_ || !resolved_) return;
+  const bool reset = !fraction.isValid() || fraction.isNull();
+  pinSliderFraction(*resolved_, *entity_,
+                    reset ? std::nullopt : std::optional<double>(fraction.toDouble()), clock());
+}
+
+QVariantMap EntityCardState::beginPick() const {
+  if (!entity_ || !resolved_) return {};
+  feedback(HapticFeedbackType::click);
+  const LocalDateTime t = pickerInitialTime(*entity_, *resolved_, clock());
+  return {
+      {"year", t.year}, {"month", t.month}, {"day", t.day}, {"hour", t.hour}, {"minute", t.minute}};
+}
+
+void EntityCardState::pinPicked(const QVariantMap& picked) {
+  if (!entity_ || !resolved_ || picked.isEmpty()) return;
+  LocalDateTime t;
+  t.year = picked.value("year").toInt();
+  t.month = picked.value("month").toInt();
+  t.day = picked.value("day").toInt();
+  t.hour = picked.value("hour").toInt();
+  t.minute = picked.value("minute").toInt();
+  pinPickedTime(*resolved_, *entity_, t, clock());
+}
+
+void EntityCardState::attachClock(QObject* clock) const {
+  auto* state = qobject_cast<ClockWidgetState*>(clock);
+  if (state == nullptr || !moment_) return;
+  state->setZoneLocation(moment_->zone);
+}
+
+}  // namespace meridale

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QVariant>
+
+#include <optional>
+
+#include <core/model/entity.h>
+#include <utils/wall_clock/wall_clock.h>
+
+#include "card/avatar_look.h"
+#include "card/card_header_texts.h"
+#include "card/card_metrics.h"
+#include "card/entity_card_logic.h"
+
+namespace meridale {
+
+class Box;
+class TimeControlsStore;
+
+// What one entity card shows, worked out again whenever the entity, its store, the minute, the
+// settings, the theme's density or the language change; and the card's writes to its store.
+// The card's QML holds the layout; this holds every number and text in it.
+class EntityCardState : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
+  QML_ELEMENT
+  // The entity in its stored JSON form; C++ hosts may set the value itself with setEntity.
+  Q_PROPERTY(QVariant entity READ entityJson WRITE setEntityJson NOTIFY entityChanged)
+  // The card item: the nearest store is looked for above it.
+  Q_PROPERTY(QQuickItem* card READ card WRITE setCard NOTIFY inputsChanged)
+  // Null: the nearest store above the card.
+  Q_PROPERTY(meridale::TimeControlsStore* store READ store WRITE setStore NOTIFY inputsChanged)
+  // Null: the entity's name or place.
+  Q_PROPERTY(QVariant title READ title WRITE setTitle NOTIFY inputsChanged)
+  // Null: the theme's; a number for both components, or {horizontal, vertical}.
+  Q_PROPERTY(QVariant visualDensity READ visualDensity WRITE setVisualDensity NOTIFY inputsChanged)
+  Q_PROPERTY(double height READ height WRITE setHeight NOTIFY inputsChanged)
+  Q_PROPERTY(double sliderHeight READ sliderHeight WRITE setSliderHeight NOTIFY inputsChanged)
+  Q_PROPERTY(double topWavePadding READ topWavePadding WRITE setTopWavePadding NOTIFY inputsChanged)
+  Q_PROPERTY(double bottomWavePadding READ bottomWavePadding WRITE setBottomWavePadding NOTIFY
+                 inputsChanged)
+  Q_PROPERTY(double horizontalPadding READ horizontalPadding WRITE setHorizontalPadding NOTIFY
+                 inputsChanged)
+
+  // Outputs.
+  Q_PROPERTY(bool valid READ valid NOTIFY changed)
+  Q_PROPERTY(meridale::TimeControlsStore* resolvedStore READ resolvedStore NOTIFY changed)
+  Q_PROPERTY(QString entityId READ entityId NOTIFY changed)
+  Q_PROPERTY(bool custom READ custom NOTIFY changed)
+  Q_PROPERTY(bool focal READ focal NOTIFY changed)
+  // Hours since the zone's midnight of the shown time, and it as a day fraction.
+  Q_PROPERTY(double shownHour READ shownHour NOTIFY changed)
+  Q_PROPERTY(double shownFraction READ shownFraction NOTIFY changed)
+  // The focal card's pinned day fraction, else null.
+  Q_PROPERTY(QVariant selector READ selector NOTIFY changed)
+  // Milliseconds since local midnight (null without coordinates) for the slider, hours for the
+  // sky (NaN without).
+  Q_PROPERTY(QVariant sunrise READ sunrise NOTIFY changed)
+  Q_PROPERTY(QVariant noon READ noon NOTIFY changed)
+  Q_PROPERTY(QVariant sunset READ sunset NOTIFY changed)
+  Q_PROPERTY(double sunriseHour READ sunriseHour NOTIFY changed)
+  Q_PROPERTY(double noonHour READ noonHour NOTIFY changed)
+  Q_PROPERTY(double sunsetHour READ sunsetHour NOTIFY changed)
+  // The pinned instant (invalid while live): the clock stands on it.
+  Q_PROPERTY(QDateTime fixedTime READ fixedTime NOTIFY changed)
+  Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
+  Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY changed)
+  Q_PROPERTY(QString chipText READ chipText NOTIFY changed)
+  Q_PROPERTY(QColor chipColor READ chipColor NOTIFY changed)
+  Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY changed)
+  Q_PROPERTY(QString iconGlyph READ iconGlyph NOTIFY changed)
+  Q_PROPERTY(QColor iconColor READ iconColor NOTIFY changed)
+  Q_PROPERTY(QColor discTop READ discTop NOTIFY changed)
+  Q_PROPERTY(QColor discBottom READ discBottom NOTIFY changed)
+  // Sizes.
+  Q_PROPERTY(double densityHorizontal READ densityHorizontal NOTIFY changed)
+  Q_PROPERTY(double densityVertical READ densityVertical NOTIFY changed)
+  Q_PROPERTY(double cardHeight READ cardHeight NOTIFY changed)
+  Q_PROPERTY(double sliderForcedHeight READ sliderForcedHeight NOTIFY changed)
+  Q_PROPERTY(double sliderBoxHeight READ sliderBoxHeight NOTIFY changed)
+  Q_PROPERTY(double sliderTop READ sliderTop NOTIFY changed)
+  Q_PROPERTY(double titleSize READ titleSize NOTIFY changed)
+  Q_PROPERTY(double subtitleSize READ subtitleSize NOTIFY changed)
+  Q_PROPERTY(double avatarSize READ avatarSize NOTIFY changed)
+  Q_PROPERTY(double clockSize READ clockSize NOTIFY changed)
+  Q_PROPERTY(double suffixSize READ suffixSize NOTIFY changed)
+  Q_PROPERTY(double chipTextSize READ chipTextSize NOTIFY changed)
+  Q_PROPERTY(double dateSize READ dateSize NOTIFY changed)
+  Q_PROPERTY(double nameStart READ nameStart NOTIFY changed)
+  Q_PROPERTY(double nameTop READ nameTop NOTIFY changed)
+  Q_PROPERTY(double clockEnd READ clockEnd NOTIFY changed)
+  Q_PROPERTY(double clockTop READ clockTop NOTIFY changed)
+
+ public:
+  explicit EntityCardState(QObject* parent = nullptr);
+  ~EntityCardState() override;
+
+  // Preferences come from this box (the process default when none is given).
+  void setSettingsBox(Box* settings);
+  static void setDefaultSettingsBox(Box* settings);
+  // The wall clocks "now" comes from (the process's unless given others).
+  void setWallClocks(WallClocks& clocks);
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+  const std::optional<Entity>& entityValue() const { return entity_; }
+  void setEntity(std::optional<Entity> entity);
+  QVariant entityJson() const;
+  void setEntityJson(const QVariant& json);
+  QQuickItem* card() const { return card_; }
+  void setCard(QQuickItem* card);
+  TimeControlsStore* store() const { return store_; }
+  void setStore(TimeControlsStore* store);
+  QVariant title() const { return title_; }
+  void setTitle(const QVariant& value);
+  QVariant visualDensity() const { return visualDensity_; }
+  void setVisualDensity(const QVariant& value);
+  double height() const { return height_; }
+  void setHeight(double value);
+  double sliderHeight() const { return sliderHeight_; }
+  void setSliderHeight(double value);
+  double topWavePadding() const { return topWavePadding_; }
+  void setTopWavePadding(double value);
+  double bottomWavePadding() const { return bottomWavePadding_; }
+  void setBottomWavePadding(double value);
+  double horizontalPadding() const { return horizontalPadding_; }
+  void setHorizontalPadding(double value);
+
+  bool valid() const { return moment_.has_value(); }
+  TimeControlsStore* resolvedStore() const { return resolved_; }
+  QString entityId() const;
+  bool custom() const { return moment_ && moment_->custom; }
+  bool focal() const { return moment_ && moment_->focal; }
+  double shownHour() const;
+  double shownFraction() const { return moment_ ? moment_->shownFraction : 0; }
+  QVariant selector() const;
+  QVariant sunrise() const;
+  QVariant noon() const;
+  QVariant sunset() const;
+  double sunriseHour() const;
+  double noonHour() const;
+  double sunsetHour() const;
+  QDateTime fixedTime() const;
+  QString titleText() const { return titles_.title; }
+  QString subtitleText() const { return titles_.subtitle.value_or(QString()); }
+  QString chipText() const { return chip_.text; }
+  QColor chipColor() const { return chip_.fill; }
+  QString photoUrl() const { return avatar_.photoUrl.value_or(QString()); }
+  QString iconGlyph() const { return avatar_.glyph; }
+  QColor iconColor() const { return avatar_.iconColor; }
+  QColor discTop() const { return avatar_.gradientTop; }
+  QColor discBottom() const { return avatar_.gradientBottom; }
+  double densityHorizontal() const { return density_.horizontal; }
+  double densityVertical() const { return density_.vertical; }
+  double cardHeight() const { return layout_.cardHeight; }
+  double sliderForcedHeight() const { return layout_.sliderHeight; }
+  double sliderBoxHeight() const { return layout_.sliderBoxHeight; }
+  double sliderTop() const { return layout_.sliderTop; }
+  double titleSize() const { return metrics_.titleSize; }
+  double subtitleSize() const { return metrics_.subtitleSize; }
+  double avatarSize() const { return metrics_.avatarSize; }
+  double clockSize() const { return metrics_.clockSize; }
+  double suffixSize() const { return metrics_.suffixSize; }
+  double chipTextSize() const { return metrics_.chipTextSize; }
+  double dateSize() const { return metrics_.dateSize; }
+  double nameStart() const { return metrics_.nameStart; }
+  double nameTop() const { return metrics_.nameTop; }
+  double clockEnd() const { return metrics_.clockEnd; }
+  double clockTop() const { return metrics_.clockTop; }
+
+  // The slider's reports: each pins the instant; an end without a value (a reset) clears it.
+  Q_INVOKABLE void slide(double fraction);
+  Q_INVOKABLE void slideEnded(const QVariant& fraction);
+  // Opening the picker: a click of haptic feedback and its starting value; then its result
+  // ({year, month, day, hour, minute}).
+  Q_INVOKABLE QVariantMap beginPick() const;
+  Q_INVOKABLE void pinPicked(const QVariantMap& picked);
+  // Points a ClockWidget at the entity's zone.
+  Q_INVOKABLE void attachClock(QObject* clock) const;
+
+  // Worked out again at once (the card does so on every change it hears of).
+  void rebuild();
+
+ signals:
+  void entityChanged();
+  void inputsChanged();
+  void changed();
+
+ private:
+  const Clock& clock() const;
+  const QObject* context() const {
+    return card_ ? static_cast<const QObject*>(card_.data()) : this;
+  }
+  Box* settings() const;
+  void resolveStore();
+  void listenSettings();
+  VisualDensity effectiveDensity() const;
+
+  std::optional<Entity> entity_;
+  QPointer<QQuickItem> card_;
+  QPointer<TimeControlsStore> store_;
+  QPointer<TimeControlsStore> resolved_;
+  QMetaObject::Connection storeConnection_;
+  QMetaObject::Connection cardParentConnection_;
+  QMetaObject::Connection settingsConnection_;
+  QMetaObject::Connection themeConnection_;
+  QPointer<Box> settings_;
+  bool ownSettings_ = false;
+  WallClocks* clocks_ = nullptr;
+  WallClock* minute_ = nullptr;
+  WallClock::ListenerId minuteListener_ = 0;
+  QVariant title_;
+  QVariant visualDensity_;
+  double height_ = 110;
+  double sliderHeight_ = 65;
+  double topWavePadding_ = 0;
+  double bottomWavePadding_ = 8;
+  double horizontalPadding_ = 10;
+  bool complete_ = false;
+
+  std::optional<CardMoment> moment_;
+  CardTitles titles_;
+  DifferenceChip chip_;
+  AvatarLook avatar_;
+  VisualDensity density_;
+  CardLayout layout_;
+  HeaderMetrics metrics_;
+};
+
+}  // namespace meridale

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QFont>
+#include <QQuickPaintedItem>
+
+namespace meridale {
+
+// One line of a clock: a text and an optional suffix at its own size on the same baseline,
+// always left to right, over layered soft shadows (two or three layers: none, one down
+// blurred 1.73, two down blurred 4.33). The blurred shapes are cached per text and size.
+class ShadowedTextItem : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(ShadowedText)
+  Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
+  Q_PROPERTY(QString suffix READ suffix WRITE setSuffix NOTIFY changed)
+  Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY changed)
+  Q_PROPERTY(double suffixSize READ suffixSize WRITE setSuffixSize NOTIFY changed)
+  Q_PROPERTY(int fontWeight READ fontWeight WRITE setFontWeight NOTIFY changed)
+  Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY changed)
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+  Q_PROPERTY(int shadowLayers READ shadowLayers WRITE setShadowLayers NOTIFY changed)
+  // Where the text's baseline lies, from the item's top.
+  Q_PROPERTY(double textBaseline READ textBaseline NOTIFY changed)
+
+ public:
+  explicit ShadowedTextItem(QQuickItem* parent = nullptr);
+
+  QString text() const { return text_; }
+  void setText(const QString& value);
+  QString suffix() const { return suffix_; }
+  void setSuffix(const QString& value);
+  double fontSize() const { return fontSize_; }
+  void setFontSize(double value);
+  double suffixSize() const { return suffixSize_; }
+  void setSuffixSize(double value);
+  int fontWeight() const { return fontWeight_; }
+  void setFontWeight(int value);
+  QString fontFamily() const { return fontFamily_; }
+  void setFontFamily(const QString& value);
+  QColor color() const { return color_; }
+  void setColor(const QColor& value);
+  int shadowLayers() const { return shadowLayers_; }
+  void setShadowLayers(int value);
+  double textBaseline() const { return baseline_; }
+
+  void paint(QPainter* painter) override;
+
+ signals:
+  void changed();
+
+ private:
+  template <typename T>
+  void set(T& field, const T& value);
+  QFont font(double size) const;
+  void relayout();
+
+  QString text_;
+  QString suffix_;
+  double fontSize_ = 14;
+  double suffixSize_ = 10;
+  int fontWeight_ = 400;
+  QString fontFamily_;
+  QColor color_ = Qt::white;
+  int shadowLayers_ = 3;
+  double baseline_ = 0;
+  double textWidth_ = 0;
+};
+
+}  // namespace meridale

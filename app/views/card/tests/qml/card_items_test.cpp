@@ -1,0 +1,316 @@
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <box_store/box.h>
+#include <box_store/box_store.h>
+
+#include <chrono>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "clock_widget_state.h"
+#include "core/time/world_map.h"
+#include "date_time_picker_state.h"
+#include "entity_card_state.h"
+#include "frames/frame_scheduler.h"
+#include "qml_module/app_qml_module.h"
+#include "sunlight_slider_item.h"
+#include "utils/wall_clock/wall_clock.h"
+#include "views/time_controls.h"
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2025-01-15 12:00:00 UTC: 21:00 in Tokyo, 13:00 in Paris and Berlin.
+constexpr TimePoint kNoonUtc{1736942400000ms};
+
+class CardItemsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useAppQmlModule(engine);
+    settings = &boxes->openBox("settings");
+    EntityCardState::setDefaultSettingsBox(settings);
+    ClockWidgetState::setDefaultSettingsBox(settings);
+    DateTimePickerState::setDefaultSettingsBox(settings);
+    SunlightSliderItem::setDefaultSettingsBox(settings);
+    EffectiveTimeControls::setDefaultUserLocation([this] { return berlin; });
+  }
+  void TearDown() override {
+    delete root;
+    EntityCardState::setDefaultSettingsBox(nullptr);
+    ClockWidgetState::setDefaultSettingsBox(nullptr);
+    DateTimePickerState::setDefaultSettingsBox(nullptr);
+    SunlightSliderItem::setDefaultSettingsBox(nullptr);
+    EffectiveTimeControls::setDefaultUserLocation(nullptr);
+  }
+
+  QQuickItem* load(const QByteArray& qml, QSize size = {800, 400}) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("c.qml")));
+    root = qobject_cast<QQuickItem*>(component.create());
+    EXPECT_NE(root, nullptr) << component.errorString().toStdString();
+    if (root == nullptr) return nullptr;
+    // Every clock of the scene reads the fake one.
+    for (auto* state : root->findChildren<EntityCardState*>()) state->setWallClocks(clocks);
+    for (auto* state : root->findChildren<ClockWidgetState*>()) state->setWallClocks(clocks);
+    window.resize(size);
+    root->setParentItem(window.contentItem());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return root;
+  }
+
+  template <typename T>
+  T* find(const char* name) const {
+    return root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+  QQuickItem* root = nullptr;
+  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
+  Box* settings = nullptr;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  FakeClock clock{kNoonUtc};
+  AppLifecycle lifecycle;
+  std::shared_ptr<const TimeZoneLocation> berlin = WorldMap::getLocation("Europe/Berlin");
+  WallClocks clocks{WallClockEnvironment{&clock, [this] { return berlin; }, &frames, &lifecycle}};
+};
+
+const char* kTwoCards = R"(
+Item {
+  width: 800; height: 400
+  property int slid: 0
+  EffectiveTimeControlsProvider {
+    objectName: "provider"
+    anchors.fill: parent
+    Column {
+      EntityCard {
+        objectName: "tokyo"; width: 384; rounded: false
+        entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+                  userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+        sliderSlid: function() { root.slid += 1 }
+      }
+      EntityCard {
+        objectName: "paris"; width: 384; rounded: false
+        entity: ({id: "p", owner: "u", roles: {u: "owner"}, name: "Pierre",
+                  userLocation: {type: "timezone", timezone: "Europe/Paris"}})
+        sliderSlid: function() {}
+      }
+    }
+  }
+  id: root
+})";
+
+TEST_F(CardItemsTest, OneSliderPinsTheInstantOnEveryCardOfTheStore) {
+  ASSERT_TRUE(load(kTwoCards));
+  auto* tokyo = find<QQuickItem>("tokyo");
+  auto* paris = find<QQuickItem>("paris");
+  ASSERT_TRUE(tokyo && paris);
+  auto* tokyoState = tokyo->property("cardState").value<EntityCardState*>();
+  auto* parisState = paris->property("cardState").value<EntityCardState*>();
+  auto* tokyoSlider = tokyo->property("slider").value<QQuickItem*>();
+  auto* parisSlider = paris->property("slider").value<QQuickItem*>();
+  ASSERT_TRUE(tokyoState && parisState && tokyoSlider && parisSlider);
+  TimeControlsStore* store = tokyoState->resolvedStore();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store, parisState->resolvedStore());
+  // The 9.107 height rule: 110 + 0 − 0.
+  EXPECT_EQ(tokyo->height(), 110);
+  EXPECT_DOUBLE_EQ(tokyoSlider->property("shownFraction").toDouble(), 21.0 / 24);
+
+  // The slider reports 0.75 of Tokyo's day: 18:00 there, with its selector; Paris shows 10:00.
+  QMetaObject::invokeMethod(tokyoSlider, "changeStarted", Q_ARG(double, 0.75));
+  QMetaObject::invokeMethod(tokyoSlider, "changeEnded", Q_ARG(QVariant, QVariant(0.75)));
+  EXPECT_TRUE(store->isCustom());
+  EXPECT_DOUBLE_EQ(tokyoSlider->property("value").toDouble(), 0.75);
+  EXPECT_FALSE(parisSlider->property("value").isValid());
+  EXPECT_DOUBLE_EQ(parisSlider->property("shownFraction").toDouble(), 10.0 / 24);
+  auto clockOf = [](QQuickItem* card) {
+    auto* header = card->property("header").value<QQuickItem*>();
+    auto* clockItem = header->property("clock").value<QQuickItem*>();
+    return clockItem->property("clockState").value<ClockWidgetState*>();
+  };
+  EXPECT_EQ(clockOf(tokyo)->timeText() + clockOf(tokyo)->dayPeriodText(), "6:00 PM");
+  EXPECT_EQ(clockOf(paris)->timeText() + clockOf(paris)->dayPeriodText(), "10:00 AM");
+  EXPECT_FALSE(clockOf(paris)->following());  // a pinned instant stands still
+  EXPECT_EQ(root->property("slid").toInt(), 1);
+  // Paris seen from Berlin has no difference; Tokyo is eight hours ahead.
+  EXPECT_EQ(tokyoState->chipText(), "+8:00");
+  EXPECT_EQ(parisState->chipText(), "No Difference");
+
+  // A reset returns every card to now.
+  QMetaObject::invokeMethod(tokyoSlider, "changeEnded", Q_ARG(QVariant, QVariant()));
+  EXPECT_FALSE(store->isCustom());
+  EXPECT_FALSE(tokyoSlider->property("value").isValid());
+  EXPECT_EQ(clockOf(tokyo)->timeText() + clockOf(tokyo)->dayPeriodText(), "9:00 PM");
+  EXPECT_TRUE(clockOf(paris)->following());
+  EXPECT_EQ(root->property("slid").toInt(), 2);
+}
+
+TEST_F(CardItemsTest, SettingsChangesShowAtOnce) {
+  ASSERT_TRUE(load(kTwoCards));
+  auto* paris = find<QQuickItem>("paris");
+  auto* state = paris->property("cardState").value<EntityCardState*>();
+  EXPECT_EQ(state->chipText(), "No Difference");
+  settings->put("show_zero_for_no_diff", true);
+  EXPECT_EQ(state->chipText(), "0:00");
+
+  auto* header = paris->property("header").value<QQuickItem*>();
+  auto* clockState = header->property("clock")
+                         .value<QQuickItem*>()
+                         ->property("clockState")
+                         .value<ClockWidgetState*>();
+  EXPECT_TRUE(clocks.of(WallClockMode::minute).hasListeners());
+  EXPECT_FALSE(clocks.of(WallClockMode::second).hasListeners());
+  settings->put("show_seconds", true);
+  settings->put("use_24_hour_format", true);
+  EXPECT_TRUE(clocks.of(WallClockMode::second).hasListeners());
+  EXPECT_EQ(clockState->timeText() + clockState->secondsText() + clockState->dayPeriodText(),
+            "13:00:00");
+}
+
+TEST_F(CardItemsTest, CompactDensityShrinksTheSliderAndTheCard) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 300
+  EntityCard {
+    objectName: "card"; width: 384; margin: 0
+    visualDensity: -2
+    entity: ({id: "t", owner: "u", roles: {u: "owner"},
+              userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+  }
+})"));
+  auto* card = find<QQuickItem>("card");
+  auto* slider = card->property("slider").value<QQuickItem*>();
+  EXPECT_EQ(card->height(), 98);
+  EXPECT_EQ(slider->property("forcedHeight").toDouble(), 57);
+  EXPECT_EQ(slider->height(), 49);
+  EXPECT_EQ(slider->y(), 41);
+}
+
+TEST_F(CardItemsTest, AReadOnlyCardIgnoresTapsAndDrags) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 300
+  property int details: 0
+  id: provider
+  EntityCard {
+    objectName: "card"; width: 384; margin: 0; readOnly: true
+    viewDetails: function() { provider.details += 1 }
+    entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+              userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+  }
+})"));
+  auto* card = find<QQuickItem>("card");
+  auto* slider = card->property("slider").value<QQuickItem*>();
+  EXPECT_FALSE(slider->property("interactive").toBool());
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(60, 30));
+  EXPECT_EQ(root->property("details").toInt(), 0);
+  card->setProperty("readOnly", false);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(60, 30));
+  EXPECT_EQ(root->property("details").toInt(), 1);
+}
+
+class PickerTest : public CardItemsTest {
+ protected:
+  QQuickItem* picker() {
+    return load(R"(
+TazelDateTimePicker {
+  width: 400
+  initialDateTime: ({year: 2025, month: 1, day: 7, hour: 13, minute: 5})
+})",
+                {400, 600});
+  }
+  DateTimePickerState* state() {
+    return root->property("pickerState").value<DateTimePickerState*>();
+  }
+  QQuickItem* item(const char* name) { return root->property(name).value<QQuickItem*>(); }
+  void type(const char* field, const QString& keys) {
+    QQuickItem* f = item(field);
+    f->forceActiveFocus();
+    f->setProperty("text", QString());
+    for (const QChar c : keys) QTest::keyClick(&window, c.toLatin1());
+  }
+};
+
+TEST_F(PickerTest, TypedTimeTurnsTheWheelsAndMovesTheFocusToOk) {
+  ASSERT_TRUE(picker());
+  EXPECT_EQ(state()->dateText(), "07/01/2025");
+  EXPECT_EQ(state()->timeText(), "01:05 PM");
+  const auto wheel = [this](const char* name) {
+    auto* w = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    return w ? w->property("currentIndex").toInt() : -1;
+  };
+  // The wheels show 7 January, 1 PM and 05.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(wheel("hourWheel"), 0);
+  EXPECT_EQ(wheel("dayWheel"), DateTimePickerState::kDaysEachSide);
+  EXPECT_EQ(wheel("minuteWheel"), 5);
+  EXPECT_EQ(wheel("periodWheel"), 1);
+  type("timeField", "0915am");
+  EXPECT_EQ(item("timeField")->property("text").toString(), "09:15 AM");
+  EXPECT_TRUE(item("okButton")->hasActiveFocus());
+  EXPECT_EQ(std::pair(state()->hour(), state()->minute()), std::pair(9, 15));
+
+  type("timeField", "1230am");
+  EXPECT_EQ(state()->hour(), 0);
+
+  // 13:00 PM means nothing: the field shows its error and the value stays.
+  type("timeField", "1300pm");
+  EXPECT_EQ(item("timeField")->property("text").toString(), "13:00 PM");
+  EXPECT_TRUE(state()->timeRefused());
+  EXPECT_TRUE(item("timeField")->property("refused").toBool());
+  EXPECT_EQ(std::pair(state()->hour(), state()->minute()), std::pair(0, 30));
+}
+
+TEST_F(PickerTest, TypedDateRollsOverAndMovesTheFocusToTheTime) {
+  ASSERT_TRUE(picker());
+  type("dateField", "31a022025");
+  EXPECT_EQ(item("dateField")->property("text").toString(), "31/02/2025");
+  EXPECT_TRUE(item("timeField")->hasActiveFocus());
+  const QVariantMap selected = state()->selectedDateTime();
+  EXPECT_EQ(selected.value("month").toInt(), 3);
+  EXPECT_EQ(selected.value("day").toInt(), 3);
+  EXPECT_EQ(selected.value("hour").toInt(), 13);
+}
+
+TEST_F(PickerTest, OkGivesTheValueCancelAndCloseNone) {
+  ASSERT_TRUE(picker());
+  QSignalSpy closed(root, SIGNAL(closed(QVariant)));
+  const auto click = [this](const char* name) {
+    auto* button = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+  };
+  click("cancelButton");
+  click("closeButton");
+  // Turning the wheels rewrites both fields; OK gives that value.
+  for (const auto& [name, index] :
+       {std::pair("dayWheel", DateTimePickerState::kDaysEachSide + 1), std::pair("hourWheel", 10),
+        std::pair("minuteWheel", 45), std::pair("periodWheel", 1)}) {
+    root->findChild<QQuickItem*>(QString::fromLatin1(name))->setProperty("currentIndex", index);
+  }
+  EXPECT_EQ(state()->dateText(), "08/01/2025");
+  EXPECT_EQ(state()->timeText(), "11:45 PM");
+  click("okButton");
+  ASSERT_EQ(closed.size(), 3);
+  EXPECT_FALSE(closed[0][0].isValid());
+  EXPECT_FALSE(closed[1][0].isValid());
+  const QVariantMap ok = closed[2][0].toMap();
+  EXPECT_EQ(
+      std::tuple(ok.value("day").toInt(), ok.value("hour").toInt(), ok.value("minute").toInt()),
+      std::tuple(8, 23, 45));
+}
+
+}  // namespace
+}  // namespace meridale

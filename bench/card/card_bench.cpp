@@ -1,0 +1,145 @@
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "core/time/world_map.h"
+#include "entity_card_state.h"
+#include "qml_module/app_qml_module.h"
+#include "utils/extensions.h"
+#include "views/time_controls.h"
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* kCard = R"(
+import QtQuick
+import Meridale
+EntityCard {
+  width: 360; margin: ({left: 0, top: 4, right: 0, bottom: 4})
+  property string zone: "Asia/Tokyo"
+  property int index: 0
+  entity: ({id: "e" + index, owner: "u", roles: {u: "owner"}, name: "Person " + index,
+            colorKey: "basil", userLocation: {type: "timezone", timezone: zone,
+            latitude: 35.7, longitude: 139.7}})
+  sliderSlid: function() {}
+})";
+
+const char* kZones[] = {"Asia/Tokyo", "Europe/Paris", "America/New_York", "Asia/Kolkata",
+                        "Australia/Sydney"};
+
+// One window with its own store, as a page gives its cards.
+struct Scene {
+  QQmlEngine engine;
+  QQuickWindow window;
+  QQmlComponent component{&engine};
+  QQuickItem* column = nullptr;
+  TimeControlsStore* store = nullptr;
+
+  explicit Scene(QSize size) {
+    useAppQmlModule(engine);
+    component.setData(kCard, QUrl(QStringLiteral("card.qml")));
+    QQmlComponent provider(&engine);
+    provider.setData("import QtQuick\nimport Meridale\nEffectiveTimeControlsProvider { Column {} }",
+                     QUrl(QStringLiteral("provider.qml")));
+    auto* root = qobject_cast<QQuickItem*>(provider.create());
+    root->setParentItem(window.contentItem());
+    root->setSize(size);
+    column = root->childItems().front();
+    store = root->property("store").value<TimeControlsStore*>();
+    window.resize(size);
+    window.show();
+  }
+
+  QQuickItem* addCard(int index) {
+    auto* card = qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext()));
+    card->setProperty("index", index);
+    card->setProperty("zone", QString::fromLatin1(kZones[index % 5]));
+    card->setParentItem(column);
+    component.completeCreate();
+    return card;
+  }
+};
+
+// Build one card and draw the frame it is in (the software scene graph).
+void BM_BuildAndPaintOneCard(benchmark::State& state) {
+  Scene scene({360, 130});
+  int index = 0;
+  for (auto _ : state) {
+    QQuickItem* card = scene.addCard(index++);
+    benchmark::DoNotOptimize(scene.window.grabWindow());
+    state.PauseTiming();
+    delete card;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildAndPaintOneCard)->Unit(benchmark::kMillisecond);
+
+// A scrub frame: the pinned instant moves by one slider step and 50 cards follow. "state" is
+// our work (the store, 50 cards worked out again, bindings); "frame" adds the scene graph's
+// polish, sync and the software render of the 360 × 700 window they scroll in.
+void scrub(benchmark::State& state, bool render) {
+  Scene scene({360, 700});
+  std::vector<QQuickItem*> cards;
+  for (int i = 0; i < 50; ++i) cards.push_back(scene.addCard(i));
+  auto* focal = cards.front()->property("cardState").value<EntityCardState*>();
+  const Entity entity = *focal->entityValue();
+  const auto zone = entity.location();
+  double fraction = 0.3;
+  for (auto _ : state) {
+    fraction += 1.0 / 96;
+    if (fraction > 0.9) fraction = 0.3;
+    scene.store->setCustomDateTime(toDateTime(fraction, *zone), entity);
+    if (render) benchmark::DoNotOptimize(scene.window.grabWindow());
+  }
+}
+void BM_ScrubFiftyCardsState(benchmark::State& state) {
+  scrub(state, false);
+}
+void BM_ScrubFiftyCardsFrame(benchmark::State& state) {
+  scrub(state, true);
+}
+BENCHMARK(BM_ScrubFiftyCardsState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrubFiftyCardsFrame)->Unit(benchmark::kMillisecond);
+
+// Heap per card beyond shared caches: 100 cards built and drawn once, after a first card has
+// warmed the caches (fonts, sky timelines, glow discs, blurred text).
+void BM_MemoryPerCard(benchmark::State& state) {
+  for (auto _ : state) {
+    Scene scene({360, 700});
+    delete scene.addCard(999);
+    (void)scene.window.grabWindow();
+    const std::size_t before = mallinfo2().uordblks;
+    std::vector<QQuickItem*> cards;
+    for (int i = 0; i < 100; ++i) cards.push_back(scene.addCard(i));
+    (void)scene.window.grabWindow();
+    const std::size_t after = mallinfo2().uordblks;
+    state.counters["kb_per_card"] = static_cast<double>(after - before) / 100.0 / 1024.0;
+  }
+}
+BENCHMARK(BM_MemoryPerCard)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace meridale
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
