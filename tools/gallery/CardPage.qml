@@ -51,7 +51,10 @@ Rectangle {
                     width: 360; height: live.height
                     Column {
                         id: live
-                        Card { entity: page.entity("a", "Asia/Kolkata", "Priya", "basil", "holiday", 28.6, 77.2) }
+                        Card {
+                            entity: page.entity("a", "Asia/Kolkata", "Priya", "basil", "holiday", 28.6, 77.2)
+                            shadows: [{color: "#66000000", x: 0, y: 3, blur: 8, spread: 0}]
+                        }
                         Card { entity: page.entity("b", "America/New_York", "Sam", "tomato", null, 40.7, -74.0) }
                         Card { entity: page.entity("c", "Europe/Berlin", null, null, null, 52.5, 13.4) }
                     }

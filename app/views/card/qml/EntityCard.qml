@@ -36,6 +36,8 @@ Item {
     property bool showSolarEvents: true
     property TimeControlsStore store: null
     property var title: null
+    // Shadows of the card's shape: a list of {color, x, y, blur, spread}, or null.
+    property var shadows: null
     property bool dark: Theme.dark
     readonly property alias cardState: cardState
     readonly property alias slider: slider
@@ -89,6 +91,22 @@ Item {
         TazelDateTimePicker {}
     }
 
+    readonly property var cornerRadii: rounded ? [edge(borderRadius, "topLeft"), edge(borderRadius, "topRight"),
+                                                  edge(borderRadius, "bottomRight"), edge(borderRadius, "bottomLeft")]
+                                               : [0, 0, 0, 0]
+
+    Loader {
+        active: card.shadows !== null && card.shadows !== undefined && card.shadows.length > 0
+        sourceComponent: CardShadow {
+            shadows: card.shadows
+            radii: card.cornerRadii
+            x: body.x - reach
+            y: body.y - reach
+            width: body.width + 2 * reach
+            height: body.height + 2 * reach
+        }
+    }
+
     Item {
         id: body
         x: card.outer.left
@@ -109,10 +127,10 @@ Item {
             minHeight: 200
             skyOpacity: card.showSky ? 1 : 0
             opacityDuration: 300
-            topLeftRadius: card.rounded ? card.edge(card.borderRadius, "topLeft") : 0
-            topRightRadius: card.rounded ? card.edge(card.borderRadius, "topRight") : 0
-            bottomRightRadius: card.rounded ? card.edge(card.borderRadius, "bottomRight") : 0
-            bottomLeftRadius: card.rounded ? card.edge(card.borderRadius, "bottomLeft") : 0
+            topLeftRadius: card.cornerRadii[0]
+            topRightRadius: card.cornerRadii[1]
+            bottomRightRadius: card.cornerRadii[2]
+            bottomLeftRadius: card.cornerRadii[3]
         }
 
         SunlightSlider {
