@@ -108,6 +108,7 @@ Item {
             }
             SecondaryButton {
                 objectName: "closeButton"
+                themeMode: picker.dark ? TazelButtonFace.Dark : TazelButtonFace.Light
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
@@ -236,6 +237,7 @@ Item {
                 spacing: 8
                 SecondaryButton {
                     objectName: "cancelButton"
+                    themeMode: picker.dark ? TazelButtonFace.Dark : TazelButtonFace.Light
                     width: (column.width - 48 - 8) / 2
                     fillWidth: true
                     text: pickerState.texts.cancel
@@ -244,6 +246,7 @@ Item {
                 PrimaryButton {
                     id: okButton
                     objectName: "okButton"
+                    themeMode: picker.dark ? TazelButtonFace.Dark : TazelButtonFace.Light
                     width: (column.width - 48 - 8) / 2
                     fillWidth: true
                     activeFocusOnTab: true
