@@ -62,6 +62,9 @@
 
 #include "app_router.h"
 #include "app_shell.h"
+#include "clock_widget_state.h"
+#include "date_time_picker_state.h"
+#include "entity_card_state.h"
 #include "frame/frame_context.h"
 #include "frame/system_title.h"
 #include "qml_module/app_qml_module.h"
@@ -216,6 +219,9 @@ void Program::installViewDefaults() {
 void Program::removeViewDefaults() {
   SunlightSliderItem::setDefaultFeedback({});
   SunlightSliderItem::setDefaultSettingsBox(nullptr);
+  EntityCardState::setDefaultSettingsBox(nullptr);
+  ClockWidgetState::setDefaultSettingsBox(nullptr);
+  DateTimePickerState::setDefaultSettingsBox(nullptr);
   EffectiveTimeControls::setDefaultUserLocation(nullptr);
 }
 
@@ -469,9 +475,14 @@ void Program::initializeEventsRecorder() {
 
 void Program::openBoxes() {
   boxes_->openBox("general");
-  // Sliders read their preferences (steps, snapping, tick volume) from here.
-  SunlightSliderItem::setDefaultSettingsBox(&boxes_->openBox("settings"));
-  AppSettings::instance()->setBox(&boxes_->openBox("settings"));
+  // Sliders read their preferences (steps, snapping, tick volume) from here; cards, their clocks
+  // and the date-time picker read theirs (24-hour clock, the zero difference) too.
+  Box& settings = boxes_->openBox("settings");
+  SunlightSliderItem::setDefaultSettingsBox(&settings);
+  EntityCardState::setDefaultSettingsBox(&settings);
+  ClockWidgetState::setDefaultSettingsBox(&settings);
+  DateTimePickerState::setDefaultSettingsBox(&settings);
+  AppSettings::instance()->setBox(&settings);
 }
 
 Box& Program::general() {
