@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <box_store/box.h>
+#include <l10n/app_localizations.h>
 
 #include "share/passport_utils.h"
 #include "share_build_settings.h"
@@ -160,6 +161,14 @@ QString constructBulkTagEntityShareMessage(const Account& account,
   }
   text += QStringLiteral("\n\n👉🏻 View more @ ") + format.webAppUrl + QStringLiteral("/\n");
   return text;
+}
+
+QString entityShareSubject(const Entity& entity, const AppLocalizations& texts) {
+  return texts.entityUiShareSubject(memberDisplayText(entity));
+}
+
+QString groupShareSubject(const std::vector<std::string>& tags, const AppLocalizations& texts) {
+  return texts.entityUiShareTagSubject(constructTagTitle(tags));
 }
 
 }  // namespace meridale

@@ -13,6 +13,8 @@
 
 #include <core/model/account.h>
 #include <core/model/entity.h>
+#include <l10n/app_localizations.h>
+#include <l10n/locale_lookup.h>
 #include <utils/app_date_format.h>
 #include <utils/app_number_format.h>
 
@@ -311,6 +313,18 @@ TEST(ShareActionsTest, ClipboardHoldsTextOrPng) {
   ASSERT_NE(data, nullptr);
   EXPECT_TRUE(data->hasFormat(QStringLiteral("image/png")));
   EXPECT_EQ(data->data(QStringLiteral("image/png")), png);
+}
+
+TEST(ShareSubjectTest, EntityAndGroupSubjects) {
+  const AppLocalizations english = lookupAppLocalizations(AppLocale("en"));
+  EXPECT_EQ(entityShareSubject(entity("r", zone("Europe/Lisbon"), "Rita"), english),
+            QStringLiteral("Rita's current time from Meridale:"));
+  EXPECT_EQ(entityShareSubject(entity("z", zone("Europe/Lisbon")), english),
+            QStringLiteral("Europe/Lisbon's current time from Meridale:"));
+  // A group's picture and text share one subject, built from the tag title.
+  EXPECT_EQ(groupShareSubject({"work", "family"}, english),
+            QStringLiteral("#work, #family on Meridale:"));
+  EXPECT_EQ(groupShareSubject({"work"}, english), QStringLiteral("#work on Meridale:"));
 }
 
 }  // namespace

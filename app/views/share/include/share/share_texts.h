@@ -13,6 +13,7 @@
 
 namespace meridale {
 
+class AppLocalizations;
 class Box;
 
 // What the share texts are written with: the user's time, date and digit formats, the clock that
@@ -42,5 +43,11 @@ QString constructBulkTagEntityShareMessage(const Account& account,
                                            const std::vector<std::string>& tags,
                                            const std::vector<Entity>& entities, const Entity& user,
                                            const ShareTextFormat& format);
+
+// The subject of a shared entity: "Rita's current time from Meridale:".
+QString entityShareSubject(const Entity& entity, const AppLocalizations& texts);
+// The subject of a shared tag group, for its text and its picture alike: "#work, #family on
+// Meridale:".
+QString groupShareSubject(const std::vector<std::string>& tags, const AppLocalizations& texts);
 
 }  // namespace meridale
