@@ -94,6 +94,9 @@ FocusScope {
     function removeRoute() {
         if (!route)
             return
+        // Let go of the rows while the route is whole: views torn down later would read them
+        // through a route that is already gone.
+        route.core = null
         if (hostLayer)
             hostLayer.remove(route)
         route.destroy()
