@@ -27,5 +27,35 @@ TEST(FirebaseOptionsTest, EmulatorHostsSwitchServicesToLocalHttp) {
   EXPECT_EQ(options.storageBaseUrl().toString(), "http://127.0.0.1:9199/v0");
 }
 
+TEST(FirebaseOptionsTest, OnlyLoopbackEmulatorHostsReplaceBuiltOnes) {
+  const FirebaseOptions built{.authEmulatorHost = "127.0.0.1:9099",
+                              .firestoreEmulatorHost = "127.0.0.1:8080"};
+  struct Case {
+    const char* given;
+    const char* auth;
+  } cases[] = {
+      {"127.0.0.1:40001", "127.0.0.1:40001"}, {"localhost:40001", "localhost:40001"},
+      {"[::1]:40001", "[::1]:40001"},         {"example.com:40001", "127.0.0.1:9099"},
+      {"127.0.0.1", "127.0.0.1:9099"},        {"127.0.0.1:0", "127.0.0.1:9099"},
+      {"127.0.0.1:70000", "127.0.0.1:9099"},  {"127.0.0.1:80/x", "127.0.0.1:9099"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const auto options =
+        built.withEmulatorHosts([&](const char* name) -> std::optional<std::string> {
+          return std::string(name) == "MERIDALE_AUTH_EMULATOR_HOST"
+                     ? std::optional<std::string>(c.given)
+                     : std::nullopt;
+        });
+    EXPECT_EQ(options.authEmulatorHost, c.auth);
+    EXPECT_EQ(options.firestoreEmulatorHost, "127.0.0.1:8080");
+  }
+  // A service built for the real cloud stays there whatever the environment says.
+  const auto real = built.withEmulatorHosts(
+      [](const char*) -> std::optional<std::string> { return "127.0.0.1:40001"; });
+  EXPECT_EQ(real.storageEmulatorHost, "");
+  EXPECT_EQ(real.firestoreEmulatorHost, "127.0.0.1:40001");
+}
+
 }  // namespace
 }  // namespace meridale
