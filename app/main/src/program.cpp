@@ -43,6 +43,7 @@
 #include <settings/app_settings.h>
 #include <shell/cache_migration.h>
 #include <shell/router.h>
+#include <shell/startup_trace.h>
 #include <state/action.h>
 #include <tazel_logger/tazel_logger.h>
 #include <tazel_storage/shared_preferences_backend.h>
@@ -273,8 +274,9 @@ QCoro::Task<void> Program::startApp() {
   AppShell::instance()->setRunning();
   // After the first frame: a reminder notification that launched the program opens its details.
   auto once = std::make_shared<QMetaObject::Connection>();
-  *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once] {
+  *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once, firstRoute] {
     disconnect(*once);
+    traceStartup("first frame " + firstRoute);
     if (!registry_.isRegistered<RemindersService>()) return;
     auto reminders = registry_.get<RemindersService>();
     detachTask(std::weak_ptr<RemindersService>(reminders), "launch tap",

@@ -5,6 +5,8 @@
 #include <box_store/box.h>
 #include <tazel_logger/tazel_logger.h>
 
+#include "shell/startup_trace.h"
+
 namespace meridale {
 
 namespace {
@@ -18,14 +20,17 @@ LogError describe(const std::exception_ptr& error) {
 }  // namespace
 
 QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
+  traceStartup("begin");
   if (!reinitialize) {
     steps_.initializeCore();
+    traceStartup("core");
     TazelLogger::info("Starting Meridale App",
                       {.data = Json{{"Operating System", "Linux"}, {"Platform", "linux"}}});
     steps_.initializeFirebase();
     co_await steps_.initializeStats();
     steps_.configureSignInProviders();
     steps_.initializeHostedDatabase();
+    traceStartup("cloud");
   }
   steps_.initializeEventsRecorder();
   TazelLogger::info("Initializing the box store", {.data = Json{{"reinitialize", reinitialize}}});
@@ -35,6 +40,7 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
     co_await steps_.migrateCaches();
   }
   steps_.openBoxes();
+  traceStartup("storage");
   TazelLogger::info("Registering SystemManager");
   steps_.ensureWindowManager();
   steps_.cacheWindowToolbarHeight();
@@ -46,6 +52,7 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
   steps_.registerAppManager(registry_, store);
   steps_.createOnboardingManager(registry_);
   co_await steps_.createUpdateService(registry_);
+  traceStartup("services");
 
   const bool firstRun = !steps_.general().containsKey(kIsFirstRun);
   if (!reinitialize) {
@@ -63,6 +70,7 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
     }
   }
 
+  traceStartup("window");
   TazelLogger::info("Initializing NotificationsService...");
   co_await steps_.createNotificationsService(registry_);
 
@@ -71,6 +79,7 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
   stopwatch.start();
   const bool initialized = co_await store->init(firstRun);
   storeInitMilliseconds_ = stopwatch.elapsed();
+  traceStartup("store");
   TazelLogger::info("AppManager initialized in " + std::to_string(storeInitMilliseconds_) + "ms.",
                     {.data = Json(initialized)});
 
@@ -87,6 +96,7 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
 
   TazelLogger::info("Initializing RemindersService...");
   co_await steps_.createRemindersService(registry_);
+  traceStartup("reminders");
 }
 
 std::string AppStartup::finishFirstStart() {
@@ -95,6 +105,7 @@ std::string AppStartup::finishFirstStart() {
   const bool authenticated = store_ && store_->isAuthenticated();
   const bool configs = steps_.hasServerConfigs();
   std::string route = firstRoute(authenticated, configs);
+  traceStartup("route " + route);
   TazelLogger::info("Initial location determined: " + route,
                     {.data = Json{{"needsAuth", !authenticated}, {"hasServerConfigs", configs}}});
   return route;

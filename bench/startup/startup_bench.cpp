@@ -1,0 +1,128 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <box_store/box_store.h>
+#include <core/location/timezone_model.h>
+#include <core/model/account.h>
+#include <core/model/entity.h>
+#include <tazel_storage/shared_preferences_backend.h>
+#include <tazel_storage/tazel_storage.h>
+
+namespace meridale {
+namespace {
+
+constexpr int kEntities = 500;
+
+Entity entity(int i, const std::string& name) {
+  Privacy privacy;
+  privacy.owner = "u1";
+  privacy.users.insert("u1");
+  Entity::Fields fields;
+  fields.id = "e" + std::to_string(100000 + i);
+  fields.name = name + " " + std::to_string(i);
+  fields.colorKey = "blue";
+  fields.iconKey = "person";
+  static const char* const zones[] = {"Europe/Lisbon", "Asia/Tokyo", "America/New_York",
+                                      "Australia/Sydney", "Africa/Nairobi"};
+  fields.userLocation = std::make_shared<const TimezoneModel>(zones[i % 5]);
+  return Entity(std::move(privacy), std::move(fields));
+}
+
+// A home whose program finds a signed-in user's cache of 500 entities, past its first run.
+void seedHome(const QString& home) {
+  qputenv("HOME", home.toUtf8());
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_DOCUMENTS_DIR");
+  std::vector<Entity> entities;
+  for (int i = 0; i < kEntities; ++i) entities.push_back(entity(i, "Person"));
+  Account::Fields fields;
+  fields.id = "u1";
+  fields.email = "u1@example.invalid";
+  for (const auto& e : entities) fields.entityIds.push_back(e.id());
+
+  TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::openDefault()));
+  auto& storage = TazelStorage::instance();
+  storage.setString("last_uid", "u1");
+  storage.setJson("account", Account(std::move(fields)).toJson());
+  storage.setJson("user", entity(0, "Me").toJson());
+  storage
+      .jsonContainer<Entity>(
+          "entities", [](JsonView j) { return Entity::fromJson(j); },
+          [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); })
+      ->addAll(entities);
+  TazelStorage::close();
+
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir(documents).mkpath(QStringLiteral("Meridale"));
+  auto boxes = BoxStore::open(documents + QStringLiteral("/Meridale/boxes.sqlite"));
+  boxes->openBox("general").put("is_first_run", false);
+}
+
+// The start-up steps the program traces, each timed from the process start to its line.
+const std::vector<std::string> kSteps = {"begin",  "core",  "cloud",     "storage", "services",
+                                         "window", "store", "reminders", "route",   "first frame"};
+
+void BM_ColdStartFromCache(benchmark::State& state) {
+  QTemporaryDir home;
+  seedHome(home.path());
+  std::map<std::string, double> stepTotals;
+  for (auto _ : state) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MERIDALE_STARTUP_TRACE", "1");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    program.start(MERIDALE_PROGRAM, {});
+    QByteArray out;
+    std::size_t next = 0;
+    while (next < kSteps.size() && program.waitForReadyRead(30000)) {
+      out += program.readAll();
+      while (next < kSteps.size() && out.contains(("startup: " + kSteps[next]).c_str())) {
+        stepTotals[kSteps[next]] += timer.nsecsElapsed() / 1e6;
+        ++next;
+      }
+    }
+    state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    if (next < kSteps.size()) {
+      state.SkipWithError("the program never drew its first route");
+      std::fputs(out.constData(), stderr);
+    }
+    program.terminate();
+    if (!program.waitForFinished(10000)) program.kill();
+  }
+  for (const auto& [step, total] : stepTotals) {
+    std::string name = step;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    state.counters[name + "_ms"] = total / static_cast<double>(state.iterations());
+  }
+}
+BENCHMARK(BM_ColdStartFromCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+}  // namespace meridale
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Meridale"));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
