@@ -57,5 +57,7 @@ Window {
             SignPostsPage {}
         }
         DropdownPage {}
+        RemindersPage { dark: false }
+        RemindersPage { dark: true }
     }
 }

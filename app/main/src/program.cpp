@@ -53,6 +53,7 @@
 #include <updates/update_service.h>
 #include <updates/update_startup.h>
 #include <upload/cloud_storage_service.h>
+
 #include <views/time_controls.h>
 #include <window/app_window.h>
 #include <window/platform_tray_helper.h>
@@ -60,6 +61,7 @@
 #include <window/qt_system_tray.h>
 #include <window/qt_window_manager.h>
 #include <window/system_manager.h>
+#include "reminder_sheets.h"
 
 #include "app_router.h"
 #include "app_shell.h"
@@ -638,16 +640,24 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   schedulerDeps.raiseWindow = [this] {
     if (appWindow_) appWindow_->revealWindow();
   };
+  auto scheduler = std::make_shared<LocalNotificationScheduler>(std::move(schedulerDeps));
   RemindersService::Dependencies deps;
   deps.db = cloud_;
   deps.auth = session_;
-  deps.scheduler = std::make_shared<LocalNotificationScheduler>(std::move(schedulerDeps));
+  deps.scheduler = scheduler;
   deps.timers = TimerSource::qt();
   deps.settings = settings();
   deps.tokenProvider = tokenProvider();
-  // The reminder sheets come with the home and entity pages.
-  deps.presentDetails = [](const Reminder&) { return false; };
+  // A tapped reminder's details sheet, over whatever page is shown.
+  deps.presentDetails = [window = QPointer<QQuickWindow>(window_)](const Reminder& reminder) {
+    return window && ReminderDetailsBottomSheet::show(window->contentItem(), reminder) != nullptr;
+  };
   auto service = std::make_shared<RemindersService>(std::move(deps));
+  RemindersViewServices views;
+  views.service = service;
+  views.scheduler = scheduler;
+  views.settings = settings();
+  RemindersViewServices::set(std::move(views));
   co_await service->init();
   registry.registerSingleton(service, [service]() -> QCoro::Task<void> {
     service->onDispose();

@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
-#include <box_store/box_store.h>
 #include <core/location/timezone_model.h>
 #include <core/time/world_map.h>
-#include <services/fake_cloud_documents.h>
-#include <services_system/stat_service.h>
-#include <tazel_storage/preferences_store.h>
-#include <tazel_storage/shared_preferences_backend.h>
-#include <tazel_storage/tazel_storage.h>
 #include <test_support/run_task.h>
 
+#include "reminders_fixture.h"
 #include "reminders_ui/reminder_texts.h"
 #include "reminders_ui/set_reminder_sheet_logic.h"
 
@@ -296,64 +291,19 @@ TEST(ReminderTextsTest, DetailRows) {
 
 // ---- saving through the service ----
 
-class FakeAuth final : public AuthSession {
- public:
-  std::optional<SessionUser> user = SessionUser{"u1", false};
-  std::optional<SessionUser> currentUser() const override { return user; }
-  cloud::CloudSubscription authStateChanges(StateListener) override { return {}; }
-  QCoro::Task<std::optional<SessionUser>> signInAnonymously() override { co_return user; }
-};
-
-class FakeNotifications final : public DesktopNotifications {
- public:
-  void connect(ActivatedListener, ClosedListener) override {}
-  bool isAvailable() override { return true; }
-  QCoro::Task<quint32> show(DesktopNotification) override { co_return quint32{1}; }
-  QCoro::Task<void> close(quint32) override { co_return; }
-};
-
 class SheetSaveTest : public SheetLogicTest {
  protected:
-  void SetUp() override {
-    StatService::configure({});
-    TazelStorage::close();
-    TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::inMemory()));
-    boxes = BoxStore::inMemory();
-    LocalNotificationScheduler::Dependencies sdeps;
-    sdeps.notifications = std::make_shared<FakeNotifications>();
-    sdeps.queue = &boxes->openBox(LocalNotificationScheduler::kQueueBox);
-    sdeps.timer = std::make_shared<ManualWakeTimer>(clock);
-    sdeps.clock = &clock;
-    scheduler = std::make_shared<LocalNotificationScheduler>(std::move(sdeps));
-    RemindersService::Dependencies deps;
-    deps.db = cloud;
-    deps.auth = auth;
-    deps.scheduler = scheduler;
-    deps.timers = std::make_shared<ManualTimerSource>();
-    deps.clock = &clock;
-    deps.reconcileOnResume = false;
-    service = std::make_shared<RemindersService>(std::move(deps));
-    cloud->autoAck = true;
-    runTaskFor(service->init(), 5s);
-  }
-  void TearDown() override {
-    service.reset();
-    scheduler.reset();
-    TazelStorage::close();
-  }
   ReminderSaveResult save(SetReminderSheetLogic& logic, const QString& title = "") {
     return runTaskFor(
         saveReminderThrough(service, logic.args().existing, logic.saveRequest(title, ""),
                             [this] { return auth->user.has_value(); }),
         5s);
   }
-  std::set<std::string> queuedIds() { return runTaskFor(scheduler->pendingReminderIds(), 5s); }
+  std::set<std::string> queuedIds() { return fixture.queuedIds(); }
 
-  std::shared_ptr<cloud::FakeCloudDocuments> cloud = std::make_shared<cloud::FakeCloudDocuments>();
-  std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>();
-  std::unique_ptr<BoxStore> boxes;
-  std::shared_ptr<LocalNotificationScheduler> scheduler;
-  std::shared_ptr<RemindersService> service;
+  testing::RemindersFixture fixture{clock};
+  std::shared_ptr<testing::FakeAuth> auth = fixture.auth;
+  std::shared_ptr<RemindersService> service = fixture.service;
 };
 
 TEST_F(SheetSaveTest, SavedReminderIsListedAndQueuedAtItsRolledFireTime) {

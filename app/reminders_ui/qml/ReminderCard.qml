@@ -1,0 +1,200 @@
+import QtQuick
+import QtQuick.Controls
+import Meridale
+
+// One upcoming reminder over a sky at its fire time: whom it is for, its target line and
+// delivery, the fire time, its title and note. A secondary click offers Edit and Delete.
+Item {
+    id: card
+    property var colors: Theme.colors
+    property var texts: ({})
+    property string name: ""
+    property string targetLine: ""
+    property bool cloudEnabled: true
+    property string deliveryLabel: ""
+    property string deliveryTooltip: ""
+    property string title: ""
+    property string note: ""
+    property real fireHour: 12
+    property string clockText: ""
+    property string clockSuffix: ""
+    property string avatarKind: "user"
+    property string avatarLetter: ""
+    signal editRequested()
+    signal deleteRequested()
+    function faded(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
+
+    implicitHeight: panel.implicitHeight
+
+    Sky {
+        anchors.fill: parent
+        hour: card.fireHour
+        radius: 16
+        skyOpacity: 1
+        opacityDuration: 300
+        opacityCurve: "easeInOut"
+        transition: Sky.None
+    }
+    Rectangle {
+        id: panel
+        anchors.fill: parent
+        implicitHeight: content.implicitHeight + 12 + 14
+        radius: 16
+        color: card.faded(card.colors.surfaceContainer, 0.2)
+        border.width: 1
+        border.color: card.faded(card.colors.onSurface, 0.07)
+
+        Column {
+            id: content
+            y: 12
+            width: parent.width
+
+            Item {
+                x: 12
+                width: parent.width - 24
+                height: Math.max(who.implicitHeight, clock.implicitHeight)
+                Rectangle {
+                    id: avatar
+                    objectName: "avatar"
+                    width: 32
+                    height: 32
+                    radius: 16
+                    color: card.avatarKind === "pin" ? card.faded(card.colors.onSurface, 0.12)
+                                                     : card.colors.primaryContainer
+                    TazelIcon {
+                        anchors.centerIn: parent
+                        visible: card.avatarKind === "pin" || card.avatarLetter === ""
+                        name: card.avatarKind === "pin" ? "location_on" : "person"
+                        size: 18
+                        color: card.colors.onSurface
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: card.avatarKind !== "pin" && card.avatarLetter !== ""
+                        text: card.avatarLetter
+                        color: card.colors.onPrimaryContainer
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Column {
+                    id: who
+                    x: 32 + 12
+                    width: parent.width - x - clock.width - 12
+                    Text {
+                        objectName: "name"
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: card.name
+                        color: card.colors.onSurface
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        objectName: "targetLine"
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: card.targetLine
+                        color: card.faded(card.colors.onSurface, 0.75)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                    }
+                    Item { width: 1; height: 4 }
+                    Row {
+                        objectName: "deliveryBadge"
+                        spacing: 5
+                        TazelIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: card.cloudEnabled ? "devices" : "smartphone"
+                            size: 13
+                            color: card.faded(card.colors.onSurface, 0.8)
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: card.deliveryLabel
+                            color: card.faded(card.colors.onSurface, 0.8)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 11
+                            lineHeight: 1.2
+                        }
+                        HoverHandler { id: badgeHover }
+                        ToolTip.visible: badgeHover.hovered
+                        ToolTip.text: card.deliveryTooltip
+                    }
+                }
+                Column {
+                    id: clock
+                    x: parent.width - width
+                    Text {
+                        anchors.right: parent.right
+                        text: card.texts.scheduledFor || ""
+                        color: card.faded(card.colors.onSurface, 0.7)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 10
+                    }
+                    Row {
+                        anchors.right: parent.right
+                        Text {
+                            objectName: "clock"
+                            text: card.clockText
+                            color: card.faded(card.colors.onSurface, 0.85)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 24
+                        }
+                        Text {
+                            anchors.baseline: parent.children[0].baseline
+                            text: card.clockSuffix
+                            color: card.faded(card.colors.onSurface, 0.85)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 11
+                        }
+                    }
+                }
+            }
+            Item {
+                width: parent.width
+                height: 21
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: 1
+                    color: card.faded(card.colors.onSurface, 0.1)
+                }
+            }
+            ReminderCardRow {
+                label: card.texts.titleLabel || ""
+                value: card.title
+                bold: true
+                colors: card.colors
+            }
+            Item { width: 1; height: 4; visible: card.note !== "" }
+            ReminderCardRow {
+                visible: card.note !== ""
+                label: card.texts.bodyLabel || ""
+                value: card.note
+                colors: card.colors
+            }
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => menu.popup()
+    }
+    Menu {
+        id: menu
+        MenuItem {
+            objectName: "editAction"
+            text: card.texts.edit || ""
+            onTriggered: card.editRequested()
+        }
+        MenuItem {
+            objectName: "deleteAction"
+            text: card.texts.delete || ""
+            palette.windowText: card.colors.error
+            onTriggered: card.deleteRequested()
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import Meridale
+
+// A labelled row of a reminder card: the label scaled down to fit its 32-pixel column.
+Item {
+    id: row
+    property var colors: Theme.colors
+    property string label: ""
+    property string value: ""
+    property bool bold: false
+
+    x: 12
+    width: parent ? parent.width - 24 : 0
+    implicitHeight: Math.max(valueText.implicitHeight, 18)
+
+    Text {
+        width: 32
+        text: row.label
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 6
+        color: Qt.rgba(row.colors.onSurface.r, row.colors.onSurface.g, row.colors.onSurface.b, 0.7)
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+    }
+    Text {
+        id: valueText
+        x: 32 + 12
+        width: row.width - x
+        wrapMode: Text.Wrap
+        text: row.value
+        color: row.colors.onSurface
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        font.weight: row.bold ? Font.DemiBold : Font.Normal
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import Meridale
+
+// A field of the set-reminder sheet: one line, or one to three lines when `multiline`, with a
+// hint while empty. `edited` follows the user's typing only.
+Rectangle {
+    id: field
+    property var colors: Theme.colors
+    property string hint: ""
+    property bool multiline: false
+    property alias text: input.text
+    signal edited()
+    signal accepted()
+    function focusField() { input.forceActiveFocus() }
+
+    readonly property real lineHeight: input.font.pixelSize * 1.4
+    implicitHeight: (multiline ? Math.min(Math.max(input.contentHeight, lineHeight), lineHeight * 3)
+                               : lineHeight) + 24
+    radius: 8
+    color: colors.surfaceContainerHigh
+    border.width: input.activeFocus ? 2 : 0
+    border.color: colors.primary
+
+    Flickable {
+        id: scroller
+        anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 12; bottomMargin: 12 }
+        contentHeight: input.contentHeight
+        clip: true
+        interactive: field.multiline
+        TextEdit {
+            id: input
+            width: scroller.width
+            wrapMode: field.multiline ? TextEdit.Wrap : TextEdit.NoWrap
+            color: field.colors.onSurface
+            selectionColor: field.colors.primary
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            onTextChanged: if (activeFocus) field.edited()
+            Keys.onReturnPressed: (event) => {
+                if (field.multiline) { event.accepted = false; return }
+                field.accepted()
+            }
+        }
+    }
+    Text {
+        anchors { left: parent.left; leftMargin: 12; top: parent.top; topMargin: 12 }
+        visible: input.text.length === 0
+        text: field.hint
+        color: Qt.rgba(field.colors.onSurface.r, field.colors.onSurface.g, field.colors.onSurface.b, 0.5)
+        font: input.font
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QQuickItem>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+#include <core/model/entity.h>
+#include <core/model/reminder.h>
+#include <sheets/bottom_sheet_route.h>
+#include <views/time_controls.h>
+
+#include "reminders_ui/set_reminder_sheet_logic.h"
+
+namespace meridale {
+
+class SetReminderSheetState;
+
+// Opens the set-reminder sheet. The route's `finished` carries true (Done, View all), false
+// (Cancel) or nothing (closed). Null, with a warning, when no sheet host is found.
+class SetReminderBottomSheet {
+ public:
+  SetReminderBottomSheet() = delete;
+
+  static BottomSheetRoute* show(QQuickItem* context, ZoneLocationPtr viewerLocation,
+                                std::optional<Entity> entity, ZonedTime moment,
+                                std::optional<Reminder> existing = std::nullopt);
+  // For an existing reminder; `entity` is the one it names when loaded.
+  static BottomSheetRoute* edit(QQuickItem* context, std::optional<Entity> entity,
+                                ZoneLocationPtr location, const Reminder& reminder);
+  // The state shown by the last call, while its sheet lives (tests and the gallery).
+  static SetReminderSheetState* lastState();
+};
+
+// The details sheet of a tapped reminder.
+class ReminderDetailsBottomSheet {
+ public:
+  ReminderDetailsBottomSheet() = delete;
+
+  static BottomSheetRoute* show(QQuickItem* context, const Reminder& reminder);
+  // What the sheet shows: reminderTitle, note, rows [{label, value, highlight}], texts.
+  static QVariantMap contentFor(const Reminder& reminder, const QObject* context);
+};
+
+// The reminder sheets for views.
+class Reminders : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  using QObject::QObject;
+  // The set-reminder sheet at the store's moment (now when none is pinned), for its focal entity
+  // unless that is the user's own, with the store's own zone as "your time".
+  Q_INVOKABLE meridale::BottomSheetRoute* openSetReminder(QQuickItem* context,
+                                                          meridale::TimeControlsStore* store);
+  // The texts of the cloud-notifications tile: {title, subtitle}.
+  Q_INVOKABLE QVariantMap cloudTileTexts(QObject* context) const;
+};
+
+// An entity record from a view: the shared record or its stored JSON map; none otherwise.
+std::optional<Entity> entityFromVariant(const QVariant& value);
+
+}  // namespace meridale

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+#include <core/location/timezone_model.h>
+#include <core/time/world_map.h>
+#include <l10n/localization_scope.h>
+#include <l10n/localizations_delegate.h>
+
+#include "frames/frame_scheduler.h"
+#include "qml_module/app_qml_module.h"
+#include "reminder_sheets.h"
+#include "reminders_fixture.h"
+#include "reminders_page_state.h"
+#include "set_reminder_sheet_state.h"
+#include "sheets/bottom_sheet_host.h"
+#include "sheets/bottom_sheet_route.h"
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runTaskFor;
+
+// 2027-01-15 09:00 in New York (14:00 UTC).
+constexpr std::int64_t kNow = 1'800'000'000'000 + 6 * 3600'000;
+
+TimePoint newYork(int day, int hour, int minute) {
+  return WorldMap::getLocation("America/New_York")
+      ->toInstant(LocalDateTime{2027, 1, day, hour, minute, 0, 0});
+}
+
+Entity office() {
+  Privacy privacy;
+  privacy.owner = "u1";
+  Entity::Fields fields;
+  fields.id = "office";
+  fields.name = "Office";
+  fields.userLocation = std::make_shared<const TimezoneModel>("America/New_York");
+  return Entity(std::move(privacy), std::move(fields));
+}
+
+// The views over a signed-in reminders service; the central store has no user.
+class ReminderViewsTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    RemindersViewServices services;
+    services.service = fixture.service;
+    services.scheduler = fixture.scheduler;
+    services.clock = &clock;
+    services.signedIn = [this] { return fixture.auth->user.has_value(); };
+    RemindersViewServices::set(services);
+    WorldMap::setLocalLocation(WorldMap::getLocation("Europe/Paris"));
+
+    useAppQmlModule(engine);
+    scope.setLocale(AppLocale("en"));
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQuick
+import Meridale
+Item {
+  width: 420; height: 760
+  property alias host: host
+  property alias page: page
+  Item { id: page; anchors.fill: parent }
+  BottomSheetHost { id: host; anchors.fill: parent }
+})",
+                      QUrl(QStringLiteral("reminders.qml")));
+    root.reset(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    root->setParent(&scope);
+    host = root->property("host").value<BottomSheetHost*>();
+    host->setScheduler(&frames);
+    page = root->property("page").value<QQuickItem*>();
+    root->setParentItem(window.contentItem());
+    window.resize(420, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override {
+    root->setParent(nullptr);
+    root.reset();
+    RemindersViewServices::set({});
+    WorldMap::setLocalLocation(nullptr);
+  }
+
+  SetReminderSheetState* open(TimePoint moment, std::optional<Entity> entity = office()) {
+    auto* route =
+        SetReminderBottomSheet::show(page, WorldMap::getLocation("Europe/Paris"), std::move(entity),
+                                     ZonedTime{moment, WorldMap::getLocation("America/New_York")});
+    EXPECT_TRUE(route);
+    frames.advanceFrames(1s);
+    return SetReminderBottomSheet::lastState();
+  }
+  QQuickItem* item(const char* name) const { return root->findChild<QQuickItem*>(name); }
+  QString text(const char* name) const { return item(name)->property("text").toString(); }
+  bool shown(const char* name) const { return item(name)->isVisible(); }
+
+  FakeClock clock = FakeClock::atMillis(kNow);
+  testing::RemindersFixture fixture{clock};
+  LocalizationScope scope{appLocalizationsDelegates()};
+  QQmlEngine engine;
+  FrameScheduler frames{FrameScheduler::Manual{}};
+  QQuickWindow window;
+  std::unique_ptr<QQuickItem> root;
+  BottomSheetHost* host = nullptr;
+  QQuickItem* page = nullptr;
+};
+
+TEST_F(ReminderViewsTest, SheetSavesARolledOverReminderAndConfirmsItsRealFireTime) {
+  SetReminderSheetState* state = open(newYork(15, 8, 0));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(text("headerTitle"), "Set Reminder");
+  EXPECT_EQ(item("titleField")->property("text").toString(), "It's 8:00 AM for Office");
+  EXPECT_TRUE(shown("rolloverNotice"));
+  EXPECT_FALSE(shown("firesAt"));  // lead time exact
+
+  state->setLeadTimeIndex(9);  // one hour before
+  EXPECT_TRUE(shown("firesAt"));
+  EXPECT_EQ(text("firesAt"), "Fires at 1:00 PM your time.");  // 07:00 in New York
+
+  runTaskFor(state->runSave(), 5s);
+  frames.advanceFrames(1s);
+  ASSERT_TRUE(state->saved());
+  EXPECT_TRUE(shown("success"));
+  EXPECT_FALSE(shown("formScroll"));
+  EXPECT_EQ(text("successTitle"), "Reminder Created!");
+  EXPECT_EQ(text("successMessage"), "You will be notified at 1:00 PM your time.");
+  EXPECT_TRUE(shown("fanOutNotice"));
+  EXPECT_TRUE(shown("viewAllButton"));
+
+  // The reminder is listed and queued; the page shows it and its delete takes it from both.
+  ASSERT_EQ(fixture.service->reminders().size(), 1u);
+  const Reminder saved = fixture.service->reminders()[0];
+  EXPECT_EQ(saved.fireAt(), newYork(16, 7, 0));
+  EXPECT_EQ(fixture.queuedIds(), std::set<std::string>{saved.id()});
+
+  RemindersPageState pageState;
+  pageState.setParent(root.get());
+  pageState.componentComplete();
+  ASSERT_EQ(pageState.count(), 1);
+  const QModelIndex row = pageState.index(0);
+  EXPECT_EQ(pageState.data(row, RemindersPageState::NameRole).toString(), "Unknown");
+  EXPECT_EQ(pageState.data(row, RemindersPageState::AvatarKindRole).toString(), "pin");
+  EXPECT_EQ(pageState.deleteMessage(0),
+            "You will not be notified about \"It's 8:00 AM for Office\". This cannot be "
+            "undone.");
+  pageState.cancelReminder(QString::fromStdString(saved.id()));
+  runTaskFor(fixture.service->reconcile(), 5s);
+  EXPECT_EQ(pageState.count(), 0);
+  EXPECT_TRUE(fixture.service->reminders().empty());
+  EXPECT_TRUE(fixture.queuedIds().empty());
+}
+
+TEST_F(ReminderViewsTest, SheetWithoutTheUsersEntitySaysWhyASaveKeptNothing) {
+  // No entity and no user of the central store: the sheet still opens, in the viewer's zone.
+  SetReminderSheetState* state = open(newYork(15, 10, 0), std::nullopt);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->title(), "It's 10:00 AM there");
+  EXPECT_FALSE(shown("rolloverNotice"));
+  EXPECT_FALSE(shown("saveError"));
+
+  fixture.auth->user.reset();
+  runTaskFor(state->runSave(), 5s);
+  frames.advanceFrames(1s);
+  EXPECT_FALSE(state->saved());
+  EXPECT_FALSE(state->saving());
+  EXPECT_TRUE(shown("formScroll"));
+  EXPECT_TRUE(shown("saveError"));
+  EXPECT_EQ(text("saveError"), "You are signed out. Sign in to save reminders.");
+  EXPECT_TRUE(fixture.service->reminders().empty());
+}
+
+TEST_F(ReminderViewsTest, EditingSaysSoAndClosingDuringASaveLeavesTheFlags) {
+  Reminder::Fields fields;
+  fields.id = "r1";
+  fields.userId = "u1";
+  fields.entityId = "office";
+  fields.title = "Stand-up";
+  fields.targetAtMs = newYork(15, 12, 0).time_since_epoch().count();
+  fields.fireAtMs = fields.targetAtMs;
+  fields.displayTimeZone = "America/New_York";
+  fields.cloudEnabled = false;
+  SetReminderBottomSheet::edit(page, office(), WorldMap::getLocation("Europe/Paris"),
+                               Reminder(fields));
+  frames.advanceFrames(1s);
+  SetReminderSheetState* state = SetReminderBottomSheet::lastState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(text("headerTitle"), "Edit Reminder");
+  EXPECT_EQ(state->title(), "Stand-up");
+  EXPECT_FALSE(state->sendToAllDevices());
+  EXPECT_EQ(state->successTitle(), "Reminder Updated!");
+  EXPECT_FALSE(shown("viewAllButton"));
+}
+
+TEST_F(ReminderViewsTest, DetailsSheetShowsTheRowsOfItsReminder) {
+  Reminder::Fields fields;
+  fields.id = "r1";
+  fields.title = "Call mum";
+  fields.note = "She is back from Lisbon";
+  fields.targetAtMs = newYork(15, 12, 0).time_since_epoch().count();
+  fields.fireAtMs = fields.targetAtMs;
+  fields.displayTimeZone = "America/New_York";
+  ASSERT_TRUE(ReminderDetailsBottomSheet::show(page, Reminder(fields)));
+  frames.advanceFrames(1s);
+  EXPECT_EQ(text("title"), "Call mum");
+  EXPECT_EQ(text("note"), "She is back from Lisbon");
+  const auto content = ReminderDetailsBottomSheet::contentFor(Reminder(fields), page);
+  const QVariantList rows = content["rows"].toList();
+  ASSERT_EQ(rows.size(), 3);  // no lead time, no "Notified"
+  EXPECT_EQ(rows[0].toMap()["label"].toString(), "In New York");
+  EXPECT_EQ(rows[1].toMap()["value"].toString(), u"6:00 PM \u00B7 Fri, Jan 15"_qs);
+  EXPECT_EQ(rows[2].toMap()["value"].toString(), "All devices");
+}
+
+TEST_F(ReminderViewsTest, PageShowsTheEmptyViewOrOneCardPerUpcomingReminder) {
+  QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Meridale/RemindersSettingsPage.qml"_qs));
+  std::unique_ptr<QQuickItem> pageView(qobject_cast<QQuickItem*>(component.create()));
+  ASSERT_TRUE(pageView) << component.errorString().toStdString();
+  pageView->setParent(root.get());
+  pageView->setParentItem(page);
+  pageView->setSize({420, 760});
+  auto* pageState = pageView->property("pageState").value<RemindersPageState*>();
+  ASSERT_TRUE(pageState);
+  EXPECT_TRUE(pageView->findChild<QQuickItem*>("emptyView")->isVisible());
+
+  runTaskFor(fixture.service->createReminder("Call", ZonedTime{newYork(15, 12, 0), nullptr},
+                                             ReminderLeadTime::oneHour, "America/New_York", false,
+                                             "", std::nullopt),
+             5s);
+  ASSERT_EQ(pageState->count(), 1);
+  frames.advanceFrames(1s);
+  EXPECT_FALSE(pageView->findChild<QQuickItem*>("emptyView")->isVisible());
+  const QModelIndex row = pageState->index(0);
+  EXPECT_EQ(pageState->data(row, RemindersPageState::NameRole).toString(), "You");
+  EXPECT_EQ(pageState->data(row, RemindersPageState::TargetLineRole).toString(),
+            u"12:00 PM \u00B7 Fri, Jan 15 \u00B7 1 hour before"_qs);
+  EXPECT_EQ(pageState->data(row, RemindersPageState::DeliveryLabelRole).toString(), "Local");
+  EXPECT_EQ(pageState->data(row, RemindersPageState::ClockTextRole).toString(), "5:00");
+  pageView->setParentItem(nullptr);
+}
+
+}  // namespace
+}  // namespace meridale
