@@ -13,6 +13,7 @@ Item {
                                   : themeMode === TazelWellSurface.Dark ? Theme.darkColors
                                   : Theme.colors
     readonly property var texts: sheetState ? sheetState.texts : ({})
+    readonly property bool cardsShown: sheetState !== null && String(sheetState.cardView) !== ""
     readonly property bool showSuccess: sheetState !== null && sheetState.saved
     // The form scrolls between the header (72) and the button bar (120).
     readonly property real formHeight: Math.min(form.implicitHeight + 72 + 120, 680)
@@ -23,6 +24,18 @@ Item {
         if (!sheetState) return
         titleField.text = sheetState.title
         messageField.text = sheetState.note
+        if (cardsShown && sheetState.entity) entityCardLoader.setSource(sheetState.cardView, cardProperties(sheetState.entity, null))
+        if (cardsShown && sheetState.user) userCardLoader.setSource(sheetState.cardView, cardProperties(sheetState.user, texts.you))
+    }
+    // Both cards move the sheet's own instant; either one's change re-reads it.
+    function cardProperties(entity, title) {
+        return {
+            entity: entity, store: sheetState.controls, title: title,
+            bodyHeight: 120, sliderHeight: 80, topWavePadding: 8, bottomWavePadding: 8,
+            borderRadius: 16, margin: 0,
+            sliderSlid: function() { view.sheetState.timeChanged() },
+            customTimePicked: function() { view.sheetState.timeChanged() }
+        }
     }
     onSheetStateChanged: syncFields()
     Component.onCompleted: syncFields()
@@ -56,30 +69,14 @@ Item {
                     id: entityCardLoader
                     objectName: "entityCard"
                     width: parent.width
-                    active: view.sheetState !== null && view.sheetState.entity !== undefined
-                            && view.sheetState.entity !== null && view.sheetState.cardView != ""
-                    visible: active
-                    Component.onCompleted: if (active) setSource(view.sheetState.cardView, {
-                        entity: view.sheetState.entity, store: view.sheetState.controls,
-                        bodyHeight: 120, sliderHeight: 80, topWavePadding: 8, bottomWavePadding: 8,
-                        borderRadius: 16, margin: 0,
-                        sliderSlid: function() { view.sheetState.timeChanged() },
-                        customTimePicked: function() { view.sheetState.timeChanged() } })
+                    visible: item !== null
                 }
-                Item { width: 1; height: 8; visible: entityCardLoader.active }
+                Item { width: 1; height: 8; visible: entityCardLoader.item !== null }
                 Loader {
+                    id: userCardLoader
                     objectName: "userCard"
                     width: parent.width
-                    active: view.sheetState !== null && view.sheetState.user !== undefined
-                            && view.sheetState.user !== null && view.sheetState.cardView != ""
-                    visible: active
-                    Component.onCompleted: if (active) setSource(view.sheetState.cardView, {
-                        entity: view.sheetState.user, store: view.sheetState.controls,
-                        title: view.texts.you,
-                        bodyHeight: 120, sliderHeight: 80, topWavePadding: 8, bottomWavePadding: 8,
-                        borderRadius: 16, margin: 0,
-                        sliderSlid: function() { view.sheetState.timeChanged() },
-                        customTimePicked: function() { view.sheetState.timeChanged() } })
+                    visible: item !== null
                 }
 
                 Item { width: 1; height: 8; visible: rollover.visible }
@@ -163,6 +160,8 @@ Item {
                     value: view.sheetState ? view.sheetState.leadTimeLabels[view.sheetState.leadTimeIndex] : undefined
                     selectedItemColor: view.colors.primaryContainer
                     selectedItemTextColor: view.colors.onPrimaryContainer
+                    textColor: view.colors.onSurface
+                    menuColor: view.colors.surface
                     onChanged: (value) => view.sheetState.leadTimeIndex = Math.max(0, items.indexOf(value))
                     Rectangle {
                         width: leadTime.width
