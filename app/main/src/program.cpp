@@ -61,6 +61,8 @@
 #include <window/qt_system_tray.h>
 #include <window/qt_window_manager.h>
 #include <window/system_manager.h>
+#include <reminders_ui/reminders_view_services.h>
+
 #include "reminder_sheets.h"
 
 #include "app_router.h"
