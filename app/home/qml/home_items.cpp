@@ -10,29 +10,23 @@
 #include <l10n/app_localizations.h>
 #include <l10n/locale_lookup.h>
 #include <l10n/localization_scope.h>
+#include <services/app_manager.h>
 #include <services/app_manager_object.h>
 #include <services/detached_task.h>
 #include <services_system/events_recorder.h>
 #include <services_system/haptics.h>
 #include <services_system/stat_service.h>
+#include <shell/page_args.h>
 #include <tazel_logger/tazel_logger.h>
 #include <utils/utils.h>
 
+#include "app_router.h"
+#include "home/home_defaults.h"
 #include "home/home_search.h"
 
 namespace meridale {
 
 namespace {
-
-HomeVisitItem::SourceFactory& sourceFactory() {
-  static HomeVisitItem::SourceFactory factory;
-  return factory;
-}
-
-HomeStoreSource makeSource() {
-  if (sourceFactory()) return sourceFactory()();
-  return HomeStoreSource::of(AppManagerObject::instance()->store(), nullptr);
-}
 
 QVariantMap toMap(const Entity& entity) {
   const std::string dumped = entity.toJson().dump();
@@ -49,6 +43,21 @@ void detach(std::string label, QCoro::Task<bool> task) {
   }(std::move(label), std::move(task));
 }
 
+// An entity handed in from a view: its stored JSON map, or null.
+std::optional<Entity> readEntity(const QVariant& given) {
+  const QVariant json =
+      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
+  if (!json.isValid() || json.isNull()) return std::nullopt;
+  try {
+    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
+    return Entity::fromJson(Json::parse(bytes.toStdString()));
+  } catch (const std::exception& error) {
+    TazelLogger::warning("Home: an entity from a view cannot be read",
+                         {.data = Json{{"error", error.what()}}});
+    return std::nullopt;
+  }
+}
+
 void countEvent(const std::string& name) {
   if (EventsRecorder::isInitialized()) EventsRecorder::instance().recordEvent(name);
 }
@@ -58,7 +67,7 @@ void countEvent(const std::string& name) {
 // ---- HomeVisitItem ----
 
 HomeVisitItem::HomeVisitItem(QQuickItem* parent) : QQuickItem(parent) {
-  HomeStoreSource source = makeSource();
+  HomeStoreSource source = HomeDefaults::source();
   ZoneLocationPtr seed;
   if (source.user) seed = TimeControls::focalLocationOf(source.user());
   if (!seed) seed = getSystemTimezoneLocation();
@@ -69,10 +78,6 @@ HomeVisitItem::HomeVisitItem(QQuickItem* parent) : QQuickItem(parent) {
 
 HomeVisitItem::~HomeVisitItem() {
   homeStore_->dispose();
-}
-
-void HomeVisitItem::setDefaultSource(SourceFactory factory) {
-  sourceFactory() = std::move(factory);
 }
 
 // ---- HomeEntitiesModel ----
@@ -234,6 +239,23 @@ QVariantMap HomeActionsObject::texts(QObject* context) const {
 
 bool HomeActionsObject::isBlank(const QString& text) const {
   return homeSearchQuery(text).isEmpty();
+}
+
+void HomeActionsObject::viewDetails(QObject* context, const QVariant& entity, bool isMe) const {
+  const auto read = readEntity(entity);
+  if (!read) return;
+  EntityPageArgs args;
+  args.id = read->id();
+  args.entity = std::make_shared<const Entity>(*read);
+  args.isMe = isMe;
+  AppRouter::instance()->pushTitleNamed(
+      QStringLiteral("/entity"), texts(context).value("homeSystemTitle").toString(),
+      QVariant::fromValue(args), {{QStringLiteral("id"), QString::fromStdString(args.id)}});
+}
+
+void HomeActionsObject::checkAppVersion() const {
+  auto store = AppManagerObject::instance()->store();
+  HomeDefaults::checkAppVersion(store && store->wasOnboardedAtLaunch);
 }
 
 void HomeActionsObject::setReminder(QQuickItem* context, TimeControlsStore* store,

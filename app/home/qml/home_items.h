@@ -37,10 +37,6 @@ class HomeVisitItem : public QQuickItem {
   HomeStore* homeStore() const { return homeStore_; }
   TimeControlsStore* timeControls() const { return timeControls_; }
 
-  // What a visit reads; none: the signed-in user's store without the settings box.
-  using SourceFactory = std::function<HomeStoreSource()>;
-  static void setDefaultSource(SourceFactory factory);
-
  private:
   TimeControlsStore* timeControls_ = nullptr;
   HomeStore* homeStore_ = nullptr;
@@ -111,6 +107,11 @@ class HomeActionsObject : public QObject {
   Q_INVOKABLE void screenView(const QString& screenClass, const QString& screenName) const;
   // The home screen's texts in the language of `context` (English outside a language scope).
   Q_INVOKABLE QVariantMap texts(QObject* context) const;
+  // Opens the details page of `entity` (a stored JSON map), as the user's own when `isMe`.
+  Q_INVOKABLE void viewDetails(QObject* context, const QVariant& entity, bool isMe) const;
+  // The minimum-version check of a home visit, skipped on a launch that went through
+  // onboarding.
+  Q_INVOKABLE void checkAppVersion() const;
   // The blank test of the search field.
   Q_INVOKABLE bool isBlank(const QString& text) const;
   // "Set Reminder" of the time-control bar; `entity` is a stored JSON map or null.

@@ -1,5 +1,7 @@
 #include "home/home_store.h"
 
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <set>
 #include <unordered_set>
@@ -303,6 +305,12 @@ QCoro::Task<void> HomeStore::updateSortedEntities(std::vector<Entity> order) {
   const bool stored = co_await std::move(write);
   if (!self || stored) co_return;
   updateSortedEntitiesAction_.run([this] { setEntitiesFromSource(); });
+}
+
+QVariant HomeStore::meJson() const {
+  if (!me()) return {};
+  const std::string dumped = me()->toJson().dump();
+  return QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).toVariant();
 }
 
 QStringList HomeStore::selectedTagList() const {

@@ -16,6 +16,7 @@
 #include <firebase/firebase_storage.h>
 #include <firebase/session_store.h>
 #include <firestore/firebase_firestore.h>
+#include <home/home_defaults.h>
 #include <l10n/locale_controller.h>
 #include <l10n/locale_lookup.h>
 #include <notifications/desktop_notifications.h>
@@ -219,6 +220,13 @@ void Program::installViewDefaults() {
     auto store = currentStore();
     return store ? TimeControls::focalLocationOf(store->user()) : nullptr;
   });
+  // A home visit mirrors whichever user is signed in when it starts.
+  HomeDefaults::setSource([this] {
+    return HomeStoreSource::of(currentStore(), boxes_ ? &boxes_->openBox("settings") : nullptr);
+  });
+  HomeDefaults::setVersionCheck([this] {
+    if (registry_.isRegistered<UpdateService>()) registry_.get<UpdateService>()->checkAppVersion();
+  });
 }
 
 void Program::removeViewDefaults() {
@@ -228,6 +236,8 @@ void Program::removeViewDefaults() {
   ClockWidgetState::setDefaultSettingsBox(nullptr);
   DateTimePickerState::setDefaultSettingsBox(nullptr);
   EffectiveTimeControls::setDefaultUserLocation(nullptr);
+  HomeDefaults::setSource({});
+  HomeDefaults::setVersionCheck({});
 }
 
 QCoro::Task<void> Program::startApp() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPropertyNotifier>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,8 @@ class HomeStore : public QObject {
   Q_PROPERTY(QStringList selectedTags READ selectedTagList NOTIFY selectedTagsChanged)
   Q_PROPERTY(QStringList liveTags READ liveTagList NOTIFY liveTagsChanged)
   Q_PROPERTY(meridale::TimeControlsStore* timeControls READ timeControls CONSTANT)
+  // The user's own entity as its stored JSON map (null without one).
+  Q_PROPERTY(QVariant me READ meJson NOTIFY meChanged)
 
  public:
   enum SortByValue { Custom, Name, LocationName, TimeFromMe };
@@ -111,6 +114,7 @@ class HomeStore : public QObject {
   std::string toString() const;
 
   // ---- for views ----
+  QVariant meJson() const;
   int sortByValue() const { return static_cast<int>(sortBy()); }
   void setSortByValue(int value);
   int entityCount() const { return static_cast<int>(entities().size()); }

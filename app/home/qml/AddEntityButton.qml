@@ -1,0 +1,20 @@
+import QtQuick
+import Meridale
+
+// Opens the add page, with the search text as typed when there is one. Waits (loading) while
+// the user's data is still syncing.
+SecondaryButton {
+    id: add
+    property HomeStore store: null
+    property var initialSearchText: null
+    property bool showLabel: false
+    readonly property var texts: HomeActions.texts(add)
+
+    icon: "add"
+    tooltip: texts.homeAddNewTooltip
+    text: showLabel ? texts.homeAddNewTooltip : ""
+    loading: store !== null && store.syncing
+    action: function() {
+        AppRouter.pushTitle("/create", add.initialSearchText, add.texts.homeSystemTitle)
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import Meridale
+
+// The tools of the home header: the sort menu, the reorder toggle (custom order only), the add
+// button with its "add_new" sign and the settings button.
+Row {
+    id: tools
+    property HomeStore store: null
+    property SignPostOverlay signs: null
+    // Clears the page's search text.
+    property var clearSearch: null
+    property string searchText: ""
+    readonly property var texts: HomeActions.texts(tools)
+    readonly property alias sortMenu: sortMenu
+    readonly property alias reorderButton: reorderButton
+    spacing: 6
+
+    AnchoredOverlay {
+        id: sortMenu
+        desiredOverlayWidth: 200
+        anchor: Component {
+            SecondaryButton {
+                icon: "sort"
+                tooltip: tools.texts.homeSortTooltip
+                action: function() {
+                    HomeActions.click()
+                    const controller = sortMenu.ensureController()
+                    if (controller.visible) controller.close()
+                    else controller.show()
+                }
+            }
+        }
+        content: Component {
+            Column {
+                id: menu
+                property var close: null
+                width: 200
+                Repeater {
+                    model: [tools.texts.homeSortCustom, tools.texts.homeSortName,
+                            tools.texts.homeSortLocationName, tools.texts.homeSortTimeFromMe]
+                    TazelTextButton {
+                        required property int index
+                        required property string modelData
+                        width: 200
+                        text: modelData
+                        foregroundColor: Theme.colors.onSurface
+                        topPadding: 12
+                        bottomPadding: 12
+                        action: function() {
+                            HomeActions.click()
+                            tools.store.sortBy = index
+                            if (index !== HomeStore.Custom) tools.store.isReorderable = false
+                            if (menu.close) menu.close()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SecondaryButton {
+        id: reorderButton
+        objectName: "homeReorderButton"
+        visible: tools.store !== null && tools.store.sortBy === HomeStore.Custom
+        icon: "swap_vert"
+        tooltip: tools.texts.homeReorderTooltip
+        action: tools.store !== null && tools.store.entityCount > 0 ? function() {
+            HomeActions.click()
+            tools.store.isReorderable = !tools.store.isReorderable
+            if (!HomeActions.isBlank(tools.searchText) && tools.clearSearch) tools.clearSearch()
+        } : null
+    }
+
+    TutorialSignPost {
+        signId: "add_new"
+        title: tools.texts.homeAddPersonPlaceTitle
+        description: tools.texts.homeAddPersonPlaceDescription
+        stadium: true
+        bobbing: true
+        nextSignIfExecutedHighlight: false
+        onDismiss: function() {
+            if (tools.signs) {
+                tools.signs.dismissQueue()
+                if (tools.store && tools.store.entityCount > 0) tools.signs.showSign("slider")
+            }
+        }
+        AddEntityButton { store: tools.store }
+    }
+
+    SecondaryButton {
+        icon: "settings"
+        tooltip: tools.texts.settingsSystemTitle
+        action: function() {
+            HomeActions.click()
+            AppRouter.pushTitle("/settings", null, tools.texts.homeSystemTitle)
+        }
+    }
+}

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import Meridale
+
+// The home list: the tag row (scrolling with the list, or standing above it while a tag filter
+// is set), the entity cards in display order (only the rows in view are built) and a 180 px
+// spacer that lets the last card scroll clear of the bar and the user's own card. In the reorder
+// mode a row dragged near an edge scrolls the listView.
+Item {
+    id: area
+    property HomeStore store: null
+    property TimeControlsStore timeControls: null
+    property bool alwaysShowScrollbars: true
+    readonly property bool tagged: store !== null && store.tagged
+    readonly property bool filtering: store !== null && store.selectedTags.length > 0
+    readonly property alias list: listView
+
+    function scrollToTop() { scrollAnimation.restart() }
+
+    HomeTagRow {
+        id: fixedRow
+        visible: area.tagged && area.filtering
+        width: parent.width
+        height: visible ? 34 : 0
+        store: area.store
+    }
+
+    ListView {
+        id: listView
+        objectName: "homeList"
+        anchors.top: fixedRow.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        topMargin: 4
+        cacheBuffer: 400
+        model: HomeEntitiesModel { id: rows; store: area.store }
+        header: Item {
+            width: listView.width
+            height: area.tagged && !area.filtering ? 34 : 0
+            HomeTagRow {
+                visible: area.tagged && !area.filtering
+                width: parent.width
+                store: area.store
+            }
+        }
+        footer: Item { width: listView.width; height: 4 + 180 }
+        delegate: EntityItemView {
+            required property var model
+            entity: model.entity
+            entityId: model.entityId
+            shown: model.shown
+            index: model.index
+            list: listView
+            store: area.store
+            timeControls: area.timeControls
+        }
+        ScrollBar.vertical: ScrollBar {
+            policy: area.alwaysShowScrollbars ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            width: 5
+            contentItem: Rectangle { radius: 5; implicitWidth: 5; color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.4) }
+        }
+
+        // ---- dragging a row ----
+        property Item draggedRow: null
+        property real edgeSpeed: 0
+        function dragMoved(row, mouseY) {
+            draggedRow = row
+            const y = row.mapToItem(listView, 0, mouseY).y
+            edgeSpeed = y < 48 ? -(48 - y) / 48 : y > height - 48 ? (y - height + 48) / 48 : 0
+            if (edgeSpeed !== 0) autoScroll.start()
+        }
+        function dropIndex(row) {
+            const centre = row.y + row.dragShift + row.height / 2
+            const found = indexAt(width / 2, centre)
+            if (found >= 0) return found
+            return centre < 0 ? 0 : count - 1
+        }
+        function dragEnded() {
+            autoScroll.stop()
+            draggedRow = null
+        }
+        Timer {
+            id: autoScroll
+            interval: 16
+            repeat: true
+            onTriggered: {
+                const row = listView.draggedRow
+                if (!row || listView.edgeSpeed === 0) { stop(); return }
+                // Speed factor 50: up to 50 px a frame at the very edge.
+                const before = listView.contentY
+                const top = listView.originY - listView.topMargin
+                const bottom = listView.originY + listView.contentHeight - listView.height
+                listView.contentY = Math.max(top, Math.min(bottom, listView.contentY + 50 * listView.edgeSpeed / 4))
+                row.dragShift += listView.contentY - before
+            }
+        }
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: listView
+        property: "contentY"
+        to: listView.originY - listView.topMargin
+        duration: 500
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0.25, 1, 0.5, 1, 1, 1]
+    }
+}

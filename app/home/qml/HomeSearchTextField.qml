@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Meridale
+
+// The search field of the home header: a stadium outline, a search icon, a clear button while
+// there is text. A tap enters the search mode; typing ends the reorder mode.
+TextField {
+    id: field
+    property HomeStore store: null
+    // Scrolls the page's list back to the top when the field is tapped.
+    property var scrollToTop: null
+    readonly property var texts: HomeActions.texts(field)
+    readonly property bool blank: HomeActions.isBlank(text)
+
+    implicitHeight: 40
+    leftPadding: 32
+    rightPadding: blank ? 12 : 36
+    placeholderText: texts.commonSearch
+    placeholderTextColor: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.5)
+    color: Theme.colors.onSurface
+    font.family: Theme.fontFamily
+    font.pixelSize: 13
+    verticalAlignment: TextInput.AlignVCenter
+    focus: false
+
+    background: Rectangle {
+        radius: height / 2
+        color: "transparent"
+        border.width: 1
+        border.color: field.activeFocus
+                      ? Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.5)
+                      : Qt.rgba(1, 1, 1, 0.15)
+    }
+    TazelIcon {
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        name: "search"
+        size: 18
+        color: field.placeholderTextColor
+    }
+    TazelIconButton {
+        visible: !field.blank
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        icon: "clear"
+        size: 16
+        padding: 4
+        action: function() { field.clear() }
+    }
+
+    onPressed: {
+        if (!store) return
+        store.showSearchView = true
+        store.isReorderable = false
+        if (scrollToTop) scrollToTop()
+    }
+    onTextChanged: if (store && store.isReorderable) store.isReorderable = false
+}

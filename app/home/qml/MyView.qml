@@ -1,0 +1,21 @@
+import QtQuick
+import Meridale
+
+// The user's own card at the bottom of the home page: no difference to itself, top corners
+// rounded, its slider on the visit's shared time.
+EntityCard {
+    id: mine
+    property HomeStore homeStore: null
+    entity: homeStore ? homeStore.me : null
+    bodyHeight: 110
+    sliderHeight: 60
+    topWavePadding: 0
+    bottomWavePadding: 8
+    hideTimeDifference: true
+    borderRadius: ({topLeft: 24, topRight: 24, bottomRight: 0, bottomLeft: 0})
+    margin: 0
+    horizontalPadding: 14
+    sliderSlid: function() { HomeActions.record("mySliderSlid") }
+    customTimePicked: function() { HomeActions.record("myCustomTimePicked") }
+    viewDetails: function() { HomeActions.viewDetails(mine, mine.entity, true) }
+}

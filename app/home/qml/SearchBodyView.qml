@@ -1,0 +1,86 @@
+import QtQuick
+import Meridale
+
+// The home search results, rebuilt on every change of the text: first the tags in use that the
+// text finds (a tap filters the home list by that tag and leaves the search), then the entities
+// it finds, best first (all of them in stored order for a blank text), then a 180 px spacer.
+// When nothing matches: the no-results text and the add button with the text as typed.
+Item {
+    id: view
+    property HomeStore store: null
+    property TimeControlsStore timeControls: null
+    property string searchText: ""
+    // Empties the page's search text.
+    property var clearSearch: null
+    readonly property var texts: HomeActions.texts(view)
+    readonly property var matchingTags: store ? (store.liveTags, store.matchingTags(searchText)) : []
+    readonly property bool nothing: !HomeActions.isBlank(searchText) && matchingTags.length === 0
+                                    && rows.count === 0
+    readonly property alias list: listView
+
+    HomeEntitiesModel {
+        id: rows
+        store: view.store
+        searching: true
+        searchText: view.searchText
+    }
+
+    ListView {
+        id: listView
+        anchors.fill: parent
+        visible: !view.nothing
+        clip: true
+        topMargin: 4
+        model: rows
+        header: Column {
+            width: listView.width
+            Repeater {
+                model: view.matchingTags
+                HomeTagResult {
+                    required property string modelData
+                    width: listView.width
+                    tag: modelData
+                    store: view.store
+                    tapAction: function() {
+                        view.store.selectTag(modelData)
+                        view.store.showSearchView = false
+                        if (view.clearSearch) view.clearSearch()
+                    }
+                }
+            }
+        }
+        footer: Item { width: listView.width; height: 180 }
+        delegate: EntityItemView {
+            required property var model
+            entity: model.entity
+            entityId: model.entityId
+            shown: model.shown
+            index: view.matchingTags.length + model.index
+            list: listView
+            store: view.store
+            timeControls: view.timeControls
+        }
+    }
+
+    Column {
+        visible: view.nothing
+        anchors.centerIn: parent
+        width: parent.width - 32
+        spacing: 8
+        Text {
+            width: parent.width
+            text: view.texts.homeNoSearchResults
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: Theme.colors.onSurface
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+        }
+        AddEntityButton {
+            anchors.horizontalCenter: parent.horizontalCenter
+            store: view.store
+            showLabel: true
+            initialSearchText: view.searchText
+        }
+    }
+}

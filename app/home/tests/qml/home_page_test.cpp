@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <core/location/timezone_model.h>
+#include <home/home_defaults.h>
+#include <services/app_manager_state.h>
+
+#include "qml_module/app_qml_module.h"
+#include "step_animations.h"
+
+namespace meridale {
+namespace {
+
+Entity entity(const std::string& id, const std::string& name, const std::string& zone, double lat,
+              double lon) {
+  Privacy privacy;
+  privacy.owner = "u1";
+  Entity::Fields fields;
+  fields.id = id;
+  fields.name = name;
+  fields.userLocation = std::make_shared<const TimezoneModel>(zone, lat, lon);
+  return Entity(std::move(privacy), std::move(fields));
+}
+
+// A signed-in user with eight entities, three tagged "Work" and two "Family".
+class HomePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.user.set(entity("me", "Me", "Europe/Berlin", 52.5, 13.4));
+    state.syncingUser.set(false);
+    state.syncingAccount.set(false);
+    state.syncingEntities.set(false);
+    setEntities({entity("a", "Tokyo office", "Asia/Tokyo", 35.7, 139.7),
+                 entity("b", "Mum", "Europe/Lisbon", 38.7, -9.1),
+                 entity("c", "Sam", "America/New_York", 40.7, -74.0),
+                 entity("d", "Priya", "Asia/Kolkata", 28.6, 77.2),
+                 entity("e", "Sydney", "Australia/Sydney", -33.9, 151.2),
+                 entity("f", "Dad", "Europe/London", 51.5, -0.1),
+                 entity("g", "Lagos team", "Africa/Lagos", 6.5, 3.4),
+                 entity("h", "Lima", "America/Lima", -12.0, -77.0)});
+    HomeDefaults::setSource([this] {
+      HomeStoreSource source;
+      source.user = [this] { return state.userView.value(); };
+      source.account = [this] { return state.account.value(); };
+      source.entities = [this] { return state.entities.value(); };
+      source.syncing = [this] { return state.syncing.value(); };
+      source.setEntityIdsOrder = [this](std::vector<std::string> order) -> QCoro::Task<bool> {
+        orders.push_back(std::move(order));
+        co_return true;
+      };
+      return source;
+    });
+    useAppQmlModule(engine);
+    window.resize(420, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override {
+    delete root;
+    HomeDefaults::setSource({});
+  }
+
+  void setEntities(const std::vector<Entity>& list) {
+    std::vector<std::string> ids;
+    for (const auto& e : list) ids.push_back(e.id());
+    EntityTags tags;
+    if (!list.empty()) {
+      tags.set("a", {"Work"});
+      tags.set("c", {"Work", "Family"});
+      tags.set("g", {"Work"});
+      tags.set("f", {"Family"});
+    }
+    Account::Fields fields;
+    fields.id = "u1";
+    fields.entityIds = ids;
+    fields.tags = tags;
+    ActionScope scope;
+    state.unsortedEntities.set(SharedList<Entity>(list));
+    state.account.set(Account(std::move(fields)));
+  }
+
+  void load() {
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQuick
+import Meridale
+Item {
+    anchors.fill: parent
+    property alias wrapper: wrapper
+    HomePageWrapper { id: wrapper; anchors.fill: parent }
+    OverlayLayer { anchors.fill: parent }
+})",
+                      QUrl("test.qml"));
+    root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    root->setParentItem(window.contentItem());
+    wrapper = root->property("wrapper").value<QQuickItem*>();
+    store = wrapper->property("homeStore").value<HomeStore*>();
+    animations.step(800);
+  }
+  QQuickItem* find(const char* name) { return root->findChild<QQuickItem*>(name); }
+  QQuickItem* rowAt(QQuickItem* list, int index) {
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                              Q_ARG(int, index));
+    return item;
+  }
+  QPoint centre(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+  }
+
+  AppManagerState state;
+  std::vector<std::vector<std::string>> orders;
+  StepAnimations animations;
+  QQmlEngine engine;
+  QQuickWindow window;
+  QQuickItem* root = nullptr;
+  QQuickItem* wrapper = nullptr;
+  HomeStore* store = nullptr;
+};
+
+TEST_F(HomePageTest, ListsTheCardsWithTheirTagsAndFiltersThem) {
+  load();
+  QQuickItem* list = find("homeList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->property("count").toInt(), 8);
+  EXPECT_EQ(store->liveTagList(), (QStringList{"Work", "Family"}));
+  const QString shot = qEnvironmentVariable("MERIDALE_HOME_SCREENSHOT");
+  if (!shot.isEmpty()) window.grabWindow().save(shot);
+
+  // Either selected tag shows its rows; the others fold away.
+  store->toggleTag("Family");
+  animations.step(700);
+  EXPECT_DOUBLE_EQ(rowAt(list, 0)->height(), 0);  // Tokyo: Work only
+  EXPECT_GT(rowAt(list, 2)->height(), 100);       // Sam: both
+  store->toggleTag("Work");
+  animations.step(700);
+  EXPECT_GT(rowAt(list, 0)->height(), 100);
+  EXPECT_DOUBLE_EQ(rowAt(list, 1)->height(), 0);  // Mum: none
+}
+
+TEST_F(HomePageTest, DraggingTheThirdRowAboveTheFirstStoresThatOrder) {
+  load();
+  QQuickItem* list = find("homeList");
+  store->setIsReorderable(true);
+  animations.step(100);
+  QQuickItem* third = rowAt(list, 2);
+  QQuickItem* first = rowAt(list, 0);
+  ASSERT_NE(third, nullptr);
+  const QPoint from = centre(third);
+  const QPoint to = first->mapToScene(QPointF(first->width() / 2, 10)).toPoint();
+  QTest::mousePress(&window, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 10; ++i) {
+    QTest::mouseMove(&window, from + (to - from) * i / 10);
+    animations.step(16);
+  }
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+  animations.step(100);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(std::vector<std::string>(orders[0].begin(), orders[0].begin() + 3),
+            (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_EQ(store->entities()[0].id(), "c");
+}
+
+TEST_F(HomePageTest, SearchFindsTagsAndOffersToAddWhenNothingMatches) {
+  load();
+  QQuickItem* field = find("homeSearchField");
+  ASSERT_NE(field, nullptr);
+  store->setShowSearchView(true);
+  field->setProperty("text", "work");
+  animations.step(400);
+  QQuickItem* results = find("homeSearchBody");
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(results->property("matchingTags").toStringList(), QStringList{"Work"});
+  EXPECT_FALSE(results->property("nothing").toBool());
+
+  field->setProperty("text", "zzzz");
+  animations.step(100);
+  EXPECT_TRUE(results->property("nothing").toBool());
+}
+
+TEST_F(HomePageTest, EmptyListShowsTheInvitation) {
+  setEntities({});
+  load();
+  EXPECT_TRUE(find("homeEmptyState")->isVisible());
+  EXPECT_FALSE(find("homeReorderButton")->property("active").toBool());
+}
+
+}  // namespace
+}  // namespace meridale
