@@ -59,5 +59,6 @@ Window {
         DropdownPage {}
         RemindersPage { dark: false }
         RemindersPage { dark: true }
+        HomeScreenPage {}
     }
 }

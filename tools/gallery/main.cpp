@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/frame_context.h"
+#include "home_sample.h"
 #include "frames/frame_scheduler.h"
 #include "popovers/sign_post_items.h"
 #include "qml_module/app_qml_module.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
+  meridale::installHomeSample();
   QQmlApplicationEngine engine;
   meridale::useAppQmlModule(engine);
   // The frame's views as the program shows them: a 32-pixel title bar, the banner up.

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace meridale {
+
+// Home visits in the gallery show a signed-in sample user with eight people and places, two of
+// their tags in use.
+void installHomeSample();
+
+}  // namespace meridale
