@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "frame/frame_context.h"
-#include "home_sample.h"
 #include "frames/frame_scheduler.h"
+#include "home_sample.h"
 #include "popovers/sign_post_items.h"
 #include "qml_module/app_qml_module.h"
 
