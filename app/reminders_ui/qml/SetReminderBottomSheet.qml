@@ -13,7 +13,6 @@ Item {
                                   : themeMode === TazelWellSurface.Dark ? Theme.darkColors
                                   : Theme.colors
     readonly property var texts: sheetState ? sheetState.texts : ({})
-    readonly property bool cardsShown: sheetState !== null && String(sheetState.cardView) !== ""
     readonly property bool showSuccess: sheetState !== null && sheetState.saved
     // The form scrolls between the header (72) and the button bar (120).
     readonly property real formHeight: Math.min(form.implicitHeight + 72 + 120, 680)
@@ -24,8 +23,9 @@ Item {
         if (!sheetState) return
         titleField.text = sheetState.title
         messageField.text = sheetState.note
-        if (cardsShown && sheetState.entity) entityCardLoader.setSource(sheetState.cardView, cardProperties(sheetState.entity, null))
-        if (cardsShown && sheetState.user) userCardLoader.setSource(sheetState.cardView, cardProperties(sheetState.user, texts.you))
+        const card = "" + sheetState.cardView
+        if (card !== "" && sheetState.entity) entityCardLoader.setSource(sheetState.cardView, cardProperties(sheetState.entity, null))
+        if (card !== "" && sheetState.user) userCardLoader.setSource(sheetState.cardView, cardProperties(sheetState.user, texts.you))
     }
     // Both cards move the sheet's own instant; either one's change re-reads it.
     function cardProperties(entity, title) {
