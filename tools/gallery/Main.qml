@@ -12,6 +12,9 @@ Window {
 
     Column {
         id: row
+        // --language with a right-to-left language mirrors every page.
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
         Row {
             EffectsPage { dark: false }
             EffectsPage { dark: true }
@@ -60,5 +63,7 @@ Window {
         RemindersPage { dark: false }
         RemindersPage { dark: true }
         HomeScreenPage {}
+        SettingsGalleryPage { dark: false }
+        SettingsGalleryPage { dark: true }
     }
 }

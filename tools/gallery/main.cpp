@@ -6,11 +6,14 @@
 
 #include <cstring>
 
+#include "box_store/box_store.h"
 #include "frame/frame_context.h"
 #include "frames/frame_scheduler.h"
 #include "home_sample.h"
 #include "popovers/sign_post_items.h"
 #include "qml_module/app_qml_module.h"
+#include "settings/app_settings.h"
+#include "settings/settings_context.h"
 
 namespace {
 
@@ -40,7 +43,21 @@ int main(int argc, char** argv) {
                     "animations (a tapped button's marks) have ended.",
                     "MS", "0"});
   parser.addOption({"page", "Shows only NAME (light beside dark), e.g. Card.", "NAME"});
+  parser.addOption({"language",
+                    "Shows the pages in this language (a storage code such as \"ar\" or \"de\").",
+                    "CODE"});
   parser.process(app);
+
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+  // The preferences live in memory: the gallery stores nothing.
+  auto boxes = meridale::BoxStore::inMemory();
+  meridale::Box& settings = boxes->openBox("settings");
+  if (parser.isSet("language"))
+    settings.put("locale_preference", parser.value("language").toStdString());
+  meridale::AppSettings::instance()->setBox(&settings);
+  meridale::FrameContext::instance()->setSettings(&settings);
+  QGuiApplication::setLayoutDirection(
+      meridale::SettingsContext::instance()->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
   meridale::installHomeSample();
@@ -53,7 +70,10 @@ int main(int argc, char** argv) {
     const QString page = parser.value("page");
     engine.loadData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Gallery\n"
                                    "Window { visible: true; color: \"#808080\"; width: row.width; "
-                                   "height: row.height; Row { id: row; %1Page { dark: false } "
+                                   "height: row.height; Row { id: row; "
+                                   "LayoutMirroring.enabled: Qt.application.layoutDirection === "
+                                   "Qt.RightToLeft; LayoutMirroring.childrenInherit: true; "
+                                   "%1Page { dark: false } "
                                    "%1Page { dark: true } } }")
                         .arg(page)
                         .toUtf8());

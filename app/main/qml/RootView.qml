@@ -9,6 +9,9 @@ Rectangle {
     id: root
     anchors.fill: parent
     color: Theme.scaffoldBackground
+    // Right-to-left languages mirror every page.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     SystemTitleHandler { }
 

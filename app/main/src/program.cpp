@@ -1,7 +1,9 @@
 #include "main/program.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -42,11 +44,15 @@
 #include <services_system/sfx_service.h>
 #include <services_system/stat_service.h>
 #include <settings/app_settings.h>
+#include <settings/portal_color_scheme.h>
+#include <settings/settings_context.h>
+#include <settings/theme_mode.h>
 #include <shell/cache_migration.h>
 #include <shell/router.h>
 #include <shell/startup_trace.h>
 #include <state/action.h>
 #include <tazel_logger/tazel_logger.h>
+#include <tazel_storage/preferences_store.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 #include <themes/theme_object.h>
@@ -273,10 +279,8 @@ QCoro::Task<void> Program::startApp() {
       std::make_shared<const RouteTable>(appRoutes(facts)),
       Router::Options{.initialLocation = firstRoute, .redirect = appTopLevelRedirect});
   AppRouter::instance()->setRouter(router_);
-  // The saved theme mode; none means dark.
-  const auto mode = settings()->getString("theme_mode").value_or("dark");
-  ThemeObject::of(&engine_)->setDark(mode != "light");
   localeController_ = std::make_unique<LocaleController>(*settings());
+  installSettingsServices();
   connect(localeController_.get(), &LocaleController::changed, this, [this] {
     AppShell::instance()->setTexts(shellTexts(settings()));
     scheduleWidgetPresentationRefresh();
@@ -383,6 +387,90 @@ void Program::followFrameState() {
   });
 }
 
+void Program::installSettingsServices() {
+  SettingsContext* context = SettingsContext::instance();
+  // The saved theme mode (none: dark), in its own preferences file: a sign-out clears the
+  // storage's but keeps the theme.
+  if (!themeMode_) {
+    std::shared_ptr<PreferencesStore> preferences;
+    try {
+      preferences =
+          PreferencesStore::open(QFileInfo(QString::fromStdString(PreferencesStore::defaultPath()))
+                                     .dir()
+                                     .filePath(QStringLiteral("theme_preferences.sqlite3"))
+                                     .toStdString());
+    } catch (const std::exception& error) {
+      TazelLogger::error("The theme preferences could not be opened.",
+                         {.error = LogError::of(error)});
+    }
+    themeMode_ = std::make_unique<ThemeModeStore>(preferences);
+    colorScheme_ = std::make_unique<PortalColorScheme>();
+    connect(colorScheme_.get(), &PortalColorScheme::prefersDarkChanged, themeMode_.get(),
+            &ThemeModeStore::setSystemDark);
+    colorScheme_->start();
+    themeMode_->setRebuildThemes([this] { ThemeObject::of(&engine_)->reload(settings()); });
+    connect(themeMode_.get(), &ThemeModeStore::darkInEffectChanged, this,
+            [this] { ThemeObject::of(&engine_)->setDark(themeMode_->darkInEffect()); });
+  }
+  ThemeObject::of(&engine_)->setDark(themeMode_->darkInEffect());
+  context->setThemeModeStore(themeMode_.get());
+  context->setLocaleController(localeController_.get());
+  // The layout follows the language's direction.
+  const auto direction = [context] {
+    QGuiApplication::setLayoutDirection(context->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  };
+  direction();
+  connect(context, &SettingsContext::textsChanged, this, direction, Qt::UniqueConnection);
+
+  SettingsContext::Services services;
+  services.signOut = [this](bool anonymous) -> QCoro::Task<void> {
+    QPointer<Program> self(this);
+    SignOut::Request request;
+    request.clearPreferences = true;
+    request.viewMounted = [self] { return !self.isNull(); };
+    if (anonymous) {
+      request.onDeleteAccount = [self]() -> QCoro::Task<void> {
+        if (self && self->auth_ && self->auth_->currentUser()) co_await self->auth_->deleteUser();
+        if (self && self->auth_) co_await self->auth_->signOut();
+      };
+    }
+    co_await signOutFromView(std::move(request));
+  };
+  services.toggleSystemTray = [this](bool show) -> QCoro::Task<void> {
+    if (!registry_.isRegistered<SystemManager>()) co_return;
+    auto manager = registry_.get<SystemManager>();
+    co_await manager->toggleSystemTrayMode(show);
+  };
+  services.setAlwaysOnTop = [this](bool onTop) {
+    if (windowManager_) windowManager_->setAlwaysOnTop(onTop);
+  };
+  services.playTick = [](double volume) { SfxService::instance().playTick(volume); };
+  services.slideHaptic = [] { feedback(HapticFeedbackType::slide); };
+  services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  services.logScreenView = [](std::string screenClass, std::string screenName) {
+    detachTask(std::weak_ptr<int>(), "screen view",
+               [](std::string c, std::string n) -> QCoro::Task<void> {
+                 co_await StatService::logScreenView(std::move(c), std::move(n));
+               }(std::move(screenClass), std::move(screenName)));
+  };
+  services.logEvent = [](std::string name, bool value) {
+    detachTask(std::weak_ptr<int>(), name, [](std::string n, bool v) -> QCoro::Task<void> {
+      if (n == "timezone_changed") {
+        co_await StatService::logTimezoneChanged();
+      } else if (n == "system_tray_toggle") {
+        co_await StatService::logSystemTrayToggle(false, v);
+      }
+    }(name, value));
+  };
+  services.refreshWidgets = [this]() -> QCoro::Task<bool> {
+    // The desktop has no home-screen widgets: the refresh is only logged, so nothing is shown.
+    auto store = currentStore();
+    co_await HomeWidgetService::updateHomeWidget("manual", false, store.get());
+    co_return false;
+  };
+  context->setServices(std::move(services));
+}
+
 void Program::releaseStoreObject() {
   if (storeObject_) storeObject_->setStore(nullptr);
   storeObject_ = nullptr;
@@ -436,6 +524,9 @@ void Program::shutdown() {
   if (appWindow_ && windowManager_) windowManager_->removeListener(&appWindow_->listener());
   FrameContext::instance()->setWindowManager(nullptr);
   FrameContext::instance()->setSystemChrome(nullptr);
+  SettingsContext::instance()->setServices({});
+  SettingsContext::instance()->setThemeModeStore(nullptr);
+  SettingsContext::instance()->setLocaleController(nullptr);
   removeViewDefaults();
 }
 

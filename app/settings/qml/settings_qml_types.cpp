@@ -8,4 +8,10 @@ AppSettings* AppSettingsForeign::create(QQmlEngine*, QJSEngine*) {
   return settings;
 }
 
+SettingsContext* SettingsContextForeign::create(QQmlEngine*, QJSEngine*) {
+  auto* context = SettingsContext::instance();
+  QJSEngine::setObjectOwnership(context, QJSEngine::CppOwnership);
+  return context;
+}
+
 }  // namespace meridale

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 
 #include "settings/app_settings.h"
+#include "settings/settings_context.h"
 
 namespace meridale {
 
@@ -17,6 +18,17 @@ struct AppSettingsForeign {
 
  public:
   static AppSettings* create(QQmlEngine*, QJSEngine*);
+};
+
+// `SettingsContext` in the views: texts, language, version, theme mode and the pages' actions.
+struct SettingsContextForeign {
+  Q_GADGET
+  QML_FOREIGN(meridale::SettingsContext)
+  QML_NAMED_ELEMENT(SettingsContext)
+  QML_SINGLETON
+
+ public:
+  static SettingsContext* create(QQmlEngine*, QJSEngine*);
 };
 
 }  // namespace meridale

@@ -30,6 +30,8 @@ class FirebaseFirestore;
 class FirebaseStorage;
 class FreedesktopNotifications;
 class LocaleController;
+class PortalColorScheme;
+class ThemeModeStore;
 class PlatformTrayHelper;
 class QtScreenRetriever;
 class QtSystemTray;
@@ -119,6 +121,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   void followShellState();
   // The page frame's window, settings, title and session-restore flag.
   void followFrameState();
+  // The settings pages' services, the theme mode and the layout direction of the language.
+  void installSettingsServices();
   void scheduleWidgetPresentationRefresh();
   // The views' `AppManager` lets go of the store being torn down.
   void releaseStoreObject();
@@ -145,6 +149,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::unique_ptr<QtSystemTray> tray_;
   std::shared_ptr<FreedesktopNotifications> notifications_;
   std::unique_ptr<LocaleController> localeController_;
+  std::unique_ptr<ThemeModeStore> themeMode_;
+  std::unique_ptr<PortalColorScheme> colorScheme_;
   std::shared_ptr<Router> router_;
   AppManagerObject* storeObject_ = nullptr;
   // Where the page titles go: the window title.

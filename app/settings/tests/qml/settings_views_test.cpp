@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QPromise>
+
+#include "frame_fixture.h"
+#include "settings/app_settings.h"
+#include "settings/settings_context.h"
+#include "sheets/bottom_sheet_host.h"
+
+namespace meridale::testing {
+namespace {
+
+class SettingsViews : public FrameFixture {
+ protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    AppSettings::instance()->setBox(settings);
+    SettingsContext::Services services;
+    services.signOut = [this](bool anonymous) -> QCoro::Task<void> {
+      signOuts.push_back(anonymous);
+      QFuture<void> wait = release.future();
+      co_await wait;
+    };
+    SettingsContext::instance()->setServices(services);
+    release.start();
+  }
+  void TearDown() override {
+    release.finish();
+    drainEvents();
+    SettingsContext::instance()->setServices({});
+    AppSettings::instance()->setBox(nullptr);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    FrameFixture::TearDown();
+  }
+
+  // A page with the sheet host the root view keeps over the pages.
+  QQuickItem* showPage(const QByteArray& page) {
+    QQuickItem* root = show("Item {\n" + page +
+                            "\n BottomSheetHost { objectName: 'host'; anchors.fill: parent; "
+                            "toolbarHeight: 32 }\n}");
+    if (auto* host = qobject_cast<BottomSheetHost*>(find(root, "host")))
+      host->setScheduler(&frames);
+    return root;
+  }
+  QQuickItem* findIn(const QString& name) { return find(window.contentItem(), name); }
+  int sheetsShown() {
+    auto* host = qobject_cast<BottomSheetHost*>(findIn("host"));
+    return host ? host->count() : -1;
+  }
+  // Steps frames until no sheet is left (a closing sheet moves out first).
+  void closeSheets() {
+    for (int i = 0; i < 200 && sheetsShown() > 0; ++i) {
+      frames.advance(std::chrono::milliseconds(16));
+      drainEvents();
+    }
+  }
+  static QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : "?"; }
+  void settle() {
+    frames.advanceFrames(std::chrono::seconds(1));
+    drainEvents();
+    for (int i = 0; i < 60; ++i) {
+      frames.advance(std::chrono::milliseconds(16));
+      drainEvents();
+    }
+    window.grabWindow();
+  }
+  // Visible items of that name below `root`.
+  static int countVisible(QQuickItem* root, const QString& name) {
+    int count = root->objectName() == name && root->isVisible() ? 1 : 0;
+    for (auto* child : root->childItems()) count += countVisible(child, name);
+    return count;
+  }
+
+  std::vector<bool> signOuts;
+  QPromise<void> release;
+};
+
+TEST_F(SettingsViews, TheLogOutButtonFollowsTheKindOfUser) {
+  struct Case {
+    const char* anonymous;
+    const char* label;
+    const char* sheetTitle;
+  };
+  for (const Case& c :
+       {Case{"false", "Log out", "Log out?"}, Case{"true", "Reset App", "Reset App?"}}) {
+    QQuickItem* root = showPage(QByteArray("SettingsPage { anchors.fill: parent; anonymous: ") +
+                                c.anonymous + " }");
+    ASSERT_TRUE(root);
+    QQuickItem* button = find(root, "logOutButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(textOf(button), c.label);
+    tap(button);
+    settle();
+    QQuickItem* sheetTitle = find(root, "confirmationTitle");
+    ASSERT_TRUE(sheetTitle) << c.label;
+    EXPECT_EQ(textOf(sheetTitle), c.sheetTitle);
+    // Cancel signs nobody out.
+    tap(find(root, "cancelButton"));
+    closeSheets();
+    EXPECT_EQ(sheetsShown(), 0);
+    EXPECT_TRUE(signOuts.empty());
+    items.clear();
+  }
+}
+
+TEST_F(SettingsViews, ASecondPressWhileSigningOutShowsNoSheet) {
+  QQuickItem* root = showPage("SettingsPage { anchors.fill: parent; anonymous: false }");
+  ASSERT_TRUE(root);
+  tap(find(root, "logOutButton"));
+  settle();
+  EXPECT_EQ(sheetsShown(), 1);
+  tap(find(root, "confirmButton"));
+  closeSheets();
+  ASSERT_EQ(sheetsShown(), 0);
+  ASSERT_EQ(signOuts, std::vector<bool>{false});
+  EXPECT_TRUE(SettingsContext::instance()->signingOut());
+  tap(find(root, "logOutButton"));
+  settle();
+  EXPECT_EQ(sheetsShown(), 0);
+  EXPECT_EQ(signOuts.size(), 1u);
+}
+
+TEST_F(SettingsViews, SectionsDrawDividersOnlyBetweenRows) {
+  QQuickItem* root = show(R"(Column {
+      width: 320
+      SettingsNavTileSection { objectName: "one"; SettingsNavTile { title: "A" } }
+      SettingsNavTileSection {
+          objectName: "three"
+          heading: "GROUP"
+          SettingsNavTile { title: "A"; tap: () => {} }
+          SettingsNavTile { title: "B" }
+          SettingsNavTile { title: "C" }
+      }
+  })");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(countVisible(find(root, "one"), "divider"), 0);
+  EXPECT_EQ(countVisible(find(root, "three"), "divider"), 2);
+  EXPECT_FALSE(find(find(root, "one"), "header")->isVisible());
+  // A row without a tap gives no press feedback; the default trailing view is the chevron.
+  QQuickItem* plain = find(find(root, "one"), "trailing");
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->isVisible());
+  QList<QQuickItem*> wells;
+  for (auto* item : find(root, "three")->findChildren<QQuickItem*>()) {
+    if (item->property("tap").isValid() && item->property("title").isValid()) wells.append(item);
+  }
+  ASSERT_EQ(wells.size(), 3);
+  EXPECT_TRUE(wells[0]->property("active").toBool());
+  EXPECT_FALSE(wells[1]->property("active").toBool());
+}
+
+TEST_F(SettingsViews, TheLanguageSheetSaysWhenNothingMatches) {
+  QQuickItem* root = showPage("LanguageSettingsPage { anchors.fill: parent }");
+  ASSERT_TRUE(root);
+  tap(find(root, "languageTile"));
+  settle();
+  QQuickItem* search = findIn("searchField");
+  ASSERT_TRUE(search);
+  EXPECT_TRUE(findIn("languageList")->isVisible());
+  EXPECT_FALSE(findIn("noResults")->isVisible());
+  search->setProperty("text", "  ZZZZ ");
+  settle();
+  EXPECT_FALSE(findIn("languageList")->isVisible());
+  EXPECT_TRUE(findIn("noResults")->isVisible());
+  EXPECT_EQ(textOf(findIn("noResults")), "No languages found.");
+}
+
+TEST_F(SettingsViews, ArabicTurnsTheHubRightToLeft) {
+  QQuickItem* root = showPage(
+      "SettingsPage { anchors.fill: parent; anonymous: false\n"
+      "  LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft\n"
+      "  LayoutMirroring.childrenInherit: true }");
+  ASSERT_TRUE(root);
+  QQuickItem* row = find(root, "languageRow");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(textOf(find(row, "title")), "Language");
+  EXPECT_FALSE(find(row, "badge")->isVisible());
+  const auto trailingLeftOfTitle = [&] {
+    return rectOf(find(row, "trailing")).x() < rectOf(find(row, "title")).x();
+  };
+  EXPECT_FALSE(trailingLeftOfTitle());
+
+  // What the program does when the language changes.
+  ASSERT_TRUE(SettingsContext::instance()->selectLanguage("ar"));
+  QGuiApplication::setLayoutDirection(SettingsContext::instance()->rightToLeft() ? Qt::RightToLeft
+                                                                                 : Qt::LeftToRight);
+  settle();
+  EXPECT_EQ(textOf(find(row, "title")), QString::fromUtf8("اللغة"));
+  EXPECT_TRUE(find(row, "badge")->isVisible());
+  EXPECT_TRUE(trailingLeftOfTitle());
+  EXPECT_EQ(textOf(find(root, "logOutButton")),
+            SettingsContext::instance()->texts().value("settingsLogOutAction").toString());
+  EXPECT_NE(textOf(find(root, "logOutButton")), "Log out");
+}
+
+}  // namespace
+}  // namespace meridale::testing
