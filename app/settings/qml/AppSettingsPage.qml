@@ -215,6 +215,47 @@ Item {
             }
         }
 
+        // The user's own card, pinned to the bottom: changes to clocks and slider show at once.
+        // It has a time-controls store of its own, so its slider moves no other card.
+        Loader {
+            id: preview
+            objectName: "preview"
+            active: AppManager.hasUser
+            anchors.left: parent.left
+            anchors.right: parent.right
+            y: parent.height - (item ? item.height : 0) * (1 - slide.progress)
+            QtObject {
+                id: slide
+                property real progress: 1
+            }
+            SequentialAnimation {
+                running: preview.status === Loader.Ready
+                PauseAnimation { duration: 200 }
+                NumberAnimation {
+                    target: slide; property: "progress"; from: 1; to: 0
+                    duration: 400; easing.type: Easing.OutQuart
+                }
+            }
+            sourceComponent: EffectiveTimeControlsProvider {
+                width: preview.width
+                height: card.height
+                EntityCard {
+                    id: card
+                    width: parent.width
+                    entity: AppManager.toMap(AppManager.user)
+                    dark: page.themeMode === TazelWellSurface.Dark
+                          || (page.themeMode === TazelWellSurface.InEffect && Theme.dark)
+                    bodyHeight: 110
+                    sliderHeight: 60
+                    topWavePadding: 0
+                    bottomWavePadding: 8
+                    showSolarEvents: true
+                    borderRadius: ({topLeft: 16, topRight: 16, bottomLeft: 0, bottomRight: 0})
+                    sliderSlid: function() {}
+                }
+            }
+        }
+
         SettingsSnackBar { id: snack; themeMode: page.themeMode }
     }
 
