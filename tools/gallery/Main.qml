@@ -48,6 +48,8 @@ Window {
         UploadPage { dark: true }
         CardPage { dark: false }
         CardPage { dark: true }
+        PassportPage { dark: false }
+        PassportPage { dark: true }
         Row {
             PaintersPage { dark: false }
             PaintersPage { dark: true }

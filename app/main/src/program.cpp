@@ -79,6 +79,7 @@
 #include "entity_card_state.h"
 #include "frame/frame_context.h"
 #include "frame/system_title.h"
+#include "passport_state.h"
 #include "qml_module/app_qml_module.h"
 #include "sunlight_slider_item.h"
 
@@ -241,6 +242,7 @@ void Program::removeViewDefaults() {
   EntityCardState::setDefaultSettingsBox(nullptr);
   ClockWidgetState::setDefaultSettingsBox(nullptr);
   DateTimePickerState::setDefaultSettingsBox(nullptr);
+  PassportState::setDefaultSettingsBox(nullptr);
   EffectiveTimeControls::setDefaultUserLocation(nullptr);
   HomeDefaults::setSource({});
   HomeDefaults::setVersionCheck({});
@@ -589,6 +591,7 @@ void Program::openBoxes() {
   EntityCardState::setDefaultSettingsBox(&settings);
   ClockWidgetState::setDefaultSettingsBox(&settings);
   DateTimePickerState::setDefaultSettingsBox(&settings);
+  PassportState::setDefaultSettingsBox(&settings);
   AppSettings::instance()->setBox(&settings);
 }
 

@@ -1,0 +1,47 @@
+import QtQuick
+import Meridale
+
+// The footer of a passport: the product's mark and name at the start, its web address at the end.
+Item {
+    id: tile
+    property color color: "black"
+    property string webAddress
+    implicitHeight: 24
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        Rectangle {
+            width: 24
+            height: 24
+            radius: 12
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#ffb74d" }
+                GradientStop { position: 1; color: "#ff9544" }
+            }
+            TazelIcon {
+                anchors.centerIn: parent
+                name: "schedule"
+                size: 16
+                color: "white"
+            }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Meridale"
+            color: tile.color
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+        }
+    }
+    Text {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: tile.webAddress
+        color: tile.color
+        opacity: 0.8
+        font.family: Theme.fontFamily
+        font.pixelSize: 11
+    }
+}

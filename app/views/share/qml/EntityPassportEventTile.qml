@@ -1,0 +1,63 @@
+import QtQuick
+import Meridale
+
+// One daily event: its name at the start; at the end its time today, how long ago it last
+// happened and how long until it next does, beside its icon.
+Item {
+    id: tile
+    property string label
+    property string icon
+    property string time
+    property string last
+    property string next
+    property color color: "black"
+    implicitHeight: Math.max(name.implicitHeight, lines.implicitHeight)
+
+    Text {
+        id: name
+        anchors.verticalCenter: parent.verticalCenter
+        text: tile.label
+        color: tile.color
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+    }
+    Row {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        Column {
+            id: lines
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                anchors.right: parent.right
+                text: tile.time
+                color: tile.color
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+            Text {
+                anchors.right: parent.right
+                text: tile.last
+                color: tile.color
+                opacity: 0.8
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+            }
+            Text {
+                anchors.right: parent.right
+                text: tile.next
+                color: tile.color
+                opacity: 0.8
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+            }
+        }
+        TazelIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: tile.icon
+            size: 16
+            color: tile.color
+        }
+    }
+}

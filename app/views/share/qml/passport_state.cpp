@@ -1,0 +1,136 @@
+#include "passport_state.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QJSValue>
+#include <QJsonDocument>
+
+#include <box_store/box.h>
+#include <l10n/app_localizations.h>
+#include <l10n/locale_lookup.h>
+#include <l10n/localization_scope.h>
+#include <utils/app_date_format.h>
+#include <utils/app_number_format.h>
+
+#include "share/passport_utils.h"
+#include "share/share_texts.h"
+
+namespace meridale {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+QPointer<Box>& defaultSettings() {
+  static QPointer<Box> box;
+  return box;
+}
+
+double hours(const std::optional<std::chrono::seconds>& value) {
+  return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
+}
+
+}  // namespace
+
+PassportState::PassportState(QObject* parent) : QObject(parent) {}
+
+void PassportState::setDefaultSettingsBox(Box* settings) {
+  defaultSettings() = settings;
+}
+
+void PassportState::setEntityJson(const QVariant& given) {
+  const QVariant json =
+      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
+  entityJson_ = json;
+  entity_.reset();
+  if (json.isValid() && !json.isNull()) {
+    try {
+      const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
+      entity_ = Entity::fromJson(Json::parse(bytes.toStdString()));
+    } catch (const std::exception&) {
+      entity_.reset();  // shown as an empty card
+    }
+  }
+  emit changed();
+}
+
+void PassportState::setStore(TimeControlsStore* store) {
+  if (store_ == store) return;
+  store_ = store;
+  emit changed();
+}
+
+bool PassportState::hasSolarEvents() const {
+  return entity_ && entity_->userLocation()->hasSolarEvents();
+}
+
+double PassportState::shownHour() const {
+  if (!entity_) return kNaN;
+  const auto zone = entity_->userLocation()->locationOr();
+  TimePoint instant = Clock::system().now();
+  if (store_ && store_->isCustom()) {
+    if (const auto custom = store_->customDateTime()) instant = custom->instant;
+  }
+  return static_cast<double>(
+             std::chrono::duration_cast<std::chrono::seconds>(zone->localAt(instant).timeOfDay())
+                 .count()) /
+         3600.0;
+}
+
+double PassportState::sunriseHour() const {
+  return entity_ ? hours(entity_->userLocation()->sunrise()) : kNaN;
+}
+double PassportState::noonHour() const {
+  return entity_ ? hours(entity_->userLocation()->noon()) : kNaN;
+}
+double PassportState::sunsetHour() const {
+  return entity_ ? hours(entity_->userLocation()->sunset()) : kNaN;
+}
+
+QVariantList PassportState::events() const {
+  if (!entity_) return {};
+  const LocalizationScope* scope = LocalizationScope::of(parent());
+  const AppLocalizations english = lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations* found = scope ? scope->resource<AppLocalizations>() : nullptr;
+  const AppLocalizations& texts = found ? *found : english;
+  const Box* box = defaultSettings().data();
+  const AppDateFormat dates =
+      box ? AppDateFormat::of(this, *box) : AppDateFormat("en-US", false, NumberingSystem::latin);
+  const AppNumberFormat numbers = AppNumberFormat::of(this, box);
+  const LocationModel& location = *entity_->userLocation();
+  const LocalDateTime today = location.locationOr()->localAt(Clock::system().now());
+
+  auto row = [&](const QString& label, const char* icon, std::chrono::seconds event) {
+    LocalDateTime at = today;
+    at.hour = static_cast<int>(event.count() / 3600);
+    at.minute = static_cast<int>((event.count() / 60) % 60);
+    at.second = static_cast<int>(event.count() % 60);
+    at.millisecond = 0;
+    const EventTimes times = calculateEventTimes(*entity_, event);
+    return QVariantMap{{"label", label},
+                       {"icon", QString::fromLatin1(icon)},
+                       {"time", dates.time(at)},
+                       {"last", texts.entityUiEventLast(formatDuration(times.last, numbers))},
+                       {"next", texts.entityUiEventNext(formatDuration(times.next, numbers))}};
+  };
+  QVariantList rows{row(texts.entityUiMidnight(), "bedtime", std::chrono::seconds(0))};
+  if (location.hasSolarEvents()) {
+    rows << row(texts.entitySunriseLabel(), "wb_twilight", *location.sunrise())
+         << row(texts.entityHighNoonLabel(), "wb_sunny", *location.noon())
+         << row(texts.entitySunsetLabel(), "wb_twilight", *location.sunset());
+  }
+  return rows;
+}
+
+QString PassportState::webAddress() const {
+  QString address = defaultWebAppUrl();
+  address.remove(QStringLiteral("https://"));
+  return address;
+}
+
+TimeControlsStore* PassportState::storeAbove(QQuickItem* item) const {
+  return item ? nearestTimeControlsStore(item) : nullptr;
+}
+
+}  // namespace meridale

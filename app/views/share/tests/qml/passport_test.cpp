@@ -1,0 +1,139 @@
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <box_store/box.h>
+#include <box_store/box_store.h>
+
+#include <chrono>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/time/world_map.h"
+#include "entity_card_state.h"
+#include "passport_state.h"
+#include "qml_module/app_qml_module.h"
+#include "views/time_controls.h"
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PassportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useAppQmlModule(engine);
+    settings = &boxes->openBox("settings");
+    EntityCardState::setDefaultSettingsBox(settings);
+    PassportState::setDefaultSettingsBox(settings);
+    EffectiveTimeControls::setDefaultUserLocation([this] { return berlin; });
+  }
+  void TearDown() override {
+    delete root;
+    EntityCardState::setDefaultSettingsBox(nullptr);
+    PassportState::setDefaultSettingsBox(nullptr);
+    EffectiveTimeControls::setDefaultUserLocation(nullptr);
+  }
+
+  QQuickItem* load(const QByteArray& qml) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("p.qml")));
+    root = qobject_cast<QQuickItem*>(component.create());
+    EXPECT_NE(root, nullptr) << component.errorString().toStdString();
+    if (root == nullptr) return nullptr;
+    window.resize(800, 800);
+    root->setParentItem(window.contentItem());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return root;
+  }
+
+  PassportState* state(const char* name) const {
+    auto* passport = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    return passport ? passport->property("passportState").value<PassportState*>() : nullptr;
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+  QQuickItem* root = nullptr;
+  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
+  Box* settings = nullptr;
+  std::shared_ptr<const TimeZoneLocation> berlin = WorldMap::getLocation("Europe/Berlin");
+};
+
+const char* kPassports = R"(
+Item {
+  width: 800; height: 800
+  EffectiveTimeControlsProvider {
+    objectName: "provider"
+    width: 380; height: 800
+    EntityPassportCard {
+      objectName: "lisbon"; width: 360
+      entity: ({id: "l", owner: "u", roles: {u: "owner"}, name: "Rita",
+                userLocation: {type: "geoname", geoname_id: 1, name: "Lisbon", country_code: "PT",
+                               timezone: "Europe/Lisbon", latitude: 38.72, longitude: -9.14}})
+    }
+  }
+  EntityPassportCard {
+    objectName: "tokyo"; x: 400; width: 360
+    entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+              userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+  }
+})";
+
+TEST_F(PassportTest, EventRowsFollowThePlacesSunEvents) {
+  ASSERT_NE(load(kPassports), nullptr);
+  struct Case {
+    const char* passport;
+    QStringList labels;
+  };
+  const Case cases[] = {
+      {"lisbon", {"Midnight", "Sunrise", "High Noon", "Sunset"}},
+      {"tokyo", {"Midnight"}},  // no coordinates: midnight only
+  };
+  for (const Case& c : cases) {
+    PassportState* passport = state(c.passport);
+    ASSERT_NE(passport, nullptr) << c.passport;
+    const QVariantList rows = passport->events();
+    ASSERT_EQ(rows.size(), c.labels.size()) << c.passport;
+    for (int i = 0; i < rows.size(); ++i) {
+      const QVariantMap row = rows[i].toMap();
+      EXPECT_EQ(row["label"].toString(), c.labels[i]) << c.passport;
+      EXPECT_TRUE(row["last"].toString().startsWith("Last: ")) << c.passport;
+      EXPECT_TRUE(row["last"].toString().endsWith(" ago")) << c.passport;
+      EXPECT_TRUE(row["next"].toString().startsWith("Next: ")) << c.passport;
+      EXPECT_FALSE(row["time"].toString().isEmpty()) << c.passport;
+    }
+  }
+  // Midnight is at 12:00 AM on the 12-hour clock.
+  EXPECT_EQ(state("tokyo")->events()[0].toMap()["time"].toString().left(5), "12:00");
+}
+
+TEST_F(PassportTest, ShowsThePinnedInstantOfTheStoreAboveElseNow) {
+  ASSERT_NE(load(kPassports), nullptr);
+  auto* provider = root->findChild<QQuickItem*>("provider");
+  auto* above = provider->property("store").value<TimeControlsStore*>();
+  ASSERT_NE(above, nullptr);
+  EXPECT_EQ(state("lisbon")->store(), above);
+  // Without a store above the passport has its own live one.
+  ASSERT_NE(state("tokyo")->store(), nullptr);
+  EXPECT_NE(state("tokyo")->store(), above);
+  EXPECT_FALSE(state("tokyo")->store()->isCustom());
+
+  // 2025-01-15 06:30 UTC is 06:30 in Lisbon.
+  const auto lisbon = WorldMap::getLocation("Europe/Lisbon");
+  const Entity focal = Entity::fromJson(
+      Json{{"id", "l"},
+           {"owner", "u"},
+           {"roles", {{"u", "owner"}}},
+           {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Lisbon"}}}});
+  above->setCustomDateTime(lisbon->at(TimePoint{1736922600000ms}), focal);
+  EXPECT_DOUBLE_EQ(state("lisbon")->shownHour(), 6.5);
+}
+
+}  // namespace
+}  // namespace meridale
