@@ -67,5 +67,6 @@ Window {
         HomeScreenPage {}
         SettingsGalleryPage { dark: false }
         SettingsGalleryPage { dark: true }
+        SignInKitPage {}
     }
 }

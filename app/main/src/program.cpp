@@ -37,6 +37,7 @@
 #include <services/app_manager_object.h>
 #include <services/detached_task.h>
 #include <services/firestore_cloud_documents.h>
+#include <services/timer_source.h>
 #include <services_system/desktop_system_services.h>
 #include <services_system/events_recorder.h>
 #include <services_system/haptics.h>
@@ -50,6 +51,8 @@
 #include <shell/cache_migration.h>
 #include <shell/router.h>
 #include <shell/startup_trace.h>
+#include <signin/sign_in_services.h>
+#include <signin/tazel_google_provider.h>
 #include <state/action.h>
 #include <tazel_logger/tazel_logger.h>
 #include <tazel_storage/preferences_store.h>
@@ -523,6 +526,9 @@ void Program::shutdown() {
   // Closing the database client writes its queue and cache to disk; the box store and the
   // storage commit every write as it is made.
   firestore_.reset();
+  SignInServices::setGoogleProvider(nullptr);
+  SignInServices::setAuth(nullptr);
+  googleProvider_.reset();
   if (appWindow_ && windowManager_) windowManager_->removeListener(&appWindow_->listener());
   FrameContext::instance()->setWindowManager(nullptr);
   FrameContext::instance()->setSystemChrome(nullptr);
@@ -558,7 +564,11 @@ QCoro::Task<void> Program::initializeStats() {
 }
 
 void Program::configureSignInProviders() {
-  TazelLogger::info("The sign-in providers come with the sign-in pages; none configured yet.");
+  // E-mail and password, then Google through the system browser; Apple has no desktop flow.
+  SignInServices::setAuth(auth_.get());
+  googleProvider_ = std::make_unique<TazelGoogleProvider>(
+      *auth_, GoogleSignInSettings::fromBuildSettings(), TimerSource::qt());
+  SignInServices::setGoogleProvider(googleProvider_.get());
 }
 
 void Program::initializeHostedDatabase() {

@@ -4,6 +4,7 @@
 #include <l10n/locale_lookup.h>
 #include <l10n/sign_in_kit_labels.h>
 
+#include "signin/email_flow.h"
 #include "signin/sign_in_form.h"
 
 namespace meridale {
@@ -93,6 +94,44 @@ TEST(SignInFormTest, ConsentLineSplitsAtItsMarkers) {
                                       {Kind::plain, "."}}));
   EXPECT_EQ(consentSpans(QString(QChar(0x2)) + QChar(0x1), "T", "P"),
             (std::vector<ConsentSpan>{{Kind::privacy, "P"}, {Kind::terms, "T"}}));
+}
+
+TEST(SignInFormTest, EmailFieldTakesAddressesAndDropsBlanks) {
+  const struct {
+    const char* value;
+    bool valid;
+  } cases[] = {
+      {"ada@example.com", true},
+      {"a.b+c@mail.example.co", true},
+      {"ada@example", false},
+      {"ada@", false},
+      {"@example.com", false},
+      {"ada@@example.com", false},
+      {"ada example@x.com", false},
+      {"ada@example..com", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isValidEmail(c.value), c.valid) << c.value;
+  EXPECT_EQ(withoutBlanks(" ada @exa\tmple.com\n"), "ada@example.com");
+}
+
+TEST(SignInFormTest, ProvidersShownByPlatformAndTheirLogos) {
+  const std::vector<QString> configured{"password", "google.com", "apple.com"};
+  using P = SignInPlatform;
+  EXPECT_EQ(shownOAuthProviders(configured, P::windows), std::vector<QString>{"google.com"});
+  EXPECT_EQ(shownOAuthProviders(configured, P::linux), std::vector<QString>{"google.com"});
+  for (const P platform : {P::macos, P::android, P::ios}) {
+    EXPECT_EQ(shownOAuthProviders(configured, platform),
+              (std::vector<QString>{"google.com", "apple.com"}));
+  }
+  EXPECT_EQ(resolveProviderButtonAsset("google.com"), "assets/google_logo_128x.png");
+  EXPECT_EQ(resolveProviderButtonAsset("apple.com"), "assets/apple_logo_128x.png");
+  try {
+    resolveProviderButtonAsset("github.com");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "Unknown providerId github.com");
+  }
 }
 
 }  // namespace

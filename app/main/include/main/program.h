@@ -24,6 +24,7 @@ class AppManager;
 class AppManagerObject;
 class AppWindow;
 class SystemChrome;
+class TazelGoogleProvider;
 class BoxStore;
 class FirebaseAuth;
 class FirebaseFirestore;
@@ -139,6 +140,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::unique_ptr<FirebaseAuth> auth_;
   std::unique_ptr<FirebaseFirestore> firestore_;
   std::unique_ptr<FirebaseStorage> storage_;
+  std::unique_ptr<TazelGoogleProvider> googleProvider_;
   std::shared_ptr<cloud::CloudDocuments> cloud_;
   std::shared_ptr<AuthSession> session_;
   std::unique_ptr<BoxStore> boxes_;

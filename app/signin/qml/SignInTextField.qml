@@ -1,0 +1,97 @@
+import QtQuick
+import Meridale
+
+// The kit's form field: a filled box in the theme's text-field style with its label, the text,
+// an optional item at the end, and the message of its check below it.
+Column {
+    id: field
+    property string label: ""
+    property alias text: input.text
+    property bool obscured: false
+    property bool readOnly: false
+    property bool takesInput: true
+    property var autofillHints: []
+    // The check run by validate(): value → message or "".
+    property var validator: null
+    property string errorMessage: ""
+    property Item trailing: null
+    readonly property alias input: input
+    readonly property var style: Theme.textField
+    signal submitted(string text)
+    signal edited()
+
+    function validate() {
+        errorMessage = validator ? (validator(input.text) || "") : ""
+        return errorMessage === ""
+    }
+    function focusInput() { input.forceActiveFocus() }
+
+    spacing: 4
+    onTrailingChanged: if (trailing) trailing.parent = trailingSlot
+
+    Rectangle {
+        id: box
+        width: field.width
+        height: 56
+        radius: field.style.radius !== undefined ? field.style.radius : 12
+        color: field.style.filled ? field.style.fillColor : "transparent"
+        border.width: field.errorMessage !== "" || input.activeFocus ? 2 : 1
+        border.color: field.errorMessage !== "" ? Theme.colors.error
+                      : input.activeFocus ? Theme.colors.primary : Theme.colors.outlineVariant
+
+        Text {
+            id: labelText
+            x: 16
+            y: input.text !== "" || input.activeFocus ? 7 : (box.height - height) / 2
+            text: field.label
+            color: field.errorMessage !== "" ? Theme.colors.error
+                   : input.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+            font.family: Theme.fontFamily
+            font.pixelSize: input.text !== "" || input.activeFocus ? 12 : 16
+        }
+        TextInput {
+            id: input
+            objectName: "input"
+            x: 16
+            y: 25
+            width: trailingSlot.x - x - 4
+            height: 24
+            clip: true
+            enabled: field.takesInput
+            readOnly: field.readOnly
+            echoMode: field.obscured ? TextInput.Password : TextInput.Normal
+            inputMethodHints: Qt.ImhNoPredictiveText
+            color: Theme.colors.onSurface
+            selectionColor: Theme.colors.primary
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            verticalAlignment: TextInput.AlignVCenter
+            onAccepted: field.submitted(text)
+            onTextEdited: field.edited()
+        }
+        Item {
+            id: trailingSlot
+            x: box.width - width - 4
+            width: field.trailing ? field.trailing.implicitWidth : 0
+            height: box.height
+        }
+        MouseArea {
+            anchors.fill: parent
+            anchors.rightMargin: box.width - trailingSlot.x
+            enabled: field.takesInput
+            cursorShape: Qt.IBeamCursor
+            onPressed: mouse => { input.forceActiveFocus(); mouse.accepted = false }
+        }
+    }
+    Text {
+        objectName: "errorMessage"
+        x: 16
+        width: field.width - 32
+        visible: field.errorMessage !== ""
+        text: field.errorMessage
+        wrapMode: Text.Wrap
+        color: Theme.colors.error
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+    }
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include <firebase/firebase_auth.h>
+#include <firebase/session_store.h>
+#include <firebase_testing/emulators.h>
+#include <test_support/run_task.h>
+
+#include "sign_in_kit.h"
+#include "signin/sign_in_services.h"
+#include "tazel_email_form_state.h"
+#include "tazel_forgot_password_state.h"
+
+namespace meridale {
+namespace {
+
+using testing::runTask;
+
+class LocalAuth : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    try {
+      emulator.start();
+    } catch (const std::exception& error) {
+      FAIL() << error.what();
+    }
+  }
+  void TearDown() override { emulator.stop(); }
+  testing::AuthEmulator emulator;
+};
+LocalAuth* const local =
+    static_cast<LocalAuth*>(::testing::AddGlobalTestEnvironment(new LocalAuth));
+
+class SignInEmulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    local->emulator.resetAccounts();
+    auth = std::make_unique<FirebaseAuth>(testing::emulatorOptions(&local->emulator),
+                                          std::make_shared<MemorySessionStore>());
+    SignInServices::setAuth(auth.get());
+  }
+  void TearDown() override { SignInServices::setAuth(nullptr); }
+
+  // Submits through a form of that action and gives the state the flow ended in.
+  int submit(int action, const QString& email, const QString& password, bool linking = false,
+             QString* errorText = nullptr) {
+    TazelEmailFormState form;
+    form.setAction(action);
+    form.setLinking(linking);
+    form.submit(email, password);
+    EXPECT_TRUE(form.loading());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.loading(); }, 30000));
+    if (errorText) *errorText = form.errorText();
+    return form.flowState();
+  }
+
+  std::unique_ptr<FirebaseAuth> auth;
+};
+
+TEST_F(SignInEmulatorTest, RegistrationSignInAndTheirRefusals) {
+  QString error;
+  // The address is trimmed before it is sent.
+  EXPECT_EQ(submit(SignInKit::SignUp, "  ada@example.com ", "secret1"), SignInKit::UserCreated);
+  ASSERT_TRUE(auth->currentUser());
+  EXPECT_EQ(auth->currentUser()->email, "ada@example.com");
+  runTask(auth->signOut());
+
+  EXPECT_EQ(submit(SignInKit::SignIn, "ada@example.com", "secret1"), SignInKit::SignedIn);
+  runTask(auth->signOut());
+
+  const struct {
+    int action;
+    const char* email;
+    const char* password;
+    const char* shown;
+  } refusals[] = {
+      {SignInKit::SignIn, "ada@example.com", "wrong1",
+       "The password is invalid or the user does not have a password"},
+      {SignInKit::SignUp, "ada@example.com", "secret1",
+       "An account with this email already exists"},
+      {SignInKit::SignUp, "bob@example.com", "abc", "Password should be at least 6 characters"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.shown);
+    EXPECT_EQ(submit(r.action, r.email, r.password, false, &error), SignInKit::Failed);
+    EXPECT_EQ(error, r.shown);
+    EXPECT_FALSE(auth->currentUser());
+  }
+}
+
+TEST_F(SignInEmulatorTest, RegisteringWhileAnonymousOrLinkingLinksTheSameUser) {
+  const std::string anonymous = runTask(auth->signInAnonymously()).user.uid;
+  EXPECT_EQ(submit(SignInKit::SignUp, "cy@example.com", "secret1"), SignInKit::CredentialLinked);
+  ASSERT_TRUE(auth->currentUser());
+  EXPECT_EQ(auth->currentUser()->uid, anonymous);
+  EXPECT_FALSE(auth->currentUser()->isAnonymous);
+}
+
+TEST_F(SignInEmulatorTest, TheResetMailIsSentAndAnEmptyAddressShowsTheServicesError) {
+  runTask(auth->createUserWithEmailAndPassword("dee@example.com", "secret1"));
+  runTask(auth->signOut());
+
+  TazelForgotPasswordState refused;
+  refused.submit(QString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isLoading(); }, 30000));
+  EXPECT_FALSE(refused.sent());
+  EXPECT_FALSE(refused.errorText().isEmpty());
+
+  TazelForgotPasswordState request;
+  QSignalSpy ended(&request, &TazelForgotPasswordState::submitted);
+  request.submit("dee@example.com");
+  EXPECT_TRUE(request.isLoading());
+  request.submit("dee@example.com");  // ignored while the first runs
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !request.isLoading(); }, 30000));
+  EXPECT_TRUE(request.sent());
+  EXPECT_TRUE(request.errorText().isEmpty());
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_TRUE(local->emulator.latestOobCode("dee@example.com", "PASSWORD_RESET").has_value());
+}
+
+}  // namespace
+}  // namespace meridale

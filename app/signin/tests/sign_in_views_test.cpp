@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "qml_module/app_qml_module.h"
+
+namespace meridale {
+namespace {
+
+// A sign-in view in a shown window, without an authentication client: anything that reaches
+// the service fails with the unknown error.
+class SignInViewTest : public ::testing::Test {
+ protected:
+  QQuickItem* show(const char* qml, int width = 420, int height = 900) {
+    useAppQmlModule(engine);
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQuick\nimport Meridale\n") + qml,
+                      QUrl(QStringLiteral("view.qml")));
+    root.reset(qobject_cast<QQuickItem*>(component.create()));
+    EXPECT_TRUE(root) << component.errorString().toStdString();
+    if (!root) return nullptr;
+    root->setParentItem(window.contentItem());
+    root->setWidth(width);
+    window.resize(width, height);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return root.get();
+  }
+  template <typename T = QQuickItem>
+  T* find(const char* name, QObject* in = nullptr) {
+    return (in ? in : root.get())->findChild<T*>(QString::fromLatin1(name));
+  }
+  QString text(const char* name, QObject* in = nullptr) {
+    QObject* item = find<QObject>(name, in);
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+  }
+  bool shown(const char* name, QObject* in = nullptr) {
+    auto* item = find(name, in);
+    return item && item->isVisible();
+  }
+  void type(QQuickItem* field, const QString& value) { field->setProperty("text", value); }
+  void call(QObject* object, const char* method) {
+    QMetaObject::invokeMethod(object, method);
+    QCoreApplication::processEvents();
+  }
+
+  // The submit button's press: no text from a field.
+  void submit(QObject* form) {
+    QMetaObject::invokeMethod(form, "submit", Q_ARG(QVariant, QVariant()));
+    QCoreApplication::processEvents();
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+  std::unique_ptr<QQuickItem> root;
+};
+
+TEST_F(SignInViewTest, HeadingAndSwitchFollowTheModeAndASwitchEmptiesTheForm) {
+  QQuickItem* view = show("TazelLoginView { action: SignInKit.SignUp }");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(text("outline"), "HELLO THERE!");
+  EXPECT_EQ(text("title"), "Register");
+  QQuickItem* form = view->property("emailForm").value<QQuickItem*>();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(shown("confirmField", form));
+  EXPECT_FALSE(shown("forgotPasswordLink", form));
+  EXPECT_TRUE(shown("consentLine", form));
+  EXPECT_EQ(text("submitButton", form), "Register");
+  type(find("emailField", form), "ada@example.com");
+
+  call(view, "handleDifferentAuthAction");
+  EXPECT_EQ(text("outline"), "WELCOME BACK!");
+  EXPECT_EQ(text("title"), "Sign in");
+  form = view->property("emailForm").value<QQuickItem*>();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(text("emailField", form), "");
+  EXPECT_FALSE(shown("confirmField", form));
+  EXPECT_TRUE(shown("forgotPasswordLink", form));
+  EXPECT_FALSE(shown("consentLine", form));
+  EXPECT_EQ(text("submitButton", form), "Sign in");
+
+  // While the page is busy the switch does nothing.
+  view->setProperty("busy", true);
+  call(view, "handleDifferentAuthAction");
+  EXPECT_EQ(text("title"), "Sign in");
+}
+
+TEST_F(SignInViewTest, LinkingHasItsHeadingNextAndTheConsentRowButNoTermsLine) {
+  QQuickItem* view = show(R"(TazelSignInScreen {
+  height: 900
+  linking: true
+  showActionSwitch: false
+  consentBuilder: Component { Text { objectName: "consentRow"; text: "promotions" } }
+})");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(text("outline"), "LINK YOUR ACCOUNT");
+  EXPECT_EQ(text("title"), "Register");
+  EXPECT_FALSE(shown("actionSwitch"));
+  QQuickItem* form = find("emailForm");
+  ASSERT_TRUE(form);
+  // Registration while linking links the credential: the button still says "Register".
+  EXPECT_EQ(text("submitButton", form), "Register");
+  EXPECT_TRUE(shown("consentRow", form));
+  EXPECT_FALSE(shown("consentLine", form));
+  QQuickItem* linkForm = show("TazelEmailForm { action: SignInKit.Link; linking: true }");
+  EXPECT_EQ(text("submitButton", linkForm), "Next");
+  EXPECT_FALSE(shown("consentLine", linkForm));
+}
+
+TEST_F(SignInViewTest, OnlyTheGoogleButtonSitsUnderTheDividerOnThisDesktop) {
+  QQuickItem* view = show("TazelLoginView {}");
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(shown("orDivider"));
+  const QVariantList shownProviders = view->property("oauthShown").toList();
+  ASSERT_EQ(shownProviders.size(), 1);
+  EXPECT_EQ(shownProviders[0].toString(), "google.com");
+
+  // Without OAuth providers: no divider, no buttons, but the switch.
+  view = show(R"(TazelLoginView { providers: ["password"] })");
+  EXPECT_FALSE(shown("orDivider"));
+  EXPECT_FALSE(shown("oauthButtons"));
+  EXPECT_TRUE(shown("actionSwitch"));
+}
+
+TEST_F(SignInViewTest, InvalidFieldsShowTheirMessagesAndNothingIsSent) {
+  QQuickItem* form = show("TazelEmailForm { action: SignInKit.SignUp }");
+  ASSERT_TRUE(form);
+  QObject* flow = form->property("flow").value<QObject*>();
+  const struct {
+    const char* email;
+    const char* password;
+    const char* confirm;
+    const char* field;
+    const char* message;
+  } cases[] = {
+      {"", "secret1", "secret1", "emailField", "Email is required"},
+      {"ada@", "secret1", "secret1", "emailField", "Provide a valid email"},
+      {"ada@example.com", "", "", "passwordField", "Password is required"},
+      {"ada@example.com", "secret1", "", "confirmField", "Confirm your password"},
+      {"ada@example.com", "secret1", "secret2", "confirmField", "Passwords do not match"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    type(find("emailField", form), c.email);
+    type(find("passwordField", form), c.password);
+    type(find("confirmField", form), c.confirm);
+    submit(form);
+    EXPECT_EQ(find("errorMessage", find(c.field, form))->property("text").toString(), c.message);
+    EXPECT_EQ(flow->property("flowState").toInt(), 0);  // idle: nothing sent
+  }
+}
+
+TEST_F(SignInViewTest, BlanksAreDroppedAsTypedAndAnUnknownFailureOffersItsDetails) {
+  QQuickItem* form = show("TazelEmailForm { action: SignInKit.SignIn }");
+  ASSERT_TRUE(form);
+  QQuickItem* email = find("emailField", form);
+  find("input", email)->forceActiveFocus();
+  for (const char c : std::string("ada @exa mple.com")) QTest::keyClick(&window, c);
+  EXPECT_EQ(email->property("text").toString(), "ada@example.com");
+
+  // A password of blanks passes the form; the failure (no service here) shows in the line.
+  type(find("passwordField", form), "   ");
+  submit(form);
+  QObject* flow = form->property("flow").value<QObject*>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return flow->property("flowState").toInt() == 6; }, 5000));
+  EXPECT_TRUE(shown("errorLine", form));
+  EXPECT_EQ(text("errorLine", form), "An unknown error occurred");
+  EXPECT_TRUE(find("errorLine", form)->property("offersDetails").toBool());
+}
+
+TEST_F(SignInViewTest, ForgotPasswordViewRefusesABadAddressBeforeSending) {
+  QQuickItem* view = show("TazelForgotPasswordView { width: 400 }");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(text("title"), "Forgotten password");
+  EXPECT_TRUE(shown("hint"));
+  type(find("emailField"), "not-an-address");
+  QObject* reset = find<QObject>("resetButton");
+  QJSValue action = reset->property("action").value<QJSValue>();
+  action.call();
+  EXPECT_EQ(find("errorMessage", find("emailField"))->property("text").toString(),
+            "Provide a valid email");
+  QObject* request = view->property("request").value<QObject*>();
+  EXPECT_FALSE(request->property("isLoading").toBool());
+  EXPECT_FALSE(request->property("sent").toBool());
+}
+
+}  // namespace
+}  // namespace meridale
