@@ -31,14 +31,12 @@ Item {
         radius: 16
         action: buttonState.loading ? null : () => buttonState.press()
 
-        Image {
+        TazelSvg {
             anchors.centerIn: parent
             width: 24
             height: 24
             visible: !buttonState.loading
             source: SignInKit.providerAsset(button.providerId)
-            sourceSize: Qt.size(48, 48)
-            smooth: true
         }
         TazelSpinner {
             anchors.centerIn: parent

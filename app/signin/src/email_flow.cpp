@@ -51,8 +51,8 @@ QString withoutBlanks(const QString& text) {
 }
 
 QString resolveProviderButtonAsset(const QString& providerId) {
-  if (providerId == u"google.com") return QStringLiteral("assets/google_logo_128x.png");
-  if (providerId == u"apple.com") return QStringLiteral("assets/apple_logo_128x.png");
+  if (providerId == u"google.com") return QStringLiteral("assets/google_logo.svg");
+  if (providerId == u"apple.com") return QStringLiteral("assets/apple_logo.svg");
   throw std::invalid_argument("Unknown providerId " + providerId.toStdString());
 }
 

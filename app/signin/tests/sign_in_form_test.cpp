@@ -124,8 +124,8 @@ TEST(SignInFormTest, ProvidersShownByPlatformAndTheirLogos) {
     EXPECT_EQ(shownOAuthProviders(configured, platform),
               (std::vector<QString>{"google.com", "apple.com"}));
   }
-  EXPECT_EQ(resolveProviderButtonAsset("google.com"), "assets/google_logo_128x.png");
-  EXPECT_EQ(resolveProviderButtonAsset("apple.com"), "assets/apple_logo_128x.png");
+  EXPECT_EQ(resolveProviderButtonAsset("google.com"), "assets/google_logo.svg");
+  EXPECT_EQ(resolveProviderButtonAsset("apple.com"), "assets/apple_logo.svg");
   try {
     resolveProviderButtonAsset("github.com");
     ADD_FAILURE() << "no exception";

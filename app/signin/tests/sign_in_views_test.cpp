@@ -190,5 +190,55 @@ TEST_F(SignInViewTest, ForgotPasswordViewRefusesABadAddressBeforeSending) {
   EXPECT_FALSE(request->property("sent").toBool());
 }
 
+TEST_F(SignInViewTest, RebuildScopesFollowTheKeyOfTheirCurrentView) {
+  QQuickItem* root = show(R"(Item {
+  property RebuildScopeKey first: RebuildScopeKey {}
+  property RebuildScopeKey second: RebuildScopeKey {}
+  property alias a: a
+  property alias b: b
+  RebuildScope { id: a; scopeKey: first; builder: Component { Item {} } }
+  RebuildScope { id: b; scopeKey: first; builder: Component { Item {} } }
+})");
+  ASSERT_TRUE(root);
+  QObject* a = root->property("a").value<QObject*>();
+  QObject* b = root->property("b").value<QObject*>();
+  QObject* first = root->property("first").value<QObject*>();
+  QObject* second = root->property("second").value<QObject*>();
+  auto builds = [](QObject* scope) { return scope->property("builds").toInt(); };
+  auto rebuild = [](QObject* key) {
+    QMetaObject::invokeMethod(key, "rebuild");
+    QMetaObject::invokeMethod(key, "rebuild");  // one rebuild for both
+    QCoreApplication::processEvents();
+  };
+  EXPECT_EQ(builds(a), 1);
+  rebuild(first);
+  EXPECT_EQ(builds(a), 2);
+  EXPECT_EQ(builds(b), 2);
+
+  // A scope given a new key answers that key only.
+  a->setProperty("scopeKey", QVariant::fromValue(second));
+  rebuild(first);
+  EXPECT_EQ(builds(a), 2);
+  EXPECT_EQ(builds(b), 3);
+  rebuild(second);
+  EXPECT_EQ(builds(a), 3);
+
+  // A scope that has left the view is not reached.
+  delete b;
+  rebuild(first);
+  EXPECT_EQ(builds(a), 3);
+}
+
+TEST_F(SignInViewTest, ProviderButtonShowsTheSpinnerWhileItsParentSaysLoading) {
+  QQuickItem* button = show("TazelOAuthProviderButtonBase { providerId: \"google.com\" }");
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(shown("logo"));
+  EXPECT_FALSE(shown("spinner"));
+  button->setProperty("isLoading", true);
+  EXPECT_FALSE(shown("logo"));
+  EXPECT_TRUE(shown("spinner"));
+  EXPECT_EQ(find("spinner")->width(), 19);
+}
+
 }  // namespace
 }  // namespace meridale

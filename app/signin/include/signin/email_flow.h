@@ -42,8 +42,8 @@ bool isValidEmail(const QString& value);
 // What the e-mail field keeps of typed or pasted text: every blank is dropped as it arrives.
 QString withoutBlanks(const QString& text);
 
-// The logo of an OAuth provider's button; throws std::invalid_argument "Unknown providerId
-// <id>" for any provider but Google and Apple.
+// The logo of an OAuth provider's button (our own drawings, as SVG); throws std::invalid_argument
+// "Unknown providerId <id>" for any provider but Google and Apple.
 QString resolveProviderButtonAsset(const QString& providerId);
 
 // The kinds of platforms the provider list is filtered by.
