@@ -68,5 +68,7 @@ Window {
         SettingsGalleryPage { dark: false }
         SettingsGalleryPage { dark: true }
         SignInKitPage {}
+        EntityPage { dark: false }
+        EntityPage { dark: true }
     }
 }

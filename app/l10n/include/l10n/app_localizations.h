@@ -332,6 +332,7 @@ class AppLocalizations {
   QString entityUiEventNext(const QString& duration) const;
   QString entityUiGoToSettings() const;
   QString entityUiImportFromContacts() const;
+  QString entityUiContactsUnavailable() const;
   QString entityUiLoadMore() const;
   QString entityUiLocationRequired() const;
   QString entityUiMedian() const;
@@ -344,6 +345,7 @@ class AppLocalizations {
   QString entityUiNameOptions() const;
   QString entityUiNameOptionsDescription() const;
   QString entityUiNameTypeYourOwn() const;
+  QString entityUiNameUnknown() const;
   QString entityUiNeedMoreResults() const;
   QString entityUiNoLocationsFound() const;
   QString entityUiOk() const;
@@ -682,8 +684,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 653;
-  static constexpr int kSlotCount = 663;
+  static constexpr int kKeyCount = 655;
+  static constexpr int kSlotCount = 665;
 
  private:
   QString text(int slot) const;

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import Meridale
+
+// "/create": where, then who. The first page picks the location; Next makes the entity and
+// slides (200 ms) to the second page with name, picture, icon, colour and tags; Save writes it
+// and goes home. Back steps back, or leaves; it is ignored while the pager slides.
+CustomScaffold {
+    id: page
+    property var initialSearchText: undefined
+    readonly property alias pageState: pageState
+    property var colors: Theme.colors
+
+    systemTitle: pageState.texts.entityAddSystemTitle
+    appBar: AdaptiveAppBar {
+        title: pageState.texts.entityAddSystemTitle
+        leading: TazelBackButton {
+            popTarget: ({routeName: "/home", title: pageState.texts.homeSystemTitle})
+            backAction: function() { page.back() }
+        }
+    }
+
+    AddEntityPageState {
+        id: pageState
+        onMessage: function(text) { snack.show(text) }
+        onPickFailed: snack.show(pageState.texts.entityUiPickImageError)
+        onPageChanged: slide.to = -pageState.page * pager.width
+    }
+    Component.onCompleted: pageState.started()
+
+    function back() {
+        const action = pageState.back()
+        if (action === AddEntityPageState.SteppedBack) {
+            slide.restart()
+        } else if (action === AddEntityPageState.Leave) {
+            if (AppRouter.canPop()) {
+                AppRouter.pop()
+            } else {
+                FrameContext.setSystemTitle(pageState.texts.homeSystemTitle)
+                AppRouter.goNamed("/home")
+            }
+        }
+    }
+    function next() {
+        if (pageState.next()) slide.restart()
+    }
+
+    Item {
+        id: pager
+        anchors.fill: parent
+        clip: true
+        NumberAnimation {
+            id: slide
+            target: pages
+            property: "x"
+            duration: 200
+            easing.type: Easing.InOutCubic
+            onRunningChanged: pageState.pagerMoving = running
+        }
+        Row {
+            id: pages
+            height: parent.height
+            Item {
+                width: pager.width
+                height: pager.height
+                Flickable {
+                    anchors { fill: parent; bottomMargin: nextButton.height + 32 }
+                    contentHeight: whereColumn.implicitHeight + 32
+                    clip: true
+                    Column {
+                        id: whereColumn
+                        x: 16; y: 16
+                        width: parent.width - 32
+                        spacing: 12
+                        LocationSelectorField {
+                            objectName: "locationField"
+                            width: parent.width
+                            location: pageState.location
+                            // The home search's text seeds the search until a place is chosen.
+                            initialSearchText: pageState.hasLocation ? "" : (page.initialSearchText || "")
+                            openSearchOnInit: pageState.openSearch
+                            backgroundColor: "transparent"
+                            onLocationChosen: function(location) { pageState.setLocation(location) }
+                        }
+                    }
+                }
+                PrimaryButton {
+                    id: nextButton
+                    objectName: "nextButton"
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+                    fillWidth: true
+                    hapticFeedback: true
+                    text: pageState.texts.onboardingNextAction
+                    action: pageState.hasLocation ? function() { page.next() } : null
+                }
+            }
+            Item {
+                width: pager.width
+                height: pager.height
+                Flickable {
+                    anchors { fill: parent; bottomMargin: saveButton.height + 32 }
+                    contentHeight: fields.implicitHeight + 32
+                    clip: true
+                    EntityFormFields {
+                        id: fields
+                        x: 16; y: 16
+                        width: parent.width - 32
+                        formState: pageState
+                        colors: page.colors
+                        onPhotoOptionsRequested: page.showPhotoOptions()
+                        onNameOptionsRequested: page.showNameOptions()
+                    }
+                }
+                PrimaryButton {
+                    id: saveButton
+                    objectName: "saveButton"
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+                    fillWidth: true
+                    hapticFeedback: true
+                    text: pageState.texts.entitySaveButton
+                    action: function() {
+                        return pageState.save().then(function(saved) { if (saved) AppRouter.go("/home") })
+                    }
+                }
+            }
+        }
+        SnackBar {
+            id: snack
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            colors: page.colors
+        }
+    }
+
+    Component { id: photoSheet; PhotoOptionsBottomSheet {} }
+    Component { id: nameSheet; NameOptionsBottomSheet {} }
+    function showPhotoOptions() {
+        const route = Sheets.showStupidBottomSheet(page, photoSheet, {}, {
+            photoSource: pageState.photoSource, entity: pageState.entity, formState: pageState,
+            texts: pageState.texts })
+        if (route) route.finished.connect(function(answer) { if (answer) pageState.photoSource = answer })
+    }
+    function showNameOptions() {
+        const route = Sheets.showStupidBottomSheet(page, nameSheet, {}, {
+            nameSource: pageState.nameSource, entity: pageState.entity, texts: pageState.texts })
+        if (route) route.finished.connect(function(answer) { if (answer) pageState.nameSource = answer })
+    }
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import Meridale
+
+// The add and edit pages' round picture (radius 24): the colour's gradient, the picture the
+// photo source gives, the icon (a camera without one). A click opens the photo options; a
+// secondary click offers Paste and Upload; one picture file dragged over darkens it with an
+// upload icon and is uploaded when dropped.
+Item {
+    id: avatar
+    property var formState: null
+    property var colors: Theme.colors
+    property bool dragging: false
+    signal photoOptionsRequested()
+
+    implicitWidth: 48
+    implicitHeight: 48
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        antialiasing: true
+        gradient: Gradient {
+            GradientStop { position: 0; color: avatar.formState && avatar.formState.avatarHasColor ? avatar.formState.avatarTop : avatar.colors.onSurface }
+            GradientStop { position: 1; color: avatar.formState && avatar.formState.avatarHasColor ? avatar.formState.avatarBottom : avatar.colors.onSurface }
+        }
+    }
+    Image {
+        id: picture
+        anchors.fill: parent
+        visible: source !== ""
+        source: avatar.formState ? avatar.formState.avatarPhotoUrl : ""
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        layer.enabled: false
+    }
+    TazelIcon {
+        anchors.centerIn: parent
+        name: avatar.formState ? avatar.formState.avatarIcon : "photo_camera"
+        size: 20
+        color: avatar.formState && avatar.formState.avatarIconColor !== undefined ? avatar.formState.avatarIconColor
+               : Qt.rgba(avatar.colors.onSurface.r, avatar.colors.onSurface.g, avatar.colors.onSurface.b, 0.5)
+    }
+    Rectangle {
+        objectName: "dragOverlay"
+        anchors.fill: parent
+        radius: width / 2
+        visible: avatar.dragging
+        color: Qt.rgba(0, 0, 0, 0.8)
+        TazelIcon { anchors.centerIn: parent; name: "upload"; size: 20; color: avatar.colors.onSecondaryContainer }
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: function(mouse) {
+            if (mouse.button === Qt.RightButton) menu.popup()
+            else avatar.photoOptionsRequested()
+        }
+    }
+    Menu {
+        id: menu
+        MenuItem {
+            text: avatar.formState ? avatar.formState.texts.entityPasteAction : ""
+            onTriggered: if (avatar.formState) avatar.formState.pasteFromClipboard(avatar)
+        }
+        MenuItem {
+            text: avatar.formState ? avatar.formState.texts.entityUploadAction : ""
+            onTriggered: if (avatar.formState) avatar.formState.pickImage(avatar)
+        }
+    }
+    DropArea {
+        anchors.fill: parent
+        onEntered: function(drag) {
+            const ok = avatar.formState !== null && avatar.formState.allowDrop(drag.urls, drag.formats, drag.supportedActions)
+            drag.accepted = ok
+            if (ok) avatar.dragging = true
+        }
+        onExited: avatar.dragging = false
+        onDropped: function(drop) {
+            avatar.dragging = false
+            if (!avatar.formState) return
+            drop.acceptProposedAction()
+            const data = {}
+            for (const format of drop.formats)
+                if (format.startsWith("image/")) data[format] = drop.getDataAsArrayBuffer(format)
+            const urls = drop.urls
+            Qt.callLater(function() { avatar.formState.dropImage(avatar, urls, data) })
+        }
+    }
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <core/location/timezone_model.h>
+#include <services/app_manager_object.h>
+#include <shell/page_args.h>
+#include <test_support/event_loop.h>
+
+#include "entity/add_entity_page_state.h"
+#include "entity/edit_entity_page_state.h"
+#include "qml_module/app_qml_module.h"
+#include "store_fixture.h"
+
+namespace meridale {
+namespace {
+
+using testing::drainEvents;
+using testing::finish;
+using testing::makeAccount;
+using testing::makeEntity;
+
+// The pages over a signed-in store that the views' AppManager follows. Each test also leaves a
+// picture of the page in the build folder for people to look at.
+class EntityPageViewsTest : public testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    auth->user = SessionUser{"u1", false};
+    seedServer("u1", makeAccount("u1", {"e1"}, {{"e1", {"work"}}}), makeEntity("u1", "Me", {"u1"}),
+               {makeEntity("e1", "Alice", {"u1"})});
+    cloud->autoAck = true;
+    ASSERT_TRUE(finish(store->init(true)));
+    AppManagerObject::instance()->setStore(store);
+    useAppQmlModule(engine);
+    window.resize(420, 760);
+  }
+  void TearDown() override {
+    delete page;
+    AppManagerObject::instance()->setStore(nullptr);
+    StoreTest::TearDown();
+  }
+
+  QQuickItem* load(const QString& type, const QVariantMap& properties = {}) {
+    QQmlComponent component(&engine);
+    component.setData(
+        ("import QtQuick\nimport Meridale\n" + type + " { width: 420; height: 760 }").toUtf8(),
+        QUrl(QStringLiteral("p.qml")));
+    page = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
+    EXPECT_NE(page, nullptr) << component.errorString().toStdString();
+    if (page == nullptr) return nullptr;
+    page->setParentItem(window.contentItem());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    drainEvents();
+    return page;
+  }
+  void shot(const char* name) {
+    drainEvents();
+    window.grabWindow().save(QStringLiteral("%1.png").arg(QLatin1String(name)));
+  }
+  static QQuickItem* named(QQuickItem* root, const QString& name) {
+    for (QQuickItem* child : root->childItems()) {
+      if (child->objectName() == name) return child;
+      if (QQuickItem* found = named(child, name)) return found;
+    }
+    return nullptr;
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+  QQuickItem* page = nullptr;
+};
+
+TEST_F(EntityPageViewsTest, AddPageSavesTheNewEntityOnce) {
+  ASSERT_TRUE(load("AddEntityPageWrapper", {{"initialSearchText", "tok"}}));
+  auto* state = page->property("pageState").value<AddEntityPageState*>();
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(state->openSearch());
+  state->setLocationModel(std::make_shared<const TimezoneModel>("Asia/Tokyo"));
+  shot("entity_add_where");
+  ASSERT_TRUE(state->next());
+  state->setNameText("Kenji");
+  state->setTags({"work"});
+  shot("entity_add_who");
+  EXPECT_TRUE(finish(state->saveTask()));
+  drainEvents();
+  int copies = 0;
+  for (const auto& entity : store->entities())
+    if (entity.id() == state->entity()->id()) ++copies;
+  EXPECT_EQ(copies, 1);
+}
+
+TEST_F(EntityPageViewsTest, EditPageLoadsByIdAndShowsTheForm) {
+  EntityPageArgs args{"e1", nullptr, false, false};
+  ASSERT_TRUE(load("EditEntityPage", {{"args", QVariant::fromValue(args)}}));
+  auto* state = page->property("pageState").value<EditEntityPageState*>();
+  ASSERT_NE(state, nullptr);
+  drainEvents();
+  ASSERT_TRUE(state->hasEntity());
+  EXPECT_EQ(state->nameText(), "Alice");
+  EXPECT_EQ(state->tags(), QStringList{"work"});
+  EXPECT_EQ(state->systemTitle(), "Edit Alice");
+  shot("entity_edit");
+}
+
+}  // namespace
+}  // namespace meridale

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <test_support/event_loop.h>
+
+#include "qml_module/app_qml_module.h"
+
+namespace meridale {
+namespace {
+
+class EntityViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useAppQmlModule(engine);
+    window.resize(420, 700);
+  }
+
+  QQuickItem* load(const QByteArray& qml) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("e.qml")));
+    auto* item = qobject_cast<QQuickItem*>(component.create());
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (item == nullptr) return nullptr;
+    item->setParentItem(window.contentItem());
+    item->setParent(window.contentItem());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return item;
+  }
+  static QList<QQuickItem*> descendants(QQuickItem* root) {
+    QList<QQuickItem*> out;
+    for (QQuickItem* child : root->childItems()) {
+      out.push_back(child);
+      out += descendants(child);
+    }
+    return out;
+  }
+  static QQuickItem* named(QQuickItem* root, const QString& name) {
+    for (QQuickItem* item : descendants(root))
+      if (item->objectName() == name) return item;
+    return nullptr;
+  }
+  void click(QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    testing::drainEvents();
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+};
+
+TEST_F(EntityViewsTest, SelectorsReportTheTappedKeyAndNoneForTheSelectedOne) {
+  QQuickItem* icons = load("EntityIconSelector { width: 400 }");
+  ASSERT_TRUE(icons);
+  QSignalSpy changed(icons, SIGNAL(changed(QString)));
+  QStringList order;
+  for (QQuickItem* item : descendants(icons))
+    if (item->objectName().startsWith("icon_")) order << item->objectName().mid(5);
+  EXPECT_EQ(order, (QStringList{"face1", "face2", "face3", "face4", "face5", "face6", "holiday",
+                                "birthday", "anniversary", "work", "school", "travel", "shopping",
+                                "sports"}));
+  click(named(icons, "icon_work"));
+  icons->setProperty("selectedKey", "work");
+  click(named(icons, "icon_work"));
+  ASSERT_EQ(changed.size(), 2);
+  EXPECT_EQ(changed[0][0].toString(), "work");
+  EXPECT_EQ(changed[1][0].toString(), "");
+
+  QQuickItem* colors = load("EntityColorSelector { width: 400; y: 200; selectedKey: \"nope\" }");
+  QSignalSpy colorChanged(colors, SIGNAL(changed(QString)));
+  int count = 0;
+  for (QQuickItem* item : descendants(colors))
+    if (item->objectName().startsWith("color_")) ++count;
+  EXPECT_EQ(count, 11);
+  click(named(colors, "color_tomato"));
+  ASSERT_EQ(colorChanged.size(), 1);
+  EXPECT_EQ(colorChanged[0][0].toString(), "tomato");
+}
+
+TEST_F(EntityViewsTest, TagsSectionTogglesBySubmitAndByChip) {
+  QQuickItem* section = load("TagsSection { width: 400; tags: [\"trip\"] }");
+  ASSERT_TRUE(section);
+  QSignalSpy edited(section, SIGNAL(tagsEdited(QVariant)));
+  ASSERT_NE(named(section, "chip_trip"), nullptr);
+  EXPECT_FALSE(named(section, "addTagButton")->property("active").toBool());
+
+  auto* field = section->property("field").value<QQuickItem*>();
+  field->forceActiveFocus();
+  for (const char c : std::string("Work Trip")) QTest::keyClick(&window, c);
+  EXPECT_EQ(field->property("text").toString(), "work-trip");
+  EXPECT_TRUE(named(section, "addTagButton")->property("active").toBool());
+  QTest::keyClick(&window, Qt::Key_Return);
+  ASSERT_EQ(edited.size(), 1);
+  EXPECT_EQ(edited[0][0].toStringList(), (QStringList{"trip", "work-trip"}));
+  EXPECT_EQ(field->property("text").toString(), "");
+
+  click(named(section, "chip_trip"));
+  ASSERT_EQ(edited.size(), 2);
+  EXPECT_EQ(edited[1][0].toStringList(), QStringList{});
+}
+
+TEST_F(EntityViewsTest, AvatarHighlightsOnlyForOneDroppablePicture) {
+  QQuickItem* avatar =
+      load("EntityPictureAvatar { x: 20; y: 20; formState: EditEntityPageState {} }");
+  ASSERT_TRUE(avatar);
+  QQuickItem* overlay = named(avatar, "dragOverlay");
+  const QPoint at = avatar->mapToScene(QPointF(24, 24)).toPoint();
+  struct Case {
+    const char* name;
+    QList<QUrl> urls;
+    QString text;
+    bool highlighted;
+  };
+  const Case cases[] = {
+      {"one picture", {QUrl::fromLocalFile("/tmp/a.png")}, {}, true},
+      {"two pictures",
+       {QUrl::fromLocalFile("/tmp/a.png"), QUrl::fromLocalFile("/tmp/b.png")},
+       {},
+       false},
+      {"text only", {}, "hello", false},
+  };
+  for (const Case& c : cases) {
+    QMimeData data;
+    if (!c.urls.isEmpty()) data.setUrls(c.urls);
+    if (!c.text.isEmpty()) data.setText(c.text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window, &enter);
+    testing::drainEvents();
+    EXPECT_EQ(overlay->isVisible(), c.highlighted) << c.name;
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&window, &leave);
+    testing::drainEvents();
+    EXPECT_FALSE(overlay->isVisible()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace meridale
