@@ -23,7 +23,7 @@ CustomScaffold {
     AddEntityPageState {
         id: pageState
         onMessage: function(text) { snack.show(text) }
-        onPickFailed: snack.show(pageState.texts.entityUiPickImageError)
+        onPickFailed: pickError.open()
         onPageChanged: slide.to = -pageState.page * pager.width
     }
     Component.onCompleted: pageState.started()
@@ -131,6 +131,7 @@ CustomScaffold {
         }
     }
 
+    PickImageErrorDialog { id: pickError; texts: pageState.texts; colors: page.colors }
     Component { id: photoSheet; PhotoOptionsBottomSheet {} }
     Component { id: nameSheet; NameOptionsBottomSheet {} }
     function showPhotoOptions() {

@@ -15,7 +15,7 @@ Item {
         id: pageState
         args: page.args
         onMessage: function(text) { snack.show(text) }
-        onPickFailed: snack.show(pageState.texts.entityUiPickImageError)
+        onPickFailed: pickError.open()
     }
     Component.onCompleted: pageState.start()
 
@@ -92,6 +92,7 @@ Item {
         }
     }
 
+    PickImageErrorDialog { id: pickError; texts: pageState.texts; colors: page.colors }
     Component { id: photoSheet; PhotoOptionsBottomSheet {} }
     Component { id: nameSheet; NameOptionsBottomSheet {} }
     function showPhotoOptions() {

@@ -78,7 +78,7 @@ Item {
                         selected: modelData.source !== "" && modelData.source === content.photoSource
                         onTapped: {
                             if (modelData.kind === "pick") {
-                                if (content.formState) content.formState.pickImage(content).then(content.uploaded)
+                                if (content.formState) content.formState.pickImage(content, true).then(content.uploaded)
                             } else {
                                 content.answer(modelData.source)
                             }

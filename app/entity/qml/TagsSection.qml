@@ -100,18 +100,14 @@ Column {
 
         Repeater {
             model: sectionState.chips
-            delegate: Rectangle {
+            delegate: Item {
                 id: chip
                 required property var modelData
                 objectName: "chip_" + modelData.tag
                 readonly property bool selected: modelData.selected
                 readonly property int count: modelData.count
-                height: 32
-                width: chipRow.implicitWidth + 20
-                radius: height / 2
-                antialiasing: true
-                color: selected ? Qt.rgba(section.colors.primary.r, section.colors.primary.g, section.colors.primary.b, 0.25)
-                                : Qt.rgba(section.colors.onSurface.r, section.colors.onSurface.g, section.colors.onSurface.b, 0.08)
+                width: tagChip.implicitWidth
+                height: tagChip.implicitHeight
                 opacity: 0
                 transform: Translate { id: slide; y: 10 }
                 Component.onCompleted: appear.start()
@@ -120,27 +116,17 @@ Column {
                     NumberAnimation { target: chip; property: "opacity"; to: 1; duration: 300; easing.type: Easing.InOutQuart }
                     NumberAnimation { target: slide; property: "y"; to: 0; duration: 300; easing.type: Easing.InOutQuart }
                 }
-                Row {
-                    id: chipRow
-                    anchors.centerIn: parent
-                    spacing: 6
-                    TazelIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: chip.selected ? "check_circle" : "sell"
-                        size: 16
-                        color: chip.selected ? section.colors.primary : section.colors.onSurfaceVariant
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: chip.modelData.tag
-                        color: section.colors.onSurface
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                    }
+                TagChip {
+                    id: tagChip
+                    tag: chip.modelData.tag
+                    selected: chip.selected
+                    tapAction: function() { section.tagsEdited(sectionState.toggled(chip.modelData.tag)) }
+                    trailing: chip.count > 1 ? badge : null
+                }
+                Component {
+                    id: badge
                     Rectangle {
                         objectName: "badge"
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: chip.count > 1
                         width: Math.max(18, badgeText.implicitWidth + 8)
                         height: 18
                         radius: 9
@@ -154,11 +140,6 @@ Column {
                             font.pixelSize: 10
                         }
                     }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: section.tagsEdited(sectionState.toggled(chip.modelData.tag))
                 }
             }
         }

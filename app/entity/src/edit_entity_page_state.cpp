@@ -177,7 +177,8 @@ void EditEntityPageState::onStoredEntity(const Entity& entity) {
   }
   initializeFields(entity);
   if (wasTouched("name")) nameText_ = name;
-  if (wasTouched("tags")) tags_ = tags;
+  // The tags are read from the account once, when the page starts.
+  tags_ = tags;
   if (wasTouched("photoSource")) photoSource_ = photoSource;
   if (wasTouched("nameSource")) nameSource_ = nameSource;
   if (wasTouched("location")) location_ = location;

@@ -298,14 +298,16 @@ bool EntityFormState::allowDrop(const QList<QUrl>& urls, const QStringList& form
   return allowDropSession(urls, formats, Qt::DropActions(supportedActions));
 }
 
-QCoro::QmlTask EntityFormState::pickImage(QQuickItem* context) {
-  return [](QPointer<EntityFormState> self, QPointer<QQuickItem> context) -> QCoro::Task<bool> {
+QCoro::QmlTask EntityFormState::pickImage(QQuickItem* context, bool asPng) {
+  return [](QPointer<EntityFormState> self, QPointer<QQuickItem> context,
+            bool asPng) -> QCoro::Task<bool> {
     std::optional<PictureFile> file;
     try {
       QCoro::Task<std::optional<QString>> picking = ImagePicker::instance().pickImageFile();
       std::optional<QString> path = co_await std::move(picking);
       if (!path) co_return false;
       file = readPickedImage(*path);
+      if (asPng) file->name = QFileInfo(file->name).completeBaseName() + ".png";
     } catch (const std::exception& error) {
       qWarning("pickImage: %s", error.what());
       if (self) emit self->pickFailed();
@@ -314,7 +316,7 @@ QCoro::QmlTask EntityFormState::pickImage(QQuickItem* context) {
     if (!self) co_return false;
     QCoro::Task<bool> uploading = self->uploadAvatar(context, std::move(file));
     co_return co_await std::move(uploading);
-  }(this, context);
+  }(this, context, asPng);
 }
 
 QCoro::QmlTask EntityFormState::pasteFromClipboard(QQuickItem* context) {

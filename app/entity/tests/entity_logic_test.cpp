@@ -62,7 +62,9 @@ Account accountWithTags(EntityTags tags) {
 TEST(TagChipsTest, CountsEachEntityOnceAndOrdersByFirstOccurrence) {
   const Account account =
       accountWithTags({{"a", {"work", "home"}}, {"b", {"work"}}, {"edited", {"trip", "work"}}});
-  // A new entity choosing "work": two others hold it, so three.
+  // A new entity choosing a tag that two others hold: badge 3.
+  const Account two = accountWithTags({{"a", {"work"}}, {"b", {"work"}}});
+  EXPECT_EQ(tagChips(&two, {"work"}, "").front(), (TagChipEntry{"work", 3, true}));
   auto chips = tagChips(&account, {"work"}, "");
   ASSERT_EQ(chips.size(), 3u);
   EXPECT_EQ(chips[0], (TagChipEntry{"work", 4, true}));  // a, b, edited's stored list, this one

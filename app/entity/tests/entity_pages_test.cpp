@@ -6,6 +6,7 @@
 
 #include "entity/add_entity_page_state.h"
 #include "entity/edit_entity_page_state.h"
+#include "entity/image_picker.h"
 #include "store_fixture.h"
 
 namespace meridale {
@@ -180,6 +181,36 @@ TEST_F(EntityPagesTest, EditPictureWhoseEntityWriteFailsIsReportedAsAFailure) {
   EXPECT_EQ(page.photoSource(), "icon");
   EXPECT_EQ(page.storedEntity()->photoUrl(), std::nullopt);
   EXPECT_EQ(std::count(effects->log.begin(), effects->log.end(), "entity_picture_changed"), 0);
+}
+
+class OnePickPicker : public ImagePicker {
+ public:
+  explicit OnePickPicker(std::optional<QString> path) : path_(std::move(path)) {}
+  QCoro::Task<std::optional<QString>> pickImageFile() override {
+    co_return std::optional<QString>(path_);
+  }
+
+ private:
+  std::optional<QString> path_;
+};
+
+TEST_F(EntityPagesTest, PickedFilesOfOtherFormatsShowTheErrorAndCancelShowsNothing) {
+  AddEntityPageState page;
+  wire(page);
+  page.setLocationModel(std::make_shared<const TimezoneModel>("Asia/Tokyo"));
+  ASSERT_TRUE(page.next());
+  QSignalSpy failed(&page, &EntityFormState::pickFailed);
+  const std::pair<std::optional<QString>, int> cases[] = {{QString("/tmp/a.webp"), 1},
+                                                          {std::nullopt, 0}};
+  for (const auto& [path, failures] : cases) {
+    failed.clear();
+    ImagePicker::setInstance(std::make_shared<OnePickPicker>(path));
+    auto task = page.pickImage(nullptr);
+    drainEvents();
+    EXPECT_EQ(failed.size(), failures);
+  }
+  ImagePicker::setInstance(nullptr);
+  EXPECT_TRUE(uploads.empty());
 }
 
 TEST_F(EntityPagesTest, EditPageOfAMissingEntityShowsTheLoadError) {

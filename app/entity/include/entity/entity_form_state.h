@@ -100,8 +100,9 @@ class EntityFormState : public QObject {
   // The name a source gives for the entity ("" for none), for the name sheet's answer.
   Q_INVOKABLE QString nameForSource(const QString& source) const;
 
-  // Picture operations; each answers true when a picture was uploaded and taken.
-  Q_INVOKABLE QCoro::QmlTask pickImage(QQuickItem* context);
+  // Picture operations; each answers true when a picture was uploaded and taken. `asPng`
+  // stores a picked picture as PNG whatever its format (the photo options sheet's way).
+  Q_INVOKABLE QCoro::QmlTask pickImage(QQuickItem* context, bool asPng = false);
   Q_INVOKABLE QCoro::QmlTask pasteFromClipboard(QQuickItem* context);
   // A drop's URLs and, for drops without a file, its picture data by MIME type.
   Q_INVOKABLE QCoro::QmlTask dropImage(QQuickItem* context, const QList<QUrl>& urls,
