@@ -64,6 +64,7 @@
 #include <updates/update_startup.h>
 #include <upload/cloud_storage_service.h>
 
+#include <reminders_ui/reminders_view_services.h>
 #include <views/time_controls.h>
 #include <window/app_window.h>
 #include <window/platform_tray_helper.h>
@@ -71,7 +72,6 @@
 #include <window/qt_system_tray.h>
 #include <window/qt_window_manager.h>
 #include <window/system_manager.h>
-#include <reminders_ui/reminders_view_services.h>
 
 #include "reminder_sheets.h"
 

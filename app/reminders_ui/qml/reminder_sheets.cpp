@@ -65,11 +65,11 @@ BottomSheetRoute* SetReminderBottomSheet::show(QQuickItem* context, ZoneLocation
   QQmlComponent* component = componentFor(context, "SetReminderBottomSheet.qml", state);
   BottomSheetOptions options;
   options.originateAboveBottomViewInset = true;
-  BottomSheetRoute* route =
-      component ? showStupidBottomSheet(context, component, options,
-                                        {{"sheetState", QVariant::fromValue(state)},
-                                         {"themeMode", themeModeFor(context)}})
-                : nullptr;
+  BottomSheetRoute* route = component
+                                ? showStupidBottomSheet(context, component, options,
+                                                        {{"sheetState", QVariant::fromValue(state)},
+                                                         {"themeMode", themeModeFor(context)}})
+                                : nullptr;
   if (route == nullptr) {
     delete state;
     return nullptr;
