@@ -14,7 +14,7 @@
 #include <l10n/localizations_delegate.h>
 
 #include "frames/frame_scheduler.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/sheet_host_scene.h"
 #include "reminder_sheets.h"
 #include "reminders_fixture.h"
 #include "reminders_page_state.h"
@@ -63,33 +63,11 @@ class ReminderViewsTest : public ::testing::Test {
     RemindersViewServices::set(services);
     WorldMap::setLocalLocation(WorldMap::getLocation("Europe/Paris"));
 
-    useAppQmlModule(engine);
     scope.setLocale(AppLocale("en"));
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Item {
-  width: 420; height: 760
-  property alias host: host
-  property alias page: page
-  Item { id: page; anchors.fill: parent }
-  BottomSheetHost { id: host; anchors.fill: parent }
-})",
-                      QUrl(QStringLiteral("reminders.qml")));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    root->setParent(&scope);
-    host = root->property("host").value<BottomSheetHost*>();
-    host->setScheduler(&frames);
-    page = root->property("page").value<QQuickItem*>();
-    root->setParentItem(window.contentItem());
-    window.resize(420, 760);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NO_FATAL_FAILURE(scene.show(&scope, QSize(420, 760)));
   }
   void TearDown() override {
-    root->setParent(nullptr);
-    root.reset();
+    scene.tearDown();
     RemindersViewServices::set({});
     WorldMap::setLocalLocation(nullptr);
   }
@@ -109,12 +87,11 @@ Item {
   FakeClock clock = FakeClock::atMillis(kNow);
   testing::RemindersFixture fixture{clock};
   LocalizationScope scope{appLocalizationsDelegates()};
-  QQmlEngine engine;
-  FrameScheduler frames{FrameScheduler::Manual{}};
-  QQuickWindow window;
-  std::unique_ptr<QQuickItem> root;
-  BottomSheetHost* host = nullptr;
-  QQuickItem* page = nullptr;
+  testing::SheetHostScene scene;
+  QQmlEngine& engine = scene.engine;
+  FrameScheduler& frames = scene.frames;
+  std::unique_ptr<QQuickItem>& root = scene.root;
+  QQuickItem*& page = scene.page;
 };
 
 TEST_F(ReminderViewsTest, SheetSavesARolledOverReminderAndConfirmsItsRealFireTime) {

@@ -15,7 +15,7 @@
 #include <l10n/localizations_delegate.h>
 #include <tazel_logger_testing/log_recorder.h>
 
-#include "sheet_host_scene.h"
+#include "qml_testing/sheet_host_scene.h"
 #include "upload/cloud_storage_service.h"
 
 namespace meridale {

@@ -17,7 +17,7 @@
 #include <firebase_testing/emulators.h>
 #include <test_support/run_task.h>
 
-#include "sheet_host_scene.h"
+#include "qml_testing/sheet_host_scene.h"
 #include "upload/cloud_storage_service.h"
 #include "upload/image_encoding.h"
 #include "upload/picture_preparation.h"

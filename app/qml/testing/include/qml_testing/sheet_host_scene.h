@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSize>
 #include <QTest>
 
 #include <memory>
@@ -15,32 +16,32 @@
 
 namespace meridale::testing {
 
-// Where the upload sheet shows in these tests: a 400 × 700 window holding a page and a bottom-sheet
-// host over it, the host's motion on a manual frame scheduler the test steps.
+// Where bottom sheets show in view tests: a window (400 × 700 unless given) holding a page and a
+// bottom-sheet host over it, the host's motion on a manual frame scheduler the test steps.
 struct SheetHostScene {
   // Builds and shows the scene (call through ASSERT_NO_FATAL_FAILURE). `objectParent`, when
   // given, becomes the views' object parent (a localisation scope the views look up).
-  void show(QObject* objectParent = nullptr) {
+  void show(QObject* objectParent = nullptr, QSize size = QSize(400, 700)) {
     useAppQmlModule(engine);
     QQmlComponent component(&engine);
     component.setData(R"(import QtQuick
 import Meridale
 Item {
-  width: 400; height: 700
   property alias host: host
   property alias page: page
   Item { id: page; anchors.fill: parent }
   BottomSheetHost { id: host; anchors.fill: parent }
 })",
-                      QUrl(QStringLiteral("upload.qml")));
+                      QUrl(QStringLiteral("sheet_host_scene.qml")));
     root.reset(qobject_cast<QQuickItem*>(component.create()));
     ASSERT_TRUE(root) << component.errorString().toStdString();
     if (objectParent != nullptr) root->setParent(objectParent);
     host = root->property("host").value<BottomSheetHost*>();
     host->setScheduler(&frames);
     page = root->property("page").value<QQuickItem*>();
+    root->setSize(size);
     root->setParentItem(window.contentItem());
-    window.resize(400, 700);
+    window.resize(size);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
