@@ -7,7 +7,7 @@
 
 #include <firebase/firebase_auth.h>
 #include <firebase/session_store.h>
-#include <firebase_testing/emulators.h>
+#include <firebase_testing/auth_environment.h>
 #include <test_support/run_task.h>
 
 #include "sign_in_kit.h"
@@ -20,20 +20,7 @@ namespace {
 
 using testing::runTask;
 
-class LocalAuth : public ::testing::Environment {
- public:
-  void SetUp() override {
-    try {
-      emulator.start();
-    } catch (const std::exception& error) {
-      FAIL() << error.what();
-    }
-  }
-  void TearDown() override { emulator.stop(); }
-  testing::AuthEmulator emulator;
-};
-LocalAuth* const local =
-    static_cast<LocalAuth*>(::testing::AddGlobalTestEnvironment(new LocalAuth));
+testing::AuthEmulatorEnvironment* const local = testing::addAuthEmulatorEnvironment();
 
 class SignInEmulatorTest : public ::testing::Test {
  protected:
