@@ -254,6 +254,7 @@ class AppLocalizations {
   QString entityDeleteDialogMessage() const;
   QString entityDeleteDialogTitle() const;
   QString entityDeleteEntryAction() const;
+  QString entityDeleteError() const;
   QString entityDetailsTitle() const;
   QString entityEditSaveError() const;
   QString entityEditSaveErrorShort() const;
@@ -684,8 +685,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 655;
-  static constexpr int kSlotCount = 665;
+  static constexpr int kKeyCount = 656;
+  static constexpr int kSlotCount = 666;
 
  private:
   QString text(int slot) const;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <qcoro/qcoroqmltask.h>
+#include <QObject>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+#include <core/model/entity.h>
+
+namespace meridale {
+
+class AppManager;
+class Box;
+
+// The coordinates sheet of the details page: the field's first text, the validator, and the
+// save and clear writes. A write the cloud refuses keeps the sheet open with a message, instead
+// of closing it as if the coordinates had been stored.
+class CoordinateDialogState : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QVariant entity READ entityJson WRITE setEntityJson NOTIFY changed)
+  Q_PROPERTY(QString initialText READ initialText NOTIFY changed)
+  // Only a location opened with both coordinates offers to clear them.
+  Q_PROPERTY(bool showClear READ showClear NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // Why the last write did not happen; empty when it did.
+  Q_PROPERTY(QString writeError READ writeError NOTIFY changed)
+  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  // The route extra of the suggestion link: the edit page with its location search open.
+  Q_PROPERTY(QVariant editArgs READ editArgs NOTIFY changed)
+
+ public:
+  explicit CoordinateDialogState(QObject* parent = nullptr);
+
+  void setStore(std::shared_ptr<AppManager> store) { store_ = std::move(store); }
+  std::shared_ptr<AppManager> store() const;
+  void setSettings(Box* settings) { settings_ = settings; }
+
+  QVariant entityJson() const;
+  void setEntityJson(const QVariant& json);
+  void setEntity(std::optional<Entity> entity);
+  const std::optional<Entity>& entity() const { return entity_; }
+  QString initialText() const;
+  bool showClear() const;
+  bool busy() const { return busy_; }
+  QString writeError() const { return writeError_; }
+  QVariantMap texts() const { return texts_; }
+  QVariant editArgs() const;
+
+  // The message under the field, empty when the text is valid.
+  Q_INVOKABLE QString validate(const QString& text) const;
+  // Each answers true when the sheet may close: the write was stored or queued.
+  Q_INVOKABLE QCoro::QmlTask save(const QString& text);
+  Q_INVOKABLE QCoro::QmlTask clear();
+  QCoro::Task<bool> saveTask(QString text);
+  QCoro::Task<bool> clearTask();
+
+ signals:
+  void changed();
+
+ private:
+  QCoro::Task<bool> write(std::optional<double> latitude, std::optional<double> longitude);
+
+  std::optional<Entity> entity_;
+  std::optional<double> latitude_;
+  std::optional<double> longitude_;
+  bool busy_ = false;
+  QString writeError_;
+  QVariantMap texts_;
+  std::shared_ptr<AppManager> store_;
+  Box* settings_ = nullptr;
+};
+
+}  // namespace meridale

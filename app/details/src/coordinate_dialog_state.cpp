@@ -1,0 +1,168 @@
+#include "details/coordinate_dialog_state.h"
+
+#include <QJSValue>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <l10n/app_locale.h>
+#include <l10n/app_localizations.h>
+#include <l10n/locale_lookup.h>
+#include <l10n/localization_scope.h>
+#include <services/app_manager.h>
+#include <services/app_manager_object.h>
+#include <settings/app_settings.h>
+#include <shell/page_args.h>
+#include <tazel_logger/tazel_logger.h>
+#include <utils/app_number_format.h>
+
+#include "details/coordinate_validator.h"
+#include "details/details_facts.h"
+
+namespace meridale {
+
+CoordinateDialogState::CoordinateDialogState(QObject* parent) : QObject(parent) {
+  const AppLocalizations t = LocalizationScope::of(this) != nullptr
+                                 ? AppLocalizations::of(this)
+                                 : lookupAppLocalizations(AppLocale("en"));
+  texts_ = QVariantMap{
+      {"entitySetCoordinatesTitle", t.entitySetCoordinatesTitle()},
+      {"entityCoordinatesDescription", t.entityCoordinatesDescription()},
+      {"entityCoordinatesHint", t.entityCoordinatesHint()},
+      {"entityCoordinateLocationSuggestionPrefix", t.entityCoordinateLocationSuggestionPrefix()},
+      {"entityCoordinateLocationSuggestionLink", t.entityCoordinateLocationSuggestionLink()},
+      {"homeCancelAction", t.homeCancelAction()},
+      {"entitySaveButton", t.entitySaveButton()},
+      {"entityCoordinatesHelpTitle", t.entityCoordinatesHelpTitle()},
+      {"servicesUiDismiss", t.servicesUiDismiss()},
+      {"entityCoordinatesHelpStepOne", t.entityCoordinatesHelpStepOne()},
+      {"entityCoordinatesSearchExampleOne", t.entityCoordinatesSearchExampleOne()},
+      {"entityCoordinatesHelpOr", t.entityCoordinatesHelpOr()},
+      {"entityCoordinatesSearchExampleTwo", t.entityCoordinatesSearchExampleTwo()},
+      {"entityCoordinatesHelpSpacing", t.entityCoordinatesHelpSpacing()},
+      {"entityCoordinatesHelpStepTwo", t.entityCoordinatesHelpStepTwo()},
+      {"entityCoordinatesHelpExtraction", t.entityCoordinatesHelpExtraction()},
+      {"entityCoordinatesHelpExample", t.entityCoordinatesHelpExample()},
+      {"entityCoordinatesExampleOne", t.entityCoordinatesExampleOne()},
+      {"entityCoordinatesHelpOrInline", t.entityCoordinatesHelpOrInline()},
+      {"entityCoordinatesExampleTwo", t.entityCoordinatesExampleTwo()},
+      {"entityEditSaveErrorShort", t.entityEditSaveErrorShort()},
+  };
+  // The numbered help steps carry the locale's digits.
+  const AppNumberFormat numbers = AppNumberFormat::of(this, AppSettings::instance()->box());
+  for (const char* key : {"entityCoordinatesHelpStepOne", "entityCoordinatesHelpStepTwo"})
+    texts_[key] = numbers.digits(texts_[key].toString());
+}
+
+std::shared_ptr<AppManager> CoordinateDialogState::store() const {
+  if (store_) return store_;
+  return AppManagerObject::instance()->store();
+}
+
+QVariant CoordinateDialogState::entityJson() const {
+  if (!entity_) return {};
+  return QJsonDocument::fromJson(QByteArray::fromStdString(entity_->toJson().dump())).toVariant();
+}
+
+void CoordinateDialogState::setEntityJson(const QVariant& given) {
+  const QVariant json =
+      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
+  if (!json.isValid() || json.isNull()) {
+    setEntity(std::nullopt);
+    return;
+  }
+  try {
+    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
+    setEntity(Entity::fromJson(Json::parse(bytes.toStdString())));
+  } catch (const std::exception& error) {
+    TazelLogger::warning("CoordinateInputDialog: the entity cannot be read",
+                         {.data = Json{{"error", error.what()}}});
+    setEntity(std::nullopt);
+  }
+}
+
+void CoordinateDialogState::setEntity(std::optional<Entity> entity) {
+  entity_ = std::move(entity);
+  // The coordinates the sheet was opened with: the store's echo of a write changes nothing here.
+  latitude_ = entity_ ? entity_->userLocation()->latitude() : std::nullopt;
+  longitude_ = entity_ ? entity_->userLocation()->longitude() : std::nullopt;
+  emit changed();
+}
+
+QString CoordinateDialogState::initialText() const {
+  return coordinatesFieldText(latitude_, longitude_);
+}
+
+bool CoordinateDialogState::showClear() const {
+  return latitude_.has_value() && longitude_.has_value();
+}
+
+QVariant CoordinateDialogState::editArgs() const {
+  if (!entity_) return {};
+  EntityPageArgs args;
+  args.id = entity_->id();
+  args.entity = std::make_shared<const Entity>(*entity_);
+  args.openLocationSearch = true;
+  args.isMe = false;
+  return QVariant::fromValue(args);
+}
+
+QString CoordinateDialogState::validate(const QString& text) const {
+  const auto error = validateCoordinates(text);
+  if (!error) return {};
+  const AppLocalizations t = LocalizationScope::of(this) != nullptr
+                                 ? AppLocalizations::of(this)
+                                 : lookupAppLocalizations(AppLocale("en"));
+  Box* box = settings_ ? settings_ : AppSettings::instance()->box();
+  return coordinateErrorText(*error, t, AppNumberFormat::of(this, box));
+}
+
+QCoro::QmlTask CoordinateDialogState::save(const QString& text) {
+  return saveTask(text);
+}
+
+QCoro::QmlTask CoordinateDialogState::clear() {
+  return clearTask();
+}
+
+QCoro::Task<bool> CoordinateDialogState::saveTask(QString text) {
+  const auto parsed = parseCoordinates(text);
+  if (!parsed) co_return false;
+  QCoro::Task<bool> writing = write(parsed->first, parsed->second);
+  co_return co_await std::move(writing);
+}
+
+QCoro::Task<bool> CoordinateDialogState::clearTask() {
+  QCoro::Task<bool> writing = write(std::nullopt, std::nullopt);
+  co_return co_await std::move(writing);
+}
+
+QCoro::Task<bool> CoordinateDialogState::write(std::optional<double> latitude,
+                                               std::optional<double> longitude) {
+  if (busy_ || !entity_) co_return false;
+  QPointer<CoordinateDialogState> self(this);
+  busy_ = true;
+  writeError_.clear();
+  emit changed();
+  bool stored = false;
+  try {
+    auto manager = store();
+    if (!manager) throw std::runtime_error("No store.");
+    Entity::Changes changes;
+    changes.userLocation = entity_->userLocation()->copyWithCoords(latitude, longitude);
+    Entity changed = entity_->copyWith(changes);
+    // Waits for the cloud's answer, so that a refusal is not taken for a save.
+    QCoro::Task<bool> updating = manager->updateEntity(std::move(changed), true);
+    stored = co_await std::move(updating);
+  } catch (const std::exception& error) {
+    TazelLogger::error("CoordinateInputDialog: the coordinates could not be written",
+                       {.error = LogError::of(error)});
+    stored = false;
+  }
+  if (!self) co_return stored;
+  busy_ = false;
+  if (!stored) writeError_ = texts_.value("entityEditSaveErrorShort").toString();
+  emit changed();
+  co_return stored;
+}
+
+}  // namespace meridale
