@@ -1,7 +1,8 @@
 // A file the user picks as a picture, prepared for upload. The first byte chooses the format it
 // is written in, the rest are the file's bytes. Unreadable bytes are refused with
 // UnreadablePicture only; a picture that is read comes out as that format at the upload size
-// (512 on the long side, every side at least one pixel), and reads back at that size.
+// (512 on the long side, every side at least one pixel), and reads back at that size. A JPEG is
+// read row by row for the upload: its pixels must be those of resizing the whole decoded picture.
 #include <upload/image_encoding.h>
 #include <upload/picture_preparation.h>
 
@@ -37,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(expected.width() >= 1 && expected.height() >= 1, "an upload size below one pixel");
   fuzz::check(std::max(expected.width(), expected.height()) == kUploadLongSide,
               "a long side other than the upload size");
+  const std::optional<QImage> resized = decodeForUpload(bytes);
+  fuzz::check(resized.has_value(), "a readable picture not resized");
+  const QImage whole = resizeNearest(*picture, expected);
+  fuzz::check(resized->size() == whole.size() && resized->format() == whole.format(),
+              "reading row by row gives another size or format");
+  for (int y = 0; y < whole.height(); ++y) {
+    fuzz::check(
+        std::equal(resized->constScanLine(y), resized->constScanLine(y) + whole.bytesPerLine(),
+                   whole.constScanLine(y)),
+        "reading row by row gives other pixels");
+  }
   const QImage stored = QImage::fromData(prepared, encoding.name().c_str());
   fuzz::check(!stored.isNull(), "the prepared picture does not read back", encoding.name());
   fuzz::check(stored.size() == expected, "the prepared picture has another size", encoding.name());

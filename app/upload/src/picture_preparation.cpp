@@ -8,6 +8,8 @@
 
 #include <l10n/app_localizations.h>
 
+#include "jpeg_sampling.h"
+
 namespace meridale {
 
 UnreadablePicture::UnreadablePicture()
@@ -64,10 +66,29 @@ QImage resizeNearest(const QImage& source, QSize size) {
   return target;
 }
 
-QByteArray resizeForUpload(const QByteArray& bytes, ImageEncoding encoding) {
+std::optional<QImage> decodeForUpload(const QByteArray& bytes) {
+  {
+    // A camera photo is mostly pixels the resize drops: read a JPEG's rows one at a time
+    // instead of decoding the whole bitmap first.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (reader.format() == "jpeg") {
+      if (auto sampled = sampleJpegNearest(bytes, reader.transformation(), uploadTargetSize)) {
+        return sampled;
+      }
+    }
+  }
   const std::optional<QImage> picture = decodePicture(bytes);
+  if (!picture) return std::nullopt;
+  return resizeNearest(*picture, uploadTargetSize(picture->size()));
+}
+
+QByteArray resizeForUpload(const QByteArray& bytes, ImageEncoding encoding) {
+  const std::optional<QImage> picture = decodeForUpload(bytes);
   if (!picture) throw UnreadablePicture();
-  return encoding.encoder()(resizeNearest(*picture, uploadTargetSize(picture->size())));
+  return encoding.encoder()(*picture);
 }
 
 }  // namespace meridale

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <l10n/locale_lookup.h>
 
@@ -158,6 +159,63 @@ TEST(PicturePreparationTest, StoredOrientationIsAppliedBeforeResizing) {
   EXPECT_LT(top.blue(), 60);
   EXPECT_GT(bottom.blue(), 200);
   EXPECT_LT(bottom.red(), 60);
+}
+
+// Photos are read row by row, keeping only the pixels the resize takes: the result must be what
+// resizing the whole decoded picture gives, for every stored orientation and kind of JPEG.
+TEST(PicturePreparationTest, ReadingOnlyTheKeptRowsGivesTheSamePixels) {
+  const auto jpeg = [](const QImage& image, bool progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    QImage image;
+    bool progressive;
+  } pictures[] = {
+      {"landscape", sample(1203, 601), false},
+      {"portrait, progressive", sample(333, 1001), true},
+      {"small, enlarged", sample(37, 23), false},
+      {"grey", sample(640, 479).convertToFormat(QImage::Format_Grayscale8), false},
+  };
+  for (const auto& picture : pictures) {
+    for (quint16 orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE(testing::Message() << picture.name << ", orientation " << orientation);
+      const QByteArray bytes =
+          withExifOrientation(jpeg(picture.image, picture.progressive), orientation);
+      const std::optional<QImage> whole = decodePicture(bytes);
+      const std::optional<QImage> sampled = decodeForUpload(bytes);
+      ASSERT_TRUE(whole && sampled);
+      const QImage expected = resizeNearest(*whole, uploadTargetSize(whole->size()));
+      ASSERT_EQ(sampled->size(), expected.size());
+      ASSERT_EQ(sampled->format(), expected.format());
+      for (int y = 0; y < expected.height(); ++y) {
+        ASSERT_EQ(0, std::memcmp(sampled->constScanLine(y), expected.constScanLine(y),
+                                 static_cast<std::size_t>(expected.width()) * 4))
+            << "row " << y;
+      }
+    }
+  }
+}
+
+// A cut-off photo reads as the usual reader reads it: the part that arrived, the rest filled.
+TEST(PicturePreparationTest, ACutOffPhotoReadsAsTheUsualReaderReadsIt) {
+  const QByteArray whole = encoded(sample(800, 600), "jpeg");
+  for (const qsizetype kept : {whole.size() / 2, qsizetype{700}}) {
+    SCOPED_TRACE(kept);
+    const QByteArray cut = whole.left(kept);
+    const std::optional<QImage> usual = decodePicture(cut);
+    const std::optional<QImage> sampled = decodeForUpload(cut);
+    ASSERT_EQ(usual.has_value(), sampled.has_value());
+    if (usual) {
+      EXPECT_EQ(*sampled, resizeNearest(*usual, uploadTargetSize(usual->size())));
+    }
+  }
 }
 
 TEST(PicturePreparationTest, BytesThatAreNoPictureAreRefused) {

@@ -37,6 +37,10 @@ std::optional<QImage> decodePicture(const QByteArray& bytes);
 // Each target pixel takes the source pixel at its scaled position (no smoothing).
 QImage resizeNearest(const QImage& source, QSize size);
 
+// The picked bytes decoded, turned upright and resized to uploadTargetSize as resizeNearest
+// does; none when the bytes are no readable picture.
+std::optional<QImage> decodeForUpload(const QByteArray& bytes);
+
 // The picked bytes decoded, resized to uploadTargetSize and encoded as `encoding`. Throws
 // UnreadablePicture.
 QByteArray resizeForUpload(const QByteArray& bytes, ImageEncoding encoding);
