@@ -16,6 +16,7 @@
 
 #include <services/timer_source.h>
 
+#include "signin/loopback_request.h"
 #include "signin_build_settings.h"
 
 namespace meridale {
@@ -101,38 +102,36 @@ void DesktopGoogleSignIn::serve(QTcpSocket* socket, const std::string& state) {
   connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, handled, state] {
     if (*handled) return;  // the rest of the headers of a request already answered
     buffer->append(socket->readAll());
-    if (buffer->size() > 16 * 1024) {
-      *handled = true;
-      answer(socket, 431, "Request Header Fields Too Large", errorPage("Request too large."));
-      return;
-    }
-    const qsizetype lineEnd = buffer->indexOf("\r\n");
-    if (lineEnd < 0) return;
-    const QList<QByteArray> parts = buffer->left(lineEnd).split(' ');
+    const LoopbackRequest request = readLoopbackRequest(*buffer);
+    using Kind = LoopbackRequest::Kind;
+    if (request.kind == Kind::incomplete) return;
     *handled = true;
-    if (parts.size() != 3 || parts[0] != "GET") {
-      answer(socket, 405, "Method Not Allowed", errorPage("Unexpected request."));
-      return;
+    switch (request.kind) {
+      case Kind::incomplete:
+      case Kind::redirect:
+        break;
+      case Kind::tooLarge:
+        answer(socket, 431, "Request Header Fields Too Large", errorPage("Request too large."));
+        return;
+      case Kind::notGet:
+        answer(socket, 405, "Method Not Allowed", errorPage("Unexpected request."));
+        return;
+      case Kind::notRedirect:
+        answer(socket, 404, "Not Found", errorPage("Nothing here."));  // a favicon, say
+        return;
     }
-    const QUrl target(QString::fromLatin1(parts[1]));
-    const QUrlQuery query(target);
-    if (target.path() != u"/" || (!query.hasQueryItem("code") && !query.hasQueryItem("error"))) {
-      answer(socket, 404, "Not Found", errorPage("Nothing here."));  // a favicon, say
-      return;
-    }
-    const QString sentState = query.queryItemValue("state", QUrl::FullyDecoded);
-    if (!redirect_ || redirect_->ended || sentState.toStdString() != state) {
+    if (!redirect_ || redirect_->ended || request.state.toStdString() != state) {
       // Not the answer to our request: whoever sent it gets nothing, and we keep waiting.
       answer(socket, 400, "Bad Request", errorPage("This sign-in link is not valid."));
       return;
     }
     redirect_->ended = true;
-    if (query.hasQueryItem("error")) {
-      redirect_->error = query.queryItemValue("error", QUrl::FullyDecoded);
+    if (request.error) {
+      redirect_->error = request.error;
       answer(socket, 200, "OK",
              errorPage("Google did not sign you in (" + *redirect_->error + ")."));
     } else {
-      redirect_->code = query.queryItemValue("code", QUrl::FullyDecoded);
+      redirect_->code = request.code;
       socket->setParent(nullptr);  // answered once the code is exchanged
       redirect_->browser = socket;
     }

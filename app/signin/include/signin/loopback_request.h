@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace meridale {
+
+// What the browser sent to the sign-in's loopback listener so far, read from its request line
+// ("GET /?code=...&state=... HTTP/1.1"); nothing else of the request matters.
+struct LoopbackRequest {
+  enum class Kind {
+    incomplete,   // no whole request line yet: wait for more
+    tooLarge,     // more than kMaxBytes without an answer
+    notGet,       // not a GET request line
+    notRedirect,  // another path, or neither a code nor an error (a favicon, say)
+    redirect,     // the sign-in's answer: a code or an error, with the state it carries
+  };
+  static constexpr qsizetype kMaxBytes = 16 * 1024;
+
+  Kind kind = Kind::incomplete;
+  QString state;
+  std::optional<QString> code;   // set when the redirect carries no error
+  std::optional<QString> error;  // the provider's refusal, when it sent one
+};
+
+// Reads what has arrived of the request.
+LoopbackRequest readLoopbackRequest(const QByteArray& received);
+
+}  // namespace meridale

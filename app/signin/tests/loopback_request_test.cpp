@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "signin/loopback_request.h"
+
+namespace meridale {
+namespace {
+
+using Kind = LoopbackRequest::Kind;
+
+TEST(LoopbackRequestTest, TheRequestLineDecidesWhatCameBack) {
+  const struct {
+    QByteArray received;
+    Kind kind;
+    QString state;
+    std::optional<QString> code;
+    std::optional<QString> error;
+  } cases[] = {
+      {"GET /?code=4%2F0Ab&state=s1 HTTP/1.1\r\nHost: 127.0.0.1\r\n", Kind::redirect, "s1", "4/0Ab",
+       std::nullopt},
+      {"GET /?error=access_denied&state=s1&code=x HTTP/1.1\r\n", Kind::redirect, "s1", std::nullopt,
+       "access_denied"},
+      {"GET /?code=c HTTP/1.1\r\n", Kind::redirect, "", "c", std::nullopt},  // no state
+      {"GET /?code=c&state=s1 HTTP/1.1", Kind::incomplete, "", std::nullopt, std::nullopt},
+      {"POST /?code=c&state=s1 HTTP/1.1\r\n", Kind::notGet, "", std::nullopt, std::nullopt},
+      {"GET /?code=c HTTP/1.1 extra\r\n", Kind::notGet, "", std::nullopt, std::nullopt},
+      {"GET /favicon.ico HTTP/1.1\r\n", Kind::notRedirect, "", std::nullopt, std::nullopt},
+      {"GET /?state=s1 HTTP/1.1\r\n", Kind::notRedirect, "", std::nullopt, std::nullopt},
+      {"GET /other?code=c HTTP/1.1\r\n", Kind::notRedirect, "", std::nullopt, std::nullopt},
+      {"GET /?code=c HTTP/1.1\r\n" + QByteArray(LoopbackRequest::kMaxBytes, 'x'), Kind::tooLarge,
+       "", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.received.left(60).toStdString());
+    const LoopbackRequest request = readLoopbackRequest(c.received);
+    EXPECT_EQ(request.kind, c.kind);
+    EXPECT_EQ(request.state, c.state);
+    EXPECT_EQ(request.code, c.code);
+    EXPECT_EQ(request.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace meridale
