@@ -70,5 +70,6 @@ Window {
         SignInKitPage {}
         EntityPage { dark: false }
         EntityPage { dark: true }
+        OnboardingPage { dark: false }
     }
 }

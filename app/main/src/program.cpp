@@ -27,6 +27,8 @@
 #include <notifications/permissions.h>
 #include <notifications/qml_permission_sheets.h>
 #include <notifications/wake_timer.h>
+#include <onboarding/app_onboarding_store.h>
+#include <onboarding/onboarding_context.h>
 #include <onboarding_store/cloud_onboarding_documents.h>
 #include <onboarding_store/onboarding_manager.h>
 #include <places/cloud_configs_document.h>
@@ -286,6 +288,7 @@ QCoro::Task<void> Program::startApp() {
   AppRouter::instance()->setRouter(router_);
   localeController_ = std::make_unique<LocaleController>(*settings());
   installSettingsServices();
+  installOnboardingServices();
   connect(localeController_.get(), &LocaleController::changed, this, [this] {
     AppShell::instance()->setTexts(shellTexts(settings()));
     scheduleWidgetPresentationRefresh();
@@ -476,6 +479,51 @@ void Program::installSettingsServices() {
   context->setServices(std::move(services));
 }
 
+void Program::installOnboardingServices() {
+  AppOnboardingStore::Parts parts;
+  parts.store = [this] { return currentStore(); };
+  parts.auth = [this] { return auth_.get(); };
+  parts.releaseAuthSession = [this]() -> QCoro::Task<void> {
+    QPointer<Program> self(this);
+    std::optional<std::string> uid;
+    if (auth_ && auth_->currentUser()) uid = auth_->currentUser()->uid;
+    co_await resetNotifications(uid);
+    if (self) co_await self->cloudSignOut();
+  };
+  parts.signOut = [this](bool clearPreferences) -> QCoro::Task<void> {
+    QPointer<Program> self(this);
+    SignOut::Request request;
+    request.clearPreferences = clearPreferences;
+    request.viewMounted = [self] { return !self.isNull(); };
+    co_await signOutFromView(std::move(request));
+  };
+  auto store = std::make_shared<AppOnboardingStore>(std::move(parts));
+  OnboardingContext::Services services;
+  services.store = [store] { return store; };
+  services.hasServerConfigs = [this] { return hasServerConfigs(); };
+  services.fetchConfigsOnce = [this]() -> QCoro::Task<bool> {
+    if (!registry_.isRegistered<LocationManager>()) co_return false;
+    auto manager = registry_.get<LocationManager>();
+    co_return co_await manager->fetchConfigsOnce();
+  };
+  services.trayMode = [this] {
+    Box* box = settings();
+    return box && box->getBool("show_in_system_tray", false);
+  };
+  services.toggleSystemTray = [this](bool show) -> QCoro::Task<void> {
+    if (!registry_.isRegistered<SystemManager>()) co_return;
+    auto manager = registry_.get<SystemManager>();
+    co_await manager->toggleSystemTrayMode(show);
+  };
+  services.auth = [this] { return auth_.get(); };
+  OnboardingContext* context = OnboardingContext::instance();
+  context->setServices(std::move(services));
+  if (registry_.isRegistered<LocationManager>()) {
+    connect(registry_.get<LocationManager>().get(), &LocationManager::changed, context,
+            &OnboardingContext::notifyServerConfigsChanged, Qt::UniqueConnection);
+  }
+}
+
 void Program::releaseStoreObject() {
   if (storeObject_) storeObject_->setStore(nullptr);
   storeObject_ = nullptr;
@@ -533,6 +581,7 @@ void Program::shutdown() {
   FrameContext::instance()->setWindowManager(nullptr);
   FrameContext::instance()->setSystemChrome(nullptr);
   SettingsContext::instance()->setServices({});
+  OnboardingContext::instance()->setServices({});
   SettingsContext::instance()->setThemeModeStore(nullptr);
   SettingsContext::instance()->setLocaleController(nullptr);
   removeViewDefaults();

@@ -124,6 +124,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   void followFrameState();
   // The settings pages' services, the theme mode and the layout direction of the language.
   void installSettingsServices();
+  // The first-run pages' services.
+  void installOnboardingServices();
   void scheduleWidgetPresentationRefresh();
   // The views' `AppManager` lets go of the store being torn down.
   void releaseStoreObject();

@@ -1,0 +1,182 @@
+import QtQuick
+import Meridale
+
+// "/welcome": the day band, the product's name and tagline over the noon sky, and the ways on:
+// set up without an account, sign in, or change the language.
+CustomScaffold {
+    id: page
+    readonly property var texts: OnboardingContext.texts
+    readonly property color onSurface: Theme.colors.onSurface
+    // Since the page was first shown; the band's sun goes round once every 8 s.
+    property real elapsedMs: 0
+    readonly property real dayFraction: (Math.floor(elapsedMs) / 1000 / 8) % 1
+    readonly property var easeOutBack: [0.175, 0.885, 0.32, 1.275, 1, 1]
+    property var routeState
+
+    backgroundColor: "transparent"
+    constrainBodyWidth: false
+    systemTitle: texts.onboardingWelcomeLabel || ""
+
+    function plain(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+    function signIn() {
+        if (!page.visible && !page.parent)
+            return
+        AppRouter.pushTitleNamed("/sign-in", page.texts.onboardingWelcomeLabel || "")
+    }
+
+    FrameAnimation {
+        running: true
+        onTriggered: page.elapsedMs = elapsedTime * 1000
+    }
+
+    component Entrance: Item {
+        id: entrance
+        property int delay: 0
+        default property alias content: holder.data
+        implicitHeight: holder.childrenRect.height
+        Item {
+            id: holder
+            width: parent.width
+            height: parent.height
+            opacity: 0
+            y: 100
+        }
+        SequentialAnimation {
+            running: true
+            PauseAnimation { duration: entrance.delay }
+            ParallelAnimation {
+                NumberAnimation { target: holder; property: "opacity"; to: 1; duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: page.easeOutBack }
+                NumberAnimation { target: holder; property: "y"; to: 0; duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: page.easeOutBack }
+            }
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+
+        Column {
+            id: top
+            width: parent.width
+            Item { width: 1; height: 32 }
+            Entrance {
+                width: parent.width
+                height: 120
+                delay: 600
+                SunlightSlider {
+                    objectName: "welcomeBand"
+                    x: -100
+                    width: parent.width + 200
+                    height: 170
+                    forcedHeight: 170
+                    sunSize: 16
+                    lineThickness: 8
+                    showHorizonLine: false
+                    extendOutsideEdges: true
+                    interactive: false
+                    shownFraction: page.dayFraction
+                }
+            }
+            Entrance {
+                width: parent.width
+                delay: 700
+                Column {
+                    width: parent.width
+                    Item { width: 1; height: 6 }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: (page.texts.onboardingWelcomeTo || "").toUpperCase()
+                        color: Qt.rgba(page.onSurface.r, page.onSurface.g, page.onSurface.b, 0.8)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        font.letterSpacing: 3
+                        font.weight: Font.Medium
+                    }
+                    Item { width: 1; height: 8 }
+                    Text {
+                        objectName: "wordmark"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Meridale"
+                        color: page.onSurface
+                        font.family: "Yellix"
+                        font.pixelSize: 68
+                        font.weight: Font.Bold
+                        lineHeight: 0.75
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                }
+            }
+            Item { width: 1; height: 24 }
+            Entrance {
+                width: parent.width
+                delay: 850
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: parent.width * 0.8
+                    text: page.texts.onboardingWelcomeTagline || ""
+                    color: page.onSurface
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 20
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Entrance {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 20; bottomMargin: 16 }
+            delay: 1000
+            Column {
+                width: parent.width
+                spacing: 0
+                PrimaryButton {
+                    objectName: "getStartedButton"
+                    width: parent.width
+                    fillWidth: true
+                    text: page.texts.onboardingGetStarted || ""
+                    foregroundColor: "white"
+                    gradientColors: ["#424242", "#000000"]
+                    padding: ({left: 24, right: 24, top: 16, bottom: 16})
+                    hapticFeedback: true
+                    action: () => AppRouter.pushTitleNamed("/setup", page.texts.onboardingWelcomeLabel || "")
+                }
+                Item {
+                    width: parent.width
+                    height: signInLink.implicitHeight + 24
+                    Text {
+                        id: signInLink
+                        objectName: "signInLink"
+                        anchors.centerIn: parent
+                        text: page.plain(page.texts.onboardingAlreadyHaveAccount || "") + " <b>"
+                              + page.plain(page.texts.onboardingSignIn || "") + "</b>"
+                        textFormat: Text.StyledText
+                        color: Theme.colors.surface
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: page.signIn()
+                    }
+                }
+            }
+        }
+
+        TazelIconButton {
+            objectName: "languageButton"
+            anchors { left: parent.left; top: parent.top; leftMargin: 8 }
+            icon: "language"
+            foregroundColor: Qt.rgba(page.onSurface.r, page.onSurface.g, page.onSurface.b, 0.6)
+            action: () => Sheets.showStupidBottomSheet(page, languageSheet,
+                {snapPoints: [0.7, 1.0], originateAboveBottomViewInset: true}, {})
+        }
+    }
+
+    Component { id: languageSheet; LanguageSelectionSheet {} }
+    Component.onCompleted: {
+        OnboardingContext.logScreenView("WelcomePage", "Welcome")
+        OnboardingContext.logEvent("onboarding_started")
+    }
+}
