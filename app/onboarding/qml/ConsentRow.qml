@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Meridale
 
 // The registration form's consent to promotional media: the whole row toggles it.
@@ -9,18 +8,28 @@ Item {
     property var toggle: null
     objectName: "consentRow"
     width: parent ? parent.width : implicitWidth
-    implicitHeight: Math.max(box.implicitHeight, label.implicitHeight) + 8
+    implicitHeight: Math.max(box.height, label.implicitHeight) + 8
     Accessible.ignored: true
 
-    CheckBox {
+    // A small check box of our own (the controls' style draws its mark from an image).
+    Rectangle {
         id: box
+        objectName: "consentBox"
         x: row.LayoutMirroring.enabled ? parent.width - width + 2 : -2
         anchors.verticalCenter: parent.verticalCenter
-        padding: 0
-        checked: row.checked
-        enabled: false
-        focusPolicy: Qt.NoFocus
-        scale: 0.85
+        width: 16
+        height: 16
+        radius: 2
+        color: row.checked ? Theme.colors.primary : "transparent"
+        border.width: row.checked ? 0 : 2
+        border.color: Theme.colors.onSurfaceVariant
+        TazelIcon {
+            anchors.centerIn: parent
+            visible: row.checked
+            name: "check"
+            size: 14
+            color: Theme.colors.onPrimary
+        }
     }
     Text {
         id: label

@@ -196,5 +196,28 @@ TEST_F(SkyShellBackgroundViewTest, WelcomeBandGoesRoundOnceEveryEightSeconds) {
   }
 }
 
+TEST_F(SkyShellBackgroundViewTest, SignInPageTogglesConsentByItsRowAndShowsFailures) {
+  QQuickItem* page = show("SignInPage { width: 400; height: 800; signUp: true }");
+  ASSERT_TRUE(page);
+  auto* state = page->property("pageState").value<QObject*>();
+  ASSERT_TRUE(state);
+  auto* row = page->findChild<QQuickItem*>("consentRow");
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(state->property("consent").toBool());
+  EXPECT_FALSE(row->property("checked").toBool());
+  const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+  EXPECT_TRUE(state->property("consent").toBool());
+  EXPECT_TRUE(row->property("checked").toBool());
+
+  // A failed registration: the reason in the registration's words.
+  QMetaObject::invokeMethod(state, "report", Q_ARG(int, 6), Q_ARG(QString, "Weak password."),
+                            Q_ARG(bool, true));
+  auto* snack = page->findChild<QQuickItem*>("snackBar");
+  ASSERT_TRUE(snack);
+  EXPECT_TRUE(snack->isVisible());
+  EXPECT_EQ(snack->property("text").toString(), "Failed to register your account. Weak password.");
+}
+
 }  // namespace
 }  // namespace meridale
