@@ -862,6 +862,14 @@ std::optional<std::string> Program::forgetUid() {
   return uid;
 }
 
+std::optional<std::string> Program::currentUid() const {
+  if (auto store = currentStore()) {
+    if (auto uid = store->uid()) return uid;
+  }
+  if (auth_ && auth_->currentUser()) return auth_->currentUser()->uid;
+  return std::nullopt;
+}
+
 QCoro::Task<bool> Program::resetNotifications(std::optional<std::string> uid) {
   if (!registry_.isRegistered<NotificationsService>()) co_return false;
   auto service = registry_.get<NotificationsService>();

@@ -59,12 +59,12 @@ QCoro::Task<SignOut::Outcome> SignOut::run(Request request) {
   const bool resetLocale = request.clearPreferences && request.viewMounted && request.viewMounted();
   TazelLogger::info("Signing out...");
   co_await steps_.stopStore();
-  const auto uid = steps_.forgetUid();
-  co_await steps_.resetNotifications(uid);
-  co_await steps_.clearReminders();
 
   bool failed = false;
   if (!request.onDeleteAccount) {
+    const auto uid = steps_.forgetUid();
+    co_await steps_.resetNotifications(uid);
+    co_await steps_.clearReminders();
     TazelLogger::debug("Signing out from Firebase");
     try {
       co_await steps_.cloudSignOut();
@@ -77,6 +77,9 @@ QCoro::Task<SignOut::Outcome> SignOut::run(Request request) {
   } else {
     std::exception_ptr refused;
     try {
+      if (request.deleteAccountData) co_await request.deleteAccountData();
+      // Releasing the push tokens needs the user's token: before the user goes.
+      co_await steps_.resetNotifications(steps_.currentUid());
       co_await request.onDeleteAccount();
     } catch (...) {
       refused = std::current_exception();
@@ -95,6 +98,8 @@ QCoro::Task<SignOut::Outcome> SignOut::run(Request request) {
         throw AuthRefusal(error.what());
       }
     }
+    steps_.forgetUid();
+    co_await steps_.clearReminders();
   }
 
   co_await steps_.restoreRegularWindowMode();

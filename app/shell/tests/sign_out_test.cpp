@@ -34,6 +34,7 @@ struct FakeSteps final : SignOutSteps {
     log.push_back("forgetUid");
     return "u1";
   }
+  std::optional<std::string> currentUid() const override { return "u1"; }
   QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) override {
     log.push_back("notifications " + uid.value_or("-"));
     co_return true;
@@ -205,21 +206,52 @@ TEST_F(SignOutTest, AFailedStorageClearIsReportedWithoutTheWelcomePage) {
   EXPECT_EQ(steps.log.back(), "reinitialize");
 }
 
-TEST_F(SignOutTest, AFailedAccountDeletionReachesTheCallerWithTheApplicationWholeAgain) {
+TEST_F(SignOutTest, ADeletionErasesAndReleasesBeforeTheUserGoesAndTearsDownAfter) {
   auto request = fromView();
-  request.onDeleteAccount = []() -> QCoro::Task<void> {
-    throw AuthRefusal("requires-recent-login");
+  request.deleteAccountData = [this]() -> QCoro::Task<void> {
+    steps.log.push_back("erase data");
     co_return;
   };
-  request.clearPreferences = true;
-  steps.boxes->openBox("settings").put("locale_preference", "de");
+  request.onDeleteAccount = [this]() -> QCoro::Task<void> {
+    steps.log.push_back("delete user");
+    steps.signedIn = false;
+    co_return;
+  };
   auto call = finish(request);
-  ASSERT_TRUE(call->error);
-  EXPECT_THROW(std::rethrow_exception(call->error), AuthRefusal);
-  EXPECT_EQ(steps.log, (std::vector<std::string>{"stopStore", "forgetUid", "notifications u1",
-                                                 "reminders", "resetRegistry", "reinitialize"}));
-  EXPECT_TRUE(steps.boxes->openBox("settings").containsKey("locale_preference"));
-  EXPECT_FALSE(signOut.running());
+  EXPECT_EQ(call->outcome, SignOut::Outcome::signedOut);
+  EXPECT_EQ(steps.log,
+            (std::vector<std::string>{"stopStore", "erase data", "notifications u1", "delete user",
+                                      "forgetUid", "reminders", "regular window", "clearStorage",
+                                      "homeWidgets", "resetRegistry", "usageEvents", "reinitialize",
+                                      "/welcome"}));
+}
+
+TEST_F(SignOutTest, AFailedAccountDeletionReachesTheCallerWithTheApplicationWholeAgain) {
+  // Whichever deletion step fails, nothing local was torn down before it.
+  for (const bool dataFails : {false, true}) {
+    steps.log.clear();
+    auto request = fromView();
+    request.deleteAccountData = [dataFails]() -> QCoro::Task<void> {
+      if (dataFails) throw std::runtime_error("storage unreachable");
+      co_return;
+    };
+    request.onDeleteAccount = []() -> QCoro::Task<void> {
+      throw AuthRefusal("requires-recent-login");
+      co_return;
+    };
+    request.clearPreferences = true;
+    steps.boxes->openBox("settings").put("locale_preference", "de");
+    auto call = finish(request);
+    ASSERT_TRUE(call->error);
+    EXPECT_THROW(std::rethrow_exception(call->error), AuthRefusal);
+    const std::vector<std::string> expected =
+        dataFails ? std::vector<std::string>{"stopStore", "resetRegistry", "reinitialize"}
+                  : std::vector<std::string>{"stopStore", "notifications u1", "resetRegistry",
+                                             "reinitialize"};
+    EXPECT_EQ(steps.log, expected);
+    EXPECT_TRUE(steps.boxes->openBox("settings").containsKey("locale_preference"));
+    EXPECT_FALSE(signOut.running());
+  }
   steps.log.clear();
   EXPECT_EQ(finish(fromView())->outcome, SignOut::Outcome::signedOut);
   EXPECT_EQ(steps.log, kFull);

@@ -182,6 +182,35 @@ QCoro::Task<void> FirebaseStorage::deleteObject(std::string path) {
   if (result.status != 200 && result.status != 204) throw errorOf(result, path);
 }
 
+QCoro::Task<std::vector<std::string>> FirebaseStorage::listAll(std::string prefix) {
+  prefix = normalizedPath(prefix) + '/';
+  std::vector<std::string> paths;
+  std::string pageToken;
+  // Bounded, so a service that keeps handing out the same page cannot hold us forever.
+  for (int page = 0; page < 1000; ++page) {
+    QUrl url = bucketUrl();
+    QByteArray query = "prefix=" + encoded(prefix);
+    if (!pageToken.empty()) query += "&pageToken=" + encoded(pageToken);
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    const auto result = co_await authorizedCall(url, "GET");
+    if (result.status != 200) throw errorOf(result, prefix);
+    const Json json = Json::parse(result.body.begin(), result.body.end(), nullptr, false);
+    if (!json.is_object()) throw StorageException("unknown", "The service's listing is not JSON");
+    if (const auto items = json.find("items"); items != json.end() && items->is_array()) {
+      for (const auto& item : *items) {
+        const auto name = item.is_object() ? item.value("name", "") : std::string();
+        // Only what lies under the folder asked for.
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+          paths.push_back(name);
+        }
+      }
+    }
+    pageToken = json.value("nextPageToken", "");
+    if (pageToken.empty()) co_return paths;
+  }
+  throw StorageException("unknown", "The listing of " + prefix + " did not end");
+}
+
 // ---- UploadTask ----
 
 UploadTask::UploadTask(FirebaseStorage* storage, std::string path, QByteArray data,

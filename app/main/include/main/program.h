@@ -98,6 +98,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   // ---- SignOutSteps ----
   QCoro::Task<void> stopStore() override;
   std::optional<std::string> forgetUid() override;
+  std::optional<std::string> currentUid() const override;
   QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) override;
   QCoro::Task<bool> clearReminders() override;
   QCoro::Task<void> cloudSignOut() override;

@@ -22,6 +22,8 @@ class SignOutSteps {
   // Forgets the store's uid (and the saved "last_uid"); gives the uid it had, or the cloud
   // user's when the store had none.
   virtual std::optional<std::string> forgetUid() = 0;
+  // The store's uid, or the cloud user's when the store has none; forgets nothing.
+  virtual std::optional<std::string> currentUid() const = 0;
   // False when the service is not registered.
   virtual QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) = 0;
   virtual QCoro::Task<bool> clearReminders() = 0;
@@ -44,7 +46,8 @@ class SignOutSteps {
   virtual void goToWelcome() = 0;
 };
 
-// The authentication service refused: passed on to the caller of the sign-out.
+// The authentication service refused: passed on to the caller of the sign-out. A deletion step
+// that refuses with a service code gives the code as the text ("requires-recent-login").
 class AuthRefusal : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -62,8 +65,13 @@ class SignOut {
     // function tells whether the view is still there.
     std::function<bool()> viewMounted;
     bool clearPreferences = false;
-    // Runs instead of the cloud sign-out (deleting the account).
+    // Runs instead of the cloud sign-out (deleting the account). A deletion runs before anything
+    // is torn down: the store stops, `deleteAccountData` erases the user's cloud data, the push
+    // tokens are released while the user can still authenticate, `onDeleteAccount` deletes the
+    // sign-in user, and only then the rest of the sign-out runs. When one of them throws,
+    // nothing local was torn down and the application starts again as the user still is.
     std::function<QCoro::Task<void>()> onDeleteAccount;
+    std::function<QCoro::Task<void>()> deleteAccountData;
   };
   enum class Outcome {
     signedOut,

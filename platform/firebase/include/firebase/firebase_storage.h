@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "firebase/firebase_options.h"
 #include "firebase/storage_types.h"
@@ -50,6 +51,8 @@ class FirebaseStorage : public QObject {
   // The object's bytes; fails with "invalid-argument" when it is larger than `maxSize`.
   QCoro::Task<QByteArray> getData(std::string path, std::int64_t maxSize);
   QCoro::Task<void> deleteObject(std::string path);
+  // The full paths of every object under the folder `prefix` and its sub-folders, page by page.
+  QCoro::Task<std::vector<std::string>> listAll(std::string prefix);
 
   // "a//b/" → "a/b"; throws "invalid-argument" for an empty path.
   static std::string normalizedPath(const std::string& path);
