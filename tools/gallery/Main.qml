@@ -71,5 +71,7 @@ Window {
         EntityPage { dark: false }
         EntityPage { dark: true }
         OnboardingPage { dark: false }
+        DetailsPage { dark: false }
+        DetailsPage { dark: true }
     }
 }

@@ -250,6 +250,14 @@ QVariant DetailsPageState::meJson() const {
   return user ? jsonVariant(user->toJson()) : QVariant();
 }
 
+QVariant DetailsPageState::editArgs() const {
+  if (!entity_) return {};
+  EntityPageArgs args;
+  args.id = entity_->id();
+  args.entity = std::make_shared<const Entity>(*entity_);
+  return QVariant::fromValue(args);
+}
+
 QString DetailsPageState::title() const {
   return isMe_ ? text("entityMeTitle") : text("entityDetailsTitle");
 }

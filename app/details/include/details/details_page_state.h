@@ -78,6 +78,8 @@ class DetailsPageState : public QObject {
   Q_PROPERTY(double sunsetHour READ sunsetHour NOTIFY changed)
   Q_PROPERTY(QColor skyBottomColor READ skyBottomColor NOTIFY changed)
   Q_PROPERTY(bool deleting READ deleting NOTIFY changed)
+  // The route extra of the edit action.
+  Q_PROPERTY(QVariant editArgs READ editArgs NOTIFY changed)
 
  public:
   explicit DetailsPageState(QObject* parent = nullptr);
@@ -138,6 +140,7 @@ class DetailsPageState : public QObject {
   double sunsetHour() const;
   QColor skyBottomColor() const;
   bool deleting() const { return deleting_; }
+  QVariant editArgs() const;
 
   // The statistics, then the load (when needed) and the subscriptions.
   Q_INVOKABLE QCoro::QmlTask start();

@@ -1,0 +1,64 @@
+import QtQuick
+import Meridale
+
+// "Coordinates": the pair while the place has solar events; else "Add" (another entity) or
+// "Not set" (the user's own). Pressing it, unless it is the user's own, opens the coordinate sheet.
+TazelWell {
+    id: tile
+    property string coordinatesText: ""
+    property bool isMe: false
+    property var texts: ({})
+    property var colors: Theme.colors
+    signal submit()
+
+    implicitWidth: 320
+    implicitHeight: 42
+    shape: TazelWellSurface.Rectangle
+    action: isMe ? null : function() { tile.submit() }
+
+    EntityInfoTile {
+        anchors.fill: parent
+        tileHeight: 42
+        colors: tile.colors
+        label: tile.texts.entityCoordinatesLabel || ""
+        value: tile.coordinatesText !== "" ? pair : tile.isMe ? notSet : add
+    }
+    Component {
+        id: pair
+        Text {
+            objectName: "coordinates"
+            text: tile.coordinatesText
+            color: Qt.rgba(tile.colors.onSurface.r, tile.colors.onSurface.g, tile.colors.onSurface.b, 0.7)
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            horizontalAlignment: Text.AlignRight
+        }
+    }
+    Component {
+        id: add
+        Row {
+            objectName: "addCoordinates"
+            spacing: 4
+            readonly property color ink: Qt.rgba(tile.colors.primary.r, tile.colors.primary.g, tile.colors.primary.b, 0.7)
+            TazelIcon { anchors.verticalCenter: parent.verticalCenter; name: "add"; size: 16; color: parent.ink }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tile.texts.entityAddAction || ""
+                color: parent.ink
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+            }
+        }
+    }
+    Component {
+        id: notSet
+        Text {
+            objectName: "notSet"
+            text: tile.texts.entityNotSet || ""
+            color: Qt.rgba(tile.colors.onSurface.r, tile.colors.onSurface.g, tile.colors.onSurface.b, 0.5)
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            horizontalAlignment: Text.AlignRight
+        }
+    }
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <core/location/timezone_model.h>
+#include <services/app_manager_object.h>
+#include <settings/app_settings.h>
+#include <shell/page_args.h>
+#include <test_support/event_loop.h>
+
+#include "details/coordinate_dialog_state.h"
+#include "details/details_page_state.h"
+#include "qml_module/app_qml_module.h"
+#include "store_fixture.h"
+
+namespace meridale {
+namespace {
+
+using testing::drainEvents;
+using testing::finish;
+using testing::makeAccount;
+using testing::makeEntity;
+
+Entity withLocation(const Entity& entity, LocationModelPtr location) {
+  Entity::Changes changes;
+  changes.userLocation = std::move(location);
+  return entity.copyWith(changes);
+}
+
+// The details views over a signed-in store that the views' AppManager follows. Each test also
+// leaves a picture of what it shows in the build folder.
+class DetailsViewsTest : public testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    auth->user = SessionUser{"u1", false};
+    paris = withLocation(makeEntity("e1", "Alice", {"u1"}),
+                         std::make_shared<const TimezoneModel>("Europe/Paris", 48.8566, 2.3522));
+    seedServer("u1", makeAccount("u1", {"e1", "e2"}, {{"e1", {"work", "trip"}}}),
+               makeEntity("u1", "Me", {"u1"}, "Asia/Kolkata"),
+               {paris, makeEntity("e2", "Bob", {"u1"}, "America/Chicago")});
+    cloud->autoAck = true;
+    ASSERT_TRUE(finish(store->init(true)));
+    AppManagerObject::instance()->setStore(store);
+    AppSettings::instance()->setBox(settings);
+    useAppQmlModule(engine);
+    window.resize(420, 900);
+  }
+  void TearDown() override {
+    for (auto* item : items) delete item;
+    AppSettings::instance()->setBox(nullptr);
+    AppManagerObject::instance()->setStore(nullptr);
+    StoreTest::TearDown();
+  }
+
+  QQuickItem* load(const QString& type, const QVariantMap& properties = {}) {
+    QQmlComponent component(&engine);
+    component.setData(
+        ("import QtQuick\nimport Meridale\n" + type + " { width: 420; height: 900 }").toUtf8(),
+        QUrl(QStringLiteral("p.qml")));
+    auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (item == nullptr) return nullptr;
+    items.push_back(item);
+    item->setParentItem(window.contentItem());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    drainEvents();
+    return item;
+  }
+  QVariant argsOf(const Entity& entity, bool isMe = false) {
+    EntityPageArgs args;
+    args.id = entity.id();
+    args.entity = std::make_shared<const Entity>(entity);
+    args.isMe = isMe;
+    return QVariant::fromValue(args);
+  }
+  QVariant json(const Entity& entity) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(entity.toJson().dump())).toVariant();
+  }
+  void shot(const char* name) {
+    drainEvents();
+    window.grabWindow().save(QStringLiteral("%1.png").arg(QLatin1String(name)));
+  }
+  static QQuickItem* named(QQuickItem* root, const QString& name) {
+    for (QQuickItem* child : root->childItems()) {
+      if (child->objectName() == name) return child;
+      if (QQuickItem* found = named(child, name)) return found;
+    }
+    return nullptr;
+  }
+  static QString textOf(QQuickItem* root, const QString& name) {
+    QQuickItem* item = named(root, name);
+    return item ? item->property("text").toString() : QStringLiteral("<none>");
+  }
+  static bool shown(QQuickItem* item) { return item != nullptr && item->isVisible(); }
+
+  Entity paris = makeEntity("e1", "Alice", {"u1"});
+  QQmlEngine engine;
+  QQuickWindow window;
+  std::vector<QQuickItem*> items;
+};
+
+TEST_F(DetailsViewsTest, AnotherEntitysPageShowsItsFactsActionsAndTheUsersCard) {
+  QQuickItem* page = load("EntityDetailsPage", {{"args", argsOf(paris)}});
+  ASSERT_TRUE(page);
+  auto* state = page->property("pageState").value<DetailsPageState*>();
+  ASSERT_TRUE(state && state->subscribed());
+  EXPECT_EQ(textOf(page, "name"), u"Alice");
+  EXPECT_EQ(textOf(page, "coordinates"), u"48.8566, 2.3522");
+  EXPECT_FALSE(shown(named(page, "locationTile")));  // a plain zone
+  EXPECT_TRUE(shown(named(page, "sunEventsTile")));
+  EXPECT_EQ(textOf(page, "tagCount"), u"2 tags");
+  EXPECT_TRUE(shown(named(page, "editAction")));
+  EXPECT_TRUE(shown(named(page, "deleteAction")));
+  EXPECT_TRUE(shown(named(page, "bottomBar")));
+  EXPECT_TRUE(named(page, "coordinatesTile")->property("active").toBool());
+  shot("details_page");
+}
+
+TEST_F(DetailsViewsTest, TheUsersOwnPageOnlyShares) {
+  QQuickItem* page = load("EntityDetailsPage", {{"args", argsOf(*store->user(), true)}});
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(shown(named(page, "shareAction")));
+  EXPECT_FALSE(shown(named(page, "editAction")));
+  EXPECT_FALSE(shown(named(page, "deleteAction")));
+  EXPECT_FALSE(shown(named(page, "bottomBar")));
+  // No coordinates on a plain zone: "Not set", and the row takes no press.
+  EXPECT_TRUE(shown(named(page, "notSet")));
+  EXPECT_FALSE(named(page, "coordinatesTile")->property("active").toBool());
+  shot("details_page_me");
+}
+
+TEST_F(DetailsViewsTest, ARefusedDeleteKeepsThePageAndShowsTheError) {
+  cloud->refusePaths["entities/e1"] = "permission-denied";
+  QQuickItem* page = load("EntityDetailsPage", {{"args", argsOf(paris)}});
+  ASSERT_TRUE(page);
+  QVariant ignored;
+  QMetaObject::invokeMethod(page, "onDelete");
+  drainEvents();
+  QMetaObject::invokeMethod(page, "confirmDelete", Q_RETURN_ARG(QVariant, ignored));
+  for (int i = 0; i < 20; ++i) drainEvents();
+  auto* error = page->findChild<QObject*>("deleteError");
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->property("opened").toBool());
+  EXPECT_EQ(error->property("message").toString(),
+            u"The entry could not be deleted. Please try again.");
+  bool kept = false;
+  for (const auto& entity : store->entities()) kept = kept || entity.id() == "e1";
+  EXPECT_TRUE(kept);
+  shot("details_delete_refused");
+}
+
+TEST_F(DetailsViewsTest, TheCoordinateSheetChecksSavesWestAsWestAndKeepsARefusal) {
+  QQuickItem* sheet = load("CoordinateInputDialog", {{"entity", json(*[&] {
+                                                        for (const auto& e : store->entities())
+                                                          if (e.id() == "e2")
+                                                            return std::optional<Entity>(e);
+                                                        return std::optional<Entity>();
+                                                      }())}});
+  ASSERT_TRUE(sheet);
+  auto* input = named(sheet, "coordinatesInput");
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->property("text").toString(), u"");
+  EXPECT_FALSE(shown(named(sheet, "clearButton")));
+
+  QVariant ignored;
+  input->setProperty("text", u"41.88"_qs);
+  QMetaObject::invokeMethod(sheet, "onSave", Q_RETURN_ARG(QVariant, ignored));
+  drainEvents();
+  EXPECT_EQ(textOf(sheet, "fieldError"), u"Less than two numbers found.");
+
+  input->setProperty("text", u"41.88, -87.62 W"_qs);
+  QMetaObject::invokeMethod(sheet, "onSave", Q_RETURN_ARG(QVariant, ignored));
+  for (int i = 0; i < 20; ++i) drainEvents();
+  LocationModelPtr stored;
+  for (const auto& entity : store->entities())
+    if (entity.id() == "e2") stored = entity.userLocation();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->latitude(), 41.88);
+  EXPECT_EQ(stored->longitude(), -87.62);
+
+  cloud->refusePaths["entities/e2"] = "permission-denied";
+  input->setProperty(
+      "text",
+      u"...latitude of Chicago, IL, USA is 41.881832, and the longitude is -87.623177..."_qs);
+  QMetaObject::invokeMethod(sheet, "onSave", Q_RETURN_ARG(QVariant, ignored));
+  for (int i = 0; i < 20; ++i) drainEvents();
+  EXPECT_EQ(textOf(sheet, "fieldError"), u"Failed to save changes. Please try again.");
+  shot("details_coordinates_refused");
+}
+
+TEST_F(DetailsViewsTest, EveryOffsetTileFollowsTheReferenceZone) {
+  QQuickItem* first = load("EntityDetailsOffsetTile", {{"entity", json(paris)}});
+  QQuickItem* second = load("EntityDetailsOffsetTile", {{"entity", json(paris)}});
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(textOf(first, "referenceName"), u"UTC");
+  AppSettings::instance()->setDetailsReferenceTimezone(u"Asia/Kolkata"_qs);
+  drainEvents();
+  EXPECT_EQ(textOf(first, "referenceName"), u"Kolkata");
+  EXPECT_EQ(textOf(second, "referenceName"), u"Kolkata");
+  EXPECT_TRUE(textOf(second, "offset").startsWith(u'-'));
+  AppSettings::instance()->setDetailsReferenceTimezone(u"Europe/Paris"_qs);
+  drainEvents();
+  // The entity's own zone: no difference, drawn in the inherited colour.
+  EXPECT_EQ(first->property("offset").toMap().value("sign").toInt(), 0);
+  // A name the database does not know reads UTC; the stored text stays.
+  AppSettings::instance()->setDetailsReferenceTimezone(u"Mars/Olympus_Mons"_qs);
+  drainEvents();
+  EXPECT_EQ(textOf(first, "referenceName"), u"UTC");
+  EXPECT_EQ(AppSettings::instance()->detailsReferenceTimezone(), u"Mars/Olympus_Mons");
+}
+
+}  // namespace
+}  // namespace meridale
