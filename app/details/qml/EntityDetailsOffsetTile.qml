@@ -48,6 +48,7 @@ Item {
         value: tile.referenceName
         textOf: function(item) { return item === undefined || item === null ? "" : String(item).replace(/_/g, " ") }
         searchMatchFn: function(item, query) { return DetailsFacts.matchReferenceTimezone(item, query) }
+        searchField: Component { DropdownSearchField { placeholder: tile.texts.entitySearchTimezonesHint || "" } }
         selectedItemColor: tile.colors.primary
         selectedItemTextColor: tile.colors.onPrimary
         textColor: tile.colors.onSurface
