@@ -823,6 +823,8 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   views.scheduler = scheduler;
   views.settings = settings();
   RemindersViewServices::set(std::move(views));
+  // The home page's "Set Reminder" opens the reminder sheet.
+  SetReminderHooks::setDefault(setReminderSheetHooks());
   co_await service->init();
   registry.registerSingleton(service, [service]() -> QCoro::Task<void> {
     service->onDispose();

@@ -1,6 +1,10 @@
 #include "reminder_sheets.h"
 
+#include <qcorofuture.h>
+#include <QFuture>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -89,6 +93,43 @@ BottomSheetRoute* SetReminderBottomSheet::edit(QQuickItem* context, std::optiona
 
 SetReminderSheetState* SetReminderBottomSheet::lastState() {
   return lastShown();
+}
+
+SetReminderHooks setReminderSheetHooks() {
+  SetReminderHooks hooks;
+  hooks.ensurePermission = [](QPointer<QQuickItem> context) -> QCoro::Task<bool> {
+    const auto scheduler = RemindersViewServices::current().scheduler.lock();
+    if (!scheduler) co_return true;
+    const bool allowed = co_await scheduler->ensurePermission(context);
+    co_return allowed;
+  };
+  hooks.showSheet = [](SetReminderRequest request) -> QCoro::Task<void> {
+    if (!request.context) co_return;
+    ZoneLocationPtr zone = TimeControls::focalLocationOf(request.entity);
+    if (!zone) zone = request.myLocation;
+    if (!zone) zone = WorldMap::localLocation();
+    ZoneLocationPtr viewer = request.myLocation ? request.myLocation : WorldMap::localLocation();
+    QPointer<BottomSheetRoute> route =
+        SetReminderBottomSheet::show(request.context, std::move(viewer), std::move(request.entity),
+                                     ZonedTime{request.dateTime.instant, std::move(zone)});
+    if (!route || route->isFinished()) co_return;
+    // Done when the sheet closes, or when its host goes with it still open.
+    QPromise<void> closed;
+    QFuture<void> whenClosed = closed.future();
+    closed.start();
+    QObject connections;
+    const auto finish = [&closed] {
+      if (!closed.future().isFinished()) closed.finish();
+    };
+    QObject::connect(route.data(), &BottomSheetRoute::finished, &connections, finish);
+    QObject::connect(route.data(), &QObject::destroyed, &connections, finish);
+    co_await whenClosed;
+  };
+  hooks.myEntityId = []() -> std::optional<std::string> {
+    if (const auto user = AppManagerObject::instance()->user()) return user->id();
+    return std::nullopt;
+  };
+  return hooks;
 }
 
 QVariantMap ReminderDetailsBottomSheet::contentFor(const Reminder& reminder,

@@ -10,6 +10,7 @@
 
 #include <core/model/entity.h>
 #include <core/model/reminder.h>
+#include <home/time_control_reminder.h>
 #include <sheets/bottom_sheet_route.h>
 #include <views/time_controls.h>
 
@@ -34,6 +35,12 @@ class SetReminderBottomSheet {
   // The state shown by the last call, while its sheet lives (tests and the gallery).
   static SetReminderSheetState* lastState();
 };
+
+// What the time-control bar's "Set Reminder" uses in the program: the notification permission of
+// the current scheduler (allowed without one, as the sheet's own save does), the set-reminder
+// sheet at the picked moment in the entity's zone (the user's own without an entity) until it
+// closes, and the signed-in user's entity id.
+SetReminderHooks setReminderSheetHooks();
 
 // The details sheet of a tapped reminder.
 class ReminderDetailsBottomSheet {

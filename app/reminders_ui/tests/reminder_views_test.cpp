@@ -180,6 +180,52 @@ TEST_F(ReminderViewsTest, EditingSaysSoAndClosingDuringASaveLeavesTheFlags) {
   EXPECT_FALSE(shown("viewAllButton"));
 }
 
+TEST_F(ReminderViewsTest, TimeBarSetReminderOpensTheSheetAtThePinnedMomentUntilItCloses) {
+  SetReminderHooks::setDefault(setReminderSheetHooks());
+  TimeControlsStore store({WorldMap::getLocation("Europe/Paris"), std::nullopt, std::nullopt});
+  store.setCustomDateTime(WorldMap::getLocation("America/New_York")->at(newYork(16, 8, 0)),
+                          office());
+
+  // The bar's own button, as the home page shows it.
+  QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Meridale/TimeControlOverlay.qml"_qs));
+  std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem*>(
+      component.createWithInitialProperties({{"store", QVariant::fromValue(&store)}})));
+  ASSERT_TRUE(bar) << component.errorString().toStdString();
+  bar->setParentItem(page);
+  auto* button = bar->property("reminderButton").value<QQuickItem*>();
+  ASSERT_TRUE(button);
+  QJSValue action = button->property("action").value<QJSValue>();
+  ASSERT_TRUE(action.isCallable());
+  action.call();
+  QCoreApplication::processEvents();
+  frames.advanceFrames(1s);
+  SetReminderSheetState* state = SetReminderBottomSheet::lastState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->title(), "It's 8:00 AM for Office");
+  EXPECT_TRUE(shown("headerTitle"));
+  state->close();
+  frames.advanceFrames(4s);
+  QCoreApplication::processEvents();
+
+  // Opening through the hooks completes once the sheet has closed, also when its host goes.
+  for (const bool hostGoes : {false, true}) {
+    auto task = runSetReminder(page, &store, std::nullopt, setReminderSheetHooks());
+    QCoreApplication::processEvents();
+    frames.advanceFrames(1s);
+    ASSERT_TRUE(SetReminderBottomSheet::lastState()) << hostGoes;
+    EXPECT_FALSE(task.isReady()) << hostGoes;
+    if (hostGoes) {
+      bar->setParentItem(nullptr);
+      scene.tearDown();
+    } else {
+      SetReminderBottomSheet::lastState()->close();
+      frames.advanceFrames(4s);  // the sheet springs down and goes
+    }
+    EXPECT_TRUE(runTaskFor(std::move(task), 5s)) << hostGoes;
+  }
+  SetReminderHooks::setDefault({});
+}
+
 TEST_F(ReminderViewsTest, DetailsSheetShowsTheRowsOfItsReminder) {
   Reminder::Fields fields;
   fields.id = "r1";
