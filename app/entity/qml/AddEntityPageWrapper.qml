@@ -60,11 +60,14 @@ CustomScaffold {
         Row {
             id: pages
             height: parent.height
-            Item {
+            // Where: the place's card above the user's own; both share this store, so a time
+            // pinned on either shows on both.
+            EffectiveTimeControlsProvider {
+                objectName: "whereStep"
                 width: pager.width
                 height: pager.height
                 Flickable {
-                    anchors { fill: parent; bottomMargin: nextButton.height + 32 }
+                    anchors { fill: parent; bottomMargin: nextButton.height + 32 + myCard.height }
                     contentHeight: whereColumn.implicitHeight + 32
                     clip: true
                     Column {
@@ -82,16 +85,60 @@ CustomScaffold {
                             backgroundColor: "transparent"
                             onLocationChosen: function(location) { pageState.setLocation(location) }
                         }
+                        Loader {
+                            objectName: "previewCard"
+                            width: parent.width
+                            active: pageState.hasLocation
+                            visible: active
+                            sourceComponent: EntityCard {
+                                entity: pageState.previewEntity
+                                bodyHeight: 150
+                                sliderHeight: 100
+                                topWavePadding: 8
+                                bottomWavePadding: 16
+                                rounded: true
+                                borderRadius: 16
+                                margin: 0
+                                horizontalPadding: 16
+                                sliderSlid: function() { pageState.sliderSlid(false) }
+                            }
+                        }
+                        TimeControlResetButton {
+                            objectName: "whereReset"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            fade: true
+                        }
                     }
                 }
                 PrimaryButton {
                     id: nextButton
                     objectName: "nextButton"
-                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+                    anchors { left: parent.left; right: parent.right; bottom: myCard.top; margins: 16 }
                     fillWidth: true
                     hapticFeedback: true
                     text: pageState.texts.onboardingNextAction
                     action: pageState.hasLocation ? function() { page.next() } : null
+                }
+                // The user's own card, flush with the bottom, its top corners rounded.
+                Loader {
+                    id: myCard
+                    objectName: "myCard"
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    active: AppManager.hasUser
+                    height: item ? item.height : 0
+                    sourceComponent: EntityCard {
+                        entity: AppManager.toMap(AppManager.user)
+                        bodyHeight: 110
+                        sliderHeight: 60
+                        topWavePadding: 0
+                        bottomWavePadding: 8
+                        hideTimeDifference: true
+                        rounded: true
+                        margin: 0
+                        borderRadius: ({topLeft: 16, topRight: 16, bottomLeft: 0, bottomRight: 0})
+                        horizontalPadding: 14
+                        sliderSlid: function() { pageState.sliderSlid(true) }
+                    }
                 }
             }
             Item {

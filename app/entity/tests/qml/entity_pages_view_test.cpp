@@ -6,9 +6,11 @@
 #include <QTest>
 
 #include <core/location/timezone_model.h>
+#include <core/time/world_map.h>
 #include <services/app_manager_object.h>
 #include <shell/page_args.h>
 #include <test_support/event_loop.h>
+#include <views/time_controls.h>
 
 #include "entity/add_entity_page_state.h"
 #include "entity/edit_entity_page_state.h"
@@ -92,6 +94,53 @@ TEST_F(EntityPageViewsTest, AddPageSavesTheNewEntityOnce) {
   for (const auto& entity : store->entities())
     if (entity.id() == state->entity()->id()) ++copies;
   EXPECT_EQ(copies, 1);
+}
+
+TEST_F(EntityPageViewsTest, AddPageCardsShareOneTimeAndResetReturnsBothToNow) {
+  ASSERT_TRUE(load("AddEntityPageWrapper"));
+  auto* state = page->property("pageState").value<AddEntityPageState*>();
+  ASSERT_NE(state, nullptr);
+  QQuickItem* preview = named(page, "previewCard");
+  QQuickItem* mine = named(page, "myCard");
+  ASSERT_TRUE(preview && mine);
+  EXPECT_FALSE(preview->isVisible());  // no place chosen yet
+  QQuickItem* myCard = mine->property("item").value<QQuickItem*>();
+  ASSERT_NE(myCard, nullptr);
+  EXPECT_EQ(myCard->property("cardState").value<QObject*>()->property("titleText").toString(),
+            "Me");
+
+  state->setLocationModel(std::make_shared<const TimezoneModel>("Asia/Tokyo"));
+  drainEvents();
+  ASSERT_TRUE(preview->isVisible());
+  QQuickItem* placeCard = preview->property("item").value<QQuickItem*>();
+  ASSERT_NE(placeCard, nullptr);
+  auto storeOf = [](QQuickItem* card) {
+    return card->property("cardState")
+        .value<QObject*>()
+        ->property("resolvedStore")
+        .value<TimeControlsStore*>();
+  };
+  TimeControlsStore* shared = storeOf(placeCard);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(storeOf(myCard), shared);
+  QQuickItem* reset = named(page, "whereReset");
+  ASSERT_NE(reset, nullptr);
+  EXPECT_FALSE(reset->property("custom").toBool());
+
+  // A time pinned on the place's card shows on the user's card too; Reset brings both back.
+  // As the place's slider does: the pinned instant with the card's entity as the focal one.
+  shared->setCustomDateTime(WorldMap::getLocation("Asia/Tokyo")->at(TimePoint{}),
+                            makeEntity("tokyo", "", {"u1"}, "Asia/Tokyo"));
+  drainEvents();
+  EXPECT_TRUE(reset->property("custom").toBool());
+  EXPECT_TRUE(myCard->property("cardState").value<QObject*>()->property("custom").toBool());
+  shot("entity_add_where_pinned");
+  QJSValue action =
+      reset->property("button").value<QQuickItem*>()->property("action").value<QJSValue>();
+  action.call();
+  drainEvents();
+  EXPECT_FALSE(shared->isCustom());
+  EXPECT_FALSE(reset->property("custom").toBool());
 }
 
 TEST_F(EntityPageViewsTest, EditPageLoadsByIdAndShowsTheForm) {
