@@ -54,7 +54,7 @@ Item {
                     selected: content.setPhoto
                     colors: content.colors
                     onTapped: content.setPhoto = !content.setPhoto
-                    Image { anchors.fill: parent; anchors.margins: 4; source: content.contactLink.photoUrl || ""; fillMode: Image.PreserveAspectCrop }
+                    Image { anchors.fill: parent; anchors.margins: 4; source: UniversalImageProvider.cached(content.contactLink.photoUrl || ""); fillMode: Image.PreserveAspectCrop }
                 }
             }
             Column {

@@ -29,7 +29,7 @@ Item {
         id: picture
         anchors.fill: parent
         visible: source !== ""
-        source: avatar.formState ? avatar.formState.avatarPhotoUrl : ""
+        source: avatar.formState ? UniversalImageProvider.cached(avatar.formState.avatarPhotoUrl) : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         layer.enabled: false

@@ -105,7 +105,7 @@ Item {
                                 Image {
                                     anchors.fill: parent
                                     visible: modelData.photoUrl !== ""
-                                    source: modelData.photoUrl
+                                    source: UniversalImageProvider.cached(modelData.photoUrl)
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
                                 }

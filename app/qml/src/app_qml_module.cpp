@@ -3,6 +3,8 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 
+#include "universal_image_provider.h"
+
 // The module is a static plugin; importing it here keeps the linker from dropping it.
 Q_IMPORT_QML_PLUGIN(MeridalePlugin)
 
@@ -13,6 +15,10 @@ void importAppQmlModule() {}
 void useAppQmlModule(QQmlEngine& engine) {
   importAppQmlModule();
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  // Pictures given as `UniversalImageProvider.cached(url)`.
+  if (engine.imageProvider(QLatin1String(UniversalImageProvider::kProviderId)) == nullptr)
+    engine.addImageProvider(QLatin1String(UniversalImageProvider::kProviderId),
+                            new UniversalImageResponseProvider);
 }
 
 }  // namespace meridale

@@ -86,18 +86,57 @@ void UniversalImageItem::setCircle(bool value) {
   update();
 }
 
-QImage UniversalImageItem::decode(const QByteArray& bytes) const {
+namespace {
+
+QImage decode(const QByteArray& bytes, int cacheWidth) {
   QBuffer buffer;
   buffer.setData(bytes);
   QImageReader reader(&buffer);
-  if (cacheWidth_ > 0) {
+  if (cacheWidth > 0) {
     const QSize size = reader.size();
     if (size.isValid() && size.width() > 0) {
       reader.setScaledSize(
-          QSize(cacheWidth_, std::max(1, size.height() * cacheWidth_ / size.width())));
+          QSize(cacheWidth, std::max(1, size.height() * cacheWidth / size.width())));
     }
   }
   return reader.read();
+}
+
+}  // namespace
+
+QNetworkReply* UniversalImageItem::fetch(const QString& source, int cacheWidth, QObject* context,
+                                         std::function<void(QImage, QString)> done) {
+  const QString key = cacheKey(source, cacheWidth);
+  const auto keep = [key, done](QImage image, const QString& error) {
+    if (!image.isNull() && !memoryCache().contains(key))
+      memoryCache().insert(key, new QImage(image), static_cast<qsizetype>(image.sizeInBytes()));
+    done(std::move(image), error);
+  };
+  if (const QImage* cached = memoryCache().object(key)) {
+    done(*cached, {});
+    return nullptr;
+  }
+  if (!isRemoteImage(source)) {
+    QFile file(QStringLiteral(":/") + source);
+    QImage image = file.open(QIODevice::ReadOnly) ? decode(file.readAll(), cacheWidth) : QImage();
+    keep(image,
+         image.isNull() ? QStringLiteral("Cannot read the asset %1").arg(source) : QString());
+    return nullptr;
+  }
+  QNetworkRequest request{QUrl(source)};
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+  QNetworkReply* reply = network().get(request);
+  QObject::connect(reply, &QNetworkReply::finished, context, [reply, source, cacheWidth, keep] {
+    reply->deleteLater();
+    if (reply->error() == QNetworkReply::OperationCanceledError) return;
+    if (reply->error() != QNetworkReply::NoError) {
+      keep({}, reply->errorString());
+      return;
+    }
+    QImage image = decode(reply->readAll(), cacheWidth);
+    keep(image, image.isNull() ? QStringLiteral("Not a picture: %1").arg(source) : QString());
+  });
+  return reply;
 }
 
 void UniversalImageItem::load() {
@@ -106,43 +145,19 @@ void UniversalImageItem::load() {
     finish({}, {});
     return;
   }
-  if (const QImage* cached = memoryCache().object(cacheKey(source_, cacheWidth_))) {
-    finish(*cached, {});
-    return;
+  if (!memoryCache().contains(cacheKey(source_, cacheWidth_))) {
+    status_ = Loading;
+    emit statusChanged();
   }
-  status_ = Loading;
-  emit statusChanged();
-  if (!isRemoteImage(source_)) {
-    QFile file(QStringLiteral(":/") + source_);
-    QImage image = file.open(QIODevice::ReadOnly) ? decode(file.readAll()) : QImage();
-    finish(image,
-           image.isNull() ? QStringLiteral("Cannot read the asset %1").arg(source_) : QString());
-    return;
-  }
-  QNetworkRequest request{QUrl(source_)};
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-  QNetworkReply* reply = network().get(request);
-  reply_ = reply;
   const QString wanted = source_;
-  connect(reply, &QNetworkReply::finished, this, [this, reply, wanted] {
-    reply->deleteLater();
-    if (reply->error() == QNetworkReply::OperationCanceledError || wanted != source_) return;
-    if (reply->error() != QNetworkReply::NoError) {
-      finish({}, reply->errorString());
-      return;
-    }
-    QImage image = decode(reply->readAll());
-    finish(image, image.isNull() ? QStringLiteral("Not a picture: %1").arg(wanted) : QString());
+  reply_ = fetch(source_, cacheWidth_, this, [this, wanted](QImage image, QString error) {
+    if (wanted == source_) finish(std::move(image), error);
   });
 }
 
 void UniversalImageItem::finish(QImage image, const QString& error) {
   image_ = std::move(image);
   error_ = error;
-  if (!image_.isNull()) {
-    memoryCache().insert(cacheKey(source_, cacheWidth_), new QImage(image_),
-                         static_cast<qsizetype>(image_.sizeInBytes()));
-  }
   status_ = source_.isEmpty() ? Null : !image_.isNull() ? Ready : Error;
   emit statusChanged();
   update();

@@ -6,6 +6,8 @@
 #include <QQuickPaintedItem>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -35,6 +37,11 @@ class UniversalImageItem : public QQuickPaintedItem {
   // The network the remote kind uses (tests give a local one); the process's by default.
   static void setNetworkAccessManager(QNetworkAccessManager* manager);
   static void clearMemoryCache();
+  // Reads the picture at `source` through the same memory, disk and network caches, decoded at
+  // `cacheWidth` (0: its own width), and hands it to `done` on `context`'s thread (a null image
+  // with the error on failure). The reply, when the network is asked; none otherwise.
+  static QNetworkReply* fetch(const QString& source, int cacheWidth, QObject* context,
+                              std::function<void(QImage, QString)> done);
 
   QString source() const { return source_; }
   void setSource(const QString& value);
@@ -55,7 +62,6 @@ class UniversalImageItem : public QQuickPaintedItem {
  private:
   void load();
   void finish(QImage image, const QString& error);
-  QImage decode(const QByteArray& bytes) const;
 
   QString source_;
   int cacheWidth_ = 0;
