@@ -216,7 +216,8 @@ Item {
         }
 
         // The user's own card, pinned to the bottom: changes to clocks and slider show at once.
-        // It has a time-controls store of its own, so its slider moves no other card.
+        // It and the reset button above it share a time-controls store of their own, so its
+        // slider moves no other card.
         Loader {
             id: preview
             objectName: "preview"
@@ -238,9 +239,18 @@ Item {
             }
             sourceComponent: EffectiveTimeControlsProvider {
                 width: preview.width
-                height: card.height
+                height: reset.height + card.height
+                // Shown only while the card's slider pins a time; it brings the card back to now.
+                TimeControlResetButton {
+                    id: reset
+                    objectName: "previewReset"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    fade: true
+                }
                 EntityCard {
                     id: card
+                    objectName: "previewCard"
+                    y: reset.height
                     width: parent.width
                     entity: AppManager.toMap(AppManager.user)
                     dark: page.themeMode === TazelWellSurface.Dark

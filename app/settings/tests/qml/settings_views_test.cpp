@@ -5,10 +5,14 @@
 #include <QGuiApplication>
 #include <QPromise>
 
+#include <services/app_manager_object.h>
+
 #include "frame_fixture.h"
 #include "settings/app_settings.h"
 #include "settings/settings_context.h"
 #include "sheets/bottom_sheet_host.h"
+#include "store_fixture.h"
+#include "views/time_controls.h"
 
 namespace meridale::testing {
 namespace {
@@ -121,6 +125,52 @@ TEST_F(SettingsViews, ASecondPressWhileSigningOutShowsNoSheet) {
   settle();
   EXPECT_EQ(sheetsShown(), 0);
   EXPECT_EQ(signOuts.size(), 1u);
+}
+
+// A signed-in store for the page's preview of the user's own card.
+struct SignedInStore : StoreTest {
+  void start() {
+    SetUp();
+    auth->user = SessionUser{"u1", false};
+    seedServer("u1", makeAccount("u1", {}), makeEntity("u1", "Me", {"u1"}), {});
+    cloud->autoAck = true;
+    ASSERT_TRUE(finish(store->init(true)));
+    AppManagerObject::instance()->setStore(store);
+  }
+  void stop() {
+    AppManagerObject::instance()->setStore(nullptr);
+    TearDown();
+  }
+  void TestBody() override {}
+};
+
+TEST_F(SettingsViews, ThePreviewsResetButtonShowsWhileItsCardIsPinnedAndBringsItBackToNow) {
+  SignedInStore signedIn;
+  ASSERT_NO_FATAL_FAILURE(signedIn.start());
+  QQuickItem* root = showPage("AppSettingsPage { anchors.fill: parent }");
+  ASSERT_TRUE(root);
+  settle();
+  QQuickItem* card = find(root, "previewCard");
+  QQuickItem* reset = find(root, "previewReset");
+  ASSERT_TRUE(card && reset);
+  auto* store = card->property("cardState")
+                    .value<QObject*>()
+                    ->property("resolvedStore")
+                    .value<TimeControlsStore*>();
+  ASSERT_TRUE(store);
+  EXPECT_FALSE(reset->property("custom").toBool());
+  EXPECT_GE(card->mapToScene({0, 0}).y(), reset->mapToScene({0, reset->height()}).y() - 0.5);
+
+  store->setCustomDateTime(WorldMap::getLocation("Europe/Paris")->at(TimePoint{}),
+                           makeEntity("u1", "Me", {"u1"}));
+  settle();
+  EXPECT_TRUE(reset->property("custom").toBool());
+  grab().save(QStringLiteral("settings_preview_pinned.png"));  // for people to look at
+  tap(reset->property("button").value<QQuickItem*>());
+  settle();
+  EXPECT_FALSE(store->isCustom());
+  items.clear();
+  signedIn.stop();
 }
 
 TEST_F(SettingsViews, SectionsDrawDividersOnlyBetweenRows) {
