@@ -19,7 +19,8 @@ Item {
     property string clockText: ""
     property string clockSuffix: ""
     property string avatarKind: "user"
-    property string avatarLetter: ""
+    // {photoUrl, glyph, iconColor, discTop, discBottom}; empty: none to draw.
+    property var avatar: ({})
     signal editRequested()
     signal deleteRequested()
     function faded(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
@@ -53,29 +54,35 @@ Item {
                 x: 12
                 width: parent.width - 24
                 height: Math.max(who.implicitHeight, clock.implicitHeight)
-                Rectangle {
+                // The entity's or the user's avatar; a pin for an entity not loaded, a person
+                // while the user's own entity is not there.
+                Item {
                     id: avatar
                     objectName: "avatar"
                     width: 32
                     height: 32
-                    radius: 16
-                    color: card.avatarKind === "pin" ? card.faded(card.colors.onSurface, 0.12)
-                                                     : card.colors.primaryContainer
-                    TazelIcon {
-                        anchors.centerIn: parent
-                        visible: card.avatarKind === "pin" || card.avatarLetter === ""
-                        name: card.avatarKind === "pin" ? "location_on" : "person"
-                        size: 18
-                        color: card.colors.onSurface
+                    readonly property bool drawn: card.avatarKind !== "pin" && card.avatar.glyph !== undefined
+                    EntityAvatar {
+                        objectName: "entityAvatar"
+                        visible: avatar.drawn
+                        size: 16
+                        photoUrl: card.avatar.photoUrl || ""
+                        glyph: card.avatar.glyph || ""
+                        iconColor: card.avatar.iconColor || "black"
+                        discTop: card.avatar.discTop || "white"
+                        discBottom: card.avatar.discBottom || "#bfffffff"
                     }
-                    Text {
-                        anchors.centerIn: parent
-                        visible: card.avatarKind !== "pin" && card.avatarLetter !== ""
-                        text: card.avatarLetter
-                        color: card.colors.onPrimaryContainer
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 15
-                        font.weight: Font.DemiBold
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: !avatar.drawn
+                        radius: 16
+                        color: card.faded(card.colors.onSurface, 0.12)
+                        TazelIcon {
+                            anchors.centerIn: parent
+                            name: card.avatarKind === "pin" ? "location_on" : "person"
+                            size: 18
+                            color: card.colors.onSurface
+                        }
                     }
                 }
                 Column {

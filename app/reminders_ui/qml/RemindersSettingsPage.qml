@@ -22,7 +22,7 @@ CustomScaffold {
     function confirmDelete(row, reminderId) {
         const route = Sheets.showStupidBottomSheet(page, deleteSheet, {}, {
             title: texts.deleteTitle, message: pageState.deleteMessage(row),
-            confirmLabel: texts.delete, cancelLabel: texts.cancel })
+            actionLabel: texts.delete })
         if (!route) return
         route.finished.connect(function(result) {
             if (result === true && page && pageState) pageState.cancelReminder(reminderId)
@@ -31,7 +31,7 @@ CustomScaffold {
 
     Component {
         id: deleteSheet
-        ReminderDeleteSheet { themeMode: page.mode }
+        ConfirmationBottomSheet { themeMode: page.mode }
     }
 
     Item {
@@ -95,7 +95,7 @@ CustomScaffold {
                 clockText: model.clockText
                 clockSuffix: model.clockSuffix
                 avatarKind: model.avatarKind
-                avatarLetter: model.avatarLetter
+                avatar: model.avatar
                 width: list.width
                 colors: page.colors
                 texts: page.texts

@@ -38,10 +38,22 @@ Item {
         }
     }
     onSheetStateChanged: syncFields()
-    Component.onCompleted: syncFields()
+    Component.onCompleted: {
+        syncFields()
+        Qt.callLater(function() { if (view) view.sizeAnimated = true })
+    }
 
     implicitWidth: 420
+    // Changes of the sheet's height, the switch from the form to the confirmation among them,
+    // move over 300 ms (ease-out-quart); the sheet stays anchored at the bottom and the content is
+    // clipped meanwhile.
     implicitHeight: showSuccess ? success.implicitHeight : formHeight
+    Behavior on implicitHeight {
+        enabled: view.sizeAnimated
+        NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 1, 0.5, 1, 1, 1] }
+    }
+    // The sheet's first layout does not animate.
+    property bool sizeAnimated: false
     clip: true
 
     // A tap outside the text fields takes the keyboard focus away.

@@ -1,5 +1,6 @@
 #include "reminders_page_state.h"
 
+#include <card/avatar_look.h>
 #include <core/time/world_map.h>
 #include <services/app_manager_object.h>
 #include <services/detached_task.h>
@@ -134,10 +135,15 @@ QVariant RemindersPageState::data(const QModelIndex& index, int role) const {
       return formats.dates.dayPeriodSuffix(fire());
     case AvatarKindRole:
       return !reminder.entityId() ? u"user"_qs : entity ? u"entity"_qs : u"pin"_qs;
-    case AvatarLetterRole: {
+    case AvatarRole: {
       const Entity* shown = !reminder.entityId() ? (user_ ? &*user_ : nullptr) : entity;
-      const QString name = shown ? reminderEntityName(reminder, shown, formats) : QString();
-      return name.isEmpty() ? QString() : name.left(1).toUpper();
+      if (shown == nullptr) return QVariantMap{};
+      const AvatarLook look = avatarLook(*shown);
+      return QVariantMap{{"photoUrl", look.photoUrl.value_or(QString())},
+                         {"glyph", look.glyph},
+                         {"iconColor", look.iconColor},
+                         {"discTop", look.gradientTop},
+                         {"discBottom", look.gradientBottom}};
     }
     default:
       return {};
@@ -157,7 +163,7 @@ QHash<int, QByteArray> RemindersPageState::roleNames() const {
           {ClockTextRole, "clockText"},
           {ClockSuffixRole, "clockSuffix"},
           {AvatarKindRole, "avatarKind"},
-          {AvatarLetterRole, "avatarLetter"}};
+          {AvatarRole, "avatar"}};
 }
 
 void RemindersPageState::edit(QQuickItem* context, int row) {

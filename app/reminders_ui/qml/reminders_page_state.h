@@ -45,7 +45,7 @@ class RemindersPageState : public QAbstractListModel, public QQmlParserStatus {
     ClockTextRole,
     ClockSuffixRole,
     AvatarKindRole,  // "entity", "pin" or "user"
-    AvatarLetterRole,
+    AvatarRole,      // the entity's or the user's avatar look as a map; empty: none to draw
   };
 
   explicit RemindersPageState(QObject* parent = nullptr);

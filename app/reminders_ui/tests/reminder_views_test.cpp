@@ -21,6 +21,7 @@
 #include "set_reminder_sheet_state.h"
 #include "sheets/bottom_sheet_host.h"
 #include "sheets/bottom_sheet_route.h"
+#include "step_animations.h"
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -137,6 +138,28 @@ TEST_F(ReminderViewsTest, SheetSavesARolledOverReminderAndConfirmsItsRealFireTim
   EXPECT_EQ(pageState.count(), 0);
   EXPECT_TRUE(fixture.service->reminders().empty());
   EXPECT_TRUE(fixture.queuedIds().empty());
+}
+
+TEST_F(ReminderViewsTest, TheSheetsHeightMovesFromTheFormToTheConfirmationIn300Ms) {
+  StepAnimations animations;
+  SetReminderSheetState* state = open(newYork(16, 8, 0));
+  ASSERT_TRUE(state);
+  animations.step(32);  // past the first layout, which does not animate
+  QQuickItem* view = item("success")->parentItem();
+  const qreal form = view->implicitHeight();
+
+  runTaskFor(state->runSave(), 5s);
+  ASSERT_TRUE(state->saved());
+  EXPECT_NEAR(view->implicitHeight(), form, 1);
+  animations.step(100);
+  const qreal between = view->implicitHeight();
+  animations.step(250);
+  // The confirmation is laid out meanwhile; the sheet ends at its height, having passed between.
+  const qreal confirmation = item("success")->implicitHeight();
+  ASSERT_GT(std::abs(form - confirmation), 20);
+  EXPECT_GT(std::abs(between - form), 1);
+  EXPECT_GT(std::abs(between - confirmation), 1);
+  EXPECT_NEAR(view->implicitHeight(), item("success")->implicitHeight(), 0.5);
 }
 
 TEST_F(ReminderViewsTest, SheetWithoutTheUsersEntitySaysWhyASaveKeptNothing) {

@@ -1,0 +1,87 @@
+#include <bench_support/bench_main.h>
+#include <benchmark/benchmark.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <core/time/world_map.h>
+#include <reminders_ui/reminders_view_services.h>
+
+#include "qml_module/app_qml_module.h"
+#include "reminders_fixture.h"
+
+namespace meridale {
+namespace {
+
+constexpr std::int64_t kNow = 1'800'000'000'000;
+const char* kZones[] = {"America/New_York", "Europe/Paris", "Asia/Tokyo", "Australia/Sydney"};
+
+// 200 upcoming reminders, one every 90 minutes, half of them sent to every device.
+struct RemindersScene {
+  FakeClock clock = FakeClock::atMillis(kNow);
+  testing::RemindersFixture fixture{clock};
+  QQmlEngine engine;
+  QQuickWindow window;
+  std::unique_ptr<QQuickItem> page;
+
+  RemindersScene() {
+    TazelLogger::init(LogMode::silent, false);
+    for (int i = 0; i < 200; ++i) {
+      const TimePoint at = clock.now() + std::chrono::minutes(90 * (i + 1));
+      testing::runTaskFor(fixture.service->createReminder(
+          "Reminder " + std::to_string(i), ZonedTime{at, nullptr}, ReminderLeadTime::oneHour,
+          kZones[i % 4], i % 2 == 0, "", std::nullopt));
+    }
+    RemindersViewServices services;
+    services.service = fixture.service;
+    services.scheduler = fixture.scheduler;
+    services.clock = &clock;
+    services.signedIn = [] { return true; };
+    RemindersViewServices::set(services);
+    useAppQmlModule(engine);
+    window.resize(420, 900);
+    window.show();
+  }
+  ~RemindersScene() {
+    page.reset();
+    RemindersViewServices::set({});
+  }
+  void build() {
+    QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Meridale/RemindersSettingsPage.qml"_qs));
+    page.reset(qobject_cast<QQuickItem*>(component.create()));
+    page->setSize({420, 900});
+    page->setParentItem(window.contentItem());
+  }
+};
+
+// From making the page to its first frame (software scene graph, 420 × 900).
+void BM_RemindersPageFirstFrame(benchmark::State& state) {
+  RemindersScene scene;
+  if (scene.fixture.service->reminders().size() != 200) {
+    state.SkipWithError("the reminders were not made");
+    return;
+  }
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    scene.build();
+    benchmark::DoNotOptimize(scene.window.grabWindow());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    scene.page.reset();
+  }
+}
+BENCHMARK(BM_RemindersPageFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+}  // namespace meridale
+
+int main(int argc, char** argv) {
+  qputenv("QT_QUICK_BACKEND", "software");
+  return meridale::bench::runOffscreenBenchmarks(argc, argv);
+}
