@@ -1,9 +1,11 @@
+#include <QAnimationDriver>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 #include "box_store/box_store.h"
@@ -25,6 +27,22 @@ class ShowEverySign : public meridale::SignPostRecords {
   void markSignAsShown(const std::string&) override {}
 };
 
+// The screenshot's clock for Qt Quick's animations: it moves only when stepped. The whole
+// gallery draws a frame far slower than its animations last (seconds on the software scene graph
+// under the sanitizers), so on the wall clock a screenshot taken a few seconds after the first
+// frame still caught rows and chips at the start of their fade-in and a sheet before its resize.
+class SettleClock : public QAnimationDriver {
+ public:
+  void step(qint64 ms) {
+    now_ += ms;
+    advance();
+  }
+  qint64 elapsed() const override { return now_; }
+
+ private:
+  qint64 now_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,8 +57,8 @@ int main(int argc, char** argv) {
   parser.addOption({"screenshot", "Saves the first frame to FILE (PNG) and quits.", "FILE"});
   parser.addOption({"scale", "Device pixel ratio (1 or 2).", "RATIO", "1"});
   parser.addOption({"settle",
-                    "Waits MS after the first frame before the screenshot, so short "
-                    "animations (a tapped button's marks) have ended.",
+                    "Runs the animations MS of their own time after the first frame, before the "
+                    "screenshot, so that fades and resizes have ended.",
                     "MS", "0"});
   parser.addOption({"page", "Shows only NAME (light beside dark), e.g. Card.", "NAME"});
   parser.addOption({"language",
@@ -85,14 +103,23 @@ int main(int argc, char** argv) {
   if (window == nullptr) return 1;
   meridale::FrameScheduler::shared().followWindow(window);
 
+  SettleClock settleClock;
   if (parser.isSet("screenshot")) {
     const QString file = parser.value("screenshot");
     const int settle = parser.value("settle").toInt();
+    // Installed once the window (and with it the render loop's own driver) exists.
+    settleClock.install();
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
-        [window, file, settle] {
-          // Once the first frame is out, everything has been laid out and drawn.
-          QTimer::singleShot(settle, window, [window, file] {
+        [window, file, settle, &settleClock] {
+          // Once the first frame is out, everything has been laid out and drawn. The animations
+          // then run `settle` ms of their own time, in a few steps (each may draw a frame), and
+          // what started meanwhile (a fade after a layout) runs on in the later steps.
+          QTimer::singleShot(0, window, [window, file, settle, &settleClock] {
+            for (int left = settle; left > 0; left -= 250) {
+              settleClock.step(std::min(250, left));
+              QCoreApplication::processEvents();
+            }
             const bool saved = window->grabWindow().save(file);
             if (!saved) qWarning("gallery: cannot write %s", qPrintable(file));
             QCoreApplication::exit(saved ? 0 : 1);
