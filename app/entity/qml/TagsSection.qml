@@ -118,6 +118,7 @@ Column {
                 }
                 TagChip {
                     id: tagChip
+                    on: section.colors.onSurface
                     tag: chip.modelData.tag
                     selected: chip.selected
                     tapAction: function() { section.tagsEdited(sectionState.toggled(chip.modelData.tag)) }

@@ -12,7 +12,8 @@ Item {
     // A smaller hop (the home tag row).
     property bool compact: false
     property Component trailing: null
-    readonly property color on: Theme.colors.onSurface
+    // The text, icon and fill colour: the theme's on-surface unless the page has its own theme.
+    property color on: Theme.colors.onSurface
     readonly property var easeOutQuart: [0.25, 1, 0.5, 1, 1, 1]
     readonly property var easeOutBack: [0.175, 0.885, 0.32, 1.275, 1, 1]
     readonly property real hop: compact ? 5 : 10
