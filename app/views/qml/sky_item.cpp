@@ -24,6 +24,7 @@ SkyItem::SkyItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   if (QQuickWindow* shown = window()) {
     windowVisibility_ = connect(shown, &QWindow::visibleChanged, this, [this] { syncClock(); });
   }
+  refreshDark();
 }
 
 SkyItem::~SkyItem() {
@@ -47,6 +48,7 @@ void SkyItem::setWallClocks(WallClocks& clocks) {
   }
   clocks_ = &clocks;
   syncClock();
+  refreshDark();
 }
 
 WallClocks& SkyItem::clocks() const {
@@ -65,6 +67,7 @@ void SkyItem::syncClock() {
   if (follow) {
     clockListener_ = minute.addListener([this] {
       resolve();
+      refreshDark();
       QQuickPaintedItem::update();
     });
     resolve();
@@ -134,6 +137,13 @@ void SkyItem::resolve() {
   animator_->setTransition(effectiveTransition());
   animator_->apply(currentTarget(), stamp());
   if (animator_->running()) ensureTicker();
+}
+
+void SkyItem::refreshDark() {
+  const bool dark = skyIsDark(skyFrameFor(currentTarget()).gradient);
+  if (dark == dark_) return;
+  dark_ = dark;
+  emit darkChanged();
 }
 
 void SkyItem::ensureTicker() {
@@ -209,6 +219,7 @@ void SkyItem::update(T& field, T value) {
   field = value;
   syncClock();
   resolve();
+  refreshDark();
   emit skyChanged();
   QQuickPaintedItem::update();
 }

@@ -60,6 +60,8 @@ class SkyItem : public QQuickPaintedItem {
   Q_PROPERTY(int opacityDuration READ opacityDuration WRITE setOpacityDuration NOTIFY skyChanged)
   Q_PROPERTY(QString opacityCurve READ opacityCurve WRITE setOpacityCurve NOTIFY skyChanged)
   Q_PROPERTY(bool following READ following NOTIFY followingChanged)
+  // True when light text reads better over the upper half of the sky it settles on.
+  Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
 
  public:
   enum Transition { Automatic, None, Interpolated, Animated };
@@ -92,6 +94,7 @@ class SkyItem : public QQuickPaintedItem {
   // The layer's opacity painted now.
   double paintedOpacity() const;
   bool following() const { return clockListener_.has_value(); }
+  bool dark() const { return dark_; }
 
   double hour() const { return hour_; }
   void setHour(double value);
@@ -121,6 +124,7 @@ class SkyItem : public QQuickPaintedItem {
  signals:
   void skyChanged();
   void followingChanged();
+  void darkChanged();
 
  protected:
   void itemChange(ItemChange change, const ItemChangeData& value) override;
@@ -132,6 +136,7 @@ class SkyItem : public QQuickPaintedItem {
   SkyTransition effectiveTransition() const;
   SkyAnimator::Stamp stamp() const;
   void resolve();
+  void refreshDark();
   void onTick();
   void ensureTicker();
   WallClocks& clocks() const;
@@ -155,6 +160,7 @@ class SkyItem : public QQuickPaintedItem {
   double retargetThreshold_ = 2;
   QString timeZone_;
   std::shared_ptr<const TimeZoneLocation> zone_;
+  bool dark_ = false;
   double skyOpacity_ = 1;
   int opacityDuration_ = 300;
   QString opacityCurve_ = QStringLiteral("easeInOut");

@@ -130,6 +130,25 @@ const std::array<SkyGradient, 7>& phaseGradients() {
 }
 }  // namespace
 
+namespace {
+double linear(double c) {
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+}  // namespace
+
+bool skyIsDark(const SkyGradient& gradient) {
+  // Relative luminance L: white contrasts (1.05 / (L + 0.05)) at least as much as black
+  // ((L + 0.05) / 0.05) while (L + 0.05)² ≤ 0.0525, that is L ≤ 0.179.
+  constexpr double kEvenContrast = 0.17913;
+  double brightest = 0;
+  for (std::size_t i = 0; i < SkyGradient::kStops && kSkyStopPositions[i] <= 0.51; ++i) {
+    const SkyColor& c = gradient.colors()[i];
+    brightest =
+        std::max(brightest, 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b));
+  }
+  return brightest <= kEvenContrast;
+}
+
 const SkyGradient& skyPhaseGradient(SkyPhase phase) {
   return phaseGradients()[static_cast<std::size_t>(phase)];
 }

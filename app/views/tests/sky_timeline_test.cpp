@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,28 @@ TEST(SkyTimelineTest, GradientsAcrossTheDay) {
   EXPECT_TRUE(timeline.gradientAt(7).sharesColorsWith(skyPhaseGradient(SkyPhase::sunrise)));
   EXPECT_EQ(noon.toString(), "SkyGradient(0xff116fd6 -> 0xff7bc6ef)");
   EXPECT_EQ(skyPhaseGradient(SkyPhase::night).toString(), "SkyGradient(0xff0a1726 -> 0xff123d70)");
+}
+
+TEST(SkyTimelineTest, DarkSkiesAreTheOnesLightTextReadsOn) {
+  using P = SkyPhase;
+  const std::pair<P, bool> cases[] = {{P::night, true},    {P::dawn, true},
+                                      {P::dusk, true},     {P::sunrise, false},
+                                      {P::morning, false}, {P::afternoon, false}};
+  for (const auto& [phase, dark] : cases) {
+    EXPECT_EQ(skyIsDark(skyPhaseGradient(phase)), dark) << static_cast<int>(phase);
+  }
+  // Only the upper half counts: a bright horizon under a night sky stays dark.
+  SkyGradient::Colors colors = skyPhaseGradient(P::night).colors();
+  colors.back() = SkyColor::fromRgb(0xffffff);
+  EXPECT_TRUE(skyIsDark(SkyGradient(colors)));
+  colors[1] = SkyColor::fromRgb(0xa0a0a0);
+  EXPECT_FALSE(skyIsDark(SkyGradient(colors)));
+  // Through a fallback day: dark at 2 and 22, light at 10 and 15.
+  SkyTimeline day(SkySolarEvents::fallback());
+  EXPECT_TRUE(skyIsDark(day.gradientAt(2)));
+  EXPECT_TRUE(skyIsDark(day.gradientAt(22)));
+  EXPECT_FALSE(skyIsDark(day.gradientAt(10)));
+  EXPECT_FALSE(skyIsDark(day.gradientAt(15)));
 }
 
 TEST(SkyTimelineTest, FramesInterpolateAndMeasureDistance) {

@@ -118,6 +118,7 @@ Item {
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuart } }
 
         CardSky {
+            id: sky
             anchors.fill: parent
             hour: cardState.shownHour
             sunrise: cardState.sunriseHour
@@ -169,6 +170,7 @@ Item {
             hideTitle: card.hideTitle
             readOnly: card.readOnly
             dark: card.dark
+            skyDark: sky.dark
             onViewDetailsTapped: if (card.viewDetails) card.viewDetails()
             onClockTapped: card.pickTime()
         }

@@ -12,7 +12,9 @@ Item {
     property bool hideTitle: false
     property bool readOnly: false
     property bool dark: Theme.dark
-    readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
+    // Over a dark sky the texts take the dark theme's light colours in either theme.
+    property bool skyDark: false
+    readonly property var colors: dark || skyDark ? Theme.darkColors : Theme.lightColors
     readonly property bool interactive: !readOnly
     readonly property alias clock: clock
     signal viewDetailsTapped()

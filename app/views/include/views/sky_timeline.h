@@ -91,6 +91,10 @@ inline constexpr std::array<double, SkyGradient::kStops> kSkyStopPositions = {
     0.0, 0.490245, 0.507597, 0.514589, 0.588311, 0.594441, 0.731613, 0.840426, 1.0};
 
 const SkyGradient& skyPhaseGradient(SkyPhase phase);
+// True when light text reads better than dark text over the upper half of the sky, where a
+// card's texts sit: its brightest colour there is darker than the mid-grey where the contrast
+// with white and with black is equal (night, dawn, sunset and dusk; not sunrise or daylight).
+bool skyIsDark(const SkyGradient& gradient);
 double skyPhaseStarOpacity(SkyPhase phase);
 
 struct SkyFrame {

@@ -12,7 +12,8 @@ Item {
     property var visualDensity: ({horizontal: 0, vertical: 0})
     property var cardHeight: null
     property bool dark: Theme.dark
-    readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
+    // Over a dark sky the rows take the dark theme's light colours in either theme.
+    readonly property var colors: dark || sky.dark ? Theme.darkColors : Theme.lightColors
     readonly property TimeControlsStore store: state.storeAbove(passport.parent) ?? own.store
     readonly property alias passportState: state
 
@@ -33,6 +34,7 @@ Item {
         clip: true
 
         CardSky {
+            id: sky
             anchors.fill: parent
             hour: state.shownHour
             sunrise: state.sunriseHour

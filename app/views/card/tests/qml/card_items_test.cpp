@@ -156,6 +156,26 @@ TEST_F(CardItemsTest, OneSliderPinsTheInstantOnEveryCardOfTheStore) {
   EXPECT_EQ(root->property("slid").toInt(), 2);
 }
 
+TEST_F(CardItemsTest, HeaderTextsOverADarkSkyTakeTheLightColour) {
+  ASSERT_TRUE(load(kTwoCards));
+  auto* tokyo = find<QQuickItem>("tokyo");
+  auto* paris = find<QQuickItem>("paris");
+  auto onSurface = [](QQuickItem* card) {
+    return card->property("header").value<QQuickItem*>()->property("onSurface").value<QColor>();
+  };
+  // The light theme.
+  tokyo->setProperty("dark", false);
+  paris->setProperty("dark", false);
+  // 21:00 in Tokyo is night; 13:00 in Paris is day and keeps the theme's dark text.
+  EXPECT_GT(onSurface(tokyo).lightnessF(), 0.6);
+  EXPECT_LT(onSurface(paris).lightnessF(), 0.4);
+  // Noon in Tokyo is 04:00 in Paris: the two swap.
+  auto* slider = tokyo->property("slider").value<QQuickItem*>();
+  QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(0.5)));
+  EXPECT_LT(onSurface(tokyo).lightnessF(), 0.4);
+  EXPECT_GT(onSurface(paris).lightnessF(), 0.6);
+}
+
 TEST_F(CardItemsTest, SettingsChangesShowAtOnce) {
   ASSERT_TRUE(load(kTwoCards));
   auto* paris = find<QQuickItem>("paris");
