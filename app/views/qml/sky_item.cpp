@@ -264,21 +264,28 @@ SkyFrame SkyItem::currentFrame() const {
   return frame;
 }
 
-void SkyItem::paint(QPainter* painter) {
+SkyFrame SkyItem::frameToPaint() {
   if (!animator_) animator_.emplace(currentTarget(), effectiveTransition());
-  const SkyFrame frame = currentFrame();
-  const QSizeF area = size();
+  return currentFrame();
+}
+
+void SkyItem::paint(QPainter* painter) {
+  const SkyFrame frame = frameToPaint();
   painter->setOpacity(paintedOpacity());
+  paintFrame(*painter, frame, size());
+}
+
+void SkyItem::paintFrame(QPainter& painter, const SkyFrame& frame, QSizeF area) const {
   if (radius_ > 0) {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setClipPath(roundedSuperellipse(QRectF(QPointF(), area), CornerRadii::all(radius_)));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(roundedSuperellipse(QRectF(QPointF(), area), CornerRadii::all(radius_)));
   }
   if (flatColor_.isValid()) {
-    painter->fillRect(QRectF(QPointF(), area), flatColor_);
+    painter.fillRect(QRectF(QPointF(), area), flatColor_);
     return;
   }
-  paintSkyGradient(*painter, area, frame.gradient, enforceMinHeight_, minHeight_, grayscale_);
-  paintSkyStars(*painter, area, frame.starOpacity);
+  paintSkyGradient(painter, area, frame.gradient, enforceMinHeight_, minHeight_, grayscale_);
+  paintSkyStars(painter, area, frame.starOpacity);
 }
 
 }  // namespace meridale

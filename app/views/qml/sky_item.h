@@ -128,6 +128,10 @@ class SkyItem : public QQuickPaintedItem {
 
  protected:
   void itemChange(ItemChange change, const ItemChangeData& value) override;
+  // The frame to paint now (the first call takes the target without a transition).
+  SkyFrame frameToPaint();
+  // The sky of `frame` over `area` at full opacity, clipped to `radius` when it has one.
+  void paintFrame(QPainter& painter, const SkyFrame& frame, QSizeF area) const;
 
  private:
   template <typename T>

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <QStyleHints>
 
 #include <box_store/box.h>
@@ -40,7 +42,40 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
     slider_->paintSlider(*painter, &layer_);
   }
 
+  // Painted into one image of its own that the texture shares: the scene graph's own painted
+  // node keeps a second copy of the pixels, which a list of cards pays for every card.
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
+    auto* node = static_cast<QSGImageNode*>(old);
+    QQuickWindow* shown = window();
+    if (shown == nullptr || width() <= 0 || height() <= 0) {
+      delete node;
+      image_ = QImage();
+      return nullptr;
+    }
+    const qreal dpr = shown->effectiveDevicePixelRatio();
+    const QSize pixels(static_cast<int>(std::ceil(width() * dpr)),
+                       static_cast<int>(std::ceil(height() * dpr)));
+    if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(dpr);
+    image_.fill(Qt::transparent);
+    {
+      QPainter painter(&image_);
+      painter.setRenderHint(QPainter::Antialiasing, antialiasing());
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth());
+      paint(&painter);
+    }
+    if (node == nullptr) {
+      node = shown->createImageNode();
+      node->setOwnsTexture(true);
+      node->setFiltering(QSGTexture::Linear);
+    }
+    node->setTexture(shown->createTextureFromImage(image_));
+    node->setRect(QRectF(QPointF(), size()));
+    return node;
+  }
+
  private:
+  QImage image_;
   SunlightSliderItem* slider_;
   SunlightSliderLayer layer_;
   QPointF origin_;

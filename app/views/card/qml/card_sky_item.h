@@ -9,7 +9,9 @@
 namespace meridale {
 
 // The card's sky, drawn inside the card's shape: a rounded superellipse of the given corner
-// radii (square when all are 0), so the corners need no mask layer.
+// radii (square when all are 0), so the corners need no mask layer. Cards showing the same sky
+// at the same size share one painted image (and, in one window, one texture): a list of cards
+// in a few zones paints a few skies, not one per card.
 class CardSkyItem : public SkyItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(CardSky)
@@ -33,12 +35,16 @@ class CardSkyItem : public SkyItem {
   void setBottomLeftRadius(double value) { setRadius(radii_.bottomLeft, value); }
 
   void paint(QPainter* painter) override;
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+  // How many sky images were painted in this process (each a cache miss).
+  static int paintedImages();
 
  signals:
   void shapeChanged();
 
  private:
   void setRadius(qreal& field, double value);
+  void paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) const;
   CornerRadii radii_ = CornerRadii::all(0);
 };
 

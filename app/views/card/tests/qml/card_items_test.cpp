@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "card_sky_item.h"
 #include "clock_widget_state.h"
 #include "core/time/world_map.h"
 #include "date_time_picker_state.h"
@@ -174,6 +176,50 @@ TEST_F(CardItemsTest, HeaderTextsOverADarkSkyTakeTheLightColour) {
   QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(0.5)));
   EXPECT_LT(onSurface(tokyo).lightnessF(), 0.4);
   EXPECT_GT(onSurface(paris).lightnessF(), 0.6);
+}
+
+TEST_F(CardItemsTest, CardsShowingOneSkyPaintItOnce) {
+  const int before = CardSkyItem::paintedImages();
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 400
+  Column {
+    EntityCard {
+      objectName: "card0"; width: 376; margin: 0
+      entity: ({id: "c0", owner: "u", roles: {u: "owner"},
+                userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+    }
+    EntityCard {
+      objectName: "card1"; width: 376; margin: 0; rounded: false
+      entity: ({id: "c1", owner: "u", roles: {u: "owner"},
+                userLocation: {type: "timezone", timezone: "Europe/Paris"}})
+    }
+    EntityCard {
+      objectName: "card2"; width: 376; margin: 0
+      entity: ({id: "c2", owner: "u", roles: {u: "owner"},
+                userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+    }
+  }
+})"));
+  const QImage shown = window.grabWindow();
+  // Tokyo twice, Paris once (a width no other test uses, so none of them painted these).
+  EXPECT_EQ(CardSkyItem::paintedImages() - before, 2);
+  // Each card shows its sky as painting it directly would, corners included.
+  for (const char* name : {"card0", "card1"}) {
+    auto* card = find<QQuickItem>(name);
+    auto* sky = card->findChild<CardSkyItem*>();
+    ASSERT_NE(sky, nullptr);
+    QImage direct(sky->size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::white);
+    {
+      QPainter painter(&direct);
+      sky->paint(&painter);
+    }
+    const QPoint at = sky->mapToScene(QPointF()).toPoint();
+    for (const QPoint p : {QPoint(1, 1), QPoint(374, 1), QPoint(188, 1), QPoint(300, 1)}) {
+      EXPECT_EQ(shown.pixel(at + p), direct.pixel(p)) << name << " " << p.x() << "," << p.y();
+    }
+  }
 }
 
 TEST_F(CardItemsTest, SettingsChangesShowAtOnce) {
