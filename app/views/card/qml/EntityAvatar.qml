@@ -37,19 +37,24 @@ Item {
         font.family: Theme.iconFontFamily
         font.pixelSize: avatar.size
     }
-    Rectangle {
+    // Most entities have no photo: its items are made only for one.
+    Loader {
         anchors.fill: parent
-        radius: width / 2
-        antialiasing: true
-        visible: avatar.hasPhoto
-        color: Qt.rgba(1, 1, 1, 0.25)
-    }
-    UniversalImage {
-        anchors.fill: parent
-        visible: avatar.hasPhoto
-        source: avatar.photoUrl
-        cacheWidth: 4 * Math.floor(avatar.size)
-        circle: true
+        active: avatar.hasPhoto
+        sourceComponent: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                antialiasing: true
+                color: Qt.rgba(1, 1, 1, 0.25)
+            }
+            UniversalImage {
+                anchors.fill: parent
+                source: avatar.photoUrl
+                cacheWidth: 4 * Math.floor(avatar.size)
+                circle: true
+            }
+        }
     }
     Rectangle {
         anchors.fill: parent

@@ -44,8 +44,7 @@ void ClockWidgetState::listenSettings() {
   QObject::disconnect(settingsConnection_);
   if (Box* box = settings()) {
     settingsConnection_ = box->listen(this, [this](const QString&) {
-      syncClock();
-      rebuild();
+      if (!syncClock()) rebuild();
     });
   }
 }
@@ -54,8 +53,7 @@ void ClockWidgetState::setWallClocks(WallClocks& clocks) {
   if (attached_ != nullptr) attached_->removeListener(listener_);
   attached_ = nullptr;
   clocks_ = &clocks;
-  syncClock();
-  rebuild();
+  if (!syncClock()) rebuild();
 }
 
 WallClocks& ClockWidgetState::clocks() const {
@@ -71,8 +69,7 @@ WallClockMode ClockWidgetState::mode() const {
 void ClockWidgetState::componentComplete() {
   complete_ = true;
   listenSettings();
-  syncClock();
-  rebuild();
+  if (!syncClock()) rebuild();
 }
 
 void ClockWidgetState::setItem(QQuickItem* item) {
@@ -115,8 +112,7 @@ void ClockWidgetState::setFixedTime(const QDateTime& value) {
   if (fixedTime_ == value) return;
   fixedTime_ = value;
   emit inputsChanged();
-  syncClock();
-  rebuild();
+  if (!syncClock()) rebuild();
 }
 
 void ClockWidgetState::setShowDate(bool value) {
@@ -133,17 +129,18 @@ void ClockWidgetState::setMarkOtherDay(bool value) {
   rebuild();
 }
 
-void ClockWidgetState::syncClock() {
+bool ClockWidgetState::syncClock() {
   const bool shown = item_ == nullptr || (item_->isVisible() && item_->window() != nullptr &&
                                           item_->window()->isVisible());
   const bool wanted = complete_ && !fixedTime_.isValid() && shown;
   WallClock* target = wanted ? &clocks().of(mode()) : nullptr;
-  if (target == attached_) return;
+  if (target == attached_) return false;
   if (attached_ != nullptr) attached_->removeListener(listener_);
   attached_ = target;
   if (target != nullptr) listener_ = target->addListener([this] { rebuild(); });
   emit followingChanged();
   rebuild();
+  return true;
 }
 
 void ClockWidgetState::rebuild() {

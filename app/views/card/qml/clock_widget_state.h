@@ -83,8 +83,9 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   Box* settings() const;
   WallClocks& clocks() const;
   void listenSettings();
-  // Listens to the wall clock of the mode exactly while live and shown.
-  void syncClock();
+  // Listens to the wall clock of the mode exactly while live and shown; true when that changed
+  // (and the texts were worked out again).
+  bool syncClock();
 
   QPointer<QQuickItem> item_;
   QString timeZone_;

@@ -71,12 +71,16 @@ void EntityCardState::listenSettings() {
 }
 
 void EntityCardState::setWallClocks(WallClocks& clocks) {
+  listenClocks(clocks);
+  rebuild();
+}
+
+void EntityCardState::listenClocks(WallClocks& clocks) {
   if (minute_ != nullptr) minute_->removeListener(minuteListener_);
   clocks_ = &clocks;
   minute_ = &clocks.of(WallClockMode::minute);
   // Live cards move on with every minute (the slider's sun, the sky's hour).
   minuteListener_ = minute_->addListener([this] { rebuild(); });
-  rebuild();
 }
 
 const Clock& EntityCardState::clock() const {
@@ -88,7 +92,7 @@ const Clock& EntityCardState::clock() const {
 
 void EntityCardState::componentComplete() {
   complete_ = true;
-  if (clocks_ == nullptr) setWallClocks(WallClocks::shared());
+  if (clocks_ == nullptr) listenClocks(WallClocks::shared());
   listenSettings();
   if (ThemeObject* theme = ThemeObject::of(this)) {
     themeConnection_ = connect(theme, &ThemeObject::themeChanged, this, [this] { rebuild(); });
@@ -102,6 +106,7 @@ void EntityCardState::componentComplete() {
 void EntityCardState::setEntity(std::optional<Entity> entity) {
   if (entity_ == entity) return;
   entity_ = std::move(entity);
+  entityDirty_ = true;
   emit entityChanged();
   rebuild();
 }
@@ -195,20 +200,29 @@ VisualDensity EntityCardState::effectiveDensity() const {
 void EntityCardState::rebuild() {
   if (!complete_) return;
   resolveStore();
-  density_ = effectiveDensity();
-  layout_ =
-      cardLayout(height_, sliderHeight_, topWavePadding_, bottomWavePadding_, density_.vertical);
-  metrics_ = headerMetrics(density_, horizontalPadding_);
+  const VisualDensity density = effectiveDensity();
+  const CardLayout layout =
+      cardLayout(height_, sliderHeight_, topWavePadding_, bottomWavePadding_, density.vertical);
+  const HeaderMetrics metrics = headerMetrics(density, horizontalPadding_);
+  const bool layoutMoved = density != density_ || layout != layout_ || metrics != metrics_;
+  density_ = density;
+  layout_ = layout;
+  metrics_ = metrics;
+  if (layoutMoved) emit layoutChanged();
   if (!entity_ || !resolved_) {
     moment_.reset();
+    if (entityDirty_) {
+      entityDirty_ = false;
+      emit lookChanged();
+    }
     emit changed();
     return;
   }
   const Entity& entity = *entity_;
   moment_ = cardMoment(entity, *resolved_, clock().now());
-  titles_ = cardTitles(entity, title_.isValid() && !title_.isNull()
-                                   ? std::optional<QString>(title_.toString())
-                                   : std::nullopt);
+  const CardTitles titles = cardTitles(entity, title_.isValid() && !title_.isNull()
+                                                   ? std::optional<QString>(title_.toString())
+                                                   : std::nullopt);
   const QObject* context = this->context();
   Box* box = settings();
   const bool showZero = box && box->getBool(AppNumberFormat::kShowZeroForNoDiffKey, false);
@@ -222,7 +236,12 @@ void EntityCardState::rebuild() {
       resolved_->myLocation() ? resolved_->myLocation() : WorldMap::localLocation();
   chip_ = differenceChip(timeDifferenceAt(*mine, *moment_->zone, moment_->shown.instant),
                          AppNumberFormat::of(context, box), showZero, noDifference);
-  avatar_ = avatarLook(entity);
+  const AvatarLook avatar = avatarLook(entity);
+  const bool lookMoved = entityDirty_ || titles != titles_ || avatar != avatar_;
+  entityDirty_ = false;
+  titles_ = titles;
+  avatar_ = avatar;
+  if (lookMoved) emit lookChanged();
   emit changed();
 }
 

@@ -49,10 +49,11 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(double horizontalPadding READ horizontalPadding WRITE setHorizontalPadding NOTIFY
                  inputsChanged)
 
-  // Outputs.
+  // Outputs, in three groups that each notify only when one of their values changed: the
+  // moment (which a scrub or the minute moves), the entity's look, and the sizes.
   Q_PROPERTY(bool valid READ valid NOTIFY changed)
   Q_PROPERTY(meridale::TimeControlsStore* resolvedStore READ resolvedStore NOTIFY changed)
-  Q_PROPERTY(QString entityId READ entityId NOTIFY changed)
+  Q_PROPERTY(QString entityId READ entityId NOTIFY lookChanged)
   Q_PROPERTY(bool custom READ custom NOTIFY changed)
   Q_PROPERTY(bool focal READ focal NOTIFY changed)
   // Hours since the zone's midnight of the shown time, and it as a day fraction.
@@ -62,41 +63,41 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QVariant selector READ selector NOTIFY changed)
   // Milliseconds since local midnight (null without coordinates) for the slider, hours for the
   // sky (NaN without).
-  Q_PROPERTY(QVariant sunrise READ sunrise NOTIFY changed)
-  Q_PROPERTY(QVariant noon READ noon NOTIFY changed)
-  Q_PROPERTY(QVariant sunset READ sunset NOTIFY changed)
-  Q_PROPERTY(double sunriseHour READ sunriseHour NOTIFY changed)
-  Q_PROPERTY(double noonHour READ noonHour NOTIFY changed)
-  Q_PROPERTY(double sunsetHour READ sunsetHour NOTIFY changed)
+  Q_PROPERTY(QVariant sunrise READ sunrise NOTIFY lookChanged)
+  Q_PROPERTY(QVariant noon READ noon NOTIFY lookChanged)
+  Q_PROPERTY(QVariant sunset READ sunset NOTIFY lookChanged)
+  Q_PROPERTY(double sunriseHour READ sunriseHour NOTIFY lookChanged)
+  Q_PROPERTY(double noonHour READ noonHour NOTIFY lookChanged)
+  Q_PROPERTY(double sunsetHour READ sunsetHour NOTIFY lookChanged)
   // The pinned instant (invalid while live): the clock stands on it.
   Q_PROPERTY(QDateTime fixedTime READ fixedTime NOTIFY changed)
-  Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
-  Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY changed)
+  Q_PROPERTY(QString titleText READ titleText NOTIFY lookChanged)
+  Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY lookChanged)
   Q_PROPERTY(QString chipText READ chipText NOTIFY changed)
   Q_PROPERTY(QColor chipColor READ chipColor NOTIFY changed)
-  Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY changed)
-  Q_PROPERTY(QString iconGlyph READ iconGlyph NOTIFY changed)
-  Q_PROPERTY(QColor iconColor READ iconColor NOTIFY changed)
-  Q_PROPERTY(QColor discTop READ discTop NOTIFY changed)
-  Q_PROPERTY(QColor discBottom READ discBottom NOTIFY changed)
+  Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY lookChanged)
+  Q_PROPERTY(QString iconGlyph READ iconGlyph NOTIFY lookChanged)
+  Q_PROPERTY(QColor iconColor READ iconColor NOTIFY lookChanged)
+  Q_PROPERTY(QColor discTop READ discTop NOTIFY lookChanged)
+  Q_PROPERTY(QColor discBottom READ discBottom NOTIFY lookChanged)
   // Sizes.
-  Q_PROPERTY(double densityHorizontal READ densityHorizontal NOTIFY changed)
-  Q_PROPERTY(double densityVertical READ densityVertical NOTIFY changed)
-  Q_PROPERTY(double cardHeight READ cardHeight NOTIFY changed)
-  Q_PROPERTY(double sliderForcedHeight READ sliderForcedHeight NOTIFY changed)
-  Q_PROPERTY(double sliderBoxHeight READ sliderBoxHeight NOTIFY changed)
-  Q_PROPERTY(double sliderTop READ sliderTop NOTIFY changed)
-  Q_PROPERTY(double titleSize READ titleSize NOTIFY changed)
-  Q_PROPERTY(double subtitleSize READ subtitleSize NOTIFY changed)
-  Q_PROPERTY(double avatarSize READ avatarSize NOTIFY changed)
-  Q_PROPERTY(double clockSize READ clockSize NOTIFY changed)
-  Q_PROPERTY(double suffixSize READ suffixSize NOTIFY changed)
-  Q_PROPERTY(double chipTextSize READ chipTextSize NOTIFY changed)
-  Q_PROPERTY(double dateSize READ dateSize NOTIFY changed)
-  Q_PROPERTY(double nameStart READ nameStart NOTIFY changed)
-  Q_PROPERTY(double nameTop READ nameTop NOTIFY changed)
-  Q_PROPERTY(double clockEnd READ clockEnd NOTIFY changed)
-  Q_PROPERTY(double clockTop READ clockTop NOTIFY changed)
+  Q_PROPERTY(double densityHorizontal READ densityHorizontal NOTIFY layoutChanged)
+  Q_PROPERTY(double densityVertical READ densityVertical NOTIFY layoutChanged)
+  Q_PROPERTY(double cardHeight READ cardHeight NOTIFY layoutChanged)
+  Q_PROPERTY(double sliderForcedHeight READ sliderForcedHeight NOTIFY layoutChanged)
+  Q_PROPERTY(double sliderBoxHeight READ sliderBoxHeight NOTIFY layoutChanged)
+  Q_PROPERTY(double sliderTop READ sliderTop NOTIFY layoutChanged)
+  Q_PROPERTY(double titleSize READ titleSize NOTIFY layoutChanged)
+  Q_PROPERTY(double subtitleSize READ subtitleSize NOTIFY layoutChanged)
+  Q_PROPERTY(double avatarSize READ avatarSize NOTIFY layoutChanged)
+  Q_PROPERTY(double clockSize READ clockSize NOTIFY layoutChanged)
+  Q_PROPERTY(double suffixSize READ suffixSize NOTIFY layoutChanged)
+  Q_PROPERTY(double chipTextSize READ chipTextSize NOTIFY layoutChanged)
+  Q_PROPERTY(double dateSize READ dateSize NOTIFY layoutChanged)
+  Q_PROPERTY(double nameStart READ nameStart NOTIFY layoutChanged)
+  Q_PROPERTY(double nameTop READ nameTop NOTIFY layoutChanged)
+  Q_PROPERTY(double clockEnd READ clockEnd NOTIFY layoutChanged)
+  Q_PROPERTY(double clockTop READ clockTop NOTIFY layoutChanged)
 
  public:
   explicit EntityCardState(QObject* parent = nullptr);
@@ -193,6 +194,8 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   void entityChanged();
   void inputsChanged();
   void changed();
+  void lookChanged();
+  void layoutChanged();
 
  private:
   const Clock& clock() const;
@@ -202,6 +205,7 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Box* settings() const;
   void resolveStore();
   void listenSettings();
+  void listenClocks(WallClocks& clocks);
   VisualDensity effectiveDensity() const;
 
   std::optional<Entity> entity_;
@@ -226,6 +230,8 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   double horizontalPadding_ = 10;
   bool complete_ = false;
 
+  // The entity changed since the look was last announced.
+  bool entityDirty_ = true;
   std::optional<CardMoment> moment_;
   CardTitles titles_;
   DifferenceChip chip_;

@@ -1,9 +1,12 @@
 #include "shadowed_text_item.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,51 @@ constexpr ShadowLayer kLayers[] = {
     {0x33000000, 1, 1.73},
     {0x2D000000, 2, 4.33},
 };
+
+// One glyph's shadow in one layer: blurred and tinted once per font, glyph, layer and pixel
+// ratio, so a clock that changes its text every minute (or every scrub step) blurs nothing new.
+// The glyphs' shadows side by side match the blurred line: glyphs do not overlap, and where
+// their halos meet the tints add up within a fraction of a per cent.
+struct GlyphShadow {
+  QImage image;
+  QPointF origin;
+};
+
+GlyphShadow glyphShadow(const QRawFont& font, quint32 glyph, int layer, qreal dpr) {
+  static QCache<QByteArray, GlyphShadow> cache(4 * 1024 * 1024);
+  QByteArray key = font.familyName().toUtf8();
+  key += '|' + QByteArray::number(font.pixelSize()) + '|' + QByteArray::number(font.weight()) +
+         '|' + QByteArray::number(int(font.style())) + '|' + QByteArray::number(glyph) + '|' +
+         QByteArray::number(layer) + '@' + QByteArray::number(dpr, 'g', 4);
+  if (const GlyphShadow* hit = cache.object(key)) return *hit;
+  const ShadowLayer& look = kLayers[layer];
+  const BlurredMask mask = blurPath(font.pathForGlyph(glyph), shadowSigma(look.blur), dpr);
+  GlyphShadow made{{}, mask.origin};
+  tintBlurredMask(mask, QColor::fromRgba(look.color), made.image);
+  cache.insert(key, new GlyphShadow(made), std::max<qsizetype>(1, made.image.sizeInBytes()));
+  return made;
+}
+
+// The shadow of `text` in `font` with its baseline starting at `at`.
+void paintTextShadow(QPainter& painter, const QFont& font, const QString& text, QPointF at,
+                     int layer, qreal dpr) {
+  if (text.isEmpty()) return;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  const QPointF shift = at + QPointF(0, kLayers[layer].dy - line.ascent());
+  for (const QGlyphRun& run : line.glyphRuns()) {
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      const GlyphShadow shadow = glyphShadow(raw, glyphs[i], layer, dpr);
+      if (!shadow.image.isNull())
+        painter.drawImage(shift + positions[i] + shadow.origin, shadow.image);
+    }
+  }
+}
 
 }  // namespace
 
@@ -94,30 +142,26 @@ void ShadowedTextItem::paint(QPainter* painter) {
   const QFont suffixFont = font(suffixSize_);
   const double x = 0;
   const double y = baseline_;
-  QPainterPath path;
-  path.addText(x, y, mainFont, text_);
   const double suffixX = x + QFontMetricsF(mainFont).horizontalAdvance(text_);
-  if (!suffix_.isEmpty()) path.addText(suffixX, y, suffixFont, suffix_);
 
   painter->setRenderHint(QPainter::Antialiasing);
   const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   const int layers = std::clamp(shadowLayers_, 0, 3);
   for (int i = 0; i < layers; ++i) {
     const ShadowLayer& layer = kLayers[i];
-    const QColor color = QColor::fromRgba(layer.color);
     if (layer.blur <= 0) {
-      painter->fillPath(path.translated(0, layer.dy), color);
+      // Unblurred: the text itself in the shadow's colour.
+      painter->setPen(QColor::fromRgba(layer.color));
+      painter->setFont(mainFont);
+      painter->drawText(QPointF(x, y + layer.dy), text_);
+      if (!suffix_.isEmpty()) {
+        painter->setFont(suffixFont);
+        painter->drawText(QPointF(suffixX, y + layer.dy), suffix_);
+      }
       continue;
     }
-    const QByteArray key = QStringLiteral("clock-text|%1|%2|%3|%4|%5|%6")
-                               .arg(text_, suffix_)
-                               .arg(fontSize_)
-                               .arg(suffixSize_)
-                               .arg(fontWeight_)
-                               .arg(fontFamily_)
-                               .toUtf8();
-    const auto mask = BlurredMaskCache::shared().mask(key, path, shadowSigma(layer.blur), dpr);
-    paintBlurredMask(*painter, *mask, color, QPointF(0, layer.dy));
+    paintTextShadow(*painter, mainFont, text_, QPointF(x, y), i, dpr);
+    paintTextShadow(*painter, suffixFont, suffix_, QPointF(suffixX, y), i, dpr);
   }
   painter->setPen(color_);
   painter->setFont(mainFont);

@@ -9,7 +9,8 @@ namespace meridale {
 
 // One line of a clock: a text and an optional suffix at its own size on the same baseline,
 // always left to right, over layered soft shadows (two or three layers: none, one down
-// blurred 1.73, two down blurred 4.33). The blurred shapes are cached per text and size.
+// blurred 1.73, two down blurred 4.33). Each glyph's blurred shadow is cached per font, size and
+// layer.
 class ShadowedTextItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(ShadowedText)

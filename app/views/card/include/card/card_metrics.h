@@ -36,6 +36,8 @@ struct HeaderMetrics {
   double nameTop = 0;
   double clockEnd = 0;
   double clockTop = 0;
+
+  bool operator==(const HeaderMetrics&) const = default;
 };
 
 HeaderMetrics headerMetrics(VisualDensity density, double horizontalPadding);

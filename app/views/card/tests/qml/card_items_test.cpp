@@ -178,6 +178,34 @@ TEST_F(CardItemsTest, HeaderTextsOverADarkSkyTakeTheLightColour) {
   EXPECT_GT(onSurface(paris).lightnessF(), 0.6);
 }
 
+TEST_F(CardItemsTest, AScrubStepNotifiesOnlyTheMoment) {
+  ASSERT_TRUE(load(kTwoCards));
+  auto* paris = find<QQuickItem>("paris");
+  auto* state = paris->property("cardState").value<EntityCardState*>();
+  QSignalSpy moment(state, &EntityCardState::changed);
+  QSignalSpy look(state, &EntityCardState::lookChanged);
+  QSignalSpy layout(state, &EntityCardState::layoutChanged);
+  auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.6));
+  EXPECT_GE(moment.count(), 1);
+  EXPECT_EQ(look.count(), 0);
+  EXPECT_EQ(layout.count(), 0);
+  // A new name reaches the look; a denser card its sizes.
+  paris->setProperty(
+      "entity", QVariantMap{{"id", "p"},
+                            {"owner", "u"},
+                            {"roles", QVariantMap{{"u", "owner"}}},
+                            {"name", "Paul"},
+                            {"userLocation",
+                             QVariantMap{{"type", "timezone"}, {"timezone", "Europe/Paris"}}}});
+  EXPECT_EQ(look.count(), 1);
+  EXPECT_EQ(state->titleText(), "Paul");
+  EXPECT_EQ(layout.count(), 0);
+  paris->setProperty("visualDensity", -2);
+  EXPECT_EQ(layout.count(), 1);
+  EXPECT_EQ(look.count(), 1);
+}
+
 TEST_F(CardItemsTest, CardsShowingOneSkyPaintItOnce) {
   const int before = CardSkyItem::paintedImages();
   ASSERT_TRUE(load(R"(
