@@ -68,7 +68,8 @@ Column {
         width: view.width
         active: view.providers.indexOf("password") >= 0
         // A fresh form (empty fields) for every mode.
-        sourceComponent: view.currentAction === SignInKit.SignIn ? signInForm : signUpForm
+        sourceComponent: view.currentAction === SignInKit.SignIn
+                         || view.currentAction === SignInKit.Reauthenticate ? signInForm : signUpForm
     }
     component Form: TazelEmailForm {
         objectName: "emailForm"
@@ -81,7 +82,13 @@ Column {
         busy: view.busy
         onStateReported: (state, errorText) => view.stateReported("password", state, errorText)
     }
-    Component { id: signInForm; Form { action: SignInKit.SignIn } }
+    Component {
+        id: signInForm
+        Form {
+            action: view.currentAction === SignInKit.Reauthenticate ? SignInKit.Reauthenticate
+                                                                    : SignInKit.SignIn
+        }
+    }
     Component { id: signUpForm; Form { action: SignInKit.SignUp } }
 
     Item { width: 1; height: 16 }

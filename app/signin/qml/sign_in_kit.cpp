@@ -119,7 +119,7 @@ QVariantMap SignInKit::heading(int action, bool linking) const {
             {"switchHint", l.registerHint()},
             {"switchAction", l.registerTitle()}};
   }
-  if (action == SignIn) {
+  if (action == SignIn || action == Reauthenticate) {
     return {{"outline", t.authWelcomeBackOutline()},
             {"title", l.signInTitle()},
             {"switchHint", l.registerHint()},

@@ -26,7 +26,7 @@ class SignInKit : public QObject {
 
  public:
   // The views' actions, as AuthAction.
-  enum Action { SignIn = 0, SignUp = 1, Link = 2 };
+  enum Action { SignIn = 0, SignUp = 1, Link = 2, Reauthenticate = 3 };
   Q_ENUM(Action)
   // The flow states, as AuthFlowState.
   enum FlowState { Idle, SigningIn, SigningUp, SignedIn, UserCreated, CredentialLinked, Failed };

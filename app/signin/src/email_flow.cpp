@@ -28,12 +28,18 @@ QCoro::Task<AuthFlowState> runEmailFlow(FirebaseAuth& auth, AuthAction action, b
       co_await auth.linkWithCredential(
           EmailAuthProvider::credential(std::move(email), std::move(password)));
       co_return AuthFlowState::credentialLinked;
+    case AuthAction::reauthenticate:
+      co_await auth.reauthenticateWithCredential(
+          EmailAuthProvider::credential(std::move(email), std::move(password)));
+      co_return AuthFlowState::signedIn;
   }
   throw std::invalid_argument("Invalid auth action: " + std::to_string(static_cast<int>(action)));
 }
 
 AuthFlowState busyStateFor(AuthAction action) {
-  return action == AuthAction::signIn ? AuthFlowState::signingIn : AuthFlowState::signingUp;
+  return action == AuthAction::signIn || action == AuthAction::reauthenticate
+             ? AuthFlowState::signingIn
+             : AuthFlowState::signingUp;
 }
 
 bool isValidEmail(const QString& value) {

@@ -48,6 +48,11 @@ std::optional<QString> localizedErrorText(const std::string& code) {
     return QStringLiteral("The code you entered is invalid. Please try again.");
   }
   if (code == "weak-password") return QStringLiteral("Password should be at least 6 characters");
+  if (code == "user-mismatch") {
+    return QStringLiteral(
+        "This is another account. Sign in with the account you are signed in "
+        "with now.");
+  }
   return std::nullopt;
 }
 
@@ -70,6 +75,7 @@ QString chooseButtonLabel(AuthAction action, const std::optional<QString>& submi
                           const SignInKitLabels& labels) {
   switch (action) {
     case AuthAction::signIn:
+    case AuthAction::reauthenticate:
       return submitLabel.value_or(labels.signInTitle());
     case AuthAction::signUp:
       return labels.registerAction();

@@ -50,7 +50,13 @@ QCoro::Task<void> TazelGoogleProvider::browserSignIn(AuthAction action) {
       if (auto listener = listener_.lock()) listener->onCredentialReceived(credential);
       const auto& user = auth_.currentUser();
       const bool link = action == AuthAction::link || (user && user->isAnonymous);
-      if (link) {
+      if (action == AuthAction::reauthenticate) {
+        // Another account is refused by the client and never replaces the session.
+        QCoro::Task<UserCredential> again = auth_.reauthenticateWithCredential(credential);
+        const UserCredential signedIn = co_await std::move(again);
+        if (!self) co_return;
+        if (auto listener = listener_.lock()) listener->onSignedIn(signedIn);
+      } else if (link) {
         QCoro::Task<UserCredential> linking = auth_.linkWithCredential(credential);
         co_await std::move(linking);
         if (!self) co_return;

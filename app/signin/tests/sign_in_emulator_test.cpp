@@ -87,6 +87,27 @@ TEST_F(SignInEmulatorTest, RegisteringWhileAnonymousOrLinkingLinksTheSameUser) {
   EXPECT_FALSE(auth->currentUser()->isAnonymous);
 }
 
+TEST_F(SignInEmulatorTest, ReauthenticationTakesOnlyTheSignedInUserBack) {
+  runTask(auth->createUserWithEmailAndPassword("eve@example.com", "secret1"));
+  runTask(auth->signOut());
+  EXPECT_EQ(submit(SignInKit::SignUp, "ada@example.com", "secret1"), SignInKit::UserCreated);
+  const std::string ada = auth->currentUser()->uid;
+
+  // Another account's right password is refused, with a clear line, and never signs it in.
+  QString error;
+  EXPECT_EQ(submit(SignInKit::Reauthenticate, "eve@example.com", "secret1", false, &error),
+            SignInKit::Failed);
+  EXPECT_EQ(error, "This is another account. Sign in with the account you are signed in with now.");
+  ASSERT_TRUE(auth->currentUser());
+  EXPECT_EQ(auth->currentUser()->uid, ada);
+
+  EXPECT_EQ(submit(SignInKit::Reauthenticate, "ada@example.com", "wrong1", false, &error),
+            SignInKit::Failed);
+  EXPECT_EQ(auth->currentUser()->uid, ada);
+  EXPECT_EQ(submit(SignInKit::Reauthenticate, "ada@example.com", "secret1"), SignInKit::SignedIn);
+  EXPECT_EQ(auth->currentUser()->uid, ada);
+}
+
 TEST_F(SignInEmulatorTest, TheResetMailIsSentAndAnEmptyAddressShowsTheServicesError) {
   runTask(auth->createUserWithEmailAndPassword("dee@example.com", "secret1"));
   runTask(auth->signOut());

@@ -16,8 +16,9 @@ namespace meridale {
 
 class FirebaseAuth;
 
-// What a sign-in view asked a provider for.
-enum class AuthAction { signIn, signUp, link };
+// What a sign-in view asked a provider for. `reauthenticate` signs the current user in again
+// and refuses any other account, which never becomes the current user.
+enum class AuthAction { signIn, signUp, link, reauthenticate };
 
 // Follows one provider's sign-in (a sign-in view or a provider button).
 class AuthProviderListener {
