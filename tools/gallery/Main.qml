@@ -73,5 +73,6 @@ Window {
         OnboardingPage { dark: false }
         DetailsPage { dark: false }
         DetailsPage { dark: true }
+        AccountGalleryPage { dark: false }
     }
 }

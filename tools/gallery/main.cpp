@@ -11,6 +11,7 @@
 #include "box_store/box_store.h"
 #include "frame/frame_context.h"
 #include "frames/frame_scheduler.h"
+#include "account_sample.h"
 #include "home_sample.h"
 #include "popovers/sign_post_items.h"
 #include "qml_module/app_qml_module.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
 
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
   meridale::installHomeSample();
+  meridale::installAccountSample();
   QQmlApplicationEngine engine;
   meridale::useAppQmlModule(engine);
   // The frame's views as the program shows them: a 32-pixel title bar, the banner up.

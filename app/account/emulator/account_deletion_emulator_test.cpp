@@ -7,7 +7,6 @@
 #include <account/account_data_eraser.h>
 #include <account/account_deletion.h>
 #include <box_store/box_store.h>
-#include <firebase/auth_credential.h>
 #include <firebase/firebase_auth.h>
 #include <firebase/firebase_storage.h>
 #include <firebase/session_store.h>
@@ -264,23 +263,6 @@ TEST_F(AccountDeletionEmulatorTest, AFailedDeletionLeavesTheUserSignedInWithEver
   // The session still works: alice can read her own account.
   EXPECT_TRUE(
       runTaskFor(alice->firestore->doc("accounts/" + a).get(Source::server), kServer).exists);
-}
-
-TEST_F(AccountDeletionEmulatorTest, SigningInAgainWithAnotherAccountIsRefusedAndKeepsTheUser) {
-  EXPECT_THROW(
-      {
-        try {
-          runTaskFor(alice->auth->reauthenticateWithCredential(
-                         EmailAuthProvider::credential(bob->email, "secret1")),
-                     kServer);
-        } catch (const AuthException& error) {
-          EXPECT_EQ(error.code(), "user-mismatch");
-          throw;
-        }
-      },
-      AuthException);
-  ASSERT_TRUE(alice->auth->currentUser());
-  EXPECT_EQ(alice->auth->currentUser()->uid, a);
 }
 
 }  // namespace

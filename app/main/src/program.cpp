@@ -83,6 +83,10 @@
 #include "date_time_picker_state.h"
 #include "entity_card_state.h"
 #include "frame/frame_context.h"
+
+#include <account/account_data_eraser.h>
+#include <account/account_deletion.h>
+#include <account/account_services.h>
 #include "frame/system_title.h"
 #include "passport_state.h"
 #include "qml_module/app_qml_module.h"
@@ -574,6 +578,7 @@ void Program::shutdown() {
   // Closing the database client writes its queue and cache to disk; the box store and the
   // storage commit every write as it is made.
   firestore_.reset();
+  AccountServices::clear();
   SignInServices::setGoogleProvider(nullptr);
   SignInServices::setAuth(nullptr);
   googleProvider_.reset();
@@ -618,6 +623,43 @@ void Program::configureSignInProviders() {
   googleProvider_ = std::make_unique<TazelGoogleProvider>(
       *auth_, GoogleSignInSettings::fromBuildSettings(), TimerSource::qt());
   SignInServices::setGoogleProvider(googleProvider_.get());
+  AccountServices::set(auth_.get(), {"password", "google.com", "apple.com"},
+                       [this] { return accountDeletionSteps(); });
+}
+
+AccountDeletion::Steps Program::accountDeletionSteps() {
+  QPointer<Program> self(this);
+  AccountDeletion::Steps steps;
+  steps.uid = [self]() -> std::optional<std::string> {
+    if (!self || !self->auth_ || !self->auth_->currentUser()) return std::nullopt;
+    return self->auth_->currentUser()->uid;
+  };
+  steps.signInIsRecent = [self]() -> QCoro::Task<bool> {
+    if (!self || !self->auth_) co_return false;
+    auto reading = self->auth_->getIdToken();
+    const std::string token = co_await std::move(reading);
+    co_return signInIsRecent(token, Clock::system().now());
+  };
+  steps.signOut = [self](SignOut::Request request) -> QCoro::Task<SignOut::Outcome> {
+    if (!self) co_return SignOut::Outcome::failed;
+    auto running = self->signOutFromView(std::move(request));
+    co_return co_await std::move(running);
+  };
+  steps.eraseData = [self](std::string uid) -> QCoro::Task<void> {
+    if (!self || !self->firestore_) throw std::runtime_error("No cloud client to erase with.");
+    AccountDataEraser eraser(*self->firestore_, self->storage_.get());
+    auto erasing = eraser.erase(std::move(uid));
+    co_await std::move(erasing);
+  };
+  steps.deleteUser = [self]() -> QCoro::Task<void> {
+    if (!self || !self->auth_) throw std::runtime_error("No authentication client.");
+    auto deleting = self->auth_->deleteUser();
+    co_await std::move(deleting);
+  };
+  steps.logAccountDeleted = [] {
+    detachTask(std::weak_ptr<int>(), "account_deleted", StatService::logAccountDeleted());
+  };
+  return steps;
 }
 
 void Program::initializeHostedDatabase() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include <account/account_deletion.h>
 #include <core/services/server_api_client.h>
 #include <shell/app_routes.h>
 #include <shell/app_startup.h>
@@ -99,6 +100,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QCoro::Task<void> stopStore() override;
   std::optional<std::string> forgetUid() override;
   std::optional<std::string> currentUid() const override;
+  // The account deletion over this program's clients and sign-out.
+  AccountDeletion::Steps accountDeletionSteps();
   QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) override;
   QCoro::Task<bool> clearReminders() override;
   QCoro::Task<void> cloudSignOut() override;
