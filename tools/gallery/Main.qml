@@ -74,5 +74,11 @@ Window {
         DetailsPage { dark: false }
         DetailsPage { dark: true }
         AccountGalleryPage { dark: false }
+        Row {
+            TagGroupsPage { dark: false }
+            TagGroupsPage { dark: true }
+        }
+        SharePage { dark: false }
+        SharePage { dark: true }
     }
 }

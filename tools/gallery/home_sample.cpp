@@ -8,6 +8,8 @@
 #include <home/home_defaults.h>
 #include <services/app_manager_state.h>
 
+#include "passport_utils_object.h"
+
 namespace meridale {
 
 namespace {
@@ -69,6 +71,9 @@ void installHomeSample() {
     };
     return source;
   });
+  // Share texts and group passports read the same user.
+  EntityPassportUtilsObject::setSource({.user = [] { return sampleState().userView.value(); },
+                                        .account = [] { return sampleState().account.value(); }});
 }
 
 }  // namespace meridale

@@ -2,8 +2,8 @@
 
 namespace meridale {
 
-// Home visits in the gallery show a signed-in sample user with eight people and places, two of
-// their tags in use.
+// Home visits and the share views in the gallery show a signed-in sample user with eight people
+// and places, two of their tags in use.
 void installHomeSample();
 
 }  // namespace meridale

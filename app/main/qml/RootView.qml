@@ -15,6 +15,10 @@ Rectangle {
 
     SystemTitleHandler { }
 
+    // The cards' share intents end here: the share sheets open over the raising card's page.
+    function handleIntent(kind, payload) { return shareIntents.handle(kind, payload) }
+    ShareIntentHandler { id: shareIntents }
+
     Loader {
         anchors.fill: parent
         active: AppShell.phase === "failed"

@@ -89,6 +89,7 @@
 #include <account/account_services.h>
 #include "frame/system_title.h"
 #include "passport_state.h"
+#include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
 #include "sunlight_slider_item.h"
 
@@ -240,6 +241,15 @@ void Program::installViewDefaults() {
   HomeDefaults::setSource([this] {
     return HomeStoreSource::of(currentStore(), boxes_ ? &boxes_->openBox("settings") : nullptr);
   });
+  // Share texts and group passports read whichever user is signed in at the time.
+  EntityPassportUtilsObject::setSource({.user = [this]() -> std::optional<Entity> {
+                                          auto store = currentStore();
+                                          return store ? store->user() : std::nullopt;
+                                        },
+                                        .account = [this]() -> std::optional<Account> {
+                                          auto store = currentStore();
+                                          return store ? store->account() : std::nullopt;
+                                        }});
   HomeDefaults::setVersionCheck([this] {
     if (registry_.isRegistered<UpdateService>()) registry_.get<UpdateService>()->checkAppVersion();
   });
@@ -252,6 +262,7 @@ void Program::removeViewDefaults() {
   ClockWidgetState::setDefaultSettingsBox(nullptr);
   DateTimePickerState::setDefaultSettingsBox(nullptr);
   PassportState::setDefaultSettingsBox(nullptr);
+  EntityPassportUtilsObject::setSource({});
   EffectiveTimeControls::setDefaultUserLocation(nullptr);
   HomeDefaults::setSource({});
   HomeDefaults::setVersionCheck({});

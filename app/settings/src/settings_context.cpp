@@ -403,6 +403,13 @@ void SettingsContext::setTagClockMode(const QString& mode) {
   AppSettings::instance()->setTagClockMode(mode);
 }
 
+void SettingsContext::setTagClockModeForNow(const QString& mode) {
+  if (mode != QLatin1String("average") && mode != QLatin1String("median")) return;
+  if (tagClockMode_ == mode) return;
+  tagClockMode_ = mode;
+  emit tagClockModeChanged();
+}
+
 void SettingsContext::volumeSlid() {
   try {
     if (services_.slideHaptic) services_.slideHaptic();

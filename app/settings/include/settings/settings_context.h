@@ -118,6 +118,8 @@ class SettingsContext : public QObject {
   Q_INVOKABLE void setAlwaysOnTop(bool onTop);
   Q_INVOKABLE void setVisualDensity(int density);
   Q_INVOKABLE void setTagClockMode(const QString& mode);
+  // The tag-group cards' switch: the mode until the program ends; the stored choice stays.
+  Q_INVOKABLE void setTagClockModeForNow(const QString& mode);
   Q_INVOKABLE void volumeSlid();
   Q_INVOKABLE void setSoundVolume(double volume);
   Q_INVOKABLE void refreshWidgets();

@@ -39,6 +39,8 @@ Item {
     // Shadows of the card's shape: a list of {color, x, y, blur, spread}, or null.
     property var shadows: null
     property bool dark: Theme.dark
+    // A secondary click or a long press opens "View details" and "Share" with a preview.
+    property bool enableContextMenu: false
     readonly property alias cardState: cardState
     readonly property alias slider: slider
     readonly property alias header: header
@@ -174,5 +176,17 @@ Item {
             onViewDetailsTapped: if (card.viewDetails) card.viewDetails()
             onClockTapped: card.pickTime()
         }
+    }
+
+    Loader {
+        objectName: "contextMenuHook"
+        x: body.x
+        y: body.y
+        width: body.width
+        height: body.height
+        active: card.enableContextMenu
+        // By address: the menu's preview holds a card, which must not hold the menu's type.
+        source: "EntityCardContextMenu.qml"
+        onLoaded: item.cardItem = card
     }
 }

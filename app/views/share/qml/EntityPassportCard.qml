@@ -14,7 +14,9 @@ Item {
     property bool dark: Theme.dark
     // Over a dark sky the rows take the dark theme's light colours in either theme.
     readonly property var colors: dark || sky.dark ? Theme.darkColors : Theme.lightColors
-    readonly property TimeControlsStore store: state.storeAbove(passport.parent) ?? own.store
+    // A store handed in (a share sheet passes its opener's); else the one above, else its own.
+    property TimeControlsStore givenStore: null
+    readonly property TimeControlsStore store: givenStore ?? state.storeAbove(passport.parent) ?? own.store
     readonly property alias passportState: state
 
     implicitWidth: 360
@@ -70,6 +72,7 @@ Item {
                 visualDensity: passport.visualDensity
                 readOnly: true
                 showSolarEvents: true
+                enableContextMenu: true
             }
 
             Column {

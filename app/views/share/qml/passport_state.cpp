@@ -39,6 +39,10 @@ void PassportState::setDefaultSettingsBox(Box* settings) {
   defaultSettings() = settings;
 }
 
+Box* PassportState::defaultSettingsBox() {
+  return defaultSettings().data();
+}
+
 void PassportState::setEntityJson(const QVariant& given) {
   const QVariant json =
       given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;

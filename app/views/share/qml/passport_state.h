@@ -56,6 +56,8 @@ class PassportState : public QObject {
   Q_INVOKABLE void refresh() { emit changed(); }
 
   static void setDefaultSettingsBox(Box* settings);
+  // The box "settings" the share views read their formats from; may be null.
+  static Box* defaultSettingsBox();
 
  signals:
   void changed();

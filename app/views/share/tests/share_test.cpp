@@ -5,9 +5,13 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <QCoroTask>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,8 @@
 #include "share/passport_utils.h"
 #include "share/share_actions.h"
 #include "share/share_texts.h"
+#include "share/system_share.h"
+#include "share/tag_group.h"
 
 namespace meridale {
 namespace {
@@ -325,6 +331,81 @@ TEST(ShareSubjectTest, EntityAndGroupSubjects) {
   EXPECT_EQ(groupShareSubject({"work", "family"}, english),
             QStringLiteral("#work, #family on Meridale:"));
   EXPECT_EQ(groupShareSubject({"work"}, english), QStringLiteral("#work on Meridale:"));
+}
+
+TEST(TagGroupTest, MembersCarryAnyOfTheTagsInListOrder) {
+  const std::vector<Entity> all{entity("a", zone("Asia/Tokyo")), entity("b", zone("Europe/Lisbon")),
+                                entity("c", zone("America/New_York")),
+                                entity("d", zone("Asia/Kolkata")), entity("e", zone("Etc/UTC"))};
+  EntityTags tags;
+  tags.set("e", {"work"});
+  tags.set("b", {"family"});
+  tags.set("a", {"work", "family"});
+  tags.set("d", {});
+  auto ids = [&](const std::vector<std::string>& selected) {
+    std::string out;
+    for (const Entity& member : tagGroupMembers(all, tags, selected)) out += member.id();
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> selected;
+    std::string members;
+  };
+  const Case cases[] = {
+      {{"work"}, "ae"},             // in the list's order, not the map's
+      {{"family", "work"}, "abe"},  // any, not all
+      {{"gym"}, ""},
+      {{}, ""},  // no tag selects nobody
+  };
+  for (const Case& c : cases) EXPECT_EQ(ids(c.selected), c.members);
+  // "c" has no entry, "d" an empty list: never members.
+  EXPECT_FALSE(containsAny(std::vector<std::string>{}, std::vector<std::string>{"work"}));
+  EXPECT_FALSE(containsAny(std::vector<std::string>{"work"}, std::vector<std::string>{}));
+}
+
+TEST(TagGroupTest, TitleIsTheTagOrMultipleTags) {
+  const AppLocalizations texts = lookupAppLocalizations(AppLocale("en"));
+  EXPECT_EQ(tagGroupTitle({"work"}, texts), "work");
+  EXPECT_EQ(tagGroupTitle({"work", "family"}, texts), "Multiple Tags");
+  EXPECT_EQ(tagGroupTitle({}, texts), "");
+}
+
+TEST(DesktopShareTest, SavesThePictureWhereTheUserPicksAndCopiesTheText) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QString suggested;
+  DesktopShare share([&](const QString& name) {
+    suggested = name;
+    return folder.filePath(name);
+  });
+  QGuiApplication::clipboard()->clear();
+  const QByteArray png("\x89PNG fake bytes");
+  const bool copied = QCoro::waitFor(share.share({"the text", "subject", png, "meridale_a.png"}));
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(suggested, "meridale_a.png");
+  QFile saved(folder.filePath("meridale_a.png"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), png);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "the text");
+}
+
+TEST(DesktopShareTest, GivingUpSavesAndCopiesNothing) {
+  DesktopShare share([](const QString&) { return QString(); });
+  QGuiApplication::clipboard()->setText("before");
+  EXPECT_FALSE(QCoro::waitFor(share.share({"the text", "subject", QByteArray("png"), "x.png"})));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  // A folder that cannot be written is an error, not a silent success.
+  DesktopShare broken([](const QString&) { return QStringLiteral("/nonexistent-folder/x.png"); });
+  bool threw = false;
+  QCoro::waitFor([](DesktopShare& share, bool& threw) -> QCoro::Task<void> {
+    try {
+      auto sharing = share.share({"", "", QByteArray("png"), "x.png"});
+      co_await std::move(sharing);
+    } catch (const std::runtime_error&) {
+      threw = true;
+    }
+  }(broken, threw));
+  EXPECT_TRUE(threw);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+import QtQuick
+import Meridale
+
+// Average | Median: which time the tag-group cards show. A tap changes it for every card until
+// the program ends; the stored choice of the settings stays as it is.
+Row {
+    id: modeSwitch
+    property var texts: ({})
+    property color onSurface: Theme.colors.onSurface
+    readonly property string mode: SettingsContext.tagClockMode === "median" ? "median" : "average"
+
+    Repeater {
+        model: [
+            {mode: "average", label: modeSwitch.texts.entityUiAverage || "", start: true},
+            {mode: "median", label: modeSwitch.texts.entityUiMedian || "", start: false}
+        ]
+        delegate: Item {
+            required property var modelData
+            objectName: "segment_" + modelData.mode
+            readonly property bool chosen: modeSwitch.mode === modelData.mode
+            width: label.implicitWidth + 16
+            height: 20
+            clip: true
+            // Rounded on the outer side only: the inner rounded edge lies outside the clip.
+            Rectangle {
+                x: parent.modelData.start ? 0 : -4
+                width: parent.width + 4
+                height: parent.height
+                radius: 4
+                color: Qt.rgba(modeSwitch.onSurface.r, modeSwitch.onSurface.g, modeSwitch.onSurface.b,
+                               parent.chosen ? 0.2 : 0.1)
+            }
+            TazelWell {
+                anchors.fill: parent
+                color: "transparent"
+                radius: 4
+                action: function() {
+                    if (!parent.chosen) SettingsContext.setTagClockModeForNow(parent.modelData.mode)
+                }
+            }
+            Text {
+                id: label
+                anchors.centerIn: parent
+                text: parent.modelData.label
+                color: modeSwitch.onSurface
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.ExtraLight
+            }
+        }
+    }
+}

@@ -1,0 +1,239 @@
+import QtQuick
+import Meridale
+
+// A tag group on one sky: every member's avatar as a sun on a one-day slider that only shows,
+// the group's average and median marked, the tag title with the tag and member counts, the
+// average/median switch and a large clock of the chosen one. The sky stands at the average time
+// without a place's own sunrise and sunset. `tapAction` runs on a tap on the title row.
+Item {
+    id: card
+    property var tags: []
+    // A number for every side, or {left, top, right, bottom}.
+    property var margin: 0
+    // A number for every corner, or {topLeft, topRight, bottomRight, bottomLeft}.
+    property var borderRadius: 16
+    property var entities: []
+    property var tagsByEntity: ({})
+    property var viewer: null
+    property TimeControlsStore store: null
+    property var tapAction: null
+    property bool dark: Theme.dark
+    readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
+    readonly property alias groupState: group
+    readonly property alias slider: slider
+    readonly property alias contextMenu: contextMenu
+
+    function edge(value, key) {
+        if (value === null || value === undefined) return 0
+        if (typeof value === "number") return value
+        return value[key] || 0
+    }
+    readonly property var cornerRadii: [edge(borderRadius, "topLeft"), edge(borderRadius, "topRight"),
+                                        edge(borderRadius, "bottomRight"), edge(borderRadius, "bottomLeft")]
+
+    implicitWidth: 360
+    implicitHeight: edge(margin, "top") + body.height + edge(margin, "bottom")
+
+    TagGroupState {
+        id: group
+        tags: card.tags
+        entities: card.entities
+        tagsByEntity: card.tagsByEntity
+        viewer: card.viewer
+        store: card.store
+    }
+
+    Item {
+        id: body
+        x: card.edge(card.margin, "left")
+        y: card.edge(card.margin, "top")
+        width: Math.max(0, card.width - x - card.edge(card.margin, "right"))
+        height: 38 + 56 + 16
+        clip: true
+        Behavior on x { NumberAnimation { duration: 300; easing.type: Easing.InOutQuart } }
+        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuart } }
+
+        CardSky {
+            anchors.fill: parent
+            hour: group.averageHour
+            enforceMinHeight: false
+            minHeight: 200
+            topLeftRadius: card.cornerRadii[0]
+            topRightRadius: card.cornerRadii[1]
+            bottomRightRadius: card.cornerRadii[2]
+            bottomLeftRadius: card.cornerRadii[3]
+        }
+
+        SunlightSlider {
+            id: slider
+            y: 38
+            width: parent.width
+            height: 56
+            forcedHeight: 56
+            shownFraction: 0
+            topWavePadding: 0
+            bottomWavePadding: 0
+            interactive: false
+            fixedTimes: group.fixedTimes
+            average: group.averageFraction
+            median: group.medianFraction
+            dark: card.dark
+        }
+        // One avatar per member, ordered as the suns are (by time of day).
+        Instantiator {
+            id: avatars
+            model: group.suns
+            delegate: EntityAvatar {
+                required property var modelData
+                size: 6
+                photoUrl: modelData.photoUrl
+                glyph: modelData.glyph
+                iconColor: modelData.iconColor
+                discTop: modelData.discTop
+                discBottom: modelData.discBottom
+            }
+            function collect() {
+                const list = []
+                for (let i = 0; i < avatars.count; ++i) {
+                    const avatar = avatars.objectAt(i)
+                    if (avatar) list.push(avatar)
+                }
+                slider.sunWidgets = list
+            }
+            onObjectAdded: Qt.callLater(avatars.collect)
+            onObjectRemoved: Qt.callLater(avatars.collect)
+        }
+
+        Row {
+            id: titleBlock
+            y: 8
+            width: parent.width
+
+            Column {
+                width: parent.width / 2
+                Item {
+                    objectName: "groupTitleRow"
+                    width: parent.width
+                    height: titleRow.height
+                    TazelWell {
+                        anchors.fill: parent
+                        color: "transparent"
+                        radius: 8
+                        action: card.tapAction ? function() { card.tapAction() } : null
+                    }
+                    Row {
+                        id: titleRow
+                        x: 8
+                        width: parent.width - 8
+                        spacing: 0
+                        // The tag badge, with the number of tags from two on.
+                        Item {
+                            id: badge
+                            width: 30
+                            height: 30
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: width / 2
+                                color: Qt.rgba(card.colors.onSurface.r, card.colors.onSurface.g, card.colors.onSurface.b, 0.2)
+                            }
+                            TazelIcon {
+                                anchors.centerIn: parent
+                                name: "sell"
+                                size: 18
+                                color: card.colors.onSurface
+                            }
+                            Rectangle {
+                                objectName: "tagCountBubble"
+                                visible: group.tagCount >= 2
+                                x: parent.width + 4 - width
+                                y: -4
+                                width: Math.max(height, bubbleText.implicitWidth + 8)
+                                height: bubbleText.implicitHeight
+                                radius: height / 2
+                                color: card.colors.primary
+                                Text {
+                                    id: bubbleText
+                                    anchors.centerIn: parent
+                                    text: group.tagCountText
+                                    color: card.colors.onPrimary
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 10
+                                }
+                            }
+                        }
+                        Item { width: 8; height: 1 }
+                        Text {
+                            id: title
+                            objectName: "groupTitle"
+                            anchors.verticalCenter: badge.verticalCenter
+                            width: Math.min(implicitWidth, titleRow.width - badge.width - 12 - memberBadge.width - 8)
+                            text: group.title
+                            color: card.colors.onSurface
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 16
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Item { width: 4; height: 1 }
+                        Rectangle {
+                            id: memberBadge
+                            objectName: "memberCount"
+                            anchors.verticalCenter: badge.verticalCenter
+                            width: countText.implicitWidth + 8
+                            height: countText.implicitHeight
+                            radius: 4
+                            color: Qt.rgba(card.colors.onSurface.r, card.colors.onSurface.g, card.colors.onSurface.b, 0.2)
+                            Text {
+                                id: countText
+                                anchors.centerIn: parent
+                                text: group.memberCountText
+                                color: card.colors.onSurface
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 10
+                            }
+                        }
+                    }
+                }
+                Item { width: 1; height: 4 }
+                AverageMedianSwitch {
+                    id: modeSwitch
+                    x: 8
+                    texts: group.texts
+                    onSurface: card.colors.onSurface
+                }
+            }
+            AverageMedianClock {
+                id: groupClock
+                objectName: "groupClock"
+                width: parent.width / 2
+                average: group.averageInstant
+                median: group.medianInstant
+                timeZone: group.zone
+                onSurface: card.colors.onSurface
+            }
+        }
+    }
+
+    // Share, only for a group with at least one member; the group's passport as the preview.
+    CardContextMenu {
+        id: contextMenu
+        x: body.x
+        y: body.y
+        width: body.width
+        height: body.height
+        allowed: group.memberCount > 0
+        colors: card.colors
+        entries: [{text: group.texts.entityUiShare, action: function() {
+            EntityPassportUtils.raiseIntent(card, "shareBulkTagEntity",
+                                            {tags: card.tags, entities: group.members, context: card})
+        }}]
+        preview: Component {
+            BulkEntityTagPassportCard {
+                width: 360
+                entities: group.members
+                tags: card.tags
+                viewer: card.viewer
+            }
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Meridale
+
+// One tag of the home tag row: a chip that adds its tag to the home tag filter or removes it
+// (which ends the reorder mode), with the number of entities carrying it from two on, in plain
+// digits. `toggledAction` (a function or null) hears the chip's new state after a tap.
+TagChip {
+    id: tagItem
+    property HomeStore store: null
+    property var toggledAction: null
+    readonly property int count: store ? (store.entityCount, store.tagCount(tag)) : 0
+
+    objectName: "tagChip_" + tag
+    compact: true
+    selected: store !== null && store.selectedTags.indexOf(tag) >= 0
+    trailing: count === 1 ? null : badge
+    tapAction: function() {
+        if (!tagItem.store) return
+        const now = tagItem.store.toggleTag(tagItem.tag)
+        if (tagItem.toggledAction) tagItem.toggledAction(now)
+    }
+
+    Component {
+        id: badge
+        Rectangle {
+            objectName: "tagCountBadge"
+            implicitWidth: countText.implicitWidth + 8
+            implicitHeight: countText.implicitHeight
+            radius: 4
+            color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.2)
+            Behavior on implicitWidth { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 1, 0.5, 1, 1, 1] } }
+            Text {
+                id: countText
+                anchors.centerIn: parent
+                text: String(tagItem.count)
+                color: Theme.colors.onSurface
+                font.pixelSize: 10
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import Meridale
+
+// The row of the tags in use, 34 high: one chip per tag toggling the home tag filter. Choosing
+// a tag posts "tags_filtered"; letting one go posts nothing.
+ListView {
+    id: tagRow
+    property HomeStore store: null
+    orientation: ListView.Horizontal
+    implicitHeight: 34
+    height: 34
+    spacing: 8
+    leftMargin: 8
+    rightMargin: 8
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    model: store ? store.liveTags : []
+    delegate: TagItemView {
+        required property string modelData
+        height: 34
+        tag: modelData
+        store: tagRow.store
+        toggledAction: function(selected) {
+            if (selected) HomeActions.record("tagsFiltered")
+        }
+    }
+}

@@ -1,0 +1,206 @@
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlListReference>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <box_store/box.h>
+#include <box_store/box_store.h>
+
+#include <chrono>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <settings/app_settings.h>
+#include <settings/settings_context.h>
+
+#include "core/time/world_map.h"
+#include "entity_card_state.h"
+#include "passport_state.h"
+#include "qml_module/app_qml_module.h"
+#include "tag_group_state.h"
+#include "views/time_controls.h"
+
+namespace meridale {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2025-01-15 12:00 UTC: 13:00 in Berlin, 21:00 in Tokyo, 07:00 in New York.
+constexpr TimePoint kPinned{1736942400000ms};
+
+// Five entities, "work" on three of them and "family" on one; the viewer in Berlin.
+const char* kCards = R"(
+Item {
+  id: root
+  width: 800; height: 600
+  property var people: [
+    {id: "a", owner: "u", roles: {u: "owner"}, name: "Aiko", userLocation: {type: "timezone", timezone: "Asia/Tokyo"}},
+    {id: "b", owner: "u", roles: {u: "owner"}, name: "Mum", userLocation: {type: "timezone", timezone: "Europe/Lisbon"}},
+    {id: "c", owner: "u", roles: {u: "owner"}, name: "Sam", userLocation: {type: "timezone", timezone: "America/New_York"}},
+    {id: "d", owner: "u", roles: {u: "owner"}, name: "Priya", userLocation: {type: "timezone", timezone: "Asia/Kolkata"}},
+    {id: "e", owner: "u", roles: {u: "owner"}, name: "Lima", userLocation: {type: "timezone", timezone: "America/Lima"}}
+  ]
+  property var tagMap: ({a: ["work"], c: ["work", "family"], e: ["work"], d: []})
+  property var me: ({id: "me", owner: "u", roles: {u: "owner"}, name: "Me", userLocation: {type: "timezone", timezone: "Europe/Berlin"}})
+  EffectiveTimeControlsProvider {
+    objectName: "provider"
+    width: 800; height: 600
+    Column {
+      width: 400
+      FullBulkTagEntityCard {
+        objectName: "work"; width: 400
+        tags: ["work"]; entities: root.people; tagsByEntity: root.tagMap; viewer: root.me
+        store: parent.parent.store
+      }
+      FullBulkTagEntityCard {
+        objectName: "other"; width: 400
+        tags: ["gym"]; entities: root.people; tagsByEntity: root.tagMap; viewer: root.me
+        store: parent.parent.store
+      }
+    }
+  }
+})";
+
+class TagGroupCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useAppQmlModule(engine);
+    settings = &boxes->openBox("settings");
+    EntityCardState::setDefaultSettingsBox(settings);
+    PassportState::setDefaultSettingsBox(settings);
+    AppSettings::instance()->setBox(settings);
+    EffectiveTimeControls::setDefaultUserLocation([this] { return berlin; });
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQuick\nimport Meridale\n") + kCards,
+                      QUrl(QStringLiteral("g.qml")));
+    root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    window.resize(800, 600);
+    root->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    store = root->findChild<QQuickItem*>("provider")->property("store").value<TimeControlsStore*>();
+    ASSERT_NE(store, nullptr);
+    store->setCustomDateTime(berlin->at(kPinned), viewer());
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    delete root;
+    AppSettings::instance()->setBox(nullptr);
+    EntityCardState::setDefaultSettingsBox(nullptr);
+    PassportState::setDefaultSettingsBox(nullptr);
+    EffectiveTimeControls::setDefaultUserLocation(nullptr);
+  }
+
+  static Entity viewer() {
+    return Entity::fromJson(
+        Json{{"id", "me"},
+             {"owner", "u"},
+             {"roles", {{"u", "owner"}}},
+             {"name", "Me"},
+             {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Berlin"}}}});
+  }
+  QQuickItem* card(const char* name) { return root->findChild<QQuickItem*>(name); }
+  TagGroupState* group(const char* name) {
+    return card(name)->property("groupState").value<TagGroupState*>();
+  }
+  // Searches the visual tree: views made by repeaters have no object parent.
+  static QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+      if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+  }
+  QQuickItem* child(const char* cardName, const char* name) {
+    return findItem(card(cardName), QString::fromLatin1(name));
+  }
+  // Runs the action of the segment's well, as a tap does.
+  void tap(QQuickItem* segment) {
+    ASSERT_NE(segment, nullptr);
+    for (QQuickItem* part : segment->childItems()) {
+      const QVariant action = part->property("action");
+      if (action.isValid() && !action.isNull()) action.value<QJSValue>().call();
+    }
+    QCoreApplication::processEvents();
+  }
+
+  QQmlEngine engine;
+  QQuickWindow window;
+  QQuickItem* root = nullptr;
+  TimeControlsStore* store = nullptr;
+  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
+  Box* settings = nullptr;
+  std::shared_ptr<const TimeZoneLocation> berlin = WorldMap::getLocation("Europe/Berlin");
+};
+
+TEST_F(TagGroupCardTest, MembersAndTheViewerAreSunsOnTheSlider) {
+  TagGroupState* work = group("work");
+  EXPECT_EQ(work->title(), "work");
+  EXPECT_EQ(work->memberCount(), 3);
+  EXPECT_EQ(child("work", "memberCount")->findChild<QObject*>()->property("text"), QString("3"));
+  EXPECT_FALSE(child("work", "tagCountBubble")->isVisible());
+  // Three members and the viewer by time of day; equal times keep the list's order.
+  QStringList ids;
+  for (const QVariant& sun : work->suns()) ids << sun.toMap()["id"].toString();
+  EXPECT_EQ(ids, (QStringList{"c", "e", "me", "a"}));  // 07:00, 07:00, 13:00, 21:00
+  EXPECT_EQ(work->fixedTimes().size(), 4);
+  QCoreApplication::processEvents();  // the avatars reach the slider after the frame
+  QQmlListReference suns(card("work")->property("slider").value<QQuickItem*>(), "sunWidgets");
+  EXPECT_EQ(suns.count(), 4);
+
+  card("work")->setProperty("tags", QStringList{"work", "family"});
+  EXPECT_EQ(work->title(), "Multiple Tags");
+  EXPECT_TRUE(child("work", "tagCountBubble")->isVisible());
+  EXPECT_EQ(work->tagCountText(), "2");
+}
+
+TEST_F(TagGroupCardTest, AGroupWithoutMembersShowsTheViewerAlone) {
+  TagGroupState* other = group("other");
+  EXPECT_EQ(other->memberCount(), 0);
+  EXPECT_EQ(other->suns().size(), 1);
+  EXPECT_EQ(other->averageInstant(), other->medianInstant());
+  EXPECT_EQ(other->averageInstant().toMSecsSinceEpoch(), 1736942400000);
+  EXPECT_NEAR(other->averageFraction(), 13.0 / 24, 1e-9);
+}
+
+TEST_F(TagGroupCardTest, PinningAnotherInstantMovesEverySun) {
+  TagGroupState* work = group("work");
+  const QVariantList before = work->fixedTimes();
+  const qint64 average = work->averageInstant().toMSecsSinceEpoch();
+  store->setCustomDateTime(berlin->at(kPinned + 3h), viewer());
+  QCoreApplication::processEvents();
+  const QVariantList after = work->fixedTimes();
+  ASSERT_EQ(before.size(), after.size());
+  for (int i = 0; i < before.size(); ++i) {
+    double moved = after[i].toDouble() - before[i].toDouble();
+    if (moved < 0) moved += 1;
+    EXPECT_NEAR(moved, 3.0 / 24, 1e-9) << i;
+  }
+  EXPECT_EQ(work->averageInstant().toMSecsSinceEpoch() - average, 3 * 3600 * 1000);
+}
+
+TEST_F(TagGroupCardTest, TheSwitchChangesEveryCardsClockButNotTheStoredChoice) {
+  auto clockTime = [&](const char* name) {
+    return child(name, "groupClock")
+        ->property("clock")
+        .value<QQuickItem*>()
+        ->property("fixedTime")
+        .toDateTime();
+  };
+  EXPECT_EQ(clockTime("work"), group("work")->averageInstant());
+  tap(child("work", "segment_median"));
+  EXPECT_EQ(SettingsContext::instance()->tagClockMode(), "median");
+  EXPECT_EQ(clockTime("work"), group("work")->medianInstant());
+  EXPECT_EQ(clockTime("other"), group("other")->medianInstant());
+  EXPECT_EQ(AppSettings::instance()->tagClockMode(), "average");
+  tap(child("other", "segment_average"));
+  EXPECT_EQ(clockTime("work"), group("work")->averageInstant());
+}
+
+}  // namespace
+}  // namespace meridale
