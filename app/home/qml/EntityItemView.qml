@@ -44,6 +44,7 @@ Item {
         borderRadius: 16
         margin: ({left: 10, top: 4, right: 10, bottom: 4})
         horizontalPadding: 10
+        enableContextMenu: true
         trailing: row.reorderable ? handle : null
         sliderSlid: function() { HomeActions.record("otherSliderSlid") }
         customTimePicked: function() { HomeActions.record("otherCustomTimePicked") }

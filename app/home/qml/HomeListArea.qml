@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Meridale
 
 // The home list: the tag row (scrolling with the list, or standing above it while a tag filter
-// is set), the entity cards in display order (only the rows in view are built) and a 180 px
+// is set), the group card of the chosen tags pinned above the list, the entity cards in display order (only the rows in view are built) and a 180 px
 // spacer that lets the last card scroll clear of the bar and the user's own card. In the reorder
 // mode a row dragged near an edge scrolls the listView.
 Item {
@@ -17,7 +17,7 @@ Item {
 
     function scrollToTop() { scrollAnimation.restart() }
 
-    HomeTagRow {
+    TagsView {
         id: fixedRow
         visible: area.tagged && area.filtering
         width: parent.width
@@ -25,10 +25,43 @@ Item {
         store: area.store
     }
 
+    // The group card of the chosen tags, pinned above the list: it comes up from 32 px below,
+    // growing from 0.9 and from no height, and leaves the same way (400 ms).
+    Item {
+        id: groupHeader
+        objectName: "homeGroupHeader"
+        anchors.top: fixedRow.bottom
+        width: parent.width
+        property real shown: area.filtering ? 1 : 0
+        Behavior on shown { NumberAnimation { duration: 400; easing.type: Easing.InOutQuart } }
+        height: groupLoader.item ? groupLoader.item.implicitHeight * shown : 0
+        clip: true
+        Rectangle { anchors.fill: parent; color: Theme.colors.surface }
+        Loader {
+            id: groupLoader
+            active: area.filtering || groupHeader.shown > 0
+            width: parent.width
+            sourceComponent: BulkTagEntityCard {
+                objectName: "homeGroupCard"
+                width: groupHeader.width
+                tags: area.store ? area.store.selectedTags : []
+                margin: ({left: 0, top: 8, right: 0, bottom: 0})
+                borderRadius: 0
+                homeStore: area.store
+                store: area.timeControls
+                opacity: groupHeader.shown
+                transform: [
+                    Scale { origin.x: groupHeader.width / 2; xScale: 0.9 + 0.1 * groupHeader.shown; yScale: xScale },
+                    Translate { y: 32 * (1 - groupHeader.shown) }
+                ]
+            }
+        }
+    }
+
     ListView {
         id: listView
         objectName: "homeList"
-        anchors.top: fixedRow.bottom
+        anchors.top: groupHeader.bottom
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
@@ -39,7 +72,7 @@ Item {
         header: Item {
             width: listView.width
             height: area.tagged && !area.filtering ? 34 : 0
-            HomeTagRow {
+            TagsView {
                 visible: area.tagged && !area.filtering
                 width: parent.width
                 store: area.store

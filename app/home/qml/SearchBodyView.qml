@@ -1,9 +1,9 @@
 import QtQuick
 import Meridale
 
-// The home search results, rebuilt on every change of the text: first the tags in use that the
-// text finds (a tap filters the home list by that tag and leaves the search), then the entities
-// it finds, best first (all of them in stored order for a blank text), then a 180 px spacer.
+// The home search results, rebuilt on every change of the text: first a group card per tag in
+// use that the text finds (a tap filters the home list by that tag and leaves the search), then
+// the entities it finds, best first (all of them in stored order for a blank text), then a 180 px spacer.
 // When nothing matches: the no-results text and the add button with the text as typed.
 Item {
     id: view
@@ -36,15 +36,28 @@ Item {
             width: listView.width
             Repeater {
                 model: view.matchingTags
-                HomeTagResult {
+                // One group card per tag found, fading up from 50 px below when first shown.
+                BulkTagEntityCard {
+                    id: tagCard
                     required property string modelData
+                    objectName: "searchTagCard_" + modelData
                     width: listView.width
-                    tag: modelData
-                    store: view.store
+                    tags: [modelData]
+                    margin: ({left: 10, top: 4, right: 10, bottom: 4})
+                    borderRadius: 16
+                    homeStore: view.store
+                    store: view.timeControls
                     tapAction: function() {
                         view.store.selectTag(modelData)
                         view.store.showSearchView = false
                         if (view.clearSearch) view.clearSearch()
+                    }
+                    opacity: 0
+                    transform: Translate { id: rise; y: 50 }
+                    ParallelAnimation {
+                        running: true
+                        NumberAnimation { target: tagCard; property: "opacity"; to: 1; duration: 350; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 1, 0.5, 1, 1, 1] }
+                        NumberAnimation { target: rise; property: "y"; to: 0; duration: 350; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 1, 0.5, 1, 1, 1] }
                     }
                 }
             }

@@ -313,6 +313,26 @@ QVariant HomeStore::meJson() const {
   return QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).toVariant();
 }
 
+QVariantList HomeStore::sortedEntityList() const {
+  QVariantList out;
+  for (const Entity& entity : sortedEntities()) {
+    const std::string dumped = entity.toJson().dump();
+    out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).toVariant());
+  }
+  return out;
+}
+
+QVariantMap HomeStore::accountTags() const {
+  QVariantMap out;
+  if (!account()) return out;
+  for (const auto& [id, tags] : account()->tags()) {
+    QStringList list;
+    for (const auto& tag : tags) list.push_back(QString::fromStdString(tag));
+    out.insert(QString::fromStdString(id), list);
+  }
+  return out;
+}
+
 QStringList HomeStore::selectedTagList() const {
   QStringList out;
   for (const auto& tag : selectedTags()) out.push_back(QString::fromStdString(tag));

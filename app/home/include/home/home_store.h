@@ -66,6 +66,10 @@ class HomeStore : public QObject {
   Q_PROPERTY(meridale::TimeControlsStore* timeControls READ timeControls CONSTANT)
   // The user's own entity as its stored JSON map (null without one).
   Q_PROPERTY(QVariant me READ meJson NOTIFY meChanged)
+  // The entities in display order and the account's tags per entity id, as JSON for the
+  // tag-group cards (read only while a group card is shown).
+  Q_PROPERTY(QVariantList sortedEntityList READ sortedEntityList NOTIFY sortedEntitiesChanged)
+  Q_PROPERTY(QVariantMap accountTags READ accountTags NOTIFY accountChanged)
 
  public:
   enum SortByValue { Custom, Name, LocationName, TimeFromMe };
@@ -115,6 +119,8 @@ class HomeStore : public QObject {
 
   // ---- for views ----
   QVariant meJson() const;
+  QVariantList sortedEntityList() const;
+  QVariantMap accountTags() const;
   int sortByValue() const { return static_cast<int>(sortBy()); }
   void setSortByValue(int value);
   int entityCount() const { return static_cast<int>(entities().size()); }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -102,6 +103,19 @@ Item {
     animations.step(800);
   }
   QQuickItem* find(const char* name) { return root->findChild<QQuickItem*>(name); }
+  // Views made by lists and repeaters have no object parent: search the visual tree.
+  static void findItems(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
+    if (item->objectName() == name) out.push_back(item);
+    for (QQuickItem* child : item->childItems()) findItems(child, name, out);
+  }
+  QQuickItem* findVisible(const char* name) {
+    QList<QQuickItem*> found;
+    findItems(root, QString::fromLatin1(name), found);
+    for (QQuickItem* item : found) {
+      if (item->isVisible()) return item;
+    }
+    return nullptr;
+  }
   QQuickItem* rowAt(QQuickItem* list, int index) {
     QQuickItem* item = nullptr;
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
@@ -142,6 +156,31 @@ TEST_F(HomePageTest, ListsTheCardsWithTheirTagsAndFiltersThem) {
   EXPECT_DOUBLE_EQ(rowAt(list, 1)->height(), 0);  // Mum: none
 }
 
+TEST_F(HomePageTest, ChoosingATagChipFiltersShowsTheGroupCardAndEndsReordering) {
+  load();
+  store->setIsReorderable(true);
+  animations.step(100);
+  QQuickItem* chip = findVisible("tagChip_Work");
+  ASSERT_NE(chip, nullptr);
+  EXPECT_EQ(chip->property("count").toInt(), 3);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centre(chip));
+  animations.step(500);
+  EXPECT_EQ(store->selectedTagList(), QStringList{"Work"});
+  EXPECT_FALSE(store->isReorderable());
+  QQuickItem* group = findVisible("homeGroupCard");
+  ASSERT_NE(group, nullptr);
+  auto* groupState = group->property("groupState").value<QObject*>();
+  EXPECT_EQ(groupState->property("memberCount").toInt(), 3);
+  EXPECT_EQ(groupState->property("title").toString(), "Work");
+  EXPECT_GT(find("homeGroupHeader")->height(), 100);
+
+  // The group card's title-row action empties the filter; the card leaves.
+  group->property("tapAction").value<QJSValue>().call();
+  animations.step(500);
+  EXPECT_TRUE(store->selectedTagList().isEmpty());
+  EXPECT_DOUBLE_EQ(find("homeGroupHeader")->height(), 0);
+}
+
 TEST_F(HomePageTest, DraggingTheThirdRowAboveTheFirstStoresThatOrder) {
   load();
   QQuickItem* list = find("homeList");
@@ -180,6 +219,16 @@ TEST_F(HomePageTest, SearchFindsTagsAndOffersToAddWhenNothingMatches) {
   field->setProperty("text", "zzzz");
   animations.step(100);
   EXPECT_TRUE(results->property("nothing").toBool());
+
+  // The tag found is a group card of that tag alone; a tap filters the list by it.
+  field->setProperty("text", "work");
+  animations.step(400);
+  QQuickItem* tagCard = findVisible("searchTagCard_Work");
+  ASSERT_NE(tagCard, nullptr);
+  EXPECT_EQ(tagCard->property("groupState").value<QObject*>()->property("memberCount").toInt(), 3);
+  tagCard->property("tapAction").value<QJSValue>().call();
+  EXPECT_EQ(store->selectedTagList(), QStringList{"Work"});
+  EXPECT_FALSE(store->showSearchView());
 }
 
 TEST_F(HomePageTest, EmptyListShowsTheInvitation) {
