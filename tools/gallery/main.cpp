@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "account_sample.h"
 #include "box_store/box_store.h"
 #include "frame/frame_context.h"
 #include "frames/frame_scheduler.h"
-#include "account_sample.h"
 #include "home_sample.h"
 #include "popovers/sign_post_items.h"
 #include "qml_module/app_qml_module.h"
