@@ -10,6 +10,8 @@
 
 #include "test_time.h"
 
+#include "time/posix_zone_rule.h"
+
 namespace meridale {
 namespace {
 
@@ -247,6 +249,35 @@ TEST(TimeZoneLocationTest, TransitionListLocation) {
   EXPECT_THROW(
       TimeZoneLocation::fromTransitions("x", {utc(2026, 2, 1), utc(2026, 1, 1)}, {0, 0}, {winter}),
       std::invalid_argument);
+}
+
+// A zone's rule after its last listed change. Its changes can fall outside the calendar year of
+// the instant asked about: east of UTC, a change early on the 1st of January happens in the
+// previous UTC year.
+TEST(TimeZoneLocationTest, RulePeriodsHoldTheirInstantAtEveryTurnOfTheYear) {
+  const struct {
+    const char* rule;
+    const char* note;
+  } rules[] = {
+      {"<+1003>-10:03<+11>-11,0,0", "both changes at 02:00 on the 1st of January, east of UTC"},
+      {"<-10>10<-09>9,J365/167,J1/-167", "rule times a week either side of the year"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "an ordinary rule"},
+  };
+  for (const auto& r : rules) {
+    SCOPED_TRACE(r.note);
+    const auto rule = detail::PosixZoneRule::parse(r.rule);
+    ASSERT_TRUE(rule.has_value());
+    for (const auto day :
+         {date::sys_days{date::year{2026} / 12 / 31}, date::sys_days{date::year{2027} / 1 / 1},
+          date::sys_days{date::year{2026} / 6 / 15}}) {
+      for (const auto hour : {0, 12, 15, 16, 23}) {
+        const date::sys_seconds instant = day + std::chrono::hours{hour};
+        const auto period = rule->periodAt(instant);
+        EXPECT_LE(period.begin, instant) << date::format("%F %T", instant);
+        EXPECT_LT(instant, period.end) << date::format("%F %T", instant);
+      }
+    }
+  }
 }
 
 TEST(TimeZoneLocationTest, ZoneFileCountsBeyondItsSizeAreRefusedBeforeAllocating) {

@@ -164,9 +164,11 @@ TimeZoneLocation::Period PosixZoneRule::periodAt(date::sys_seconds instant) cons
     date::sys_seconds at;
     bool toDaylight;
   };
-  std::array<Change, 6> changes{};
+  // Rule times and offsets reach up to 167 hours either way, so a year's changes can lie a week
+  // or two outside it: two years either side always hold a change before and one after.
+  std::array<Change, 10> changes{};
   std::size_t n = 0;
-  for (int y = year - 1; y <= year + 1; ++y) {
+  for (int y = year - 2; y <= year + 2; ++y) {
     // Start times are read on the standard clock, end times on the daylight clock.
     changes[n++] = {date::sys_seconds{start_.in(y).time_since_epoch() - standard_.offset}, true};
     changes[n++] = {date::sys_seconds{end_.in(y).time_since_epoch() - daylight_->offset}, false};
@@ -176,7 +178,6 @@ TimeZoneLocation::Period PosixZoneRule::periodAt(date::sys_seconds instant) cons
   const auto next =
       std::upper_bound(changes.begin(), changes.end(), instant,
                        [](date::sys_seconds t, const Change& change) { return t < change.at; });
-  // A year always holds both changes, so there is one on either side.
   const Change& last = *(next - 1);
   return {last.at, next->at, last.toDaylight ? *daylight_ : standard_};
 }
