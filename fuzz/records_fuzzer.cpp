@@ -1,7 +1,7 @@
-// The strict record readers over stored JSON. The first byte picks the record kind (the seeds
-// begin with a digit '0'-'9'), the rest is the stored text. A record read back must write the same
-// JSON and read again to an equal record; a refused one fails with the reader's typed error and
-// nothing else.
+// The strict record readers over stored JSON. The first byte picks the record kind (a digit
+// '0'-'9', or 'u', 'l', 'o' for the signed-in user's records), the rest is the stored text. A
+// record read back must write the same JSON and read again to an equal record; a refused one
+// fails with the reader's typed error and nothing else.
 #include <core/location/location_model.h>
 #include <core/model/abbr_utc_offset.h>
 #include <core/model/account.h>
@@ -11,6 +11,8 @@
 #include <core/model/entity.h>
 #include <core/model/reminder.h>
 #include <core/model/supabase_configs.h>
+#include <firebase/auth_user.h>
+#include <onboarding_store/onboarding_info.h>
 #include <records/json.h>
 #include <tazel_storage/json_codec.h>
 #include <tazel_storage/storage_errors.h>
@@ -117,6 +119,26 @@ bool associationError(const std::exception& error) {
   return decodingOrKindError(error) || jsonTypeError(error);
 }
 
+// The user an account lookup reports is kept as the stored session's user, and must read back
+// from that form as the same user.
+void lookedUpUser(const Json& json) {
+  std::optional<AuthUser> user;
+  try {
+    user = AuthUser::fromLookup(json);
+  } catch (const std::exception& error) {
+    if (!decodingError(error))
+      fuzz::fail("looked-up user", std::string("untyped refusal: ") + error.what());
+    return;
+  }
+  const Json stored = user->toJson();
+  try {
+    fuzz::check(AuthUser::fromJson(jsonDecode(jsonEncode(stored))) == *user, "looked-up user",
+                "changed through its stored form: " + stored.dump());
+  } catch (const DecodingError& error) {
+    fuzz::fail("looked-up user", std::string("stored form refused: ") + error.what());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,6 +148,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     json = jsonDecode(fuzz::text(data + 1, size - 1));
   } catch (const FormatError&) {
     return 0;
+  }
+  switch (data[0]) {
+    case 'u':
+      roundTrip("AuthUser", json, AuthUser::fromJson, decodingError);
+      return 0;
+    case 'l':
+      lookedUpUser(json);
+      return 0;
+    case 'o':
+      roundTrip(
+          "OnboardingInfo", json, [](JsonView j) { return OnboardingInfo::fromJson(j.toJson()); },
+          decodingError);
+      return 0;
   }
   switch (static_cast<std::uint8_t>(data[0] - '0') % 10) {
     case 0:

@@ -1,7 +1,8 @@
 // The zone layer's readers: compiled zone files (TZif) and the POSIX TZ rule that follows their
 // last transition. The first byte picks the reader ('p' for a rule, anything else for a file).
 // A refused file fails with std::invalid_argument only; for an accepted one, the zone period
-// found for an instant holds that instant, and a local time read there resolves back to it.
+// found for an instant holds that instant and meets its neighbours without a gap or an overlap,
+// and a local time read there resolves back to it.
 #include <core/time/time_zone_location.h>
 
 #include <date/date.h>
@@ -19,6 +20,10 @@ using namespace meridale;
 using namespace std::chrono;
 
 namespace {
+
+// The zone layer's own ends of time.
+const date::sys_seconds kEarliest{date::sys_days{date::year{-30000} / 1 / 1}};
+const date::sys_seconds kLatest{date::sys_days{date::year{30000} / 1 / 1}};
 
 // Instants spread from 1800 to 2400, plus a few taken from the input's last bytes.
 std::vector<date::sys_seconds> instants(const std::uint8_t* data, std::size_t size) {
@@ -42,6 +47,13 @@ void checkRule(std::string_view text, const std::vector<date::sys_seconds>& at) 
     const auto period = rule->periodAt(instant);
     fuzz::check(period.begin <= instant && instant < period.end, "rule period misses its instant",
                 std::string(text));
+    // Periods meet: the one after begins where this one ends, the one before ends where it begins.
+    if (period.end != date::sys_seconds::max())
+      fuzz::check(rule->periodAt(period.end).begin == period.end, "a gap or overlap after a period",
+                  std::string(text));
+    if (period.begin != date::sys_seconds::min())
+      fuzz::check(rule->periodAt(period.begin - seconds{1}).end == period.begin,
+                  "a gap or overlap before a period", std::string(text));
   }
 }
 
@@ -57,6 +69,12 @@ void checkFile(std::string_view data, const std::vector<date::sys_seconds>& at) 
     fuzz::check(period.begin <= instant && instant < period.end, "zone period misses its instant");
     const TimePoint point = time_point_cast<milliseconds>(instant);
     fuzz::check(location->zoneAt(point) == period.zone, "zone differs from its period's");
+    if (period.end < kLatest)
+      fuzz::check(location->periodAt(period.end).begin == period.end,
+                  "a gap or overlap after a period");
+    if (period.begin > kEarliest)
+      fuzz::check(location->periodAt(period.begin - seconds{1}).end == period.begin,
+                  "a gap or overlap before a period");
     if (const auto next = location->nextTransition(point))
       fuzz::check(*next > point, "next transition not after the instant");
     const auto resolution = location->resolve(location->localAt(point));

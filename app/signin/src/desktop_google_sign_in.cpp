@@ -204,15 +204,14 @@ QCoro::Task<std::optional<GoogleCredentials>> DesktopGoogleSignIn::signInOnline(
 
   QNetworkRequest exchange(settings_.tokenEndpoint);
   exchange.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-  QUrlQuery form;
-  form.addQueryItem("grant_type", "authorization_code");
-  form.addQueryItem("code", *redirect->code);
-  form.addQueryItem("redirect_uri", redirectUri);
-  form.addQueryItem("client_id", QString::fromStdString(settings_.clientId));
-  form.addQueryItem("client_secret", QString::fromStdString(settings_.clientSecret));
-  form.addQueryItem("code_verifier", QString::fromLatin1(verifier));
-  std::unique_ptr<QNetworkReply> reply(
-      network_->post(exchange, form.toString(QUrl::FullyEncoded).toUtf8()));
+  const QByteArray form =
+      formEncoded({{"grant_type", "authorization_code"},
+                   {"code", *redirect->code},
+                   {"redirect_uri", redirectUri},
+                   {"client_id", QString::fromStdString(settings_.clientId)},
+                   {"client_secret", QString::fromStdString(settings_.clientSecret)},
+                   {"code_verifier", QString::fromLatin1(verifier)}});
+  std::unique_ptr<QNetworkReply> reply(network_->post(exchange, form));
   co_await reply.get();
   const QJsonObject tokens = QJsonDocument::fromJson(reply->readAll()).object();
   const bool ok = reply->error() == QNetworkReply::NoError && tokens.value("id_token").isString() &&

@@ -36,4 +36,13 @@ LoopbackRequest readLoopbackRequest(const QByteArray& received) {
   return request;
 }
 
+QByteArray formEncoded(const QList<std::pair<QString, QString>>& fields) {
+  QByteArray body;
+  for (const auto& [name, value] : fields) {
+    if (!body.isEmpty()) body += '&';
+    body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+  }
+  return body;
+}
+
 }  // namespace meridale

@@ -39,5 +39,12 @@ TEST(LoopbackRequestTest, TheRequestLineDecidesWhatCameBack) {
   }
 }
 
+TEST(LoopbackRequestTest, TheTokenFormCarriesTheCodeAsItCame) {
+  // A server reads "+" in a form as a space: it must reach it encoded, like "&", "=" and "/".
+  EXPECT_EQ(formEncoded({{"code", QString::fromUtf8("4/a+b c&d=e\u00e9")}, {"grant_type", "x_y"}}),
+            "code=4%2Fa%2Bb%20c%26d%3De%C3%A9&grant_type=x_y");
+  EXPECT_EQ(formEncoded({}), "");
+}
+
 }  // namespace
 }  // namespace meridale

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace meridale {
 
@@ -27,5 +29,10 @@ struct LoopbackRequest {
 
 // Reads what has arrived of the request.
 LoopbackRequest readLoopbackRequest(const QByteArray& received);
+
+// An application/x-www-form-urlencoded body (the token request that exchanges the redirect's
+// code): every name and value percent-encoded, so that a "+", "&" or "=" in a code reaches the
+// token server as it came, not as a space or a field break.
+QByteArray formEncoded(const QList<std::pair<QString, QString>>& fields);
 
 }  // namespace meridale
