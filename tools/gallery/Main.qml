@@ -80,5 +80,7 @@ Window {
         }
         SharePage { dark: false }
         SharePage { dark: true }
+        ChangelogGalleryPage { dark: false }
+        ChangelogGalleryPage { dark: true }
     }
 }

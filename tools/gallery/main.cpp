@@ -10,6 +10,7 @@
 
 #include "account_sample.h"
 #include "box_store/box_store.h"
+#include "changelog_sample.h"
 #include "frame/frame_context.h"
 #include "frames/frame_scheduler.h"
 #include "home_sample.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
   meridale::installHomeSample();
   meridale::installAccountSample();
+  meridale::installChangelogSample();
   QQmlApplicationEngine engine;
   meridale::useAppQmlModule(engine);
   // The frame's views as the program shows them: a 32-pixel title bar, the banner up.

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <box_store/box_store.h>
+#include <changelog/changelog_store.h>
 #include <core/core.h>
 #include <firebase/firebase_auth.h>
 #include <firebase/firebase_options.h>
@@ -588,6 +589,7 @@ void Program::shutdown() {
   detachTask(std::weak_ptr<int>(), "registry reset", registry_.reset());
   // Closing the database client writes its queue and cache to disk; the box store and the
   // storage commit every write as it is made.
+  ChangelogStore::setCurrent(nullptr);
   firestore_.reset();
   AccountServices::clear();
   SignInServices::setGoogleProvider(nullptr);
@@ -619,6 +621,7 @@ void Program::initializeFirebase() {
   // Cached documents and unacknowledged writes survive a restart.
   firestore_->setPersistence(FirebaseFirestore::defaultStoreRoot());
   cloud_ = std::make_shared<FirestoreCloudDocuments>(firestore_.get());
+  ChangelogStore::setCurrent(std::make_shared<FirestoreChangelogStore>(firestore_.get()));
   session_ = std::make_shared<FirebaseAuthSession>(auth_.get());
   detachTask(std::weak_ptr<int>(), "restoreSession", auth_->restoreSession());
 }

@@ -6,16 +6,22 @@ QtObject {
     id: launcher
     property Item context
     property string title
+    property string releaseNotes
     property string version
+    property string versionLabel
     property string released
     property string body
+    property real date: NaN
 
     readonly property Component builder: Component {
         WhatsNewBottomSheet {
             title: launcher.title
+            releaseNotes: launcher.releaseNotes
             version: launcher.version
+            versionLabel: launcher.versionLabel
             released: launcher.released
             body: launcher.body
+            date: launcher.date
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <limits>
 #include <memory>
 
 #include <l10n/app_localizations.h>
@@ -48,6 +49,10 @@ void QuickChangelogPresenter::showWhatsNew(const Changelog& changelog) {
   if (!hasContext()) return;
   const AppLocalizations texts = catalogueOf(root_);
   QString released;
+  // The sheet's sky is drawn from the date; NaN when the note has none.
+  const double date = changelog.date()
+                          ? static_cast<double>(changelog.date()->time_since_epoch().count())
+                          : std::numeric_limits<double>::quiet_NaN();
   if (changelog.date()) {
     const bool scoped = LocalizationScope::of(root_) != nullptr;
     const AppNumberFormat numbers = scoped ? AppNumberFormat::of(root_, nullptr)
@@ -58,12 +63,16 @@ void QuickChangelogPresenter::showWhatsNew(const Changelog& changelog) {
         date::local_time<std::chrono::milliseconds>(changelog.date()->time_since_epoch()));
     released = texts.changelogReleasedOn(dates.longDate(day));
   }
-  QObject* launcher = createView(root_, "ChangelogSheetLauncher.qml",
-                                 {{"context", QVariant::fromValue<QObject*>(root_.data())},
-                                  {"title", texts.changelogWhatsNew()},
-                                  {"version", QString::fromStdString(changelog.version())},
-                                  {"released", released},
-                                  {"body", QString::fromStdString(changelog.body())}});
+  QObject* launcher = createView(
+      root_, "ChangelogSheetLauncher.qml",
+      {{"context", QVariant::fromValue<QObject*>(root_.data())},
+       {"title", texts.changelogWhatsNew()},
+       {"releaseNotes", texts.changelogReleaseNotes()},
+       {"version", QString::fromStdString(changelog.version())},
+       {"versionLabel", texts.settingsVersionLabel(QString::fromStdString(changelog.version()))},
+       {"released", released},
+       {"body", QString::fromStdString(changelog.body())},
+       {"date", date}});
   if (launcher == nullptr) return;
   QVariant route;
   QMetaObject::invokeMethod(launcher, "show", Q_RETURN_ARG(QVariant, route));

@@ -106,8 +106,11 @@ TEST_F(ChangelogViewsTest, TheLatestChangelogRisesInASheet) {
 
   ASSERT_EQ(host->count(), 1);
   EXPECT_EQ(textOf("whatsNewTitle"), "What's New");
-  EXPECT_EQ(textOf("whatsNewVersion"), "2.2.0");
-  EXPECT_TRUE(textOf("whatsNewBody").contains("**twice**"));
+  EXPECT_EQ(textOf("whatsNewVersion"), "v2.2.0");
+  EXPECT_EQ(textOf("whatsNewReleaseNotes"), "RELEASE NOTES");
+  QQuickItem* body = find("whatsNewBody");
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(body->property("markdown").toString().contains("**twice**"));
   QQuickItem* sheet = find("whatsNewSheet");
   ASSERT_TRUE(sheet);
   EXPECT_GT(sheet->height(), 100);
