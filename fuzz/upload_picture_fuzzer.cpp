@@ -2,11 +2,14 @@
 // is written in, the rest are the file's bytes. Unreadable bytes are refused with
 // UnreadablePicture only; a picture that is read comes out as that format at the upload size
 // (512 on the long side, every side at least one pixel), and reads back at that size. A JPEG is
-// read row by row for the upload: its pixels must be those of resizing the whole decoded picture.
+// read row by row for the upload: unless the decoder's scaled reading is used (the upload size is
+// at most half the picture), its pixels must be those of resizing the whole decoded picture.
 #include <upload/image_encoding.h>
 #include <upload/picture_preparation.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <optional>
@@ -14,6 +17,17 @@
 #include "fuzz_support.h"
 
 using namespace meridale;
+
+namespace {
+
+bool isJpeg(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return QImageReader(&buffer).format() == "jpeg";
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -43,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QImage whole = resizeNearest(*picture, expected);
   fuzz::check(resized->size() == whole.size() && resized->format() == whole.format(),
               "reading row by row gives another size or format");
-  for (int y = 0; y < whole.height(); ++y) {
+  // A JPEG whose half-size reading still has the upload size's pixels is read at the decoder's
+  // own scale, each pixel the average of the block it stands for: only the pictures read in full
+  // must give the very pixels of the whole picture.
+  const bool scaled = isJpeg(bytes) && (picture->width() + 1) / 2 >= expected.width() &&
+                      (picture->height() + 1) / 2 >= expected.height();
+  for (int y = 0; !scaled && y < whole.height(); ++y) {
     fuzz::check(
         std::equal(resized->constScanLine(y), resized->constScanLine(y) + whole.bytesPerLine(),
                    whole.constScanLine(y)),

@@ -38,15 +38,30 @@ class Sampling {
   Sampling(QImageIOHandler::Transformations orientation, QSize (*targetSize)(QSize))
       : orientation_(orientation), targetSize_(targetSize) {}
 
-  // Plans the sampling of a stored width × height picture; false when it cannot be made.
+  // The target size of a stored width × height picture, in stored orientation (a quarter turn
+  // swaps its sides); empty when there is none.
+  QSize storedTarget(int width, int height) noexcept {
+    try {
+      const bool quarter = orientation_ & QImageIOHandler::TransformationRotate90;
+      const QSize upright = quarter ? QSize(height, width) : QSize(width, height);
+      target_ = targetSize_(upright);
+      return quarter ? target_.transposed() : target_;
+    } catch (...) {
+      target_ = {};
+      return {};
+    }
+  }
+
+  // Plans the sampling of the decoded width × height picture (the stored one, or the decoder's
+  // scaled-down reading of it) into the target that storedTarget set; false when it cannot be
+  // made.
   bool prepare(int width, int height) noexcept {
     try {
       const bool quarter = orientation_ & QImageIOHandler::TransformationRotate90;
       const bool mirrorX = orientation_ & QImageIOHandler::TransformationMirror;
       // Turning a quarter clockwise puts the stored bottom row at the upright left.
       const bool mirrorY = bool(orientation_ & QImageIOHandler::TransformationFlip) != quarter;
-      const QSize upright = quarter ? QSize(height, width) : QSize(width, height);
-      const QSize target = targetSize_(upright);
+      const QSize target = target_;
       if (target.isEmpty()) return false;
       swap_ = quarter;
       const int lines = quarter ? target.width() : target.height();
@@ -97,6 +112,7 @@ class Sampling {
  private:
   QImageIOHandler::Transformations orientation_;
   QSize (*targetSize_)(QSize);
+  QSize target_;
   bool swap_ = false;
   std::vector<int> lineRow_;
   std::vector<int> order_;
@@ -127,12 +143,30 @@ bool decode(const QByteArray& bytes, Sampling& sampling) {
   // both agree on what counts as readable.
   const double bitmapMegabytes = 4.0 * info.image_width * info.image_height / (1024.0 * 1024.0);
   const int limit = QImageReader::allocationLimit();
-  if (!readable || (limit > 0 && bitmapMegabytes > limit) ||
-      !sampling.prepare(static_cast<int>(info.image_width), static_cast<int>(info.image_height))) {
+  const QSize target = sampling.storedTarget(static_cast<int>(info.image_width),
+                                             static_cast<int>(info.image_height));
+  if (!readable || (limit > 0 && bitmapMegabytes > limit) || target.isEmpty()) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  // The decoder's own scaled reading (an eighth, a quarter or half of each side) costs a fraction
+  // of the full one: take the smallest that still has at least the target's pixels along both
+  // sides, so that the resize still only picks pixels and never enlarges.
+  info.scale_num = 1;
+  for (const unsigned denominator : {8U, 4U, 2U, 1U}) {
+    info.scale_denom = denominator;
+    jpeg_calc_output_dimensions(&info);
+    if (static_cast<int>(info.output_width) >= target.width() &&
+        static_cast<int>(info.output_height) >= target.height()) {
+      break;
+    }
+  }
+  if (!sampling.prepare(static_cast<int>(info.output_width),
+                        static_cast<int>(info.output_height))) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   jpeg_start_decompress(&info);
   // Every row is read, also those below the last one kept, and the file is read to its end: a
   // file the decoder gives up on part-way is left to the usual reader, whatever rows it kept.

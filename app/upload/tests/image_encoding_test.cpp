@@ -161,24 +161,25 @@ TEST(PicturePreparationTest, StoredOrientationIsAppliedBeforeResizing) {
   EXPECT_LT(bottom.red(), 60);
 }
 
-// Photos are read row by row, keeping only the pixels the resize takes: the result must be what
-// resizing the whole decoded picture gives, for every stored orientation and kind of JPEG.
+QByteArray jpegOf(const QImage& image, bool progressive = false) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(progressive);
+  writer.write(image);
+  return bytes;
+}
+
+// Photos are read row by row, keeping only the pixels the resize takes: where the target is more
+// than half the picture, the result must be what resizing the whole decoded picture gives, for
+// every stored orientation and kind of JPEG.
 TEST(PicturePreparationTest, ReadingOnlyTheKeptRowsGivesTheSamePixels) {
-  const auto jpeg = [](const QImage& image, bool progressive) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-  };
   const struct {
     const char* name;
     QImage image;
     bool progressive;
   } pictures[] = {
-      {"landscape", sample(1203, 601), false},
       {"portrait, progressive", sample(333, 1001), true},
       {"small, enlarged", sample(37, 23), false},
       {"grey", sample(640, 479).convertToFormat(QImage::Format_Grayscale8), false},
@@ -187,7 +188,7 @@ TEST(PicturePreparationTest, ReadingOnlyTheKeptRowsGivesTheSamePixels) {
     for (quint16 orientation = 1; orientation <= 8; ++orientation) {
       SCOPED_TRACE(testing::Message() << picture.name << ", orientation " << orientation);
       const QByteArray bytes =
-          withExifOrientation(jpeg(picture.image, picture.progressive), orientation);
+          withExifOrientation(jpegOf(picture.image, picture.progressive), orientation);
       const std::optional<QImage> whole = decodePicture(bytes);
       const std::optional<QImage> sampled = decodeForUpload(bytes);
       ASSERT_TRUE(whole && sampled);
@@ -199,6 +200,42 @@ TEST(PicturePreparationTest, ReadingOnlyTheKeptRowsGivesTheSamePixels) {
                                  static_cast<std::size_t>(expected.width()) * 4))
             << "row " << y;
       }
+    }
+  }
+}
+
+// Where the decoder's own half, quarter or eighth reading still has the target's pixels, the
+// pixels come from that reading: the same size and format as resizing the whole picture, turned
+// the same way, and each pixel the average of the block it stands for instead of one pixel of it.
+TEST(PicturePreparationTest, ALargePhotoIsReadAtTheDecodersScaleAndStaysUpright) {
+  const auto meanDifference = [](const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y);
+        const QRgb q = b.pixel(x, y);
+        sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+               std::abs(qBlue(p) - qBlue(q));
+      }
+    }
+    return sum / (3.0 * a.width() * a.height());
+  };
+  // Half (602 × 301 for 512 × 255), a quarter (525 × 425 for 512 × 414), an eighth.
+  for (const QSize size : {QSize(1203, 601), QSize(2100, 1700), QSize(4100, 3075)}) {
+    const QByteArray jpeg = jpegOf(sample(size.width(), size.height()), size.width() == 2100);
+    for (quint16 orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE(testing::Message() << size.width() << ", orientation " << orientation);
+      const QByteArray bytes = withExifOrientation(jpeg, orientation);
+      const std::optional<QImage> whole = decodePicture(bytes);
+      const std::optional<QImage> sampled = decodeForUpload(bytes);
+      ASSERT_TRUE(whole && sampled);
+      const QImage expected = resizeNearest(*whole, uploadTargetSize(whole->size()));
+      ASSERT_EQ(sampled->size(), expected.size());
+      ASSERT_EQ(sampled->format(), expected.format());
+      // Gradients agree within rounding and the hard edge moves by at most a pixel; a picture
+      // turned the wrong way would differ by tens of levels.
+      EXPECT_LT(meanDifference(*sampled, expected), 2.0);
+      EXPECT_NE(*sampled, expected);
     }
   }
 }
