@@ -44,6 +44,20 @@ QString memberDisplayText(const Entity& entity) {
   return QString::fromStdString(entity.userLocation()->name());
 }
 
+TypicalOffsets typicalOffsets(std::vector<double> offsets) {
+  if (offsets.empty()) return {};
+  const double average =
+      std::accumulate(offsets.begin(), offsets.end(), 0.0) / static_cast<double>(offsets.size());
+  std::sort(offsets.begin(), offsets.end());
+  const std::size_t middle = offsets.size() / 2;
+  const double median =
+      offsets.size() % 2 == 1 ? offsets[middle] : (offsets[middle - 1] + offsets[middle]) / 2.0;
+  auto truncated = [](double value) {
+    return milliseconds(static_cast<std::int64_t>(std::trunc(value)));
+  };
+  return {truncated(average), truncated(median)};
+}
+
 GroupInfo calculateGroupInfo(const std::vector<Entity>& entities,
                              const std::optional<TimePoint>& shown, const Entity& viewer,
                              const Clock& clock) {
@@ -77,18 +91,9 @@ GroupInfo calculateGroupInfo(const std::vector<Entity>& entities,
   for (const Entity& member : entities) add(member);
   add(viewer);
 
-  const double average =
-      std::accumulate(offsets.begin(), offsets.end(), 0.0) / static_cast<double>(offsets.size());
-  std::sort(offsets.begin(), offsets.end());
-  const std::size_t middle = offsets.size() / 2;
-  const double median =
-      offsets.size() % 2 == 1 ? offsets[middle] : (offsets[middle - 1] + offsets[middle]) / 2.0;
-  // Truncated toward zero to whole milliseconds.
-  auto moved = [&](double by) {
-    return viewerZone->at(instant + milliseconds(static_cast<std::int64_t>(std::trunc(by))));
-  };
-  info.averageTime = moved(average);
-  info.medianTime = moved(median);
+  const TypicalOffsets typical = typicalOffsets(std::move(offsets));
+  info.averageTime = viewerZone->at(instant + typical.average);
+  info.medianTime = viewerZone->at(instant + typical.median);
 
   std::vector<std::size_t> order(info.points.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -108,6 +108,28 @@ TEST(GroupInfoTest, AverageAndMedianOfTheOffsetsNow) {
   }
 }
 
+TEST(GroupInfoTest, TypicalOffsetsAreTheMeanAndMedianTruncatedTowardZero) {
+  struct Case {
+    const char* what;
+    std::vector<double> offsets;
+    std::int64_t average;
+    std::int64_t median;
+  };
+  const Case cases[] = {
+      {"-1 h, viewer, +1.5 h", {-3'600'000, 0, 5'400'000}, 600'000, 0},
+      {"two: the median is the mean of the middle two", {0, 3'600'000}, 1'800'000, 1'800'000},
+      {"10,000,000 over three", {0, 4'000'000, 6'000'000}, 3'333'333, 4'000'000},
+      {"-1,000.5 toward zero", {0, -2'001}, -1'000, -1'000},
+      {"unsorted input", {5'400'000, -3'600'000, 0}, 600'000, 0},
+      {"the viewer alone", {0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(typicalOffsets(c.offsets),
+              (TypicalOffsets{milliseconds(c.average), milliseconds(c.median)}))
+        << c.what;
+  }
+}
+
 TEST(GroupInfoTest, MembersAreOrderedByTheirTimeOfDayAndListedOnce) {
   const FakeClock clock(kWinter);
   const Entity viewer = entity("me", zone("Europe/London"));

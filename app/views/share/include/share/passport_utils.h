@@ -35,6 +35,16 @@ struct GroupInfo {
 // The member's name, or its location's name when it has none.
 QString memberDisplayText(const Entity& entity);
 
+// The group's typical difference from the viewer: the mean and the median of the members' offsets
+// from the viewer in milliseconds (the viewer's own 0 among them, so never empty), each truncated
+// toward zero to whole milliseconds.
+struct TypicalOffsets {
+  std::chrono::milliseconds average{0};
+  std::chrono::milliseconds median{0};
+  bool operator==(const TypicalOffsets&) const = default;
+};
+TypicalOffsets typicalOffsets(std::vector<double> offsets);
+
 // `shown` is the pinned instant, none for now. The viewer is appended as the last member unless
 // already listed. The offsets between the members are taken now, also while an instant is pinned.
 GroupInfo calculateGroupInfo(const std::vector<Entity>& entities,
