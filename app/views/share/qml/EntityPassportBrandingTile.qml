@@ -11,20 +11,11 @@ Item {
     Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
-        Rectangle {
+        // The program's icon is the product's logo.
+        TazelSvg {
             width: 24
             height: 24
-            radius: 12
-            gradient: Gradient {
-                GradientStop { position: 0; color: "#ffb74d" }
-                GradientStop { position: 1; color: "#ff9544" }
-            }
-            TazelIcon {
-                anchors.centerIn: parent
-                name: "schedule"
-                size: 16
-                color: "white"
-            }
+            source: "qrc:/assets/meridale_logo.svg"
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -53,11 +53,13 @@ Item {
                 font.pixelSize: 11
             }
         }
-        TazelIcon {
+        // Our own glyph ("moon-01", "sunrise", "sun", "sunset"), tinted with the text.
+        TazelSvg {
             anchors.verticalCenter: parent.verticalCenter
-            name: tile.icon
-            size: 16
-            color: tile.color
+            width: 16
+            height: 16
+            source: "qrc:/assets/vectors/" + tile.icon + ".svg"
+            colors: ({disc: tile.color, rays: tile.color, horizon: tile.color, arrow: tile.color})
         }
     }
 }

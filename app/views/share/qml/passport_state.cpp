@@ -118,11 +118,11 @@ QVariantList PassportState::events() const {
                        {"last", texts.entityUiEventLast(formatDuration(times.last, numbers))},
                        {"next", texts.entityUiEventNext(formatDuration(times.next, numbers))}};
   };
-  QVariantList rows{row(texts.entityUiMidnight(), "bedtime", std::chrono::seconds(0))};
+  QVariantList rows{row(texts.entityUiMidnight(), "moon-01", std::chrono::seconds(0))};
   if (location.hasSolarEvents()) {
-    rows << row(texts.entitySunriseLabel(), "wb_twilight", *location.sunrise())
-         << row(texts.entityHighNoonLabel(), "wb_sunny", *location.noon())
-         << row(texts.entitySunsetLabel(), "wb_twilight", *location.sunset());
+    rows << row(texts.entitySunriseLabel(), "sunrise", *location.sunrise())
+         << row(texts.entityHighNoonLabel(), "sun", *location.noon())
+         << row(texts.entitySunsetLabel(), "sunset", *location.sunset());
   }
   return rows;
 }

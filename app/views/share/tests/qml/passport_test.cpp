@@ -15,6 +15,7 @@
 #include "core/time/world_map.h"
 #include "entity_card_state.h"
 #include "passport_state.h"
+#include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
 #include "views/time_controls.h"
 
@@ -133,6 +134,66 @@ TEST_F(PassportTest, ShowsThePinnedInstantOfTheStoreAboveElseNow) {
            {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Lisbon"}}}});
   above->setCustomDateTime(lisbon->at(TimePoint{1736922600000ms}), focal);
   EXPECT_DOUBLE_EQ(state("lisbon")->shownHour(), 6.5);
+}
+
+// Four people and the user make five members, each with a small passport row; a fifth person
+// makes six and leaves the rows out.
+TEST_F(PassportTest, AGroupPassportListsItsMembersOnlyUpToFive) {
+  EntityPassportUtilsObject::setSource({.user = [] {
+    return std::optional<Entity>(Entity::fromJson(
+        Json{{"id", "me"},
+             {"owner", "u"},
+             {"roles", {{"u", "owner"}}},
+             {"name", "Me"},
+             {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Berlin"}}}}));
+  }});
+  ASSERT_NE(load(R"(
+Item {
+  width: 800; height: 800
+  property var people: [
+    {id: "a", owner: "u", roles: {u: "owner"}, name: "Aiko", userLocation: {type: "timezone", timezone: "Asia/Tokyo"}},
+    {id: "b", owner: "u", roles: {u: "owner"}, name: "Sam", userLocation: {type: "timezone", timezone: "America/New_York"}},
+    {id: "c", owner: "u", roles: {u: "owner"}, name: "Priya", userLocation: {type: "timezone", timezone: "Asia/Kolkata"}},
+    {id: "d", owner: "u", roles: {u: "owner"}, name: "Mum", userLocation: {type: "timezone", timezone: "Europe/Lisbon"}},
+    {id: "e", owner: "u", roles: {u: "owner"}, name: "Lima", userLocation: {type: "timezone", timezone: "America/Lima"}}
+  ]
+  BulkEntityTagPassportCard { objectName: "five"; width: 380; tags: ["work"]; entities: parent.people.slice(0, 4) }
+  BulkEntityTagPassportCard { objectName: "six"; x: 400; width: 380; tags: ["work", "family"]; entities: parent.people }
+})"),
+            nullptr);
+  QCoreApplication::processEvents();
+  auto rows = [&](const char* name) {
+    QStringList ids;
+    auto* passport = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    auto* column = passport ? passport->findChild<QQuickItem*>("memberRows") : nullptr;
+    if (column == nullptr || !column->isVisible()) return ids;
+    for (QQuickItem* row : column->childItems()) {
+      const QVariant entity = row->property("entity");
+      if (entity.isValid()) ids << entity.toMap()["id"].toString();
+    }
+    return ids;
+  };
+  auto suns = [&](const char* name) {
+    QStringList ids;
+    auto* passport = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    auto* group = passport->property("groupState").value<QObject*>();
+    for (const QVariant& sun : group->property("suns").toList())
+      ids << sun.toMap()["id"].toString();
+    return ids;
+  };
+  // The user's row sits at its place in the day's order, like its sun.
+  EXPECT_EQ(suns("five").size(), 5);
+  EXPECT_TRUE(suns("five").contains("me"));
+  EXPECT_EQ(rows("five"), suns("five"));
+  EXPECT_EQ(suns("six").size(), 6);
+  EXPECT_TRUE(rows("six").isEmpty());
+  EXPECT_EQ(root->findChild<QQuickItem*>("six")
+                ->findChild<QQuickItem*>("groupPassportTitle")
+                ->property("text"),
+            QString("#work, #family"));
+  const QString shot = qEnvironmentVariable("MERIDALE_GROUP_PASSPORTS_PNG");
+  if (!shot.isEmpty()) window.grabWindow().save(shot);
+  EntityPassportUtilsObject::setSource({});
 }
 
 }  // namespace
