@@ -67,6 +67,30 @@ TEST_F(TimezoneActions, OnlyAChangeThatWasMadeIsCounted) {
   EXPECT_EQ(events, std::vector<std::string>{"timezone_changed"});
 }
 
+TEST_F(TimezoneActions, ASecondTapOnAutoDetectWhileTheFirstRunsIsIgnored) {
+  // The switch waits for the home widgets' refresh; hold it so the first tap is still running.
+  system->holdWidgets = true;
+  const int refreshes = system->homeWidgetUpdates;
+  context()->setAutoDetect(true);
+  drainEvents();
+  ASSERT_TRUE(context()->timezoneBusy());
+  EXPECT_TRUE(store->useSystemTimezone());
+  context()->setAutoDetect(false);  // the second tap
+  drainEvents();
+  EXPECT_TRUE(store->useSystemTimezone());
+  EXPECT_EQ(system->homeWidgetUpdates, refreshes + 1);
+
+  system->widgetGate.complete();
+  ASSERT_TRUE(waitUntil([] { return !context()->timezoneBusy(); }));
+  EXPECT_TRUE(store->useSystemTimezone());
+  EXPECT_EQ(system->homeWidgetUpdates, refreshes + 1);
+  // Once it has finished the row answers again.
+  system->holdWidgets = false;
+  context()->setAutoDetect(false);
+  ASSERT_TRUE(waitUntil([] { return !context()->timezoneBusy(); }));
+  EXPECT_FALSE(store->useSystemTimezone());
+}
+
 TEST_F(TimezoneActions, TheReportCarriesTheFailureWithoutPersonalFacts) {
   EXPECT_EQ(context()->timezoneIssueBody(), std::nullopt);
   context()->setAutoDetect(true);
