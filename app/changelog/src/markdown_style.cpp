@@ -8,6 +8,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -62,15 +63,13 @@ bool isCode(const QTextBlock& block) {
          format.hasProperty(QTextFormat::BlockCodeLanguage) || format.nonBreakableLines();
 }
 
-bool inTable(const QTextDocument& document, const QTextBlock& block) {
-  QTextCursor cursor(const_cast<QTextDocument*>(&document));
-  cursor.setPosition(block.position());
-  return cursor.currentTable() != nullptr;
+bool inTable(const QTextBlock& block) {
+  return qobject_cast<QTextTable*>(QTextCursor(block).currentFrame()) != nullptr;
 }
 
 // Styles every fragment of the block in its role; emphasis, links and code keep their marks.
 void styleBlock(QTextDocument& document, const QTextBlock& block, const MarkdownStyleSheet& style,
-                bool tableCell) {
+                bool tableCell, bool tableHead = false) {
   const int level = block.blockFormat().headingLevel();
   const bool code = isCode(block);
   TextRole role = kParagraph;
@@ -105,7 +104,7 @@ void styleBlock(QTextDocument& document, const QTextBlock& block, const Markdown
     format.clearProperty(QTextFormat::FontSizeAdjustment);
     format.clearProperty(QTextFormat::FontPointSize);
     format.setProperty(QTextFormat::FontPixelSize, static_cast<int>(role.size));
-    if (level > 0) {
+    if (level > 0 || tableHead) {
       format.setFontWeight(role.weight);
     } else {
       format.setFontWeight(strong ? QFont::Bold : role.weight);
@@ -122,9 +121,30 @@ void styleBlock(QTextDocument& document, const QTextBlock& block, const Markdown
   }
 }
 
-void styleTables(QTextFrame* frame, const MarkdownStyleSheet& style) {
+// Every cell in body-medium; the head row too, in the same weight.
+void styleTables(QTextDocument& document, QTextFrame* frame, const MarkdownStyleSheet& style) {
   for (QTextFrame* child : frame->childFrames()) {
     if (auto* table = qobject_cast<QTextTable*>(child)) {
+      const int headRows = std::max(1, table->format().headerRowCount());
+      // The reader leaves an empty paragraph before the first cell's text; it would push that
+      // cell's text a line down.
+      const QTextTableCell first = table->cellAt(0, 0);
+      QTextCursor start = first.firstCursorPosition();
+      if (first.isValid() && start.block().text().isEmpty() && start.block().next().isValid() &&
+          start.block().next().position() <= first.lastCursorPosition().position()) {
+        start.deleteChar();
+      }
+      for (int row = 0; row < table->rows(); ++row) {
+        for (int column = 0; column < table->columns(); ++column) {
+          const QTextTableCell cell = table->cellAt(row, column);
+          if (!cell.isValid()) continue;
+          for (QTextBlock block = cell.firstCursorPosition().block();
+               block.isValid() && block.position() <= cell.lastCursorPosition().position();
+               block = block.next()) {
+            styleBlock(document, block, style, true, row < headRows);
+          }
+        }
+      }
       QTextTableFormat format = table->format();
       format.setBorder(1);
       format.setBorderBrush(style.onSurface);
@@ -136,7 +156,7 @@ void styleTables(QTextFrame* frame, const MarkdownStyleSheet& style) {
       format.setBottomMargin(kBlockSpacing);
       table->setFormat(format);
     }
-    styleTables(child, style);
+    styleTables(document, child, style);
   }
 }
 
@@ -185,9 +205,9 @@ void renderMarkdown(QTextDocument& document, const QString& markdown,
   document.setDefaultFont(base);
 
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    styleBlock(document, block, style, inTable(document, block));
+    if (!inTable(block)) styleBlock(document, block, style, false);
   }
-  styleTables(document.rootFrame(), style);
+  styleTables(document, document.rootFrame(), style);
   boxQuotes(document, style);
   // The text ends at its last line.
   QTextCursor end(&document);

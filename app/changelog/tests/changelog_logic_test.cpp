@@ -183,6 +183,15 @@ TEST_F(MarkdownStyleTest, LinksQuotesAndTablesTakeTheThemeColours) {
   ASSERT_TRUE(table);
   EXPECT_DOUBLE_EQ(table->format().border(), 1);
   EXPECT_EQ(table->format().borderBrush().color(), style.onSurface);
+  EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), "A");
+  // Head and body cells alike in body-medium, without the paragraphs' spacing.
+  for (const char* cell : {"A", "B", "1", "2"}) {
+    const QTextBlock block = blockWith(document, cell);
+    ASSERT_TRUE(block.isValid()) << cell;
+    EXPECT_EQ(formatOf(block).intProperty(QTextFormat::FontPixelSize), 14) << cell;
+    EXPECT_EQ(formatOf(block).fontWeight(), QFont::Normal) << cell;
+    EXPECT_DOUBLE_EQ(block.blockFormat().bottomMargin(), 0) << cell;
+  }
 }
 
 }  // namespace
