@@ -74,6 +74,8 @@ Window {
         DetailsPage { dark: false }
         DetailsPage { dark: true }
         AccountGalleryPage { dark: false }
+        DemoGalleryPage { dark: false }
+        DemoGalleryPage { dark: true }
         Row {
             TagGroupsPage { dark: false }
             TagGroupsPage { dark: true }

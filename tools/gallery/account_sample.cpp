@@ -1,6 +1,8 @@
 #include "account_sample.h"
 
+#include <account/demo_tour.h>
 #include <account_context.h>
+#include <core/location/timezone_model.h>
 
 namespace meridale {
 
@@ -25,6 +27,22 @@ void installAccountSample() {
                                     {"label", texts.value("settingsAccountLinkWithApple")}}}},
       },
       AccountContext::NotVerified);
+
+  // The demo page: a user in Berlin, the first face and city of every draw.
+  DemoTour::Services demo;
+  demo.user = [] {
+    Privacy privacy;
+    privacy.owner = "gallery";
+    Entity::Fields fields;
+    fields.id = "gallery";
+    fields.name = "Ada";
+    fields.colorKey = "blueberry";
+    fields.iconKey = "face1";
+    fields.userLocation = std::make_shared<const TimezoneModel>("Europe/Berlin", 52.5, 13.4);
+    return std::optional<Entity>(Entity(std::move(privacy), std::move(fields)));
+  };
+  demo.draw = [](int) { return 0; };
+  DemoTour::setServices(std::move(demo));
 }
 
 }  // namespace meridale

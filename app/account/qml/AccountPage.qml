@@ -327,6 +327,7 @@ Item {
 
     AccountMessageDialog {
         id: unlinkDialog
+        objectName: "unlinkDialog"
         property string providerId: ""
         title: page.texts.authUiUnlinkProviderTitle || ""
         message: page.texts.authUiUnlinkProviderMessage || ""

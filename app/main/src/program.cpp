@@ -88,6 +88,7 @@
 #include <account/account_data_eraser.h>
 #include <account/account_deletion.h>
 #include <account/account_services.h>
+#include <account/demo_tour.h>
 #include "frame/system_title.h"
 #include "passport_state.h"
 #include "passport_utils_object.h"
@@ -534,6 +535,26 @@ void Program::installOnboardingServices() {
   services.auth = [this] { return auth_.get(); };
   OnboardingContext* context = OnboardingContext::instance();
   context->setServices(std::move(services));
+  // The demo page: the user's own card, its pending flag, the slider sign it retires.
+  DemoTour::Services demo;
+  demo.user = [this]() -> std::optional<Entity> {
+    auto current = currentStore();
+    return current ? current->user() : std::nullopt;
+  };
+  demo.general = [this]() -> Box* { return &general(); };
+  demo.signsInitialized = [this]() -> QFuture<void> {
+    if (!registry_.isRegistered<OnboardingManager>()) return QtFuture::makeReadyFuture();
+    return registry_.get<OnboardingManager>()->initialized();
+  };
+  demo.markSignAsShown = [this](const std::string& id) {
+    if (registry_.isRegistered<OnboardingManager>())
+      registry_.get<OnboardingManager>()->markSignAsShown(id);
+  };
+  demo.logScreenView = [store](const std::string& screenClass, const std::string& screenName) {
+    store->logScreenView(screenClass, screenName);
+  };
+  demo.logEvent = [store](const std::string& name) { store->logEvent(name); };
+  DemoTour::setServices(std::move(demo));
   if (registry_.isRegistered<LocationManager>()) {
     connect(registry_.get<LocationManager>().get(), &LocationManager::changed, context,
             &OnboardingContext::notifyServerConfigsChanged, Qt::UniqueConnection);
@@ -600,6 +621,7 @@ void Program::shutdown() {
   FrameContext::instance()->setSystemChrome(nullptr);
   SettingsContext::instance()->setServices({});
   OnboardingContext::instance()->setServices({});
+  DemoTour::setServices({});
   SettingsContext::instance()->setThemeModeStore(nullptr);
   SettingsContext::instance()->setLocaleController(nullptr);
   removeViewDefaults();

@@ -1,0 +1,96 @@
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "account_context.h"
+#include "app_router.h"
+#include "qml_module/app_qml_module.h"
+#include "shell/router.h"
+
+namespace meridale {
+namespace {
+
+RouteDefinition route(std::string path, std::vector<RouteDefinition> children = {}) {
+  RouteDefinition r;
+  r.path = path;
+  r.name = path;
+  r.view = "NotBuiltYet";
+  r.children = std::move(children);
+  return r;
+}
+
+// Through the item tree: rows made by a Repeater are not the page's object children.
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+  if (item->objectName() == name) return item;
+  for (auto* child : item->childItems()) {
+    if (auto* found = findItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// "Link with Email" on the account page, over a router of the two shells.
+TEST(AccountPageLinkTest, LinkWithEmailPushesTheSignInPageToLinkAndPopsNothing) {
+  ShellDefinition onboarding{"onboarding", "", {}, {route("/sign-in")}};
+  ShellDefinition main{"main", "", {}, {route("/home"), route("/settings", {route("account")})}};
+  auto router = std::make_shared<Router>(
+      std::make_shared<const RouteTable>(std::vector<ShellDefinition>{onboarding, main}),
+      Router::Options{.initialLocation = "/settings/account"});
+  AppRouter::instance()->setRouter(router);
+  AccountContext::instance()->setPreviewUser(
+      QVariantMap{{"signedIn", true},
+                  {"uid", "u1"},
+                  {"email", "ada@example.com"},
+                  {"anonymous", false},
+                  {"verified", true},
+                  {"linked", QVariantList{QVariantMap{
+                                 {"id", "google.com"}, {"label", "Google"}, {"icon", "google"}}}},
+                  {"available",
+                   QVariantList{QVariantMap{{"id", "password"}, {"label", "Link with Email"}}}}},
+      AccountContext::Verified);
+
+  QQmlEngine engine;
+  useAppQmlModule(engine);
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nimport Meridale\nAccountPage { width: 420; height: 900 }",
+                    QUrl(QStringLiteral("account.qml")));
+  std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
+  ASSERT_TRUE(page) << component.errorString().toStdString();
+  QQuickWindow window;
+  window.resize(420, 900);
+  page->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  auto* row = findItem(page.get(), QStringLiteral("available_password"));
+  ASSERT_NE(row, nullptr);
+  row->property("tap").value<QJSValue>().call();
+  EXPECT_EQ(router->location(), "/sign-in");
+  const auto* extra = router->pages().back().state.extraAs<std::string>();
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(*extra, "linking");
+
+  // The sign-in page closing brings the account page back, and the page pops nothing more.
+  router->pop();
+  QTest::qWait(20);
+  EXPECT_EQ(router->location(), "/settings/account");
+
+  // Again, with the account page gone while the sign-in page is up.
+  row->property("tap").value<QJSValue>().call();
+  EXPECT_EQ(router->location(), "/sign-in");
+  page.reset();
+  router->pop();
+  QTest::qWait(20);
+  EXPECT_EQ(router->location(), "/settings/account");
+  AppRouter::instance()->setRouter(nullptr);
+}
+
+}  // namespace
+}  // namespace meridale
