@@ -1,7 +1,8 @@
 // The document database client's decoding of what the server sends and of what its cache keeps.
 // The first byte picks the reader:
 // 'd' — a Document message: its snapshot's data converts to protocol values and back unchanged;
-// 'l' — a Listen response: its documents as above, its read time through the version text;
+// 'l' — a Listen response: its documents as above, its read time through the version text, a
+//       deleted or removed document's name read as its path and cached as missing;
 // 'r' — a cached document record: one that reads writes back to a record that reads the same;
 // 'w' — the stored record of pending writes: refused with an exception of the JSON reader or
 //       std::invalid_argument (the cache then drops it), or read and written back unchanged.
@@ -43,8 +44,21 @@ void checkDocument(const v1::Document& document) {
               "cached document reads back changed");
 }
 
+// A document the server says is gone is cached as missing under its path.
+void checkGone(const std::string& name) {
+  const std::string path = relativePath(name, kRoot);
+  if (name.size() > kRoot.size() + 1 && name.compare(0, kRoot.size() + 1, kRoot + "/") == 0)
+    fuzz::check(kRoot + "/" + path == name, "a document name read as another path", name);
+  const DocumentSnapshot missing = missingSnapshot(path);
+  const auto cached = documentFromRecord(path, documentRecord(missing));
+  fuzz::check(cached && !cached->exists && cached->path == path && cached->id == missing.id,
+              "a missing document reads back changed", name);
+}
+
 void checkListen(const v1::ListenResponse& response) {
   if (response.has_document_change()) checkDocument(response.document_change().document());
+  if (response.has_document_delete()) checkGone(response.document_delete().document());
+  if (response.has_document_remove()) checkGone(response.document_remove().document());
   if (response.has_target_change() && response.target_change().has_read_time()) {
     const auto& time = response.target_change().read_time();
     const Version version{time.seconds(), time.nanos()};
