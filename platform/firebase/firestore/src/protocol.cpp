@@ -274,8 +274,11 @@ QuerySpec toQuerySpec(const Query& query, const std::string& documentsRoot) {
 }
 
 std::string relativePath(const std::string& name, const std::string& documentsRoot) {
-  if (name.size() > documentsRoot.size() &&
-      name.compare(0, documentsRoot.size(), documentsRoot) == 0) {
+  // Only the root and its slash go: cutting one more byte of another name could split a
+  // character and leave text that cannot be cached.
+  if (name.size() > documentsRoot.size() + 1 &&
+      name.compare(0, documentsRoot.size(), documentsRoot) == 0 &&
+      name[documentsRoot.size()] == '/') {
     return name.substr(documentsRoot.size() + 1);
   }
   return name;

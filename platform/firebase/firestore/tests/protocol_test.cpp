@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "local_store.h"
 #include "protocol.h"
 
 namespace meridale::firestore_detail {
@@ -27,6 +28,24 @@ TEST(ProtocolTest, TimestampsAreReadWithinTheProtocolsRange) {
     value.mutable_timestamp_value()->set_nanos(c.nanos);
     EXPECT_EQ(fromValue(value), Json(c.text)) << c.seconds;
   }
+}
+
+TEST(ProtocolTest, ADocumentNameLosesOnlyTheRootAndItsSlash) {
+  const std::string root = "projects/p/databases/(default)/documents";
+  EXPECT_EQ(relativePath(root + "/users/u1", root), "users/u1");
+  // Not below the root (never sent by a sound server): kept whole, and a character right after
+  // the root is not cut in two.
+  EXPECT_EQ(relativePath(root + "\xd1\x99/e1", root), root + "\xd1\x99/e1");
+  EXPECT_EQ(relativePath(root + "/", root), root + "/");
+  EXPECT_EQ(relativePath("other/c/d", root), "other/c/d");
+
+  v1::Document document;
+  document.set_name(root + "\xd1\x99nti/e1");
+  const DocumentSnapshot snapshot = toSnapshot(document, root);
+  EXPECT_EQ(snapshot.id, "e1");
+  const auto cached = documentFromRecord(snapshot.path, documentRecord(snapshot));
+  ASSERT_TRUE(cached.has_value());
+  EXPECT_EQ(cached->path, snapshot.path);
 }
 
 }  // namespace
