@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "records/json.h"
 #include "records/value.h"
 
@@ -153,6 +155,51 @@ TEST(OrderedSet, IgnoresDuplicatesAndKeepsOrder) {
   EXPECT_FALSE(s.erase("b"));
   s.insert("b");
   EXPECT_EQ(s.values(), (std::vector<std::string>{"a", "b"}));
+}
+
+// Small containers are searched along, larger ones through an index: both must agree with a
+// plain model across growing past the switch, erasing back below it, reserving and copying.
+TEST(OrderedContainers, LookUpsHoldOnBothSidesOfTheIndex) {
+  for (const int count : {3, 16, 17, 40, 1000}) {
+    SCOPED_TRACE(count);
+    OrderedSet<std::string> set;
+    OrderedMap<std::string, int> map;
+    if (count == 1000) {
+      set.reserve(400);
+      map.reserve(400);
+    }
+    std::vector<std::string> order;
+    std::map<std::string, int> last;
+    for (int i = 0; i < 2 * count; ++i) {
+      const std::string value = std::to_string((i * 7) % count);  // every value twice
+      if (set.insert(value)) order.push_back(value);
+      map.set(value, i);
+      last[value] = i;
+    }
+    ASSERT_EQ(set.values(), order);
+    ASSERT_EQ(map.keys(), order);
+    for (int i = 0; i < count; i += 2) {
+      EXPECT_TRUE(set.erase(std::to_string(i)));
+      EXPECT_TRUE(map.erase(std::to_string(i)));
+    }
+    std::erase_if(order, [](const std::string& v) { return std::stoi(v) % 2 == 0; });
+    const OrderedSet<std::string> copied = set;
+    OrderedMap<std::string, int> moved = std::move(map);
+    EXPECT_EQ(copied.values(), order);
+    EXPECT_EQ(moved.keys(), order);
+    for (int i = -1; i <= count; ++i) {
+      const std::string value = std::to_string(i);
+      const bool kept = i >= 0 && i < count && i % 2 == 1;
+      EXPECT_EQ(copied.contains(value), kept) << value;
+      ASSERT_EQ(moved.find(value) != nullptr, kept) << value;
+      if (kept) {
+        EXPECT_EQ(*moved.find(value), last[value]) << value;
+      }
+    }
+    moved.set("x", 1);
+    EXPECT_EQ(moved.keys().back(), "x");
+    EXPECT_EQ(copied, OrderedSet<std::string>(order.rbegin(), order.rend()));
+  }
 }
 
 }  // namespace

@@ -4,16 +4,17 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "records/hash.h"
+#include "records/position_index.h"
 
 namespace meridale {
 
 // A map that remembers insertion order of its keys (for writing and showing) and compares by
-// content. Replacing a value keeps the key's position.
+// content. Replacing a value keeps the key's position. Each key is kept once; a small map is
+// searched along, a larger one through an index of positions.
 template <typename K, typename V>
 class OrderedMap {
  public:
@@ -25,27 +26,37 @@ class OrderedMap {
     for (const auto& [k, v] : items) set(k, v);
   }
 
-  void set(const K& key, V value) { set(K(key), std::move(value)); }
+  void set(const K& key, V value) {
+    const std::size_t hash = hashOf(key);
+    if (const std::size_t at = position(key, hash); at != npos) {
+      items_[at].second = std::move(value);
+      return;
+    }
+    items_.emplace_back(key, std::move(value));
+    added(hash);
+  }
   void set(K&& key, V value) {
-    auto [found, added] = index_.try_emplace(key, items_.size());
-    if (!added) {
-      items_[found->second].second = std::move(value);
+    const std::size_t hash = hashOf(key);
+    if (const std::size_t at = position(key, hash); at != npos) {
+      items_[at].second = std::move(value);
       return;
     }
     items_.emplace_back(std::move(key), std::move(value));
+    added(hash);
   }
   void reserve(std::size_t size) {
     items_.reserve(size);
-    index_.reserve(size);
+    if (size > kSearchedAlong) index_.rebuild(items_.size(), hashAt(), size);
   }
   bool erase(const K& key) {
-    auto found = index_.find(key);
-    if (found == index_.end()) return false;
-    const std::size_t at = found->second;
-    index_.erase(found);
+    const std::size_t at = position(key, hashOf(key));
+    if (at == npos) return false;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
-    for (auto& [k, i] : index_)
-      if (i > at) --i;
+    if (items_.size() > kSearchedAlong) {
+      index_.rebuild(items_.size(), hashAt());
+    } else {
+      index_.clear();
+    }
     return true;
   }
   void clear() {
@@ -53,10 +64,10 @@ class OrderedMap {
     index_.clear();
   }
 
-  bool contains(const K& key) const { return index_.count(key) > 0; }
+  bool contains(const K& key) const { return position(key, hashOf(key)) != npos; }
   const V* find(const K& key) const {
-    auto found = index_.find(key);
-    return found == index_.end() ? nullptr : &items_[found->second].second;
+    const std::size_t at = position(key, hashOf(key));
+    return at == npos ? nullptr : &items_[at].second;
   }
   const V& at(const K& key) const {
     if (const V* v = find(key)) return *v;
@@ -88,8 +99,33 @@ class OrderedMap {
   }
 
  private:
+  static constexpr std::size_t npos = detail::PositionIndex::npos;
+  // Maps up to this size have no index.
+  static constexpr std::size_t kSearchedAlong = 16;
+
+  std::size_t hashOf(const K& key) const { return index_.active() ? hashValue(key) : 0; }
+  auto hashAt() const {
+    return [this](std::size_t p) { return hashValue(items_[p].first); };
+  }
+  std::size_t position(const K& key, std::size_t hash) const {
+    if (!index_.active()) {
+      for (std::size_t p = 0; p < items_.size(); ++p)
+        if (items_[p].first == key) return p;
+      return npos;
+    }
+    return index_.find(hash, [&](std::size_t p) { return items_[p].first == key; });
+  }
+  // After an entry was appended; `hash` is its key's hash when the index was active.
+  void added(std::size_t hash) {
+    if (index_.active()) {
+      index_.add(hash, items_.size() - 1, items_.size(), hashAt());
+    } else if (items_.size() > kSearchedAlong) {
+      index_.rebuild(items_.size(), hashAt());
+    }
+  }
+
   std::vector<value_type> items_;
-  std::unordered_map<K, std::size_t, ValueHash> index_;
+  detail::PositionIndex index_;
 };
 
 }  // namespace meridale
