@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace meridale {
@@ -24,10 +25,34 @@ DecodingError::DecodingError(std::string className, std::string key, std::string
 JsonReader::JsonReader(JsonView json, std::string className)
     : json_(json), className_(std::move(className)) {
   if (!json_.is_object()) fail("", kindCause("an object", json_));
+  if (json_.fieldsWithRepeats() > kTabledFields) return;
+  slots_.fill(0);
+  json_.forEachFieldWithRepeats([&](std::string_view name, JsonView value) {
+    const std::uint64_t signature = nameSignature(name);
+    for (std::size_t s = slotOf(signature);; s = (s + 1) % kSlots) {
+      if (slots_[s] == 0) {
+        new (&fields_[fieldCount_].field) Field{signature, name, value};
+        slots_[s] = ++fieldCount_;
+        return;
+      }
+      Field& field = fields_[slots_[s] - 1].field;
+      if (field.signature == signature && field.name == name) {
+        field.value = value;  // a repeated name keeps its first place and takes the last value
+        return;
+      }
+    }
+  });
+  tabled_ = true;
 }
 
 std::optional<JsonView> JsonReader::raw(std::string_view key) const {
-  return json_.find(key);
+  if (!tabled_) return json_.find(key);
+  const std::uint64_t signature = nameSignature(key);
+  for (std::size_t s = slotOf(signature); slots_[s] != 0; s = (s + 1) % kSlots) {
+    const Field& field = fields_[slots_[s] - 1].field;
+    if (field.signature == signature && field.name == key) return field.value;
+  }
+  return std::nullopt;
 }
 
 bool JsonReader::isAbsent(std::string_view key) const {
@@ -144,8 +169,17 @@ std::vector<std::string> JsonReader::stringList(std::string_view key) const {
 }
 
 OrderedSet<std::string> JsonReader::stringSet(std::string_view key) const {
-  auto items = stringList(key);
-  return OrderedSet<std::string>(items.begin(), items.end());
+  OrderedSet<std::string> out;
+  const auto present = this->present(key);
+  if (!present) return out;
+  const JsonView value = *present;
+  if (!value.is_array()) fail(key, kindCause("an array", value));
+  out.reserve(value.size());
+  value.forEachItem([&](JsonView item) {
+    if (!item.is_string()) fail(key, "list element: " + kindCause("a string", item));
+    out.insert(item.string());
+  });
+  return out;
 }
 
 OrderedMap<std::string, std::vector<std::string>> JsonReader::stringListMap(

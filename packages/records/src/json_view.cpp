@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -52,24 +53,22 @@ constexpr std::size_t kLinearFieldLookup = 16;
 template <typename Visit>
 void forEachDistinctField(const simdjson::dom::object& object, Visit&& visit) {
   if (object.size() <= kLinearFieldLookup) {
-    std::size_t place = 0;
+    // One walk along the object; repeats are found among the names already read.
+    std::array<std::pair<std::string_view, Element>, kLinearFieldLookup> fields;
+    std::array<std::uint64_t, kLinearFieldLookup> signatures;
+    std::size_t count = 0;
     for (simdjson::dom::key_value_pair field : object) {
-      bool seenEarlier = false;
-      Element last = field.value;
+      const std::uint64_t signature = nameSignature(field.key);
       std::size_t at = 0;
-      for (simdjson::dom::key_value_pair other : object) {
-        if (other.key == field.key) {
-          if (at < place) {
-            seenEarlier = true;
-            break;
-          }
-          last = other.value;
-        }
-        ++at;
+      while (at < count && (signatures[at] != signature || fields[at].first != field.key)) ++at;
+      if (at < count) {
+        fields[at].second = field.value;
+      } else {
+        signatures[count] = signature;
+        fields[count++] = {field.key, field.value};
       }
-      ++place;
-      if (!seenEarlier) visit(field.key, last);
     }
+    for (std::size_t at = 0; at < count; ++at) visit(fields[at].first, fields[at].second);
     return;
   }
   std::vector<std::pair<std::string_view, Element>> fields;
@@ -262,7 +261,12 @@ double JsonView::number() const {
   }
 }
 
-namespace {}  // namespace
+std::size_t JsonView::fieldsWithRepeats() const {
+  if (json_) return json_->is_object() ? json_->size() : 0;
+  const Element element = elementOf(element_);
+  if (element.type() != Type::OBJECT) return 0;
+  return element.get_object().value_unsafe().size();
+}
 
 std::size_t JsonView::size() const {
   if (json_) return json_->is_array() || json_->is_object() ? json_->size() : 0;
@@ -315,6 +319,22 @@ void JsonView::forEachFieldImpl(void* visit,
         std::memcpy(view.element_, static_cast<const void*>(&value), sizeof(Element));
         call(visit, name, view);
       });
+}
+
+void JsonView::forEachFieldWithRepeatsImpl(void* visit,
+                                           void (*call)(void*, std::string_view, JsonView)) const {
+  if (json_) {
+    forEachFieldImpl(visit, call);  // a tree holds each name once
+    return;
+  }
+  const Element element = elementOf(element_);
+  if (element.type() != Type::OBJECT) return;
+  const simdjson::dom::object object = element.get_object().value_unsafe();
+  for (simdjson::dom::key_value_pair field : object) {
+    JsonView view;
+    std::memcpy(view.element_, static_cast<const void*>(&field.value), sizeof(Element));
+    call(visit, field.key, view);
+  }
 }
 
 Json JsonView::toJson() const {

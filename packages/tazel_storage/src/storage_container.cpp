@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <regex>
+#include <string_view>
 
 #include <records/json.h>
 #include <tazel_logger/tazel_logger.h>
@@ -24,8 +26,15 @@ std::string loggable(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 
-bool isBlank(const std::string& text) {
-  return QString::fromStdString(text).trimmed().isEmpty();
+bool isBlank(std::string_view text) {
+  // Any ASCII character other than a space settles it; only text of spaces and non-ASCII
+  // characters needs Unicode's list of spaces.
+  const bool mayBeBlank = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || byte == ' ' || (byte >= '\t' && byte <= '\r');
+  });
+  if (!mayBeBlank) return false;
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().isEmpty();
 }
 
 void validateDelimiter(const std::string& delimiter) {
@@ -91,7 +100,7 @@ std::optional<std::size_t> StorageContainer::keyOffset(std::string_view storedKe
   auto escape = escapeLength(storedKey.substr(prefix_.size()));
   if (!escape) return std::nullopt;
   // A key the container refuses (blank, not UTF-8) is none it could have written.
-  const std::string key(storedKey.substr(prefix_.size() + *escape));
+  const std::string_view key = storedKey.substr(prefix_.size() + *escape);
   if (isBlank(key) || !isValidUtf8(key)) return std::nullopt;
   return prefix_.size() + *escape;
 }

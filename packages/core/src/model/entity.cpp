@@ -32,8 +32,7 @@ std::optional<Json> repairLegacy(JsonView json) {
   return std::nullopt;
 }
 
-Entity readStrict(JsonView json, const Clock& clock) {
-  const JsonReader reader(json, kClassName);
+Entity readStrict(const JsonReader& reader, const Clock& clock) {
   Entity::Fields fields;
   fields.id = reader.string("id");
   fields.name = reader.optString("name");
@@ -114,8 +113,14 @@ Entity Entity::createId(std::string owner, OrderedSet<std::string> users, Roles 
 }
 
 Entity Entity::fromJson(JsonView json, const Clock& clock) {
-  if (auto repaired = repairLegacy(json)) return readStrict(*repaired, clock);
-  return readStrict(json, clock);
+  if (json.is_object()) {
+    // The stored shape of this release, read with the one reader that also tells it apart.
+    const JsonReader reader(json, kClassName);
+    if (reader.raw("userLocation")) return readStrict(reader, clock);
+  }
+  if (auto repaired = repairLegacy(json))
+    return readStrict(JsonReader(*repaired, kClassName), clock);
+  return readStrict(JsonReader(json, kClassName), clock);
 }
 
 Json Entity::toJson() const {

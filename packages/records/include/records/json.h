@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -164,8 +165,31 @@ class JsonReader {
     fail(key, "unknown code \"" + std::string(code) + "\"; supported codes: " + codes.supported());
   }
 
+  // The object's fields, read once when it has few: readers look up most of them, and each
+  // look-up would otherwise walk the object. Found by the signature of their name through a
+  // small open-addressing table; larger objects are looked up in place.
+  static constexpr std::size_t kTabledFields = 24;
+  static constexpr std::size_t kSlots = 64;  // a power of two, well above kTabledFields
+  struct Field {
+    std::uint64_t signature;
+    std::string_view name;
+    JsonView value;
+  };
+  // Left uninitialised until a field is read into it: a reader is made for every record read.
+  union FieldStorage {
+    FieldStorage() {}  // NOLINT: deliberately leaves `field` uninitialised
+    Field field;
+  };
+  static std::size_t slotOf(std::uint64_t signature) {
+    return static_cast<std::size_t>((signature * 0x9e3779b97f4a7c15ULL) >> 58);
+  }
+
   JsonView json_;
   std::string className_;
+  bool tabled_ = false;
+  std::uint8_t fieldCount_ = 0;
+  std::array<std::uint8_t, kSlots> slots_;  // 1 + the field's place; 0 for a free slot
+  std::array<FieldStorage, kTabledFields> fields_;
 };
 
 // Writers: small helpers for the fixed-order writers of records; absent values are written

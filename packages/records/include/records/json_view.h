@@ -68,7 +68,21 @@ class JsonView {
 
  private:
   friend class ParsedJson;
+  friend class JsonReader;
   JsonView() = default;
+
+  // Fields of an object, a repeated name counted each time it appears; 0 for anything else.
+  std::size_t fieldsWithRepeats() const;
+  // Each field of an object as it stands in it, a repeated name each time; nothing for anything
+  // else.
+  template <typename F>
+  void forEachFieldWithRepeats(F&& visit) const {
+    forEachFieldWithRepeatsImpl(&visit, [](void* f, std::string_view name, JsonView value) {
+      (*static_cast<F*>(f))(name, value);
+    });
+  }
+  void forEachFieldWithRepeatsImpl(void* visit,
+                                   void (*call)(void*, std::string_view, JsonView)) const;
 
   void forEachItemImpl(void* visit, void (*call)(void*, JsonView)) const;
   void forEachFieldImpl(void* visit, void (*call)(void*, std::string_view, JsonView)) const;
@@ -77,6 +91,15 @@ class JsonView {
   // A document's value: the fast reader's element, kept opaque to keep its header out.
   alignas(std::uint64_t) unsigned char element_[16] = {};
 };
+
+// Length and a few characters of a field name in one number: names that differ mostly differ
+// there, so comparing these first spares most comparisons of the names themselves.
+inline std::uint64_t nameSignature(std::string_view name) noexcept {
+  if (name.empty()) return 0;
+  const auto at = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(name[i])}; };
+  return (name.size() & 0xffffffffU) | at(0) << 32 | at(name.size() / 2) << 40 |
+         at(name.size() - 1) << 48;
+}
 
 // Stored JSON text parsed by the fast reader, whose values are read through JsonView without a
 // Json tree. Refused text (malformed, nested deeper than kMaxJsonDepth, numbers it cannot hold,
