@@ -269,12 +269,16 @@ TEST(TimeZoneLocationTest, RulePeriodsHoldTheirInstantAtEveryTurnOfTheYear) {
     ASSERT_TRUE(rule.has_value());
     for (const auto day :
          {date::sys_days{date::year{2026} / 12 / 31}, date::sys_days{date::year{2027} / 1 / 1},
-          date::sys_days{date::year{2026} / 6 / 15}}) {
+          date::sys_days{date::year{2026} / 6 / 15}, date::sys_days{date::year{2026} / 1 / 20},
+          date::sys_days{date::year{2026} / 12 / 10}}) {
       for (const auto hour : {0, 12, 15, 16, 23}) {
         const date::sys_seconds instant = day + std::chrono::hours{hour};
         const auto period = rule->periodAt(instant);
         EXPECT_LE(period.begin, instant) << date::format("%F %T", instant);
         EXPECT_LT(instant, period.end) << date::format("%F %T", instant);
+        // Its neighbours meet it without gap or overlap.
+        EXPECT_EQ(rule->periodAt(period.end).begin, period.end);
+        EXPECT_EQ(rule->periodAt(period.begin - std::chrono::seconds{1}).end, period.begin);
       }
     }
   }

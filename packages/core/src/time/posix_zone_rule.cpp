@@ -164,20 +164,38 @@ TimeZoneLocation::Period PosixZoneRule::periodAt(date::sys_seconds instant) cons
     date::sys_seconds at;
     bool toDaylight;
   };
-  // Rule times and offsets reach up to 167 hours either way, so a year's changes can lie a week
-  // or two outside it: two years either side always hold a change before and one after.
   std::array<Change, 10> changes{};
   std::size_t n = 0;
-  for (int y = year - 2; y <= year + 2; ++y) {
+  const auto addYear = [&](int y) {
     // Start times are read on the standard clock, end times on the daylight clock.
     changes[n++] = {date::sys_seconds{start_.in(y).time_since_epoch() - standard_.offset}, true};
     changes[n++] = {date::sys_seconds{end_.in(y).time_since_epoch() - daylight_->offset}, false};
+  };
+  // Changes at the same time in a fixed order, so that both readings below agree on them.
+  const auto byTime = [](const Change& a, const Change& b) {
+    return a.at != b.at ? a.at < b.at : a.toDaylight < b.toDaylight;
+  };
+  const auto around = [&] {
+    std::sort(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(n), byTime);
+    return std::upper_bound(
+        changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(n), instant,
+        [](date::sys_seconds t, const Change& change) { return t < change.at; });
+  };
+  for (int y = year - 1; y <= year + 1; ++y) addYear(y);
+  auto next = around();
+  // Rule times and offsets reach up to 167 hours either way, so a year's changes can lie up to a
+  // fortnight outside it. The years either side nearly always hold a change before the instant
+  // and one after it that no change two years away comes between; two years either side always
+  // hold both.
+  constexpr date::days kReach{16};
+  const date::sys_seconds earliest{date::sys_days{date::year{year - 1} / 1 / 1} + kReach};
+  const date::sys_seconds latest{date::sys_days{date::year{year + 2} / 1 / 1} - kReach};
+  if (next == changes.begin() || next == changes.begin() + static_cast<std::ptrdiff_t>(n) ||
+      (next - 1)->at < earliest || next->at > latest) {
+    n = 0;
+    for (int y = year - 2; y <= year + 2; ++y) addYear(y);
+    next = around();
   }
-  std::sort(changes.begin(), changes.end(),
-            [](const Change& a, const Change& b) { return a.at < b.at; });
-  const auto next =
-      std::upper_bound(changes.begin(), changes.end(), instant,
-                       [](date::sys_seconds t, const Change& change) { return t < change.at; });
   const Change& last = *(next - 1);
   return {last.at, next->at, last.toDaylight ? *daylight_ : standard_};
 }
