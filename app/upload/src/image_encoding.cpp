@@ -5,6 +5,7 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <memory>
@@ -117,6 +118,9 @@ QByteArray encodePng(const QImage& image) {
                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  // zlib's fastest level: on a resized photo it writes about 4% more bytes than its default in
+  // half the time, and the upload is what the user waits for.
+  png_set_compression_level(png, Z_BEST_SPEED);
   png_write_info(png, info);
   for (int y = 0; y < source.height(); ++y) {
     png_write_row(png, const_cast<png_bytep>(source.constScanLine(y)));
