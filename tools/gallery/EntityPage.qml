@@ -49,6 +49,7 @@ Rectangle {
                 width: parent.width; height: filter.implicitHeight
                 color: page.colors.surfaceContainerLow
                 ContactImportFilter { id: filter; width: parent.width; colors: page.colors; texts: page.texts
+                                      themeMode: page.dark ? TazelWellSurface.Dark : TazelWellSurface.Light
                                       contactLink: ({name: "Ann Lee", photoUrl: ""}) }
             }
             AssociationsView { width: parent.width; colors: page.colors; texts: page.texts

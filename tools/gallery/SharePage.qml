@@ -70,6 +70,7 @@ Rectangle {
                     ShareEntitySheet {
                         anchors.fill: parent
                         colors: page.colors
+                        themeMode: page.dark ? TazelWellSurface.Dark : TazelWellSurface.Light
                         entity: page.entity("p1", "Europe/Lisbon", "Rita", "basil", "holiday", 38.72, -9.14)
                     }
                 }
@@ -81,6 +82,7 @@ Rectangle {
                     ShareBulkEntityTagSheet {
                         anchors.fill: parent
                         colors: page.colors
+                        themeMode: page.dark ? TazelWellSurface.Dark : TazelWellSurface.Light
                         tags: ["work", "family"]
                         entities: page.group.slice(0, 2)
                     }

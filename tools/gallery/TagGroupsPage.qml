@@ -50,7 +50,7 @@ Rectangle {
             font.weight: Font.DemiBold
         }
         Caption { text: "the home row of tags" + (page.dark ? ", Work chosen" : "") }
-        TagsView { width: 400; store: home.homeStore }
+        TagsView { width: 400; store: home.homeStore; colors: page.colors }
         EffectiveTimeControlsProvider {
             width: 400
             height: cards.height

@@ -11,6 +11,8 @@ Item {
     property var contactLink: ({name: "", photoUrl: ""})
     property var texts: ({})
     property var colors: Theme.colors
+    // The look of its buttons; the theme in effect unless a page shows it in another.
+    property int themeMode: TazelWellSurface.InEffect
     property bool setPhoto: true
     property bool setName: true
     readonly property bool hasPhoto: !!contactLink.photoUrl
@@ -78,6 +80,7 @@ Item {
                 objectName: "continueButton"
                 width: (parent.width - 8) / 2
                 fillWidth: true
+                themeMode: content.themeMode
                 text: content.texts.servicesUiContinue || ""
                 action: function() { content.answer({setName: false, setPhoto: false}) }
             }
@@ -85,6 +88,7 @@ Item {
                 objectName: "setDefaultsButton"
                 width: (parent.width - 8) / 2
                 fillWidth: true
+                themeMode: content.themeMode
                 text: content.texts.servicesUiSetAsDefaults || ""
                 action: content.setName || content.setPhoto
                         ? function() { content.answer({setName: content.setName, setPhoto: content.setPhoto}) } : null

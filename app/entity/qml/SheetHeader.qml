@@ -35,6 +35,7 @@ Item {
         width: 40
         height: 40
         padding: 10
+        foregroundColor: header.colors.onSurface
         icon: "close"
         action: function() { header.closeRequested() }
     }

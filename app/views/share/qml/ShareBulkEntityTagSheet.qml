@@ -8,6 +8,8 @@ Item {
     property var entities: []
     property var tags: []
     property var colors: Theme.colors
+    // The look of its buttons; the theme in effect unless a page shows the sheet in another.
+    property int themeMode: TazelWellSurface.InEffect
     readonly property var texts: EntityPassportUtils.texts(sheet)
 
     implicitWidth: 420
@@ -19,6 +21,8 @@ Item {
     TapHandler { onTapped: sheet.forceActiveFocus() }
 
     ShareSheetHeader {
+
+        themeMode: sheet.themeMode
         id: header
         x: 16
         y: 16
@@ -42,6 +46,7 @@ Item {
         }
     }
     ShareOptions {
+        themeMode: sheet.themeMode
         id: options
         x: 16
         anchors.bottom: parent.bottom

@@ -8,6 +8,8 @@ Item {
     property var entity: null
     property TimeControlsStore store: null
     property var colors: Theme.colors
+    // The look of its buttons; the theme in effect unless a page shows the sheet in another.
+    property int themeMode: TazelWellSurface.InEffect
     readonly property var texts: EntityPassportUtils.texts(sheet)
     readonly property string displayName: EntityPassportUtils.displayText(entity)
 
@@ -31,6 +33,7 @@ Item {
             width: parent.width - 32
             spacing: 12
             ShareSheetHeader {
+                themeMode: sheet.themeMode
                 width: parent.width
                 prefix: sheet.texts.entityShareTitlePrefix
                 name: sheet.displayName
@@ -46,6 +49,7 @@ Item {
                 rounded: true
             }
             ShareOptions {
+                themeMode: sheet.themeMode
                 width: parent.width
                 texts: sheet.texts
                 colors: sheet.colors

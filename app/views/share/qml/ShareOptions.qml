@@ -7,6 +7,8 @@ Column {
     id: options
     property var texts: ({})
     property var colors: Theme.colors
+    // The buttons' look: the theme in effect, or the light or dark one of the sheet's colours.
+    property int themeMode: TazelWellSurface.InEffect
     property var copyImage: null
     property var copyText: null
     property var shareImage: null
@@ -31,6 +33,7 @@ Column {
             objectName: "copyAsImage"
             width: (parent.width - 8) / 2
             fillWidth: true
+            themeMode: options.themeMode
             icon: "content_copy"
             text: options.texts.entityCopyAsImageAction || ""
             action: options.copyImage
@@ -39,6 +42,7 @@ Column {
             objectName: "copyAsText"
             width: (parent.width - 8) / 2
             fillWidth: true
+            themeMode: options.themeMode
             icon: "content_copy"
             text: options.texts.entityCopyAsTextAction || ""
             action: options.copyText
@@ -52,6 +56,7 @@ Column {
             objectName: "shareAsImage"
             width: (parent.width - 8) / 2
             fillWidth: true
+            themeMode: options.themeMode
             icon: "share"
             text: options.texts.entityShareAsImageAction || ""
             action: options.shareImage
@@ -67,6 +72,7 @@ Column {
             objectName: "shareAsText"
             width: (parent.width - 8) / 2
             fillWidth: true
+            themeMode: options.themeMode
             icon: "share"
             text: options.texts.entityShareAsTextAction || ""
             action: options.shareText

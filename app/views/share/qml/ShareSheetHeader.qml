@@ -8,6 +8,7 @@ Item {
     property string prefix: ""
     property string name: ""
     property var colors: Theme.colors
+    property int themeMode: TazelWellSurface.InEffect
     signal closeRequested()
 
     implicitHeight: 40
@@ -45,6 +46,7 @@ Item {
         width: 40
         height: 40
         padding: 10
+        themeMode: header.themeMode
         icon: "close"
         action: function() { header.closeRequested() }
     }

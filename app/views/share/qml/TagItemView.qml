@@ -27,13 +27,13 @@ TagChip {
             implicitWidth: countText.implicitWidth + 8
             implicitHeight: countText.implicitHeight
             radius: 4
-            color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.2)
+            color: Qt.rgba(tagItem.on.r, tagItem.on.g, tagItem.on.b, 0.2)
             Behavior on implicitWidth { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 1, 0.5, 1, 1, 1] } }
             Text {
                 id: countText
                 anchors.centerIn: parent
                 text: String(tagItem.count)
-                color: Theme.colors.onSurface
+                color: tagItem.on
                 font.pixelSize: 10
             }
         }

@@ -6,6 +6,8 @@ import Meridale
 ListView {
     id: tagRow
     property HomeStore store: null
+    // The page's colours (the chips and badges take its on-surface colour).
+    property var colors: Theme.colors
     orientation: ListView.Horizontal
     implicitHeight: 34
     height: 34
@@ -20,6 +22,7 @@ ListView {
         height: 34
         tag: modelData
         store: tagRow.store
+        on: tagRow.colors.onSurface
         toggledAction: function(selected) {
             if (selected) HomeActions.record("tagsFiltered")
         }
