@@ -23,11 +23,15 @@ Item {
     property var avatar: ({})
     signal editRequested()
     signal deleteRequested()
+    // The texts' colours: over a dark sky (night, dawn, sunset, dusk) the dark theme's light
+    // ones in either theme, so they read; else the page's own.
+    readonly property var ink: sky.dark ? Theme.darkColors : colors
     function faded(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
 
     implicitHeight: panel.implicitHeight
 
     Sky {
+        id: sky
         anchors.fill: parent
         hour: card.fireHour
         radius: 16
@@ -76,12 +80,12 @@ Item {
                         anchors.fill: parent
                         visible: !avatar.drawn
                         radius: 16
-                        color: card.faded(card.colors.onSurface, 0.12)
+                        color: card.faded(card.ink.onSurface, 0.12)
                         TazelIcon {
                             anchors.centerIn: parent
                             name: card.avatarKind === "pin" ? "location_on" : "person"
                             size: 18
-                            color: card.colors.onSurface
+                            color: card.ink.onSurface
                         }
                     }
                 }
@@ -94,7 +98,7 @@ Item {
                         width: parent.width
                         elide: Text.ElideRight
                         text: card.name
-                        color: card.colors.onSurface
+                        color: card.ink.onSurface
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -104,7 +108,7 @@ Item {
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: card.targetLine
-                        color: card.faded(card.colors.onSurface, 0.75)
+                        color: card.faded(card.ink.onSurface, 0.75)
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
                     }
@@ -116,12 +120,12 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             name: card.cloudEnabled ? "devices" : "smartphone"
                             size: 13
-                            color: card.faded(card.colors.onSurface, 0.8)
+                            color: card.faded(card.ink.onSurface, 0.8)
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.deliveryLabel
-                            color: card.faded(card.colors.onSurface, 0.8)
+                            color: card.faded(card.ink.onSurface, 0.8)
                             font.family: Theme.fontFamily
                             font.pixelSize: 11
                             lineHeight: 1.2
@@ -137,7 +141,7 @@ Item {
                     Text {
                         anchors.right: parent.right
                         text: card.texts.scheduledFor || ""
-                        color: card.faded(card.colors.onSurface, 0.7)
+                        color: card.faded(card.ink.onSurface, 0.7)
                         font.family: Theme.fontFamily
                         font.pixelSize: 10
                     }
@@ -146,14 +150,14 @@ Item {
                         Text {
                             objectName: "clock"
                             text: card.clockText
-                            color: card.faded(card.colors.onSurface, 0.85)
+                            color: card.faded(card.ink.onSurface, 0.85)
                             font.family: Theme.fontFamily
                             font.pixelSize: 24
                         }
                         Text {
                             anchors.baseline: parent.children[0].baseline
                             text: card.clockSuffix
-                            color: card.faded(card.colors.onSurface, 0.85)
+                            color: card.faded(card.ink.onSurface, 0.85)
                             font.family: Theme.fontFamily
                             font.pixelSize: 11
                         }
@@ -167,21 +171,21 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
                     height: 1
-                    color: card.faded(card.colors.onSurface, 0.1)
+                    color: card.faded(card.ink.onSurface, 0.1)
                 }
             }
             ReminderCardRow {
                 label: card.texts.titleLabel || ""
                 value: card.title
                 bold: true
-                colors: card.colors
+                colors: card.ink
             }
             Item { width: 1; height: 4; visible: card.note !== "" }
             ReminderCardRow {
                 visible: card.note !== ""
                 label: card.texts.bodyLabel || ""
                 value: card.note
-                colors: card.colors
+                colors: card.ink
             }
         }
     }
