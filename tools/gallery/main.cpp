@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
   // The device pixel ratio is fixed when the application starts, so --scale is read first.
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0) qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+    // The screenshot's own animation clock drives the GUI thread's animations; the threaded
+    // render loop would drive them from its own clock, so fades would not have run.
+    if (std::strcmp(argv[i], "--screenshot") == 0 && qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+      qputenv("QSG_RENDER_LOOP", "basic");
   }
   QGuiApplication app(argc, argv);
   QCommandLineParser parser;
