@@ -84,5 +84,7 @@ Window {
         SharePage { dark: true }
         ChangelogGalleryPage { dark: false }
         ChangelogGalleryPage { dark: true }
+        InfoGalleryPage { dark: false }
+        InfoGalleryPage { dark: true }
     }
 }

@@ -77,7 +77,8 @@ WIDE_KEYS = [
     "settingsTimezoneAutoDetectSystemValue", "settingsTimezoneAutoDetectReportIssue",
 ]
 _BRITISH = [
-    "entityColorLabel", "settingsAboutViewLicensesAction", "servicesUiUploadCanceled",
+    "entityColorLabel", "settingsAboutViewLicensesAction", "settingsLicensesTitle",
+    "servicesUiUploadCanceled",
     "shellUploadStateCanceled", "onboardingSetupInitError", "authInitializeAppError",
     "shellForceUpdateDescription",
 ]

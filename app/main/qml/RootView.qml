@@ -65,6 +65,8 @@ Rectangle {
             y: AppShell.titleBarHeight + 16
         }
 
+        ThemeSwitchBubble { objectName: "themeSwitchBubble" }
+
         BottomSheetHost {
             anchors.fill: parent
             toolbarHeight: AppShell.titleBarHeight

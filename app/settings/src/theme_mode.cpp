@@ -103,6 +103,12 @@ void ThemeModeStore::setSystemDark(bool dark) {
   if (wasDark != darkInEffect()) emit darkInEffectChanged();
 }
 
+void ThemeModeStore::setFloatingButtonShown(bool shown) {
+  if (floatingButtonShown_ == shown) return;
+  floatingButtonShown_ = shown;
+  emit floatingButtonShownChanged();
+}
+
 void ThemeModeStore::save() {
   if (!preferences_) return;
   try {

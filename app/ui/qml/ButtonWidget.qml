@@ -18,6 +18,11 @@ Item {
     // A Material icon name; an icon-only button has no text.
     property string icon: ""
     property bool iconAtEnd: false
+    // A picture (an SVG whose shapes have the id "ink") at the start instead of a font icon,
+    // `iconSourceSize` square, its ink in `iconSourceColor` (the icon colour when unset).
+    property url iconSource: ""
+    property real iconSourceSize: iconSize
+    property var iconSourceColor: undefined
     property string tooltip: ""
     // The primary button's `foregroundColor`, the others' `color`.
     property var foregroundColor: undefined
@@ -151,9 +156,10 @@ Item {
 
                 Item {
                     id: lead
-                    visible: press.isLoading || (button.icon !== "" && !button.iconAtEnd)
-                    width: button.iconSize
-                    height: button.iconSize
+                    readonly property bool picture: button.iconSource.toString() !== ""
+                    visible: press.isLoading || picture || (button.icon !== "" && !button.iconAtEnd)
+                    width: picture ? button.iconSourceSize : button.iconSize
+                    height: width
                     anchors.verticalCenter: parent.verticalCenter
                     TazelSpinner {
                         objectName: "loading"
@@ -163,8 +169,15 @@ Item {
                         height: width
                         color: face.spinnerColor
                     }
+                    TazelSvg {
+                        visible: !press.isLoading && lead.picture
+                        anchors.fill: parent
+                        source: button.iconSource
+                        colors: ({ ink: button.iconSourceColor !== undefined ? button.iconSourceColor
+                                                                             : face.iconForeground })
+                    }
                     TazelIcon {
-                        visible: !press.isLoading && button.icon !== "" && !button.iconAtEnd
+                        visible: !press.isLoading && !lead.picture && button.icon !== "" && !button.iconAtEnd
                         anchors.centerIn: parent
                         name: button.icon
                         size: button.iconSize

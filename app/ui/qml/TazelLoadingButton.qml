@@ -15,6 +15,9 @@ Item {
     property real rightPadding: 12
     property real bottomPadding: 16
     property alias themeMode: well.themeMode
+    property alias borderColor: well.borderColor
+    property alias borderWidth: well.borderWidth
+    property alias radius: well.radius
     readonly property alias well: well
     readonly property var colors: well.themeMode === TazelWellSurface.Light ? Theme.lightColors
                                   : well.themeMode === TazelWellSurface.Dark ? Theme.darkColors

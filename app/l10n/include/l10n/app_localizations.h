@@ -182,6 +182,7 @@ class AppLocalizations {
   QString settingsHapticFeedbackDescription() const;
   QString settingsHapticFeedbackTitle() const;
   QString settingsLicensesLegalese() const;
+  QString settingsLicensesTitle() const;
   QString settingsLightMode() const;
   QString settingsLogOutAction() const;
   QString settingsLogOutConfirmMessage() const;
@@ -685,8 +686,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 656;
-  static constexpr int kSlotCount = 666;
+  static constexpr int kKeyCount = 657;
+  static constexpr int kSlotCount = 667;
 
  private:
   QString text(int slot) const;

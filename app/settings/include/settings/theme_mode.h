@@ -57,10 +57,14 @@ class ThemeModeStore : public QObject {
   void setSystemDark(bool dark);
   // Called by reset before it notifies: the root builds both themes afresh.
   void setRebuildThemes(std::function<void()> rebuild) { rebuildThemes_ = std::move(rebuild); }
+  // Whether the floating theme-switch bubble shows; off at start and never stored.
+  bool floatingButtonShown() const { return floatingButtonShown_; }
+  void setFloatingButtonShown(bool shown);
 
  signals:
   void modeChanged();
   void darkInEffectChanged();
+  void floatingButtonShownChanged();
 
  private:
   void save();
@@ -69,6 +73,7 @@ class ThemeModeStore : public QObject {
   std::shared_ptr<PreferencesStore> preferences_;
   SavedThemeMode saved_;
   bool systemDark_ = false;
+  bool floatingButtonShown_ = false;
   std::function<void()> rebuildThemes_;
 };
 
