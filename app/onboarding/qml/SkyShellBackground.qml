@@ -30,13 +30,21 @@ Item {
             if (pages.length === 0)
                 return
             const top = pages[pages.length - 1].state
+            // One router state: the three change together, then the state hears of it once.
+            syncing = true
             routeUri = top.location
             routeExtra = top.extra
             routePath = top.fullPath
+            syncing = false
+            pushRoute()
             return
         }
     }
-    function pushRoute() { logic.setRouterState(routePath, routeUri, routeExtra) }
+    property bool syncing: false
+    function pushRoute() {
+        if (!syncing)
+            logic.setRouterState(routePath, routeUri, routeExtra)
+    }
     onRoutePathChanged: pushRoute()
     onRouteUriChanged: pushRoute()
     onRouteExtraChanged: pushRoute()

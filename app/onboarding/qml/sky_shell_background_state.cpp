@@ -60,7 +60,8 @@ QColor SkyShellBackgroundState::sunColor() const {
 
 void SkyShellBackgroundState::setRouterState(const QString& fullPath, const QString& uri,
                                              const QVariant& extra) {
-  const bool moved = uri != uri_ || extra != extra_;
+  // Another route always has another location, also when its path arrives before its URI.
+  const bool moved = uri != uri_ || extra != extra_ || fullPath != routePath_;
   if (fullPath != routePath_) {
     routePath_ = fullPath;
     route_ = skyShellRoute(fullPath);

@@ -85,6 +85,17 @@ TEST(SkyShellBackgroundStateTest, ReAimingBlendsFromTheColourShownNow) {
   EXPECT_EQ(runs, 4);
 }
 
+TEST(SkyShellBackgroundStateTest, ARouteWhoseLocationArrivesBeforeItsPathIsStillAimedAt) {
+  Scene scene("/welcome");
+  auto& s = scene.state;
+  s.afterFirstFrame();
+  s.firstGlideDue();
+  s.setRouterState("/welcome", "/sign-in", {});
+  s.setRouterState("/sign-in", "/sign-in", {});
+  EXPECT_EQ(s.colorEnd().rgba(), 0xFFFF9544);
+  EXPECT_EQ(s.sunRect(), centred(200, 950, 600));
+}
+
 TEST(SkyShellBackgroundStateTest, AlternateLookOnTheTrayStep) {
   Scene scene("/accessibility");
   auto& s = scene.state;
