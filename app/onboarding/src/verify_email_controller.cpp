@@ -41,7 +41,8 @@ QString VerifyEmailController::formatDuration(std::chrono::seconds duration,
 QCoro::Task<void> VerifyEmailController::start() {
   if (verified_) co_return;
   startPolling();
-  if (record_->lastSent) {
+  const auto& user = auth_.currentUser();
+  if (record_->lastSent && user && record_->uid == user->uid) {
     const auto since =
         std::chrono::duration_cast<std::chrono::seconds>(clock_.now() - *record_->lastSent);
     if (since < kCooldown) {
@@ -68,6 +69,7 @@ QCoro::Task<bool> VerifyEmailController::sendEmail() {
     co_await checkVerificationStatus();
     co_return false;
   }
+  const std::string uid = user->uid;
   try {
     TazelLogger::debug<VerifyEmailController>("Sending verification email");
     co_await auth_.sendEmailVerification();
@@ -78,6 +80,7 @@ QCoro::Task<bool> VerifyEmailController::sendEmail() {
     co_return false;
   }
   record_->lastSent = clock_.now();
+  record_->uid = uid;
   co_return true;
 }
 

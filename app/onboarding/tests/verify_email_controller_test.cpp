@@ -98,6 +98,22 @@ TEST_F(VerifyEmailTest, OneMailPerCooldownAcrossPageCreationsAndResendOnlyAfterI
   EXPECT_EQ(second->remaining(), 120s);
 }
 
+TEST_F(VerifyEmailTest, AnotherUserWithinTheCooldownGetsAMailOfTheirOwn) {
+  runTask(page()->start());
+  EXPECT_EQ(mailsSent(), 1);
+  pass(10s);
+
+  // Signed out and registered again with another address 10 s later.
+  runTask(auth->signOut());
+  const std::string first = email;
+  email = "other-" + first;
+  runTask(auth->createUserWithEmailAndPassword(email, "secret1"));
+  auto other = page();
+  runTask(other->start());
+  EXPECT_EQ(mailsSent(), 1);
+  EXPECT_EQ(other->remaining(), 120s);
+}
+
 TEST_F(VerifyEmailTest, PollingSeesTheVerifiedAddressAndPausesWhileInactive) {
   auto controller = page();
   runTask(controller->start());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <records/clock.h>
 
@@ -24,6 +25,8 @@ class TimerSource;
 // and re-entering it does not send another one within the cooldown.
 struct VerificationMailRecord {
   std::optional<TimePoint> lastSent;
+  // Whose mail it was: another user (after a sign-out) gets a mail of their own at once.
+  std::string uid;
   // The process's own record.
   static std::shared_ptr<VerificationMailRecord> shared();
 };
