@@ -187,6 +187,7 @@ TEST(SetupTest, RegisteredUserKeepsTheRecordAndTheCardsLooks) {
   fields.iconKey = "face3";
   fields.photoUrl = "https://example.com/me.png";
   fields.photoSource = PhotoSource::custom;
+  fields.associations = {std::make_shared<const SlackLink>("s1", "ada")};
   fields.userLocation = std::make_shared<const TimezoneModel>("UTC");
   store.storedUser = Entity(privacy, fields);
 
@@ -210,6 +211,8 @@ TEST(SetupTest, RegisteredUserKeepsTheRecordAndTheCardsLooks) {
   EXPECT_EQ(user.iconKey(), "face3");
   EXPECT_EQ(user.photoUrl(), "https://example.com/me.png");
   EXPECT_EQ(user.photoSource(), PhotoSource::custom);
+  ASSERT_EQ(user.associations().size(), 1u);
+  EXPECT_EQ(user.associations()[0]->name(), "ada");
   // A blank name removes it.
   EXPECT_EQ(setupName(" \t"), std::nullopt);
 }
