@@ -71,6 +71,7 @@ Window {
         EntityPage { dark: false }
         EntityPage { dark: true }
         OnboardingPage { dark: false }
+        OnboardingPage { dark: true }
         DetailsPage { dark: false }
         DetailsPage { dark: true }
         AccountGalleryPage { dark: false }

@@ -1,11 +1,13 @@
 import QtQuick
 import Meridale
 
-// The first-run pages over their sky, one frame per route (the sun already in its place).
+// The first-run pages over their sky, one frame per route (the sun already in its place); the
+// sign-in form follows the theme in effect.
 Rectangle {
     id: page
     property bool dark: false
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
+    readonly property int mode: dark ? TazelWellSurface.Dark : TazelWellSurface.Light
 
     width: grid.width
     height: grid.height
@@ -39,18 +41,19 @@ Rectangle {
         spacing: 2
         Frame {
             route: "/internet-required"
-            InternetRequiredPage { anchors.fill: parent }
+            InternetRequiredPage { anchors.fill: parent; themeMode: page.mode }
         }
         Frame {
             route: "/internet-required"
             InternetRequiredPage {
                 anchors.fill: parent
+                themeMode: page.mode
                 Component.onCompleted: pageState.splashElapsed()
             }
         }
         Frame {
             route: "/welcome"
-            WelcomePage { anchors.fill: parent }
+            WelcomePage { anchors.fill: parent; themeMode: page.mode }
         }
         Frame {
             route: "/sign-in"
@@ -58,7 +61,7 @@ Rectangle {
         }
         Frame {
             route: "/verify-email"
-            VerifyEmailPage { anchors.fill: parent }
+            VerifyEmailPage { anchors.fill: parent; themeMode: page.mode }
         }
         Frame {
             route: "/setup"
@@ -67,7 +70,7 @@ Rectangle {
         Frame { route: "/demo" }
         Frame {
             route: "/accessibility"
-            SystemTrayPage { anchors.fill: parent }
+            SystemTrayPage { anchors.fill: parent; themeMode: page.mode }
         }
         Frame {
             route: "/migrate"
@@ -75,7 +78,7 @@ Rectangle {
         }
         Frame {
             route: "/skip-registration"
-            SkipRegistrationPage { anchors.fill: parent }
+            SkipRegistrationPage { anchors.fill: parent; themeMode: page.mode }
         }
     }
 }

@@ -7,7 +7,7 @@ import Meridale
 CustomScaffold {
     id: page
     readonly property var texts: OnboardingContext.texts
-    readonly property color onSurface: Theme.colors.onSurface
+    readonly property color onSurface: page.colors.onSurface
     readonly property alias pageState: pageState
     property var routeState
 

@@ -6,10 +6,11 @@ CustomScaffold {
     id: page
     property var routeState
     readonly property var texts: OnboardingContext.texts
-    readonly property var colors: Theme.colors
 
     backgroundColor: "transparent"
     constrainBodyWidth: false
+    // Over the night sky of this route: the dark look, whatever the theme, so the texts read.
+    themeMode: TazelWellSurface.Dark
 
     MigrationState {
         id: pageState

@@ -12,6 +12,8 @@ CustomScaffold {
 
     backgroundColor: "transparent"
     constrainBodyWidth: false
+    // Over the night sky of this route: the dark look, whatever the theme, so the texts read.
+    themeMode: TazelWellSurface.Dark
 
     SetupPageState {
         id: pageState
@@ -38,7 +40,7 @@ CustomScaffold {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: (page.texts.onboardingWelcomeLabel || "").toUpperCase()
-                    color: Theme.colors.onSurface
+                    color: page.colors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     font.letterSpacing: 2
@@ -47,7 +49,7 @@ CustomScaffold {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: page.texts.onboardingSetupTitle || ""
-                    color: Theme.colors.onSurface
+                    color: page.colors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: 24
                     font.weight: Font.Light
@@ -65,7 +67,7 @@ CustomScaffold {
                     anchors { left: parent.left; right: parent.right; margins: 16 }
                     text: page.texts.onboardingNameDescription || ""
                     opacity: 0.5
-                    color: Theme.colors.onSurface
+                    color: page.colors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
@@ -74,6 +76,8 @@ CustomScaffold {
                 LocationSelectorField {
                     objectName: "locationField"
                     width: parent.width
+                    dark: page.themeMode === TazelWellSurface.Dark
+                          || (page.themeMode === TazelWellSurface.InEffect && Theme.dark)
                     location: pageState.location
                     backgroundColor: "transparent"
                     onLocationChosen: (chosen) => { pageState.location = chosen }
@@ -83,7 +87,7 @@ CustomScaffold {
                     width: parent.width
                     text: page.texts.onboardingLocationDescription || ""
                     opacity: 0.5
-                    color: Theme.colors.onSurface
+                    color: page.colors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     wrapMode: Text.Wrap

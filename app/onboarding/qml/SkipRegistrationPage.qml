@@ -6,7 +6,7 @@ CustomScaffold {
     id: page
     property var routeState
     readonly property var texts: OnboardingContext.texts
-    readonly property color ink: Theme.colors.onPrimary
+    readonly property color ink: page.colors.onPrimary
 
     backgroundColor: "transparent"
     constrainBodyWidth: false

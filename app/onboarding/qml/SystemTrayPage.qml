@@ -7,13 +7,13 @@ CustomScaffold {
     property bool onboarding: false
     property var routeState
     readonly property var texts: OnboardingContext.texts
-    readonly property color onSurface: Theme.colors.onSurface
+    readonly property color onSurface: page.colors.onSurface
     readonly property alias pageState: pageState
     readonly property var easeOutQuart: [0.25, 1, 0.5, 1, 1, 1]
 
     backgroundColor: "transparent"
     constrainBodyWidth: false
-    titleColor: Theme.colors.surface
+    titleColor: page.colors.surface
 
     SystemTrayStepState {
         id: pageState
@@ -38,7 +38,7 @@ CustomScaffold {
                 transform: Translate { id: slide; x: -1000 }
                 SequentialAnimation {
                     running: true
-                    PauseAnimation { duration: 300 }
+                    NumberAnimation { target: illustration; property: "opacity"; from: 0; to: 0; duration: 300 }
                     ParallelAnimation {
                         NumberAnimation { target: illustration; property: "opacity"; to: 1; duration: 500; easing.type: Easing.BezierSpline; easing.bezierCurve: page.easeOutQuart }
                         NumberAnimation { target: slide; property: "x"; to: 0; duration: 500; easing.type: Easing.BezierSpline; easing.bezierCurve: page.easeOutQuart }

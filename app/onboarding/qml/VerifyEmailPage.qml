@@ -137,8 +137,8 @@ CustomScaffold {
                 visible: !pageState.verified
                 width: parent.width
                 text: page.texts.onboardingSignOut || ""
-                foregroundColor: Theme.colors.onSurface
-                backgroundColor: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.2)
+                foregroundColor: page.colors.onSurface
+                backgroundColor: Qt.rgba(page.colors.onSurface.r, page.colors.onSurface.g, page.colors.onSurface.b, 0.2)
                 loading: pageState.signingOut
                 action: () => pageState.signOut()
             }

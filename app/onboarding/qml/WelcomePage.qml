@@ -6,7 +6,7 @@ import Meridale
 CustomScaffold {
     id: page
     readonly property var texts: OnboardingContext.texts
-    readonly property color onSurface: Theme.colors.onSurface
+    readonly property color onSurface: page.colors.onSurface
     // Since the page was first shown; the band's sun goes round once every 8 s.
     property real elapsedMs: 0
     readonly property real dayFraction: (Math.floor(elapsedMs) / 1000 / 8) % 1
@@ -45,7 +45,8 @@ CustomScaffold {
         }
         SequentialAnimation {
             running: true
-            PauseAnimation { duration: entrance.delay }
+            // A timed hold rather than a pause, so that it runs on whatever drives the animations.
+            NumberAnimation { target: holder; property: "opacity"; from: 0; to: 0; duration: entrance.delay }
             ParallelAnimation {
                 NumberAnimation { target: holder; property: "opacity"; to: 1; duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: page.easeOutBack }
                 NumberAnimation { target: holder; property: "y"; to: 0; duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: page.easeOutBack }
@@ -151,7 +152,7 @@ CustomScaffold {
                         text: page.plain(page.texts.onboardingAlreadyHaveAccount || "") + " <b>"
                               + page.plain(page.texts.onboardingSignIn || "") + "</b>"
                         textFormat: Text.StyledText
-                        color: Theme.colors.surface
+                        color: page.colors.surface
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                     }
