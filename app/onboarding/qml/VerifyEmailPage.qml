@@ -11,6 +11,7 @@ CustomScaffold {
 
     backgroundColor: "transparent"
     constrainBodyWidth: false
+    titleColor: "black"
 
     VerifyEmailPageState {
         id: pageState
@@ -42,11 +43,13 @@ CustomScaffold {
                     color: "black"
                     border.width: 2
                     border.color: pageState.verified ? "#4CAF50" : "#FF9800"
-                    Text {
+                    // The icon font's hourglass: not every desktop has a colour emoji font.
+                    TazelIcon {
                         anchors.centerIn: parent
                         visible: !pageState.verified
-                        text: "⏳"
-                        font.pixelSize: 20
+                        name: "hourglass_bottom"
+                        size: 20
+                        color: "#FF9800"
                     }
                     TazelIcon {
                         anchors.centerIn: parent
@@ -137,8 +140,9 @@ CustomScaffold {
                 visible: !pageState.verified
                 width: parent.width
                 text: page.texts.onboardingSignOut || ""
-                foregroundColor: page.colors.onSurface
-                backgroundColor: Qt.rgba(page.colors.onSurface.r, page.colors.onSurface.g, page.colors.onSurface.b, 0.2)
+                // Black like the rest of the page: it stands on the pale sun in either theme.
+                foregroundColor: "black"
+                backgroundColor: Qt.rgba(0, 0, 0, 0.1)
                 loading: pageState.signingOut
                 action: () => pageState.signOut()
             }
