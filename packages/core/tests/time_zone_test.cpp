@@ -228,6 +228,26 @@ TEST(TimeZoneLocationTest, FixedLocationHoldsOneZoneAtEveryInstant) {
   EXPECT_EQ(location->nextTransition(utc(2026, 1, 1)), std::nullopt);
 }
 
+// Readings far inside a period are answered from that period alone; near a change, within the
+// reach of the zone's offsets, both neighbours are asked. Both must give the instant the reading
+// came from, also where the offsets are large.
+TEST(TimeZoneLocationTest, ReadingsNearAndFarFromAChangeGiveTheirInstant) {
+  const TimeZone east{hours{14}, false, "E"};
+  const TimeZone west{hours{-12}, false, "W"};
+  const auto location = TimeZoneLocation::fromTransitions(
+      "Test", {utc(2026, 3, 1), utc(2026, 3, 3)}, {0, 1}, {east, west});
+  for (int hour = -60; hour <= 120; hour += 5) {
+    const TimePoint instant = utc(2026, 3, 1) + hours{hour};
+    SCOPED_TRACE(hour);
+    const LocalDateTime reading = location->localAt(instant);
+    const LocalTimeResolution resolution = location->resolve(reading);
+    EXPECT_TRUE(resolution.earlier == instant || resolution.later == instant);
+    if (resolution.kind == LocalTimeKind::unique) {
+      EXPECT_EQ(location->toInstant(reading), instant);
+    }
+  }
+}
+
 TEST(TimeZoneLocationTest, TransitionListLocation) {
   const TimeZone summer{hours{1}, true, "S"};
   const TimeZone winter{hours{0}, false, "W"};

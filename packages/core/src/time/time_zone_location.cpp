@@ -144,6 +144,20 @@ LocalTimeResolution TimeZoneLocation::resolve(const LocalDateTime& local) const 
   // The true instant lies within a day of the reading taken as UTC, so it falls in that
   // instant's period or one of its neighbours.
   const Period current = periodAt(date::sys_seconds{reading});
+  // Farther inside its period than any of the zone's offsets reach, the reading is that period's
+  // alone: neither neighbour can hold an instant of it. Only among the listed periods, whose
+  // offsets the zone holds; the closing rule's periods take the long way.
+  if (!laterRule_ || (!transitionAt_.empty() && current.end < transitionAt_.back())) {
+    seconds reach{0};
+    for (const TimeZone& zone : zones_) reach = std::max(reach, std::chrono::abs(zone.offset));
+    const date::sys_seconds candidate{reading - current.zone.offset};
+    if (candidate >= current.begin && candidate < current.end &&
+        date::sys_seconds{reading} - current.begin >= reach &&
+        current.end - date::sys_seconds{reading} > reach) {
+      return {LocalTimeKind::unique, toTimePoint(candidate, remainder),
+              toTimePoint(candidate, remainder)};
+    }
+  }
   std::array<std::optional<Period>, 3> periods{
       current.begin > kEarliest ? std::optional(periodAt(current.begin - seconds{1}))
                                 : std::nullopt,
