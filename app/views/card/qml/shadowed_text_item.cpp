@@ -75,6 +75,30 @@ void paintTextShadow(QPainter& painter, const QFont& font, const QString& text, 
   }
 }
 
+// A line's advance and its font's ascent and descent, measured once per font and text: clocks
+// show the same few texts on many cards, and shaping them again on every scrub step costs more
+// than everything else a card does then.
+struct LineMetrics {
+  double ascent = 0;
+  double descent = 0;
+  double advance = 0;
+};
+
+LineMetrics lineMetrics(const QFont& font, const QString& text) {
+  static QCache<QString, LineMetrics> cache(4096);
+  // The item's fonts differ only in family, pixel size and weight.
+  QString key = font.family();
+  key += QChar(0x1F) + QString::number(font.pixelSize()) + QChar(0x1F) +
+         QString::number(font.weight()) + QChar(0x1F) + text;
+  if (const LineMetrics* hit = cache.object(key)) return *hit;
+  const QFontMetricsF metrics(font);
+  auto* made = new LineMetrics{metrics.ascent(), metrics.descent(),
+                               text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text)};
+  const LineMetrics result = *made;
+  cache.insert(key, made);
+  return result;
+}
+
 }  // namespace
 
 ShadowedTextItem::ShadowedTextItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -110,7 +134,11 @@ void ShadowedTextItem::setFontFamily(const QString& value) {
   set(fontFamily_, value);
 }
 void ShadowedTextItem::setColor(const QColor& value) {
-  set(color_, value);
+  // Only the paint changes.
+  if (color_ == value) return;
+  color_ = value;
+  emit changed();
+  update();
 }
 void ShadowedTextItem::setShadowLayers(int value) {
   set(shadowLayers_, value);
@@ -124,15 +152,13 @@ QFont ShadowedTextItem::font(double size) const {
 }
 
 void ShadowedTextItem::relayout() {
-  const QFontMetricsF main(font(fontSize_));
-  const QFontMetricsF small(font(suffixSize_));
+  const LineMetrics main = lineMetrics(font(fontSize_), text_);
   // Line height 1: the line is as tall as the font size; the baseline sits where the font's
   // ascent places it within that.
-  const double ascent = main.ascent();
-  const double descent = main.descent();
-  baseline_ = fontSize_ * ascent / (ascent + descent);
+  baseline_ = fontSize_ * main.ascent / (main.ascent + main.descent);
+  mainAdvance_ = main.advance;
   textWidth_ =
-      main.horizontalAdvance(text_) + (suffix_.isEmpty() ? 0.0 : small.horizontalAdvance(suffix_));
+      main.advance + (suffix_.isEmpty() ? 0.0 : lineMetrics(font(suffixSize_), suffix_).advance);
   setImplicitSize(std::ceil(textWidth_), fontSize_);
 }
 
@@ -142,7 +168,7 @@ void ShadowedTextItem::paint(QPainter* painter) {
   const QFont suffixFont = font(suffixSize_);
   const double x = 0;
   const double y = baseline_;
-  const double suffixX = x + QFontMetricsF(mainFont).horizontalAdvance(text_);
+  const double suffixX = x + mainAdvance_;
 
   painter->setRenderHint(QPainter::Antialiasing);
   const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;

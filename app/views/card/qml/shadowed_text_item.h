@@ -67,6 +67,8 @@ class ShadowedTextItem : public QQuickPaintedItem {
   int shadowLayers_ = 3;
   double baseline_ = 0;
   double textWidth_ = 0;
+  // The main text's advance: where the suffix starts.
+  double mainAdvance_ = 0;
 };
 
 }  // namespace meridale
