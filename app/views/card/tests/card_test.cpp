@@ -178,6 +178,13 @@ TEST(ClockTextsTest, TimeLineRunsAndTheOtherDay) {
   EXPECT_FALSE(clockTexts({2025, 2, 3, 9, 5}, h24, false, true, true, 3).otherDay);
   // A clock that does not mark other days never does.
   EXPECT_FALSE(clockTexts(nineOhFive, h24, false, true, false, 2).otherDay);
+  // Texts are kept per time and format: another language, digits or second gives its own.
+  EXPECT_EQ(clockTexts(nineOhFive, AppDateFormat("ar", true, NumberingSystem::arabicIndic), true,
+                       false, false, 3)
+                .seconds,
+            QString::fromUtf8(":\u0660\u0667"));
+  EXPECT_EQ(clockTexts({2025, 1, 3, 9, 5, 8, 0}, h24, true, false, false, 3).seconds, ":08");
+  EXPECT_EQ(clockTexts(nineOhFive, h24, true, false, false, 3).seconds, ":07");
 }
 
 TEST(PickerInputTest, MasksKeepAcceptedCharactersAndWriteLiterals) {
