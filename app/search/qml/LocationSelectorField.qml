@@ -38,7 +38,7 @@ Item {
 
     function openSearch() {
         Qt.callLater(function() {
-            if (!field.enabled || field.overlay !== null || !field.visible) return
+            if (!field || !field.enabled || field.overlay !== null || !field.visible) return
             const host = field.Window.contentItem
             if (!host) return
             field.overlay = transform.createObject(host, { start: field.mapToItem(host, 0, 0, closed.width, closed.height) })
@@ -89,6 +89,9 @@ Item {
     activeFocusOnTab: true
     onActiveFocusChanged: if (activeFocus) openSearch()
     Component.onCompleted: if (openSearchOnInit) openSearch()
+    // The search lies over the whole window, outside the field: a page that goes while it is
+    // open takes it along rather than leaving it over the next page.
+    Component.onDestruction: if (overlay) overlay.destroy()
 
     Component {
         id: transform

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -190,6 +191,27 @@ TEST_F(SearchViewTest, SelectorFieldChecksOpensAndReportsTheChoice) {
   click(empty);
   testing::drainEvents();
   EXPECT_FALSE(empty->property("searchOpen").toBool());
+}
+
+TEST_F(SearchViewTest, AFieldThatGoesTakesItsOpenSearchAlong) {
+  QQuickItem* root = load(R"(Item {
+    width: 400; height: 700
+    property alias loader: loader
+    Loader { id: loader; sourceComponent: LocationSelectorField { width: 300 } }
+  })");
+  ASSERT_TRUE(root);
+  auto* loader = root->property("loader").value<QQuickItem*>();
+  auto* field = loader->property("item").value<QQuickItem*>();
+  ASSERT_TRUE(field);
+  click(field);
+  testing::drainEvents();
+  QPointer<QQuickItem> overlay = field->property("overlay").value<QQuickItem*>();
+  ASSERT_TRUE(overlay);
+
+  loader->setProperty("active", false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  testing::drainEvents();
+  EXPECT_TRUE(overlay.isNull());
 }
 
 }  // namespace
