@@ -217,6 +217,9 @@ QByteArray WidgetRenderer::encodePng(const QImage& image) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
+  // The picture is made while the user waits to share it: zlib's fastest level takes a fraction
+  // of the default's time for files only a little larger.
+  writer.setCompression(1);
   if (!writer.write(image))
     throw RenderError("PNG encoding failed: " + writer.errorString().toStdString());
   return bytes;
