@@ -16,7 +16,7 @@
 #include "tazel_storage/preferences_store.h"
 #include "tazel_storage/shared_preferences_backend.h"
 #include "tazel_storage/tazel_storage.h"
-#include "window/window_manager.h"
+#include "window_testing/no_op_window.h"
 
 namespace meridale {
 namespace {
@@ -80,44 +80,13 @@ TEST(AboutLinks, EachNameOpensItsPlace) {
 }
 
 // Records the box's value of "resizable_window" when the window is told.
-class RecordingWindow final : public WindowManager {
+class RecordingWindow final : public testing::NoOpWindow {
  public:
   Box* box = nullptr;
   std::vector<std::pair<bool, bool>> calls;  // {asked, stored at that moment}
   void setResizable(bool resizable) override {
     calls.emplace_back(resizable, box->getBool("resizable_window", false));
   }
-  bool isVisible() const override { return true; }
-  bool isFocused() const override { return true; }
-  bool isMaximized() const override { return false; }
-  bool isFullScreen() const override { return false; }
-  void show() override {}
-  void hide() override {}
-  void focus() override {}
-  void restore() override {}
-  void minimize() override {}
-  void maximize() override {}
-  void unmaximize() override {}
-  void close() override {}
-  QSizeF getSize() const override { return {}; }
-  QPointF getPosition() const override { return {}; }
-  QRectF getBounds() const override { return {}; }
-  void setSize(QSizeF) override {}
-  void setPosition(QPointF, bool) override {}
-  void setBounds(QRectF, bool) override {}
-  void center() override {}
-  void setMinimumSize(QSizeF) override {}
-  void setMaximizable(bool) override {}
-  void setAlwaysOnTop(bool) override {}
-  bool isAlwaysOnTop() const override { return false; }
-  void setSkipTaskbar(bool) override {}
-  bool isSkipTaskbar() const override { return false; }
-  void setTitle(const QString&) override {}
-  void setTitleBarStyle(TitleBarStyle, bool) override {}
-  TitleBarStyle titleBarStyle() const override { return TitleBarStyle::hidden; }
-  bool windowButtonVisibility() const override { return true; }
-  int getTitleBarHeight() const override { return 32; }
-  void startDragging() override {}
 };
 
 class InfoContextTest : public ::testing::Test {

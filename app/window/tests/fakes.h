@@ -4,12 +4,12 @@
 
 #include "window/screen_retriever.h"
 #include "window/system_tray.h"
-#include "window/window_manager.h"
+#include "window_testing/no_op_window.h"
 
 namespace meridale::testing {
 
 // A window that does what it is told at once and reports it like the window system would.
-class FakeWindow final : public WindowManager {
+class FakeWindow final : public NoOpWindow {
  public:
   bool visible = false;
   bool focused = false;
@@ -31,15 +31,12 @@ class FakeWindow final : public WindowManager {
   bool isVisible() const override { return visible; }
   bool isFocused() const override { return focused; }
   bool isMaximized() const override { return maximized; }
-  bool isFullScreen() const override { return false; }
   void show() override {
     visible = true;
     ++showCount;
   }
   void hide() override { visible = false; }
-  void focus() override {}
   void restore() override { maximized = false; }
-  void minimize() override {}
   void maximize() override { maximized = true; }
   void unmaximize() override { maximized = false; }
   void close() override {
@@ -60,20 +57,16 @@ class FakeWindow final : public WindowManager {
   }
   void center() override { ++centreCount; }
   void setMinimumSize(QSizeF size) override { minimumSize = size; }
-  void setResizable(bool) override {}
-  void setMaximizable(bool) override {}
   void setAlwaysOnTop(bool on) override { alwaysOnTop = on; }
   bool isAlwaysOnTop() const override { return alwaysOnTop; }
   void setSkipTaskbar(bool skip) override { skipTaskbar = skip; }
   bool isSkipTaskbar() const override { return skipTaskbar; }
-  void setTitle(const QString&) override {}
   void setTitleBarStyle(TitleBarStyle to, bool windowButtonVisibility) override {
     style = to;
     buttons = windowButtonVisibility;
   }
   TitleBarStyle titleBarStyle() const override { return style; }
   bool windowButtonVisibility() const override { return buttons; }
-  int getTitleBarHeight() const override { return 32; }
   void startDragging() override { ++dragCount; }
 
   // What the window system reports.

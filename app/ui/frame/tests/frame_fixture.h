@@ -20,12 +20,12 @@
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
 #include "shell/router.h"
-#include "window/window_manager.h"
+#include "window_testing/no_op_window.h"
 
 namespace meridale::testing {
 
 // The window facility as the caption buttons see it.
-class FakeWindowFacility final : public WindowManager {
+class FakeWindowFacility final : public NoOpWindow {
  public:
   bool maximized = false;
   int minimizeCount = 0;
@@ -33,13 +33,7 @@ class FakeWindowFacility final : public WindowManager {
   int maximizeCount = 0;
   int unmaximizeCount = 0;
 
-  bool isVisible() const override { return true; }
-  bool isFocused() const override { return true; }
   bool isMaximized() const override { return maximized; }
-  bool isFullScreen() const override { return false; }
-  void show() override {}
-  void hide() override {}
-  void focus() override {}
   void restore() override { unmaximize(); }
   void minimize() override { ++minimizeCount; }
   void maximize() override {
@@ -52,25 +46,7 @@ class FakeWindowFacility final : public WindowManager {
   }
   void close() override { ++closeCount; }
   QSizeF getSize() const override { return {360, 700}; }
-  QPointF getPosition() const override { return {}; }
   QRectF getBounds() const override { return {0, 0, 360, 700}; }
-  void setSize(QSizeF) override {}
-  void setPosition(QPointF, bool) override {}
-  void setBounds(QRectF, bool) override {}
-  void center() override {}
-  void setMinimumSize(QSizeF) override {}
-  void setResizable(bool) override {}
-  void setMaximizable(bool) override {}
-  void setAlwaysOnTop(bool) override {}
-  bool isAlwaysOnTop() const override { return false; }
-  void setSkipTaskbar(bool) override {}
-  bool isSkipTaskbar() const override { return false; }
-  void setTitle(const QString&) override {}
-  void setTitleBarStyle(TitleBarStyle, bool) override {}
-  TitleBarStyle titleBarStyle() const override { return TitleBarStyle::hidden; }
-  bool windowButtonVisibility() const override { return true; }
-  int getTitleBarHeight() const override { return 32; }
-  void startDragging() override {}
 
   // The window manager (a shortcut, a double click elsewhere) changes the state.
   void systemMaximizes(bool on) {
