@@ -3,43 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QLoggingCategory>
-#include <QTcpServer>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "fake_stats_endpoint.h"
+
 namespace meridale {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FakeStatsEndpoint;
 using ::testing::HasSubstr;
-
-// A loopback statistics endpoint that keeps every body and answers with `status`.
-class FakeStatsEndpoint {
- public:
-  FakeStatsEndpoint() {
-    server_.route("/logStat", [this](const QHttpServerRequest& request) {
-      bodies.push_back(request.body().toStdString());
-      contentTypes.push_back(request.value("Content-Type").toStdString());
-      return QHttpServerResponse(status);
-    });
-    port_ = server_.listen(QHostAddress::LocalHost, 0);
-  }
-  QUrl endpoint() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/logStat").arg(port_)); }
-
-  QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok;
-  std::vector<std::string> bodies;
-  std::vector<std::string> contentTypes;
-
- private:
-  QHttpServer server_;
-  quint16 port_ = 0;
-};
 
 // Collects what the statistics write to the developer log.
 class StatsLog {

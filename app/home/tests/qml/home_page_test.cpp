@@ -6,10 +6,15 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
+
 #include <core/location/timezone_model.h>
 #include <home/home_defaults.h>
 #include <services/app_manager_state.h>
+#include <services_system/stat_service.h>
 
+#include "fake_stats_endpoint.h"
 #include "qml_module/app_qml_module.h"
 #include "step_animations.h"
 
@@ -179,6 +184,33 @@ TEST_F(HomePageTest, ChoosingATagChipFiltersShowsTheGroupCardAndEndsReordering) 
   animations.step(500);
   EXPECT_TRUE(store->selectedTagList().isEmpty());
   EXPECT_DOUBLE_EQ(find("homeGroupHeader")->height(), 0);
+}
+
+TEST_F(HomePageTest, ChoosingATagChipPostsTagsFilteredOnceAndLettingItGoNothing) {
+  testing::FakeStatsEndpoint stats;
+  StatService::configure({stats.endpoint(), std::chrono::seconds(10)});
+  const auto filtered = [&stats] {
+    return std::count(stats.bodies.begin(), stats.bodies.end(), R"({"label":"tags_filtered"})");
+  };
+  const auto tap = [this](const char* name) {
+    QQuickItem* chip = findVisible(name);
+    ASSERT_NE(chip, nullptr) << name;
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(chip));
+    animations.step(500);
+  };
+  load();
+
+  tap("tagChip_Family");
+  EXPECT_EQ(store->selectedTagList(), QStringList{"Family"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return filtered() >= 1; }));
+  // Letting the tag go posts nothing: the next choice is the second statistic, not the third.
+  tap("tagChip_Family");
+  EXPECT_TRUE(store->selectedTagList().isEmpty());
+  tap("tagChip_Work");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return filtered() >= 2; }));
+  QTest::qWait(100);
+  EXPECT_EQ(filtered(), 2);
+  StatService::configure(StatService::defaultConfig());
 }
 
 TEST_F(HomePageTest, DraggingTheThirdRowAboveTheFirstStoresThatOrder) {
