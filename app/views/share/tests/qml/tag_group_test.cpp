@@ -168,6 +168,26 @@ TEST_F(TagGroupCardTest, AGroupWithoutMembersShowsTheViewerAlone) {
   EXPECT_NEAR(other->averageFraction(), 13.0 / 24, 1e-9);
 }
 
+TEST_F(TagGroupCardTest, TheMenuOpensOnlyOverAGroupWithMembers) {
+  const auto rightClick = [this](const char* name) {
+    auto* menu = card(name)->property("contextMenu").value<QQuickItem*>();
+    const QPointF centre = menu->mapToScene(QPointF(menu->width() / 2, menu->height() / 2));
+    QTest::mouseClick(&window, Qt::RightButton, {}, centre.toPoint());
+    QCoreApplication::processEvents();
+    return menu->property("popup").value<QObject*>();
+  };
+  QObject* work = rightClick("work");
+  ASSERT_NE(work, nullptr);
+  EXPECT_TRUE(work->property("visible").toBool());
+  QMetaObject::invokeMethod(work, "close");
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(work->property("visible").toBool());
+
+  QObject* other = rightClick("other");
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(other->property("visible").toBool());
+}
+
 TEST_F(TagGroupCardTest, PinningAnotherInstantMovesEverySun) {
   TagGroupState* work = group("work");
   const QVariantList before = work->fixedTimes();
