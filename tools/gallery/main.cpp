@@ -1,7 +1,9 @@
 #include <QAnimationDriver>
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -18,6 +20,7 @@
 #include "qml_module/app_qml_module.h"
 #include "settings/app_settings.h"
 #include "settings/settings_context.h"
+#include "themes/theme_object.h"
 
 namespace {
 
@@ -92,17 +95,38 @@ int main(int argc, char** argv) {
   // The frame's views as the program shows them: a 32-pixel title bar, the banner up.
   meridale::FrameContext::instance()->setWindowToolbarHeight(32);
   meridale::FrameContext::instance()->setSessionRestoreFailed(true);
+  // A page with `dark` shows light beside dark. A page in the theme in effect shows once; its
+  // screenshot is taken in the light theme and then in the dark one, side by side.
+  bool inThemeInEffect = false;
   if (parser.isSet("page")) {
-    const QString page = parser.value("page");
-    engine.loadData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Gallery\n"
-                                   "Window { visible: true; color: \"#808080\"; width: row.width; "
-                                   "height: row.height; Row { id: row; "
-                                   "LayoutMirroring.enabled: Qt.application.layoutDirection === "
-                                   "Qt.RightToLeft; LayoutMirroring.childrenInherit: true; "
-                                   "%1Page { dark: false } "
-                                   "%1Page { dark: true } } }")
-                        .arg(page)
-                        .toUtf8());
+    engine.loadData(QByteArrayLiteral(
+        "import QtQuick\nimport QtQuick.Window\n"
+        "Window { visible: true; color: \"#808080\"; width: row.width; height: row.height; "
+        "property alias row: row; Row { id: row; "
+        "LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft; "
+        "LayoutMirroring.childrenInherit: true } }"));
+    if (engine.rootObjects().isEmpty()) return 1;
+    auto* row = engine.rootObjects().first()->property("row").value<QQuickItem*>();
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/Gallery/%1Page.qml").arg(parser.value("page"))));
+    // Made in the row, so that the pages' bindings see their parent from the start.
+    const auto create = [&](bool dark) {
+      QObject* page = component.beginCreate(qmlContext(row));
+      if (page == nullptr) return false;
+      page->setParent(row);
+      if (auto* item = qobject_cast<QQuickItem*>(page)) item->setParentItem(row);
+      inThemeInEffect = page->metaObject()->indexOfProperty("dark") < 0;
+      if (!inThemeInEffect) component.setInitialProperties(page, {{"dark", dark}});
+      component.completeCreate();
+      return !component.isError();
+    };
+    if (!component.isError() && create(false) && !inThemeInEffect) create(true);
+    if (component.isError()) {
+      qWarning().noquote() << component.errorString();
+      return 1;
+    }
+    if (inThemeInEffect && parser.isSet("screenshot"))
+      meridale::ThemeObject::of(&engine)->setDark(false);
   } else {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Gallery/Main.qml")));
   }
@@ -119,19 +143,38 @@ int main(int argc, char** argv) {
     settleClock.install();
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
-        [window, file, settle, &settleClock] {
+        [window, file, settle, &settleClock, &engine, inThemeInEffect] {
           // Once the first frame is out, everything has been laid out and drawn. The animations
           // then run `settle` ms of their own time, in a few steps (each may draw a frame), and
           // what started meanwhile (a fade after a layout) runs on in the later steps.
-          QTimer::singleShot(0, window, [window, file, settle, &settleClock] {
-            for (int left = settle; left > 0; left -= 250) {
-              settleClock.step(std::min(250, left));
-              QCoreApplication::processEvents();
-            }
-            const bool saved = window->grabWindow().save(file);
-            if (!saved) qWarning("gallery: cannot write %s", qPrintable(file));
-            QCoreApplication::exit(saved ? 0 : 1);
-          });
+          QTimer::singleShot(
+              0, window, [window, file, settle, &settleClock, &engine, inThemeInEffect] {
+                const auto settled = [&] {
+                  for (int left = settle; left > 0; left -= 250) {
+                    settleClock.step(std::min(250, left));
+                    QCoreApplication::processEvents();
+                  }
+                  QImage shot = window->grabWindow();
+                  shot.setDevicePixelRatio(1);
+                  return shot;
+                };
+                QImage shot = settled();
+                if (inThemeInEffect) {
+                  meridale::ThemeObject::of(&engine)->setDark(true);
+                  const QImage dark = settled();
+                  QImage both(shot.width() + dark.width(), std::max(shot.height(), dark.height()),
+                              QImage::Format_RGB32);
+                  both.fill(QColor(0x80, 0x80, 0x80));
+                  QPainter painter(&both);
+                  painter.drawImage(0, 0, shot);
+                  painter.drawImage(shot.width(), 0, dark);
+                  painter.end();
+                  shot = both;
+                }
+                const bool saved = shot.save(file);
+                if (!saved) qWarning("gallery: cannot write %s", qPrintable(file));
+                QCoreApplication::exit(saved ? 0 : 1);
+              });
         },
         Qt::SingleShotConnection);
   }
