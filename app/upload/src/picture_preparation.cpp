@@ -33,14 +33,43 @@ QSize uploadTargetSize(QSize source) {
   return {std::max(width, 1), std::max(height, 1)};
 }
 
+namespace {
+
+// The bitmap decoder reads a file cut short up to where it ends and leaves the rows it never
+// reached as they were in memory: stray bytes of this program would be uploaded with the picture,
+// and differ from one reading to the next. It fills a picture it is given of the right size and
+// format, so it is given a black one (transparent where the format has alpha), as a cut-off photo
+// is filled. Other decoders make their own pictures.
+QImage blankPictureFor(QImageReader& reader) {
+  if (reader.format() != "bmp") return {};
+  const QSize size = reader.size();
+  const QImage::Format format = reader.imageFormat();
+  if (size.isEmpty() || format == QImage::Format_Invalid) return {};
+  // Above the decoder's allocation limit the reading is refused anyway: allocate nothing for it.
+  const double megabytes = static_cast<double>(size.width()) * size.height() *
+                           QImage::toPixelFormat(format).bitsPerPixel() / 8.0 / (1024.0 * 1024.0);
+  const int limit = QImageReader::allocationLimit();
+  if (limit > 0 && megabytes > limit) return {};
+  QImage blank(size, format);
+  if (blank.isNull()) return {};
+  if (blank.depth() > 8) {
+    blank.fill(blank.hasAlphaChannel() ? Qt::transparent : Qt::black);
+  } else {
+    blank.fill(0U);
+  }
+  return blank;
+}
+
+}  // namespace
+
 std::optional<QImage> decodePicture(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
-  QImage image = reader.read();
-  if (image.isNull()) return std::nullopt;
+  QImage image = blankPictureFor(reader);
+  if (!reader.read(&image) || image.isNull()) return std::nullopt;
   return image;
 }
 

@@ -255,6 +255,26 @@ TEST(PicturePreparationTest, ACutOffPhotoReadsAsTheUsualReaderReadsIt) {
   }
 }
 
+// A bitmap cut short reads the rows that arrived and nothing of what lay in memory before: black
+// where the file ends, the same at every reading.
+TEST(PicturePreparationTest, ACutOffBitmapIsFilledWithBlackNotWithStrayMemory) {
+  const QByteArray cut = encoded(sample(300, 300), "bmp").left(300 * 300 * 2);
+  std::optional<QImage> readings[2];
+  for (std::optional<QImage>& reading : readings) {
+    {
+      // Leave pictures' worth of non-zero bytes free for the decoder's next allocation.
+      QImage litter(300, 300, QImage::Format_RGB32);
+      litter.fill(0xFF123456);
+    }
+    reading = decodePicture(cut);
+    ASSERT_TRUE(reading.has_value());
+  }
+  EXPECT_EQ(*readings[0], *readings[1]);
+  // Rows are stored from the bottom up: the top ones never arrived, the bottom ones did.
+  EXPECT_EQ(readings[0]->pixel(10, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(readings[0]->pixel(299, 299), sample(300, 300).pixel(299, 299));
+}
+
 TEST(PicturePreparationTest, BytesThatAreNoPictureAreRefused) {
   for (const QByteArray& bytes : {QByteArray(), QByteArray("%PDF-1.4 not a picture"),
                                   encoded(sample(8, 8), "png").left(40)}) {
