@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+#include "shared_pictures.h"
+
 namespace meridale {
 
 // The drawing: a painted child a little larger than the box, so the glow, the part of the
@@ -39,45 +41,47 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
 
   void paint(QPainter* painter) override {
     painter->translate(origin_);
-    slider_->paintSlider(*painter, &layer_);
+    slider_->paintSlider(*painter, &layer());
   }
 
-  // Painted into one image of its own that the texture shares: the scene graph's own painted
-  // node keeps a second copy of the pixels, which a list of cards pays for every card.
+  // Sliders that look alike share one picture (and, per window, one texture): a list of cards
+  // in a few zones paints a few sliders, not one per card.
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
-    auto* node = static_cast<QSGImageNode*>(old);
+    auto* node = static_cast<SharedPictureNode*>(old);
     QQuickWindow* shown = window();
     if (shown == nullptr || width() <= 0 || height() <= 0) {
       delete node;
-      image_ = QImage();
       return nullptr;
     }
     const qreal dpr = shown->effectiveDevicePixelRatio();
     const QSize pixels(static_cast<int>(std::ceil(width() * dpr)),
                        static_cast<int>(std::ceil(height() * dpr)));
-    if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    image_.setDevicePixelRatio(dpr);
-    image_.fill(Qt::transparent);
-    {
-      QPainter painter(&image_);
-      painter.setRenderHint(QPainter::Antialiasing, antialiasing());
-      painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth());
-      paint(&painter);
-    }
-    if (node == nullptr) {
-      node = shown->createImageNode();
-      node->setOwnsTexture(true);
-      node->setFiltering(QSGTexture::Linear);
-    }
-    node->setTexture(shown->createTextureFromImage(image_));
-    node->setRect(QRectF(QPointF(), size()));
+    QByteArray key = slider_->pictureKey(origin_, pixels, dpr);
+    appendToKey(key, antialiasing());
+    appendToKey(key, smooth());
+    if (node == nullptr) node = new SharedPictureNode(shown);
+    node->show(pictures(), shown, key, pixels, dpr, QRectF(QPointF(), size()),
+               [this](QPainter& painter) {
+                 painter.setRenderHint(QPainter::Antialiasing, antialiasing());
+                 painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth());
+                 paint(&painter);
+               });
     return node;
   }
 
+  static SharedPictures& pictures() {
+    static SharedPictures shared(8 * 1024 * 1024);
+    return shared;
+  }
+
  private:
-  QImage image_;
+  // Painted only into shared pictures, under their lock: the lower parts of all sliders.
+  static SunlightSliderLayer& layer() {
+    static SunlightSliderLayer shared(8 * 1024 * 1024);
+    return shared;
+  }
+
   SunlightSliderItem* slider_;
-  SunlightSliderLayer layer_;
   QPointF origin_;
 };
 
@@ -257,10 +261,24 @@ void SunlightSliderItem::placeSuns() {
   }
 }
 
-void SunlightSliderItem::paintSlider(QPainter& painter, SunlightSliderLayer* layer) const {
+int SunlightSliderItem::sunViews() const {
   int views = 0;
   for (const auto& sun : suns_) views += sun != nullptr;
-  paintSunlightSlider(painter, render_, views, layer);
+  return views;
+}
+
+void SunlightSliderItem::paintSlider(QPainter& painter, SunlightSliderLayer* layer) const {
+  paintSunlightSlider(painter, render_, sunViews(), layer);
+}
+
+QByteArray SunlightSliderItem::pictureKey(QPointF origin, QSize pixels, qreal dpr) const {
+  // An image's painter starts with the application's font and no transform.
+  return sunlightSliderPictureKey(render_, sunViews(), QFont(),
+                                  QTransform::fromTranslate(origin.x(), origin.y()), pixels, dpr);
+}
+
+int SunlightSliderItem::paintedPictures() {
+  return SunlightSliderCanvas::pictures().painted();
 }
 
 void SunlightSliderItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

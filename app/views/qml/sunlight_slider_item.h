@@ -145,6 +145,10 @@ class SunlightSliderItem : public QQuickItem {
   const SunlightSliderControl& control() const { return control_; }
   // The drawing, in the item's coordinates; `layer` keeps the part beneath the selector.
   void paintSlider(QPainter& painter, SunlightSliderLayer* layer = nullptr) const;
+  // What changes the drawing's pixels on `pixels` at `dpr`, drawn from `origin` of them.
+  QByteArray pictureKey(QPointF origin, QSize pixels, qreal dpr) const;
+  // How many slider pictures were painted in this process (each a miss of the shared ones).
+  static int paintedPictures();
 
   Q_INVOKABLE void increase();
   Q_INVOKABLE void decrease();
@@ -192,6 +196,7 @@ class SunlightSliderItem : public QQuickItem {
   void applyCatalogue();
   void placeSuns();
   void updateCursor();
+  int sunViews() const;
 
   SunlightSliderRenderObject render_;
   SunlightSliderControl control_;

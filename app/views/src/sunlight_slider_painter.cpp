@@ -202,6 +202,104 @@ void paintAbove(QPainter& painter, const SunlightSliderRenderObject& slider, boo
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+void put(QByteArray& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void put(QByteArray& key, const QColor& color) {
+  put(key, color.rgba64());
+}
+void put(QByteArray& key, const QString& text) {
+  put(key, text.size());
+  key.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
+}
+void put(QByteArray& key, const QPointF& point) {
+  put(key, point.x());
+  put(key, point.y());
+}
+template <typename T>
+void put(QByteArray& key, const std::optional<T>& value) {
+  put(key, value.has_value());
+  if (value) put(key, *value);
+}
+
+// What the part beneath the selector reads, and where it lands on the device.
+QByteArray beneathKey(const SunlightSliderRenderObject& slider, bool drawSuns, const QFont& font,
+                      const QTransform& transform, QSize pixels, qreal dpr) {
+  QByteArray key;
+  key.reserve(512);
+  put(key, slider.horizonLineColor());
+  put(key, slider.nightLineColor());
+  put(key, slider.dayLineColor());
+  put(key, slider.sunAboveHorizonColor());
+  put(key, slider.sunBelowHorizonColor());
+  put(key, slider.points().size());
+  for (const auto& point : slider.points()) {
+    put(key, point.value);
+    put(key, point.offset);
+    put(key, point.label);
+  }
+  const QPainterPath& curve = slider.curve();
+  put(key, curve.elementCount());
+  for (int i = 0; i < curve.elementCount(); ++i) {
+    const QPainterPath::Element element = curve.elementAt(i);
+    put(key, static_cast<int>(element.type));
+    put(key, element.x);
+    put(key, element.y);
+  }
+  put(key, slider.curveStrokeWidth());
+  put(key, slider.size().width());
+  put(key, slider.size().height());
+  for (double v :
+       {slider.width(), slider.top(), slider.middle(), slider.height(), slider.sunRadius()}) {
+    put(key, v);
+  }
+  put(key, slider.showHorizonLine());
+  put(key, drawSuns);
+  put(key, slider.hasSolarEvents());
+  if (slider.hasSolarEvents()) {
+    put(key, slider.eventX(slider.sunrise()));
+    put(key, slider.eventX(slider.noon()));
+    put(key, slider.eventX(slider.sunset()));
+  }
+  put(key, slider.average());
+  put(key, slider.median());
+  if (slider.average() && slider.median()) {
+    put(key, slider.averageLabel());
+    put(key, slider.medianLabel());
+    put(key, slider.averageMedianLabel());
+    put(key, font.key());
+  }
+  for (double v :
+       {transform.m11(), transform.m12(), transform.m13(), transform.m21(), transform.m22(),
+        transform.m23(), transform.m31(), transform.m32(), transform.m33()}) {
+    put(key, v);
+  }
+  put(key, pixels.width());
+  put(key, pixels.height());
+  put(key, dpr);
+  return key;
+}
+
+}  // namespace
+
+QByteArray sunlightSliderPictureKey(const SunlightSliderRenderObject& slider, int childCount,
+                                    const QFont& font, const QTransform& transform, QSize pixels,
+                                    qreal dpr) {
+  if (!slider.laidOut()) return QByteArrayLiteral("empty");
+  const bool drawSuns = childCount != static_cast<int>(slider.points().size());
+  QByteArray key = beneathKey(slider, drawSuns, font, transform, pixels, dpr);
+  // Steps 8 to 10.
+  put(key, slider.selector());
+  put(key, slider.selectorColor());
+  put(key, sunlightSliderEventLabel(slider));
+  put(key, slider.visualDensity() ? slider.visualDensity()->horizontal : 0.0);
+  put(key, font.key());
+  return key;
+}
+
 void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& slider,
                          int childCount, SunlightSliderLayer* layer) {
   if (!slider.laidOut()) return;
@@ -214,60 +312,36 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
                                             device->devType() == QInternal::Pixmap);
   if (layer != nullptr && raster) {
     const QSize pixels(device->width(), device->height());
-    SunlightSliderLayer::Inputs inputs{
-        slider.horizonLineColor(),
-        slider.nightLineColor(),
-        slider.dayLineColor(),
-        slider.sunAboveHorizonColor(),
-        slider.sunBelowHorizonColor(),
-        slider.points(),
-        slider.curve(),
-        slider.curveStrokeWidth(),
-        slider.size(),
-        slider.width(),
-        slider.top(),
-        slider.middle(),
-        slider.height(),
-        slider.sunRadius(),
-        slider.showHorizonLine(),
-        drawSuns,
-        {},
-        {},
-        {},
-        slider.average(),
-        slider.median(),
-        slider.averageLabel(),
-        slider.medianLabel(),
-        slider.averageMedianLabel(),
-        painter.font(),
-        painter.worldTransform(),
-        pixels,
-        device->devicePixelRatioF(),
-    };
-    if (slider.hasSolarEvents()) {
-      inputs.sunriseX = slider.eventX(slider.sunrise());
-      inputs.noonX = slider.eventX(slider.noon());
-      inputs.sunsetX = slider.eventX(slider.sunset());
-    }
-    if (!layer->inputs_ || *layer->inputs_ != inputs) {
+    const qreal dpr = device->devicePixelRatioF();
+    const QByteArray key =
+        beneathKey(slider, drawSuns, painter.font(), painter.worldTransform(), pixels, dpr);
+    const QImage* image = layer->images_.object(key);
+    if (image == nullptr) {
       // Drawn with the painter's own transform onto an image of the device's pixels, so the
       // image lands pixel for pixel; source-over of the image equals drawing the parts directly.
-      layer->image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      layer->image_.setDevicePixelRatio(device->devicePixelRatioF());
-      layer->image_.fill(Qt::transparent);
-      QPainter beneath(&layer->image_);
+      auto* made = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      made->setDevicePixelRatio(dpr);
+      made->fill(Qt::transparent);
+      QPainter beneath(made);
       beneath.setRenderHint(QPainter::Antialiasing, true);
       beneath.setFont(painter.font());
       beneath.setWorldTransform(painter.worldTransform());
       paintBeneath(beneath, slider, drawSuns);
       beneath.end();
-      layer->inputs_ = std::move(inputs);
       ++layer->builds_;
+      image = made;
+      const qsizetype cost = layer->bytes_ > 0 ? std::max<qsizetype>(1, made->sizeInBytes()) : 1;
+      if (!layer->images_.insert(key, made, cost)) image = nullptr;
     }
-    painter.save();
-    painter.setWorldTransform(QTransform());
-    painter.drawImage(QPointF(0, 0), layer->image_);
-    painter.restore();
+    if (image != nullptr) {
+      painter.save();
+      painter.setWorldTransform(QTransform());
+      painter.drawImage(QPointF(0, 0), *image);
+      painter.restore();
+    } else {
+      // Larger than the layer's whole budget.
+      paintBeneath(painter, slider, drawSuns);
+    }
   } else {
     paintBeneath(painter, slider, drawSuns);
   }

@@ -1,92 +1,20 @@
 #include "card_sky_item.h"
 
-#include <QCache>
-#include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGOpacityNode>
-#include <QSGTexture>
 
-#include <atomic>
 #include <cmath>
-#include <map>
-#include <memory>
-#include <mutex>
+
+#include "shared_pictures.h"
 
 namespace meridale {
 
 namespace {
 
 // Painted skies by look and size, shared by every card and window: about fifty card skies.
-class SkyImages {
- public:
-  static SkyImages& shared() {
-    static SkyImages instance;
-    return instance;
-  }
-
-  template <typename Paint>
-  QImage get(const QByteArray& key, QSize pixels, qreal dpr, Paint&& paint) {
-    std::lock_guard lock(mutex_);
-    if (const QImage* hit = images_.object(key)) return *hit;
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    {
-      QPainter painter(&image);
-      paint(painter);
-    }
-    painted_.fetch_add(1, std::memory_order_relaxed);
-    images_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
-    return image;
-  }
-
-  int painted() const { return painted_.load(std::memory_order_relaxed); }
-
- private:
-  std::mutex mutex_;
-  QCache<QByteArray, QImage> images_{8 * 1024 * 1024};
-  std::atomic<int> painted_{0};
-};
-
-// One window's texture of one painted sky, alive while a card's node shows it.
-struct SkyTexture {
-  std::unique_ptr<QSGTexture> texture;
-};
-
-// Textures by window and key. Nodes hold them, so a texture goes with the last node showing it
-// (on the render thread, where nodes are deleted).
-class SkyTextures {
- public:
-  static std::shared_ptr<SkyTexture> get(QQuickWindow* window, const QByteArray& key,
-                                         const QImage& image) {
-    static std::mutex mutex;
-    using Textures = QHash<QByteArray, std::weak_ptr<SkyTexture>>;
-    static std::map<QQuickWindow*, Textures> windows;
-    std::lock_guard lock(mutex);
-    Textures& textures = windows[window];
-    if (auto found = textures.value(key).lock()) return found;
-    if (textures.size() > 256) {
-      textures.removeIf([](Textures::iterator it) { return it.value().expired(); });
-    }
-    auto made = std::make_shared<SkyTexture>();
-    made->texture.reset(window->createTextureFromImage(image));
-    textures.insert(key, made);
-    return made;
-  }
-};
-
-class CardSkyNode : public QSGOpacityNode {
- public:
-  QSGImageNode* image = nullptr;
-  std::shared_ptr<SkyTexture> texture;
-  QByteArray key;
-};
-
-template <typename T>
-void append(QByteArray& key, T value) {
-  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+SharedPictures& skyPictures() {
+  static SharedPictures pictures(8 * 1024 * 1024);
+  return pictures;
 }
 
 }  // namespace
@@ -117,11 +45,11 @@ void CardSkyItem::paint(QPainter* painter) {
 }
 
 int CardSkyItem::paintedImages() {
-  return SkyImages::shared().painted();
+  return skyPictures().painted();
 }
 
 QSGNode* CardSkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-  auto* node = static_cast<CardSkyNode*>(old);
+  auto* node = static_cast<SharedPictureNode*>(old);
   const QSizeF area = size();
   const double opacity = paintedOpacity();
   QQuickWindow* shown = window();
@@ -136,38 +64,25 @@ QSGNode* CardSkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   // The look in 8-bit colours: skies that differ by less paint alike.
   QByteArray key;
   key.reserve(96);
-  for (const SkyColor& color : frame.gradient.colors()) append(key, color.toArgb());
-  append(key, static_cast<int>(std::lround(frame.starOpacity * 1000)));
-  append(key, pixels.width());
-  append(key, pixels.height());
-  append(key, dpr);
-  append(key, radii_.topLeft);
-  append(key, radii_.topRight);
-  append(key, radii_.bottomRight);
-  append(key, radii_.bottomLeft);
-  append(key, radius());
-  append(key, grayscale());
-  append(key, enforceMinHeight());
-  append(key, minHeight());
-  append(key, flatColor().isValid() ? flatColor().rgba() : 0u);
-  append(key, flatColor().isValid());
+  for (const SkyColor& color : frame.gradient.colors()) appendToKey(key, color.toArgb());
+  appendToKey(key, static_cast<int>(std::lround(frame.starOpacity * 1000)));
+  appendToKey(key, pixels.width());
+  appendToKey(key, pixels.height());
+  appendToKey(key, dpr);
+  appendToKey(key, radii_.topLeft);
+  appendToKey(key, radii_.topRight);
+  appendToKey(key, radii_.bottomRight);
+  appendToKey(key, radii_.bottomLeft);
+  appendToKey(key, radius());
+  appendToKey(key, grayscale());
+  appendToKey(key, enforceMinHeight());
+  appendToKey(key, minHeight());
+  appendToKey(key, flatColor().isValid() ? flatColor().rgba() : 0u);
+  appendToKey(key, flatColor().isValid());
 
-  if (node == nullptr) {
-    node = new CardSkyNode;
-    node->image = shown->createImageNode();
-    node->image->setOwnsTexture(false);
-    node->image->setFiltering(QSGTexture::Linear);
-    node->appendChildNode(node->image);
-  }
-  if (node->key != key) {
-    const QImage image = SkyImages::shared().get(
-        key, pixels, dpr, [&](QPainter& painter) { paintShape(painter, frame, area); });
-    auto texture = SkyTextures::get(shown, key, image);
-    node->image->setTexture(texture->texture.get());
-    node->texture = std::move(texture);
-    node->key = key;
-  }
-  node->image->setRect(QRectF(QPointF(), area));
+  if (node == nullptr) node = new SharedPictureNode(shown);
+  node->show(skyPictures(), shown, key, pixels, dpr, QRectF(QPointF(), area),
+             [&](QPainter& painter) { paintShape(painter, frame, area); });
   node->setOpacity(opacity);
   return node;
 }

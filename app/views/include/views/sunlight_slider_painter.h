@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QCache>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -56,36 +58,26 @@ class SunlightSliderLayer;
 void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& slider,
                          int childCount, SunlightSliderLayer* layer = nullptr);
 
-// The kept image of a slider's lower part, for one slider (one per painted item).
+// Everything that changes the slider's pixels when drawn through `transform` in `font` onto
+// `pixels` at `dpr`: sliders with one key paint the same picture.
+QByteArray sunlightSliderPictureKey(const SunlightSliderRenderObject& slider, int childCount,
+                                    const QFont& font, const QTransform& transform, QSize pixels,
+                                    qreal dpr);
+
+// Kept images of sliders' lower parts by what they show: one slider's (the last one only), or
+// with a budget in bytes, those of many sliders, which then share the parts that look alike.
 class SunlightSliderLayer {
  public:
-  // How many times the image was drawn anew.
+  explicit SunlightSliderLayer(qsizetype bytes = 0)
+      : bytes_(bytes), images_(bytes > 0 ? bytes : 1) {}
+  // How many times an image was drawn anew.
   int builds() const { return builds_; }
 
  private:
   friend void paintSunlightSlider(QPainter&, const SunlightSliderRenderObject&, int,
                                   SunlightSliderLayer*);
-  // Everything the lower part reads, and where it lands on the device.
-  struct Inputs {
-    QColor horizon, night, day, sun, sunBelow;
-    std::vector<SunPoint<QPointF>> points;
-    QPainterPath curve;
-    double strokeWidth = 0;
-    QSizeF size;
-    double width = 0, top = 0, middle = 0, height = 0, radius = 0;
-    bool showHorizon = false;
-    bool drawSuns = false;
-    std::optional<double> sunriseX, noonX, sunsetX;
-    std::optional<double> average, median;
-    QString averageLabel, medianLabel, averageMedianLabel;
-    QFont font;
-    QTransform transform;
-    QSize devicePixels;
-    qreal devicePixelRatio = 1;
-    friend bool operator==(const Inputs&, const Inputs&) = default;
-  };
-  std::optional<Inputs> inputs_;
-  QImage image_;
+  qsizetype bytes_;
+  QCache<QByteArray, QImage> images_;
   int builds_ = 0;
 };
 

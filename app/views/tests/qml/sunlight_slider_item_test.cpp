@@ -11,6 +11,8 @@
 #include <box_store/box.h>
 #include <box_store/box_store.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,75 @@ TEST_F(SunlightSliderItemTest, ThemeAndSettingsTakeEffectAtOnce) {
   slider->forceActiveFocus();
   QTest::keyClick(&window, Qt::Key_Right);
   EXPECT_DOUBLE_EQ(slider->currentValue().toDouble(), 0.5 + 1.0 / 24);
+}
+
+TEST_F(SunlightSliderItemTest, SlidersThatLookAlikeShareOnePictureAndOthersGetTheirOwn) {
+  // Widths no other test uses, so no other test painted these looks.
+  QQmlComponent component(&engine);
+  component.setData(R"(import QtQuick
+import Meridale
+Column {
+  x: 20; y: 20; spacing: 100
+  SunlightSlider { objectName: "a"; width: 372; dark: false; shownFraction: 0.3
+                   sunrise: 21600000; noon: 43200000; sunset: 64800000 }
+  SunlightSlider { objectName: "same"; width: 372; dark: false; shownFraction: 0.3
+                   sunrise: 21600000; noon: 43200000; sunset: 64800000 }
+  SunlightSlider { objectName: "dark"; width: 372; dark: true; shownFraction: 0.3
+                   sunrise: 21600000; noon: 43200000; sunset: 64800000 }
+  SunlightSlider { objectName: "events"; width: 372; dark: false; shownFraction: 0.3
+                   sunrise: 25200000; noon: 45000000; sunset: 61200000 }
+  SunlightSlider { objectName: "size"; width: 356; dark: false; shownFraction: 0.3
+                   sunrise: 21600000; noon: 43200000; sunset: 64800000 }
+  SunlightSlider { objectName: "selector"; width: 372; dark: false; shownFraction: 0.3
+                   value: 0.6; sunrise: 21600000; noon: 43200000; sunset: 64800000 }
+})",
+                    QUrl(QStringLiteral("shared.qml")));
+  std::unique_ptr<QQuickItem> column(qobject_cast<QQuickItem*>(component.create()));
+  ASSERT_TRUE(column) << component.errorString().toStdString();
+  const int before = SunlightSliderItem::paintedPictures();
+  window.resize(420, 960);
+  column->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+  // The two alike share one picture; every other look is painted once.
+  EXPECT_EQ(SunlightSliderItem::paintedPictures() - before, 5);
+  for (const char* name : {"a", "same", "dark", "events", "size", "selector"}) {
+    auto* slider = column->findChild<SunlightSliderItem*>(name);
+    ASSERT_TRUE(slider) << name;
+    // What the window shows of the slider's drawing equals drawing it directly there.
+    QQuickItem* canvas = slider->childItems().value(0);
+    ASSERT_TRUE(canvas) << name;
+    const QRect area =
+        canvas->mapRectToScene(QRectF(QPointF(), canvas->size())).toRect() & shown.rect();
+    QImage drawing(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    {
+      QPainter painter(&drawing);
+      painter.translate(slider->mapToScene(QPointF()));
+      slider->paintSlider(painter);
+    }
+    QImage direct(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(shown.pixel(2, 2));
+    QPainter(&direct).drawImage(0, 0, drawing);
+    int most = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb p = shown.pixel(x, y);
+        const QRgb q = direct.pixel(x, y);
+        most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))});
+      }
+    }
+    EXPECT_LE(most, 2) << name;
+  }
+  // A scrub step moves the suns: the alike pair still paints once.
+  const int beforeStep = SunlightSliderItem::paintedPictures();
+  for (const char* name : {"a", "same"}) {
+    column->findChild<SunlightSliderItem*>(name)->setShownFraction(0.35);
+  }
+  (void)window.grabWindow();
+  EXPECT_EQ(SunlightSliderItem::paintedPictures() - beforeStep, 1);
 }
 
 }  // namespace
