@@ -3,6 +3,7 @@
 #include <QJSValue>
 #include <QJsonDocument>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -219,7 +220,10 @@ void EntityCardState::rebuild() {
     return;
   }
   const Entity& entity = *entity_;
-  moment_ = cardMoment(entity, *resolved_, clock().now());
+  // A live card shows the minute its clock ticks on: every card of a list shows one instant
+  // (and cards alike share their pictures), whenever within the minute each was made.
+  const TimePoint minute = std::chrono::floor<std::chrono::minutes>(clock().now());
+  moment_ = cardMoment(entity, *resolved_, minute);
   const CardTitles titles = cardTitles(entity, title_.isValid() && !title_.isNull()
                                                    ? std::optional<QString>(title_.toString())
                                                    : std::nullopt);
