@@ -13,6 +13,8 @@
 
 #include <ui/blurred_mask.h>
 
+#include "shared_pictures.h"
+
 namespace meridale {
 
 namespace {
@@ -97,6 +99,11 @@ LineMetrics lineMetrics(const QFont& font, const QString& text) {
   const LineMetrics result = *made;
   cache.insert(key, made);
   return result;
+}
+
+SharedPictures& linePictures() {
+  static SharedPictures pictures(4 * 1024 * 1024);
+  return pictures;
 }
 
 }  // namespace
@@ -196,6 +203,47 @@ void ShadowedTextItem::paint(QPainter* painter) {
     painter->setFont(suffixFont);
     painter->drawText(QPointF(suffixX, y), suffix_);
   }
+}
+
+int ShadowedTextItem::paintedPictures() {
+  return linePictures().painted();
+}
+
+QSGNode* ShadowedTextItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  auto* node = static_cast<SharedPictureNode*>(old);
+  QQuickWindow* shown = window();
+  if (shown == nullptr || width() <= 0 || height() <= 0 || (text_.isEmpty() && suffix_.isEmpty())) {
+    delete node;
+    return nullptr;
+  }
+  const qreal dpr = shown->effectiveDevicePixelRatio();
+  const QSize pixels(static_cast<int>(std::ceil(width() * dpr)),
+                     static_cast<int>(std::ceil(height() * dpr)));
+  QByteArray key;
+  key.reserve(128);
+  appendToKey(key, text_);
+  appendToKey(key, suffix_);
+  appendToKey(key, fontFamily_);
+  appendToKey(key, fontSize_);
+  appendToKey(key, suffixSize_);
+  appendToKey(key, fontWeight_);
+  appendToKey(key, color_.rgba64());
+  appendToKey(key, shadowLayers_);
+  appendToKey(key, baseline_);
+  appendToKey(key, mainAdvance_);
+  appendToKey(key, pixels.width());
+  appendToKey(key, pixels.height());
+  appendToKey(key, dpr);
+  appendToKey(key, antialiasing());
+  if (node == nullptr) node = new SharedPictureNode(shown);
+  node->show(linePictures(), shown, key, pixels, dpr, QRectF(QPointF(), size()),
+             [this](QPainter& painter) {
+               // As the scene graph's own painted node paints a smooth item.
+               painter.setRenderHint(QPainter::Antialiasing, antialiasing());
+               painter.setRenderHint(QPainter::SmoothPixmapTransform, antialiasing());
+               paint(&painter);
+             });
+  return node;
 }
 
 }  // namespace meridale

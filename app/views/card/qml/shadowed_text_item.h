@@ -47,6 +47,11 @@ class ShadowedTextItem : public QQuickPaintedItem {
   double textBaseline() const { return baseline_; }
 
   void paint(QPainter* painter) override;
+  // Lines that look alike share one picture (and, per window, one texture): cards in one zone
+  // show the same clock texts.
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+  // How many line pictures were painted in this process (each a miss of the shared ones).
+  static int paintedPictures();
 
  signals:
   void changed();

@@ -10,7 +10,9 @@
 #include <box_store/box.h>
 #include <box_store/box_store.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "entity_card_state.h"
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
+#include "shadowed_text_item.h"
 #include "sunlight_slider_item.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/time_controls.h"
@@ -247,6 +250,50 @@ EffectiveTimeControlsProvider {
     for (const QPoint p : {QPoint(1, 1), QPoint(374, 1), QPoint(188, 1), QPoint(300, 1)}) {
       EXPECT_EQ(shown.pixel(at + p), direct.pixel(p)) << name << " " << p.x() << "," << p.y();
     }
+  }
+}
+
+TEST_F(CardItemsTest, ClockLinesThatLookAlikeShareOnePicture) {
+  // Texts no other test shows, so no other test painted these lines.
+  const int before = ShadowedTextItem::paintedPictures();
+  ASSERT_TRUE(load(R"(
+Column {
+  x: 10; y: 10; spacing: 10
+  ShadowedText { objectName: "a"; text: "7:41"; suffix: " QZ"; fontSize: 26; suffixSize: 18 }
+  ShadowedText { objectName: "same"; text: "7:41"; suffix: " QZ"; fontSize: 26; suffixSize: 18 }
+  ShadowedText { objectName: "colour"; text: "7:41"; suffix: " QZ"; fontSize: 26; suffixSize: 18
+                 color: "#ff8000" }
+  ShadowedText { objectName: "size"; text: "7:41"; suffix: " QZ"; fontSize: 30; suffixSize: 18 }
+  ShadowedText { objectName: "text"; text: "7:42"; suffix: " QZ"; fontSize: 26; suffixSize: 18 }
+})"));
+  const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+  // The two alike share one picture; every other look is painted once.
+  EXPECT_EQ(ShadowedTextItem::paintedPictures() - before, 4);
+  // Each line shows what painting it directly gives.
+  for (const char* name : {"a", "same", "colour", "size", "text"}) {
+    auto* line = find<ShadowedTextItem>(name);
+    ASSERT_TRUE(line) << name;
+    QImage drawing(line->size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    {
+      QPainter painter(&drawing);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      line->paint(&painter);
+    }
+    const QPoint at = line->mapToScene(QPointF()).toPoint();
+    QImage direct(drawing.size(), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(shown.pixel(2, 2));
+    QPainter(&direct).drawImage(0, 0, drawing);
+    int most = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+      for (int x = 0; x < direct.width(); ++x) {
+        const QRgb p = shown.pixel(at + QPoint(x, y));
+        const QRgb q = direct.pixel(x, y);
+        most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))});
+      }
+    }
+    EXPECT_LE(most, 1) << name;
   }
 }
 
