@@ -58,20 +58,6 @@ Item {
     implicitWidth: 360
     implicitHeight: cardState.cardHeight + outer.top + outer.bottom
 
-    EntityCardState {
-        id: cardState
-        card: card
-        entity: card.entity
-        store: card.store
-        title: card.title
-        visualDensity: card.visualDensity
-        height: card.bodyHeight
-        sliderHeight: card.sliderHeight
-        topWavePadding: card.topWavePadding
-        bottomWavePadding: card.bottomWavePadding
-        horizontalPadding: card.horizontalPadding
-    }
-
     function pickTime() {
         if (card.readOnly) return
         const route = Sheets.showStupidBottomSheet(card, pickerComponent, {},
@@ -188,5 +174,21 @@ Item {
         // By address: the menu's preview holds a card, which must not hold the menu's type.
         source: "EntityCardContextMenu.qml"
         onLoaded: item.cardItem = card
+    }
+
+    // Last: a state's bindings are set before those of the views made before it, so every view
+    // reads the card's look in its first pass (the entity, listed first, arrives last).
+    EntityCardState {
+        id: cardState
+        entity: card.entity
+        card: card
+        store: card.store
+        title: card.title
+        visualDensity: card.visualDensity
+        height: card.bodyHeight
+        sliderHeight: card.sliderHeight
+        topWavePadding: card.topWavePadding
+        bottomWavePadding: card.bottomWavePadding
+        horizontalPadding: card.horizontalPadding
     }
 }

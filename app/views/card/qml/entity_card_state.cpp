@@ -41,6 +41,13 @@ double hours(const std::optional<std::chrono::seconds>& value) {
   return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
 }
 
+// Everything the moment's notification covers, apart from the chip.
+bool sameMoment(const CardMoment& a, const CardMoment& b) {
+  return a.zone == b.zone && a.custom == b.custom && a.focal == b.focal && a.foreign == b.foreign &&
+         a.shown.instant == b.shown.instant && a.shownFraction == b.shownFraction &&
+         a.selector == b.selector;
+}
+
 }  // namespace
 
 EntityCardState::EntityCardState(QObject* parent) : QObject(parent) {}
@@ -199,7 +206,9 @@ VisualDensity EntityCardState::effectiveDensity() const {
 }
 
 void EntityCardState::rebuild() {
-  if (!complete_) return;
+  // Also while the card is made: the card lists this state after the views that read it, so
+  // its inputs arrive first and the views' bindings read the card's look in their first pass,
+  // with nothing left to notify when the state completes.
   resolveStore();
   const VisualDensity density = effectiveDensity();
   const CardLayout layout =
@@ -211,14 +220,21 @@ void EntityCardState::rebuild() {
   metrics_ = metrics;
   if (layoutMoved) emit layoutChanged();
   if (!entity_ || !resolved_) {
+    const bool momentMoved = moment_.has_value() || resolved_ != notifiedStore_;
     moment_.reset();
+    notifiedStore_ = resolved_;
     if (entityDirty_) {
       entityDirty_ = false;
       emit lookChanged();
     }
-    emit changed();
+    if (momentMoved || !notifiedOnce_) {
+      notifiedOnce_ = true;
+      emit changed();
+    }
     return;
   }
+  const std::optional<CardMoment> before = std::move(moment_);
+  const DifferenceChip chipBefore = chip_;
   const Entity& entity = *entity_;
   // A live card shows the minute its clock ticks on: every card of a list shows one instant
   // (and cards alike share their pictures), whenever within the minute each was made.
@@ -246,7 +262,13 @@ void EntityCardState::rebuild() {
   titles_ = titles;
   avatar_ = avatar;
   if (lookMoved) emit lookChanged();
-  emit changed();
+  const bool momentMoved = !before || !sameMoment(*before, *moment_) || chip_ != chipBefore ||
+                           resolved_ != notifiedStore_;
+  notifiedStore_ = resolved_;
+  if (momentMoved || !notifiedOnce_) {
+    notifiedOnce_ = true;
+    emit changed();
+  }
 }
 
 QString EntityCardState::entityId() const {

@@ -229,6 +229,9 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   double bottomWavePadding_ = 8;
   double horizontalPadding_ = 10;
   bool complete_ = false;
+  // What the last `changed` told: the store, and whether it was told at all.
+  TimeControlsStore* notifiedStore_ = nullptr;
+  bool notifiedOnce_ = false;
 
   // The entity changed since the look was last announced.
   bool entityDirty_ = true;
