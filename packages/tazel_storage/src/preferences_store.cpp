@@ -34,6 +34,37 @@ std::string storedValueText(const StoredValue& value) {
       value);
 }
 
+std::string storedValueText(const StoredValueView& value) {
+  if (const auto* text = std::get_if<std::string_view>(&value)) return std::string(*text);
+  return storedValueText(ownedValue(value));
+}
+
+StoredValueView viewOf(const StoredValue& value) {
+  return std::visit(
+      [](const auto& v) -> StoredValueView {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::string>) {
+          return std::string_view(v);
+        } else {
+          return v;
+        }
+      },
+      value);
+}
+
+StoredValue ownedValue(const StoredValueView& value) {
+  return std::visit(
+      [](const auto& v) -> StoredValue {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::string_view>) {
+          return std::string(v);
+        } else {
+          return v;
+        }
+      },
+      value);
+}
+
 std::shared_ptr<PreferencesStore> PreferencesStore::open(const std::string& path) {
   std::shared_ptr<PreferencesStore> store(new PreferencesStore(path));
   return store;
@@ -95,7 +126,7 @@ PreferencesStore::~PreferencesStore() = default;
 
 namespace {
 
-StoredValue columnValue(const SqliteQuery& query, int kindColumn) {
+StoredValueView columnView(const SqliteQuery& query, int kindColumn) {
   switch (query.int32(kindColumn)) {
     case kInteger:
       return query.int64(kindColumn + 1);
@@ -104,8 +135,12 @@ StoredValue columnValue(const SqliteQuery& query, int kindColumn) {
     case kBoolean:
       return query.int32(kindColumn + 1) != 0;
     default:
-      return query.text(kindColumn + 1);
+      return query.textView(kindColumn + 1);
   }
+}
+
+StoredValue columnValue(const SqliteQuery& query, int kindColumn) {
+  return ownedValue(columnView(query, kindColumn));
 }
 
 }  // namespace
@@ -166,19 +201,25 @@ std::optional<std::string> prefixSuccessor(std::string_view prefix) {
 
 std::vector<std::pair<std::string, StoredValue>> PreferencesStore::getAllWithPrefix(
     std::string_view prefix) const {
-  const auto upper = prefixSuccessor(prefix);
   std::vector<std::pair<std::string, StoredValue>> out;
+  forEachWithPrefix(prefix, [&](std::string_view key, const StoredValueView& value) {
+    out.emplace_back(std::string(key), ownedValue(value));
+  });
+  return out;
+}
+
+void PreferencesStore::forEachWithPrefix(std::string_view prefix, const EntryVisitor& visit) const {
+  const auto upper = prefixSuccessor(prefix);
   if (!upper) {
     for (auto& key : keys()) {
       if (!key.starts_with(prefix)) continue;
-      if (auto value = get(key)) out.emplace_back(std::move(key), std::move(*value));
+      if (auto value = get(key)) visit(key, viewOf(*value));
     }
-    return out;
+    return;
   }
   SqliteQuery query(selectRange_);
   query.bind(1, prefix).bind(2, std::string_view(*upper));
-  while (query.step("Reading keys")) out.emplace_back(query.text(0), columnValue(query, 1));
-  return out;
+  while (query.step("Reading keys")) visit(query.textView(0), columnView(query, 1));
 }
 
 bool PreferencesStore::contains(std::string_view key) const {

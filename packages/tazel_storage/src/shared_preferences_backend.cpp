@@ -62,6 +62,11 @@ std::vector<std::pair<std::string, StoredValue>> SharedPreferencesBackend::getAl
   return preferences_->getAllWithPrefix(prefix);
 }
 
+void SharedPreferencesBackend::forEachWithPrefix(const std::string& prefix,
+                                                 const EntryVisitor& visit) {
+  preferences_->forEachWithPrefix(prefix, visit);
+}
+
 bool SharedPreferencesBackend::containsKey(const std::string& key) {
   return preferences_->contains(key);
 }

@@ -33,6 +33,10 @@ std::vector<std::pair<std::string, StoredValue>> StorageBackend::getAllWithPrefi
   return out;
 }
 
+void StorageBackend::forEachWithPrefix(const std::string& prefix, const EntryVisitor& visit) {
+  for (const auto& [key, value] : getAllWithPrefix(prefix)) visit(key, viewOf(value));
+}
+
 void StorageBackend::setBytes(const std::string& key, const QByteArray& bytes) {
   setString(key, bytes.toBase64().toStdString());
 }

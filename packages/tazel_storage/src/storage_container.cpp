@@ -131,14 +131,10 @@ OrderedSet<std::string> StorageContainer::getDecodedKeys() {
   return keys;
 }
 
-std::vector<std::pair<std::string, StoredValue>> StorageContainer::readEntries() {
-  auto entries = backend().getAllWithPrefix(prefix_);
-  std::erase_if(entries, [&](auto& entry) {
-    auto offset = keyOffset(entry.first);
-    if (offset) entry.first.erase(0, *offset);
-    return !offset;
+void StorageContainer::forEachEntry(const StorageBackend::EntryVisitor& visit) {
+  backend().forEachWithPrefix(prefix_, [&](std::string_view key, const StoredValueView& value) {
+    if (const auto offset = keyOffset(key)) visit(key.substr(*offset), value);
   });
-  return entries;
 }
 
 bool StorageContainer::containsKey(const std::string& key) {

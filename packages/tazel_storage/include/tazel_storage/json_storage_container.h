@@ -42,7 +42,7 @@ class JsonStorageContainer final : public SerializableStorageContainer<E> {
   std::string serialize(const E& record) const override { return jsonEncode(toJson_(record)); }
   // Strict: malformed text throws FormatError, JSON other than an object TypeError, and the
   // record's own reader its DecodingError.
-  E deserialize(const std::string& text) const override { return jsonReadObject(text, fromJson_); }
+  E deserialize(std::string_view text) const override { return jsonReadObject(text, fromJson_); }
 
   std::string runtimeTypeName() const override {
     return "JsonStorageContainer<" + std::string(typeName<E>()) + ">";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ class PreferencesStore {
       const std::vector<std::string>& keys) const;
   // The entries whose keys begin with `prefix`, in key order, in one read.
   std::vector<std::pair<std::string, StoredValue>> getAllWithPrefix(std::string_view prefix) const;
+  // The same entries handed to `visit` one by one, straight from the database's row: the views
+  // are valid during the call only, and `visit` must not use this store.
+  using EntryVisitor = std::function<void(std::string_view key, const StoredValueView& value)>;
+  void forEachWithPrefix(std::string_view prefix, const EntryVisitor& visit) const;
   bool contains(std::string_view key) const;
 
   void set(std::string_view key, const StoredValue& value);

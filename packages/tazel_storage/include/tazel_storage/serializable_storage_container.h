@@ -4,7 +4,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <records/ordered_map.h>
@@ -25,7 +27,7 @@ class SerializableStorageContainer : public StorageContainer {
       : StorageContainer(std::move(backend), std::move(name)), idFunction_(std::move(getId)) {}
 
   virtual std::string serialize(const E& record) const = 0;
-  virtual E deserialize(const std::string& text) const = 0;
+  virtual E deserialize(std::string_view text) const = 0;
 
   std::string getId(const E& record) const {
     std::string id = idFunction_(record);
@@ -70,36 +72,40 @@ class SerializableStorageContainer : public StorageContainer {
   // Every readable entry, in key order. A malformed entry is skipped and logged; it stays
   // stored, so nothing is lost and the rest of the container stays readable.
   OrderedMap<std::string, E> getAll() {
-    auto all = readAll();
     OrderedMap<std::string, E> out;
-    out.reserve(all.size());
-    for (auto& [key, record] : all) out.set(std::move(key), std::move(record));
+    readAll([&](std::string_view key, auto&& read) { out.set(std::string(key), read()); });
     return out;
   }
 
   std::vector<E> getValues() {
-    auto all = readAll();
     std::vector<E> out;
-    out.reserve(all.size());
-    for (auto& [key, record] : all) out.push_back(std::move(record));
+    readAll([&](std::string_view, auto&& read) { out.push_back(read()); });
     return out;
   }
 
  private:
-  std::vector<std::pair<std::string, E>> readAll() {
-    auto entries = readEntries();
-    std::vector<std::pair<std::string, E>> out;
-    out.reserve(entries.size());
-    for (auto& [key, value] : entries) {
+  // Hands each entry to add(key, read), read() decoding it straight from the stored text.
+  // Skipped entries are logged once the read is over: nothing may use the store during it.
+  template <typename Add>
+  void readAll(Add&& add) {
+    std::vector<std::pair<std::string, std::exception_ptr>> skipped;
+    forEachEntry([&](std::string_view key, const StoredValueView& value) {
       try {
-        const auto* text = std::get_if<std::string>(&value);
-        E record = deserialize(text ? *text : storedValueText(value));
-        out.emplace_back(std::move(key), std::move(record));
+        add(key, [&] {
+          const auto* text = std::get_if<std::string_view>(&value);
+          return text ? deserialize(*text) : deserialize(storedValueText(value));
+        });
+      } catch (const std::exception&) {
+        skipped.emplace_back(std::string(key), std::current_exception());
+      }
+    });
+    for (const auto& [key, error] : skipped) {
+      try {
+        std::rethrow_exception(error);
       } catch (const std::exception& e) {
         logSkippedEntry(key, e);
       }
     }
-    return out;
   }
 
   IdFunction idFunction_;

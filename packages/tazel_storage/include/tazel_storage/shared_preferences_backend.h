@@ -25,6 +25,7 @@ class SharedPreferencesBackend final : public StorageBackend {
   OrderedMap<std::string, StoredValue> getAll(const OrderedSet<std::string>& keys) override;
   std::vector<std::pair<std::string, StoredValue>> getAllWithPrefix(
       const std::string& prefix) override;
+  void forEachWithPrefix(const std::string& prefix, const EntryVisitor& visit) override;
   bool containsKey(const std::string& key) override;
   void setString(const std::string& key, const std::string& value) override;
   void setInt(const std::string& key, std::int64_t value) override;

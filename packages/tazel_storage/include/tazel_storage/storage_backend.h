@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +43,11 @@ class StorageBackend {
   // keys first and reads nothing when none matches; backends may do it in one read.
   virtual std::vector<std::pair<std::string, StoredValue>> getAllWithPrefix(
       const std::string& prefix);
+  // The same entries handed to `visit` one by one, without copying them where the backend can:
+  // the views are valid during the call only, and `visit` must not use the backend. This default
+  // reads them with getAllWithPrefix.
+  using EntryVisitor = std::function<void(std::string_view key, const StoredValueView& value)>;
+  virtual void forEachWithPrefix(const std::string& prefix, const EntryVisitor& visit);
   virtual bool containsKey(const std::string& key) = 0;
   virtual void setString(const std::string& key, const std::string& value) = 0;
   virtual void setInt(const std::string& key, std::int64_t value) = 0;

@@ -58,8 +58,9 @@ class StorageContainer : public BaseStorage {
  protected:
   // Listeners are kept under the stored key of the key within the container.
   std::string listenerKey(const std::string& key) const override;
-  // The container's stored entries under their keys within it, in key order, in one read.
-  std::vector<std::pair<std::string, StoredValue>> readEntries();
+  // Each of the container's stored entries under its key within it, in key order, in one read,
+  // straight from the backend's buffer (see StorageBackend::forEachWithPrefix).
+  void forEachEntry(const StorageBackend::EntryVisitor& visit);
   // Logs an entry that could not be read: the container, the key, the kind of fault and where
   // in the entry it lies, never the stored content (logs may reach crash reporting).
   void logSkippedEntry(const std::string& key, const std::exception& error) const;
