@@ -22,37 +22,110 @@ DecodingError::DecodingError(std::string className, std::string key, std::string
       key_(std::move(key)),
       cause_(std::move(cause)) {}
 
+namespace {
+
+constexpr std::size_t kShapeSlots = 64;  // a power of two, well above the tabled fields
+constexpr std::size_t kGuesses = 32;     // look-ups of a reader whose places are remembered
+
+std::size_t slotOf(std::uint64_t signature, unsigned shift) {
+  return static_cast<std::size_t>((signature * 0x9e3779b97f4a7c15ULL) >> shift);
+}
+
+}  // namespace
+
+// The fields of objects whose names have the same signatures in the same order. When those
+// signatures all differ, so do the names: a name is then found by its signature alone and
+// confirmed against the one field that has it, and no name repeats.
+struct JsonReader::Shape {
+  std::uint64_t key = 0;  // of the count and the signatures
+  std::size_t count = 0;  // fields as written
+  bool distinct = true;   // no two signatures alike
+  std::array<std::uint64_t, kTabledFields> signatures{};
+  std::array<std::uint8_t, kShapeSlots> slots{};  // 1 + a field's place; 0 for a free slot
+  // 1 + the place the n-th look-up of the last reader found: readers of a class ask in one order.
+  mutable std::array<std::uint8_t, kGuesses> guesses{};
+
+  Shape(std::uint64_t key, std::size_t count, const std::uint64_t* given) : key(key), count(count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      signatures[i] = given[i];
+      std::size_t s = slotOf(given[i], 58);
+      for (; slots[s] != 0; s = (s + 1) % kShapeSlots)
+        if (signatures[slots[s] - 1U] == given[i]) distinct = false;
+      slots[s] = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+
+  bool matches(std::uint64_t otherKey, std::size_t otherCount, const std::uint64_t* given) const {
+    if (key != otherKey || count != otherCount) return false;
+    for (std::size_t i = 0; i < count; ++i)
+      if (signatures[i] != given[i]) return false;
+    return true;
+  }
+
+  // The place of the one field with this signature; `count` when none has it.
+  std::size_t place(std::uint64_t signature) const {
+    for (std::size_t s = slotOf(signature, 58); slots[s] != 0; s = (s + 1) % kShapeSlots) {
+      const std::size_t at = slots[s] - 1U;
+      if (signatures[at] == signature) return at;
+    }
+    return count;
+  }
+};
+
+namespace {
+
+// The shapes seen on this thread, by their key. A shape is never dropped while the thread runs
+// (readers hold them); past the bound, objects of a new shape are looked up in place.
+constexpr std::size_t kShapeCacheSlots = 256;
+constexpr std::size_t kCachedShapes = 192;
+
+struct ShapeCache {
+  std::array<std::unique_ptr<JsonReader::Shape>, kShapeCacheSlots> slots;
+  std::size_t used = 0;
+};
+
+thread_local ShapeCache shapeCache;
+
+}  // namespace
+
 JsonReader::JsonReader(JsonView json, std::string className)
     : json_(json), className_(std::move(className)) {
   if (!json_.is_object()) fail("", kindCause("an object", json_));
-  if (json_.fieldsWithRepeats() > kTabledFields) return;
-  slots_.fill(0);
-  json_.forEachFieldWithRepeats([&](std::string_view name, JsonView value) {
-    const std::uint64_t signature = nameSignature(name);
-    for (std::size_t s = slotOf(signature);; s = (s + 1) % kSlots) {
-      if (slots_[s] == 0) {
-        new (&fields_[fieldCount_].field) Field{signature, name, value};
-        slots_[s] = ++fieldCount_;
-        return;
-      }
-      Field& field = fields_[slots_[s] - 1].field;
-      if (field.signature == signature && field.name == name) {
-        field.value = value;  // a repeated name keeps its first place and takes the last value
-        return;
-      }
-    }
-  });
-  tabled_ = true;
+  const std::size_t count = json_.fieldsWithRepeats();
+  if (count > kTabledFields) return;
+  json_.readFieldsWithRepeats(names_.data(), &values_[0].value);
+  std::array<std::uint64_t, kTabledFields> signatures;
+  std::uint64_t key = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    signatures[i] = nameSignature(names_[i]);
+    key = (key ^ signatures[i]) * 0x100000001b3ULL;
+  }
+  auto& cache = shapeCache.slots;
+  std::size_t s = slotOf(key, 56);
+  for (; cache[s]; s = (s + 1) % kShapeCacheSlots) {
+    if (cache[s]->matches(key, count, signatures.data())) break;
+  }
+  if (!cache[s]) {
+    if (shapeCache.used >= kCachedShapes) return;
+    ++shapeCache.used;
+    cache[s] = std::make_unique<Shape>(key, count, signatures.data());
+  }
+  if (cache[s]->distinct) shape_ = cache[s].get();
 }
 
+JsonReader::~JsonReader() = default;
+
 std::optional<JsonView> JsonReader::raw(std::string_view key) const {
-  if (!tabled_) return json_.find(key);
-  const std::uint64_t signature = nameSignature(key);
-  for (std::size_t s = slotOf(signature); slots_[s] != 0; s = (s + 1) % kSlots) {
-    const Field& field = fields_[slots_[s] - 1].field;
-    if (field.signature == signature && field.name == key) return field.value;
+  if (!shape_) return json_.find(key);
+  const std::size_t asked = asked_++;
+  if (asked < kGuesses) {
+    const std::uint8_t guess = shape_->guesses[asked];
+    if (guess != 0 && names_[guess - 1U] == key) return values_[guess - 1U].value;
   }
-  return std::nullopt;
+  const std::size_t place = shape_->place(nameSignature(key));
+  if (place == shape_->count || names_[place] != key) return std::nullopt;
+  if (asked < kGuesses) shape_->guesses[asked] = static_cast<std::uint8_t>(place + 1);
+  return values_[place].value;
 }
 
 bool JsonReader::isAbsent(std::string_view key) const {

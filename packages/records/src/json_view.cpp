@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -321,19 +322,22 @@ void JsonView::forEachFieldImpl(void* visit,
       });
 }
 
-void JsonView::forEachFieldWithRepeatsImpl(void* visit,
-                                           void (*call)(void*, std::string_view, JsonView)) const {
+void JsonView::readFieldsWithRepeats(std::string_view* names, JsonView* values) const {
   if (json_) {
-    forEachFieldImpl(visit, call);  // a tree holds each name once
+    if (!json_->is_object()) return;
+    for (const auto& [name, value] : json_->get_ref<const Json::object_t&>()) {
+      *names++ = name;
+      new (values++) JsonView(value);
+    }
     return;
   }
   const Element element = elementOf(element_);
   if (element.type() != Type::OBJECT) return;
   const simdjson::dom::object object = element.get_object().value_unsafe();
   for (simdjson::dom::key_value_pair field : object) {
-    JsonView view;
-    std::memcpy(view.element_, static_cast<const void*>(&field.value), sizeof(Element));
-    call(visit, field.key, view);
+    *names++ = field.key;
+    auto* view = new (values++) JsonView();
+    std::memcpy(view->element_, static_cast<const void*>(&field.value), sizeof(Element));
   }
 }
 

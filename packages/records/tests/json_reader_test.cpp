@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "records/json.h"
 #include "records/value.h"
@@ -120,6 +123,44 @@ TEST(JsonReader, NestedErrorsPassThroughUnchanged) {
   } catch (const DecodingError& e) {
     EXPECT_EQ(e.className(), "Outer");
     EXPECT_EQ(e.key(), "inner");
+  }
+}
+
+// Objects of one layout share what finds their names, and each reader remembers where the
+// last one found them; every read must still see its own object's fields, in any asking order,
+// also when names look alike (same length, first, middle and last character) or repeat.
+TEST(JsonReader, ObjectsOfOneLayoutReadTheirOwnFieldsInAnyOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<const char*, std::optional<std::int64_t>>> asks;  // nothing: missing
+  };
+  const Case cases[] = {
+      {R"({"a":1,"bb":2,"ccc":3})", {{"a", 1}, {"bb", 2}, {"ccc", 3}, {"d", {}}}},
+      {R"({"a":4,"bb":5,"ccc":6})", {{"ccc", 6}, {"a", 4}, {"bb", 5}, {"bb", 5}}},
+      {R"({"a":7,"bb":8,"ccc":9})", {{"d", {}}, {"bb", 8}, {"a", 7}, {"ccc", 9}}},
+      // The same signatures as a layout seen before, other names.
+      {R"({"abxb":1,"q":2})", {{"abxb", 1}, {"q", 2}}},
+      {R"({"acxb":3,"q":4})", {{"abxb", {}}, {"acxb", 3}, {"q", 4}}},
+      // Names alike within one object, and a repeated name (first place, last value).
+      {R"({"abxb":5,"acxb":6})", {{"acxb", 6}, {"abxb", 5}, {"adxb", {}}}},
+      {R"({"x":1,"y":2,"x":3})", {{"x", 3}, {"y", 2}}},
+      {R"({"x":1,"y":2,"x":3})", {{"y", 2}, {"x", 3}}},
+      {R"({})", {{"x", {}}}},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      const Json tree = Json::parse(c.text);
+      const ParsedJson parsed(c.text);
+      ASSERT_TRUE(parsed.root());
+      for (const JsonView json : {JsonView(tree), *parsed.root()}) {
+        const JsonReader reader(json, "Layout");
+        for (const auto& [key, want] : c.asks) {
+          SCOPED_TRACE(key);
+          EXPECT_EQ(reader.optInteger(key), want);
+        }
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,9 @@ class JsonReader {
  public:
   // Fails with key "" when `json` is not an object.
   JsonReader(JsonView json, std::string className);
+  ~JsonReader();
+  JsonReader(const JsonReader&) = delete;
+  JsonReader& operator=(const JsonReader&) = delete;
 
   const std::string& className() const { return className_; }
   JsonView json() const { return json_; }
@@ -151,6 +155,9 @@ class JsonReader {
   [[noreturn]] void fail(std::string_view key, std::string cause) const;
   static std::string kindCause(std::string_view expected, JsonView got);
 
+  // How the names of objects of one layout are found (kept per thread; see the private part).
+  struct Shape;
+
  private:
   JsonView require(std::string_view key) const;                 // missing or null fails
   std::optional<JsonView> present(std::string_view key) const;  // neither missing nor null
@@ -166,30 +173,24 @@ class JsonReader {
   }
 
   // The object's fields, read once when it has few: readers look up most of them, and each
-  // look-up would otherwise walk the object. Found by the signature of their name through a
-  // small open-addressing table; larger objects are looked up in place.
+  // look-up would otherwise walk the object; larger objects are looked up in place. Objects of
+  // one record class have the same names in the same order, so the table that finds a name
+  // among them (a shape, by the names' signatures, which also remembers where the last reader's
+  // look-ups found their names) is made once per thread and shared by every object whose names
+  // have the same signatures. The reader keeps only the names and values.
   static constexpr std::size_t kTabledFields = 24;
-  static constexpr std::size_t kSlots = 64;  // a power of two, well above kTabledFields
-  struct Field {
-    std::uint64_t signature;
-    std::string_view name;
+  // Left uninitialised until a value is read into it: a reader is made for every record read.
+  union ValueStorage {
+    ValueStorage() {}  // NOLINT: deliberately leaves `value` uninitialised
     JsonView value;
   };
-  // Left uninitialised until a field is read into it: a reader is made for every record read.
-  union FieldStorage {
-    FieldStorage() {}  // NOLINT: deliberately leaves `field` uninitialised
-    Field field;
-  };
-  static std::size_t slotOf(std::uint64_t signature) {
-    return static_cast<std::size_t>((signature * 0x9e3779b97f4a7c15ULL) >> 58);
-  }
 
   JsonView json_;
   std::string className_;
-  bool tabled_ = false;
-  std::uint8_t fieldCount_ = 0;
-  std::array<std::uint8_t, kSlots> slots_;  // 1 + the field's place; 0 for a free slot
-  std::array<FieldStorage, kTabledFields> fields_;
+  const Shape* shape_ = nullptr;                       // none: looked up in place
+  mutable std::size_t asked_ = 0;                      // look-ups so far
+  std::array<std::string_view, kTabledFields> names_;  // as written, a repeated name each time
+  std::array<ValueStorage, kTabledFields> values_;
 };
 
 // Writers: small helpers for the fixed-order writers of records; absent values are written

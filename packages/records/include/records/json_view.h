@@ -73,16 +73,9 @@ class JsonView {
 
   // Fields of an object, a repeated name counted each time it appears; 0 for anything else.
   std::size_t fieldsWithRepeats() const;
-  // Each field of an object as it stands in it, a repeated name each time; nothing for anything
-  // else.
-  template <typename F>
-  void forEachFieldWithRepeats(F&& visit) const {
-    forEachFieldWithRepeatsImpl(&visit, [](void* f, std::string_view name, JsonView value) {
-      (*static_cast<F*>(f))(name, value);
-    });
-  }
-  void forEachFieldWithRepeatsImpl(void* visit,
-                                   void (*call)(void*, std::string_view, JsonView)) const;
+  // The fields of an object as written, a repeated name each time: names and values go to the
+  // first fieldsWithRepeats() places of `names` and `values` (constructed there).
+  void readFieldsWithRepeats(std::string_view* names, JsonView* values) const;
 
   void forEachItemImpl(void* visit, void (*call)(void*, JsonView)) const;
   void forEachFieldImpl(void* visit, void (*call)(void*, std::string_view, JsonView)) const;
