@@ -37,6 +37,7 @@ Roles readRoles(const JsonReader& reader, std::string_view key, bool required) {
     return roles;
   }
   if (!value->is_object()) reader.fail(key, JsonReader::kindCause("an object", *value));
+  roles.reserve(value->fieldsWithRepeats());
   value->forEachField([&](std::string_view account, JsonView code) {
     if (!code.is_string()) {
       reader.fail(key, "value of \"" + std::string(account) +

@@ -48,6 +48,9 @@ class JsonView {
 
   // Items of an array or fields of an object; 0 for anything else.
   std::size_t size() const;
+  // Fields of an object as written, a repeated name counted each time it appears (at least
+  // size(), and found without a walk: for reserving room); 0 for anything else.
+  std::size_t fieldsWithRepeats() const;
 
   // Each item of an array, in order; nothing for anything else.
   template <typename F>
@@ -71,8 +74,6 @@ class JsonView {
   friend class JsonReader;
   JsonView() = default;
 
-  // Fields of an object, a repeated name counted each time it appears; 0 for anything else.
-  std::size_t fieldsWithRepeats() const;
   // The fields of an object as written, a repeated name each time: names and values go to the
   // first fieldsWithRepeats() places of `names` and `values` (constructed there).
   void readFieldsWithRepeats(std::string_view* names, JsonView* values) const;

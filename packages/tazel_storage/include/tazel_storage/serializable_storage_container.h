@@ -73,13 +73,17 @@ class SerializableStorageContainer : public StorageContainer {
   // stored, so nothing is lost and the rest of the container stays readable.
   OrderedMap<std::string, E> getAll() {
     OrderedMap<std::string, E> out;
+    out.reserve(lastReadCount_);
     readAll([&](std::string_view key, auto&& read) { out.set(std::string(key), read()); });
+    lastReadCount_ = out.size();
     return out;
   }
 
   std::vector<E> getValues() {
     std::vector<E> out;
+    out.reserve(lastReadCount_);
     readAll([&](std::string_view, auto&& read) { out.push_back(read()); });
+    lastReadCount_ = out.size();
     return out;
   }
 
@@ -109,6 +113,9 @@ class SerializableStorageContainer : public StorageContainer {
   }
 
   IdFunction idFunction_;
+  // Room a full read reserves: as many records as the last one found, which spares growing the
+  // result (moving every record read so far) when a container is read again.
+  std::size_t lastReadCount_ = 0;
 };
 
 }  // namespace meridale
