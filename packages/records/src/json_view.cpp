@@ -54,22 +54,29 @@ constexpr std::size_t kLinearFieldLookup = 16;
 template <typename Visit>
 void forEachDistinctField(const simdjson::dom::object& object, Visit&& visit) {
   if (object.size() <= kLinearFieldLookup) {
-    // One walk along the object; repeats are found among the names already read.
-    std::array<std::pair<std::string_view, Element>, kLinearFieldLookup> fields;
+    // One walk along the object; repeats are found among the names already read. The table is
+    // left uninitialised until a field is read into it: most objects read here are small.
+    union Slot {
+      Slot() {}  // NOLINT: deliberately leaves `field` uninitialised
+      std::pair<std::string_view, Element> field;
+    };
+    std::array<Slot, kLinearFieldLookup> fields;
     std::array<std::uint64_t, kLinearFieldLookup> signatures;
     std::size_t count = 0;
     for (simdjson::dom::key_value_pair field : object) {
       const std::uint64_t signature = nameSignature(field.key);
       std::size_t at = 0;
-      while (at < count && (signatures[at] != signature || fields[at].first != field.key)) ++at;
+      while (at < count && (signatures[at] != signature || fields[at].field.first != field.key))
+        ++at;
       if (at < count) {
-        fields[at].second = field.value;
+        fields[at].field.second = field.value;
       } else {
         signatures[count] = signature;
-        fields[count++] = {field.key, field.value};
+        new (&fields[count++].field) std::pair<std::string_view, Element>(field.key, field.value);
       }
     }
-    for (std::size_t at = 0; at < count; ++at) visit(fields[at].first, fields[at].second);
+    for (std::size_t at = 0; at < count; ++at)
+      visit(fields[at].field.first, fields[at].field.second);
     return;
   }
   std::vector<std::pair<std::string_view, Element>> fields;

@@ -24,13 +24,13 @@ LocationModel::LocationModel(std::string type, std::optional<double> latitude,
 LocationModelPtr LocationModel::fromJson(JsonView json, const Clock& clock) {
   const auto type = json.find("type");
   if (type && type->is_string()) {
-    const std::string code = type->string();
+    const std::string_view code = type->stringView();
     if (code == "city" || code == GeoNameModel::kType) return GeoNameModel::fromJson(json, clock);
     if (code == TimezoneModel::kType) return TimezoneModel::fromJson(json, clock);
     if (code == TimezoneOffsetModel::kType) return TimezoneOffsetModel::fromJson(json, clock);
     if (code == CountryModel::kType) return CountryModel::fromJson(json, clock);
     if (code == AbbrGroupModel::kType) return AbbrGroupModel::fromJson(json, clock);
-    throw std::invalid_argument("Invalid LocationModel type: " + code);
+    throw std::invalid_argument("Invalid LocationModel type: " + std::string(code));
   }
   throw std::invalid_argument("Invalid LocationModel type: " +
                               (type ? type->dump() : std::string("null")));

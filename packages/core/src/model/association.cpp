@@ -36,12 +36,16 @@ Association::Association(std::string id, AssociationType type, std::string name,
 
 AssociationPtr Association::fromJson(JsonView json) {
   const auto type = json.find("type");
-  // A missing, null or non-text "type" is Json's type error, not a decoding error of a kind.
-  const std::string code = type && type->is_string()
-                               ? type->string()
-                               : (type ? type->toJson() : Json()).get<std::string>();
+  if (!type || !type->is_string()) {
+    // A missing, null or non-text "type" is Json's type error, not a decoding error of a kind.
+    const auto code = (type ? type->toJson() : Json()).get<std::string>();
+    throw std::invalid_argument("No enumeration value with name \"" + code + "\"");
+  }
+  const std::string_view code = type->stringView();
   const auto kind = associationTypeCodes().parse(code);
-  if (!kind) throw std::invalid_argument("No enumeration value with name \"" + code + "\"");
+  if (!kind) {
+    throw std::invalid_argument("No enumeration value with name \"" + std::string(code) + "\"");
+  }
   switch (*kind) {
     case AssociationType::contactInfo:
       return ContactLink::fromJson(json);
@@ -52,7 +56,7 @@ AssociationPtr Association::fromJson(JsonView json) {
     case AssociationType::github:
       return GithubLink::fromJson(json);
   }
-  throw std::invalid_argument("No enumeration value with name \"" + code + "\"");
+  throw std::invalid_argument("No enumeration value with name \"" + std::string(code) + "\"");
 }
 
 Json Association::commonJson() const {
