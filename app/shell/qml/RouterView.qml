@@ -15,15 +15,22 @@ Item {
             required property int index
             anchors.fill: parent
             visible: opacity > 0
-            opacity: AppRouter.activeShell === index ? 1 : 0
+            opacity: current ? 1 : 0
             Behavior on opacity {
                 enabled: routerView.animated
                 NumberAnimation { duration: 200 }
             }
 
+            // A shell's view is made when the shell is first shown and then kept: a start on
+            // another shell never builds (nor paints) it.
+            property bool shown: false
+            readonly property bool current: AppRouter.activeShell === index
+            onCurrentChanged: if (current) shown = true
+            Component.onCompleted: shown = current
+
             Loader {
                 anchors.fill: parent
-                active: shellFrame.modelData.url.toString() !== ""
+                active: shellFrame.shown && shellFrame.modelData.url.toString() !== ""
                 source: shellFrame.modelData.url
             }
             NavigatorView {
