@@ -11,21 +11,27 @@ constexpr const char* kProductionHost = "firestore.googleapis.com:443";
 GrpcChannel::GrpcChannel(const FirebaseOptions& options)
     : database_("projects/" + options.projectId + "/databases/(default)"),
       documentsRoot_(database_ + "/documents"),
-      emulator_(!options.firestoreEmulatorHost.empty()) {
-  grpc::ChannelArguments arguments;
-  // Listen streams stay open for hours; keep idle connections alive through NATs.
-  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
-  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
-  // Queued writes wait for the connection; don't let its back-off grow to minutes.
-  arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
-  if (emulator_) {
-    channel_ = grpc::CreateCustomChannel(options.firestoreEmulatorHost,
-                                         grpc::InsecureChannelCredentials(), arguments);
-  } else {
-    channel_ = grpc::CreateCustomChannel(
-        kProductionHost, grpc::SslCredentials(grpc::SslCredentialsOptions{}), arguments);
-  }
-  stub_ = google::firestore::v1::Firestore::NewStub(channel_);
+      emulator_(!options.firestoreEmulatorHost.empty()),
+      host_(emulator_ ? options.firestoreEmulatorHost : kProductionHost) {}
+
+google::firestore::v1::Firestore::Stub& GrpcChannel::stub() {
+  // Made by the first call, on the worker thread that makes it: starting the library's threads
+  // and reading the TLS roots stays out of the program's start.
+  std::call_once(opened_, [this] {
+    grpc::ChannelArguments arguments;
+    // Listen streams stay open for hours; keep idle connections alive through NATs.
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
+    // Queued writes wait for the connection; don't let its back-off grow to minutes.
+    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
+    channel_ =
+        grpc::CreateCustomChannel(host_,
+                                  emulator_ ? grpc::InsecureChannelCredentials()
+                                            : grpc::SslCredentials(grpc::SslCredentialsOptions{}),
+                                  arguments);
+    stub_ = google::firestore::v1::Firestore::NewStub(channel_);
+  });
+  return *stub_;
 }
 
 std::unique_ptr<grpc::ClientContext> GrpcChannel::context(

@@ -27,7 +27,8 @@ class GrpcChannel {
   const std::string& documentsRoot() const { return documentsRoot_; }
   bool isEmulator() const { return emulator_; }
 
-  google::firestore::v1::Firestore::Stub& stub() { return *stub_; }
+  // The channel is opened by the first call through it.
+  google::firestore::v1::Firestore::Stub& stub();
 
   // A call context carrying the routing headers and, when given, the bearer token.
   std::unique_ptr<grpc::ClientContext> context(const std::optional<std::string>& token) const;
@@ -55,6 +56,8 @@ class GrpcChannel {
   std::string database_;
   std::string documentsRoot_;
   bool emulator_ = false;
+  std::string host_;
+  std::once_flag opened_;
   std::shared_ptr<grpc::Channel> channel_;
   std::unique_ptr<google::firestore::v1::Firestore::Stub> stub_;
 };
