@@ -122,6 +122,9 @@ LocalStore::LocalStore(const std::filesystem::path& folder, bool strict) {
   options.env = privateFilesEnv();
   // Damage is reported rather than skipped over silently.
   options.paranoid_checks = strict;
+  // Opening appends to the last log and manifest instead of rewriting them: no table write and
+  // no disk syncs while the program starts (on a busy disk those took tens of milliseconds).
+  options.reuse_logs = true;
   leveldb::DB* db = nullptr;
   const auto status = leveldb::DB::Open(options, folder.string(), &db);
   if (!status.ok()) {
