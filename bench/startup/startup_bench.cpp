@@ -79,6 +79,12 @@ const std::vector<std::string> kSteps = {"begin",  "core",  "cloud",     "storag
 
 void BM_ColdStartFromCache(benchmark::State& state) {
   QTemporaryDir home;
+  // MERIDALE_BENCH_SEED_ONLY=DIR seeds DIR and stops, for profiling the program by hand there.
+  if (const QString keep = qEnvironmentVariable("MERIDALE_BENCH_SEED_ONLY"); !keep.isEmpty()) {
+    seedHome(keep);
+    state.SkipWithError("seeded only");
+    return;
+  }
   seedHome(home.path());
   std::map<std::string, double> stepTotals;
   for (auto _ : state) {
