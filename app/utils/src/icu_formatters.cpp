@@ -34,7 +34,9 @@ icu::Locale latinLocale(const std::string& localeTag) {
   icu::Locale locale = icu::Locale::forLanguageTag(localeTag, status);
   if (U_FAILURE(status) || locale.isBogus()) locale = icu::Locale::getRoot();
   status = U_ZERO_ERROR;
-  locale.setUnicodeKeywordValue("nu", "latn", status);
+  // The legacy spelling of "nu": the same keyword, without loading ICU's table of Unicode keys
+  // (about 20 ms on the first clock of a start).
+  locale.setKeywordValue("numbers", "latn", status);
   return locale;
 }
 
