@@ -119,6 +119,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             alignment: Qt.AlignRight
+            timeZone: header.cardState.zoneName
             fixedTime: header.cardState.fixedTime
             showDate: true
             markOtherDay: header.interactive

@@ -144,7 +144,9 @@ bool ClockWidgetState::syncClock() {
 }
 
 void ClockWidgetState::rebuild() {
-  if (!complete_) return;
+  // While the clock is made, only once it knows its zone: its lines then take their texts in
+  // their first pass, and the card lays out its header once.
+  if (!complete_ && !givenZone_ && !zone_) return;
   const WallClockMode clockMode = mode();
   const ZonedDateTime viewer = attached_ ? attached_->value() : clocks().nowAt(clockMode);
   TimePoint instant = viewer.instant;

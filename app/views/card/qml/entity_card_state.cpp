@@ -275,6 +275,10 @@ QString EntityCardState::entityId() const {
   return entity_ ? QString::fromStdString(entity_->id()) : QString();
 }
 
+QString EntityCardState::zoneName() const {
+  return moment_ && moment_->zone ? QString::fromStdString(moment_->zone->name()) : QString();
+}
+
 double EntityCardState::shownHour() const {
   if (!moment_) return kNaN;
   return static_cast<double>(

@@ -54,6 +54,8 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(bool valid READ valid NOTIFY changed)
   Q_PROPERTY(meridale::TimeControlsStore* resolvedStore READ resolvedStore NOTIFY changed)
   Q_PROPERTY(QString entityId READ entityId NOTIFY lookChanged)
+  // The zone the card shows (its clock's), or empty.
+  Q_PROPERTY(QString zoneName READ zoneName NOTIFY changed)
   Q_PROPERTY(bool custom READ custom NOTIFY changed)
   Q_PROPERTY(bool focal READ focal NOTIFY changed)
   // Hours since the zone's midnight of the shown time, and it as a day fraction.
@@ -138,6 +140,7 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   bool valid() const { return moment_.has_value(); }
   TimeControlsStore* resolvedStore() const { return resolved_; }
   QString entityId() const;
+  QString zoneName() const;
   bool custom() const { return moment_ && moment_->custom; }
   bool focal() const { return moment_ && moment_->focal; }
   double shownHour() const;
