@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <box_store/box.h>
 #include <core/time/world_map.h>
@@ -39,6 +41,52 @@ QVariant millis(const std::optional<std::chrono::seconds>& value) {
 
 double hours(const std::optional<std::chrono::seconds>& value) {
   return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
+}
+
+// A value from QML as the Json its JSON text reads as, without writing the text: objects,
+// arrays, strings, booleans and null as they are, a whole number as an integer and any other
+// as a double. Nothing for a kind JSON text would have to write in its own way.
+std::optional<Json> jsonOf(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+      Json object = Json::object();
+      const QVariantMap map = value.toMap();
+      for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        std::optional<Json> field = jsonOf(it.value());
+        if (!field) return std::nullopt;
+        object[it.key().toStdString()] = std::move(*field);
+      }
+      return object;
+    }
+    case QMetaType::QVariantList: {
+      Json array = Json::array();
+      for (const QVariant& item : value.toList()) {
+        std::optional<Json> element = jsonOf(item);
+        if (!element) return std::nullopt;
+        array.push_back(std::move(*element));
+      }
+      return array;
+    }
+    case QMetaType::QString:
+      return Json(value.toString().toStdString());
+    case QMetaType::Bool:
+      return Json(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+      return Json(value.toLongLong());
+    case QMetaType::Double: {
+      const double number = value.toDouble();
+      if (!std::isfinite(number)) return std::nullopt;
+      if (number == std::trunc(number) && std::abs(number) < 9.0e15) {
+        return Json(static_cast<std::int64_t>(number));
+      }
+      return Json(number);
+    }
+    case QMetaType::Nullptr:
+      return Json(nullptr);
+    default:
+      return value.isValid() ? std::nullopt : std::optional<Json>(Json(nullptr));
+  }
 }
 
 // Everything the moment's notification covers, apart from the chip.
@@ -133,8 +181,12 @@ void EntityCardState::setEntityJson(const QVariant& given) {
     return;
   }
   try {
-    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-    setEntity(Entity::fromJson(Json::parse(bytes.toStdString())));
+    if (const std::optional<Json> direct = jsonOf(json)) {
+      setEntity(Entity::fromJson(*direct));
+    } else {
+      const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
+      setEntity(Entity::fromJson(Json::parse(bytes.toStdString())));
+    }
   } catch (const std::exception& error) {
     TazelLogger::warning("EntityCard: the entity cannot be read",
                          {.data = Json{{"error", error.what()}}});
