@@ -101,6 +101,7 @@ void ListenTarget::userChanged() {
   goneAt_.clear();
   seenVersion_ = {};
   current_ = false;
+  documentHeard_ = false;
   synced_ = false;
   cacheView_ = false;
   failures_ = 0;
@@ -223,6 +224,7 @@ QCoro::Task<void> ListenTarget::openStream() {
     // Without a token the server sends the whole target again.
     view_.clear();
     current_ = false;
+    documentHeard_ = false;
   }
   setResyncing(true);
   link_ = std::make_shared<Link>();
@@ -253,6 +255,7 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
         case v1::TargetChange::RESET:
           view_.clear();
           current_ = false;
+          documentHeard_ = false;
           break;
         case v1::TargetChange::CURRENT:
           current_ = true;
@@ -265,7 +268,7 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
       authRetried_ = false;
       // A change for every target with a read time marks a consistent point of the stream.
       if (allTargets && change.target_change_type() == v1::TargetChange::NO_CHANGE &&
-          change.has_read_time() && current_) {
+          change.has_read_time() && (current_ || documentHeard_)) {
         const std::pair<std::int64_t, std::int32_t> readTime{change.read_time().seconds(),
                                                              change.read_time().nanos()};
         seenVersion_ = std::max(seenVersion_, readTime);
@@ -283,6 +286,7 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
       const auto& change = response.document_change();
       const auto& name = change.document().name();
       if (concernsUs(change.target_ids())) {
+        documentHeard_ = documentPath_.has_value();
         view_[name] = toSnapshot(change.document(), documentsRoot_);
         goneAt_.erase(name);
         if (firestore_) firestore_->cacheDocument(view_[name]);
@@ -297,6 +301,7 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
     }
     case v1::ListenResponse::kDocumentDelete: {
       const auto& gone = response.document_delete();
+      documentHeard_ = documentPath_.has_value();
       view_.erase(gone.document());
       if (firestore_)
         firestore_->cacheDocument(missingSnapshot(relativePath(gone.document(), documentsRoot_)));

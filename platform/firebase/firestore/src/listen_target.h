@@ -124,6 +124,11 @@ class ListenTarget : public QObject {
   std::map<std::string, std::pair<std::int64_t, std::int32_t>> goneAt_;
   std::pair<std::int64_t, std::int32_t> seenVersion_{};
   bool current_ = false;
+  // The stream has said what the listened document holds (its content or its deletion). The
+  // emulator never marks a document target CURRENT when it was added while a commit was being
+  // applied, yet goes on sending the document's changes: at a consistent point, what it said of
+  // the document is the document's state.
+  bool documentHeard_ = false;
   bool resyncing_ = false;
   // The view shown is built on the cache (the server's has not arrived yet).
   bool cacheView_ = false;

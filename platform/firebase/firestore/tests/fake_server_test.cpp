@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace meridale {
 namespace {
@@ -119,6 +121,72 @@ TEST_F(FakeServerTest, AListenerWhoseCountNeverMatchesBacksOff) {
   waitUntil([] { return false; }, std::chrono::milliseconds(2500));
   EXPECT_GE(service_.listens.load(), 2);
   EXPECT_LE(service_.listens.load(), 4);
+}
+
+// Answers a document listener as the emulator does for a target added while it applies a
+// commit: the document's deletion from the first read, then the commit's version of it, then
+// consistent points, but never a CURRENT for the target.
+class NeverCurrentService final : public v1::Firestore::Service {
+ public:
+  grpc::Status Listen(
+      grpc::ServerContext*,
+      grpc::ServerReaderWriter<v1::ListenResponse, v1::ListenRequest>* stream) override {
+    v1::ListenRequest request;
+    if (!stream->Read(&request)) return grpc::Status::OK;
+    const std::string name = request.add_target().documents().documents(0);
+    v1::ListenResponse response;
+    response.mutable_target_change()->set_target_change_type(v1::TargetChange::ADD);
+    response.mutable_target_change()->add_target_ids(1);
+    stream->Write(response);
+    response.Clear();
+    response.mutable_document_delete()->set_document(name);
+    response.mutable_document_delete()->mutable_read_time()->set_seconds(10);
+    stream->Write(response);
+    response.Clear();
+    auto* document = response.mutable_document_change()->mutable_document();
+    document->set_name(name);
+    (*document->mutable_fields())["n"].set_integer_value(1);
+    document->mutable_create_time()->set_seconds(11);
+    document->mutable_update_time()->set_seconds(11);
+    response.mutable_document_change()->add_target_ids(1);
+    stream->Write(response);
+    for (const int seconds : {11, 12}) {
+      response.Clear();
+      response.mutable_target_change()->mutable_read_time()->set_seconds(seconds);
+      stream->Write(response);
+    }
+    while (stream->Read(&request)) {
+    }
+    return grpc::Status::OK;
+  }
+};
+
+TEST(FakeServerListenTest, ADocumentTargetTheServerNeverCallsCurrentStillShowsWhatItSent) {
+  NeverCurrentService service;
+  grpc::ServerBuilder builder;
+  int port = 0;
+  builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
+  builder.RegisterService(&service);
+  const auto server = builder.BuildAndStart();
+  ASSERT_TRUE(server);
+  FirebaseOptions options;
+  options.projectId = "demo-meridale";
+  options.firestoreEmulatorHost = "127.0.0.1:" + std::to_string(port);
+  {
+    FirebaseFirestore client(options, nullptr);
+    std::vector<DocumentSnapshot> seen;
+    auto registration =
+        client.doc("configs/database")
+            .snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                       [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(seen.size(), 1u) << "one snapshot: the document as of the first consistent point";
+    EXPECT_TRUE(seen.back().exists);
+    EXPECT_EQ(seen.back().data, (Json{{"n", 1}}));
+    EXPECT_FALSE(seen.back().metadata.isFromCache);
+    registration.remove();
+  }
+  server->Shutdown();
 }
 
 }  // namespace
