@@ -17,7 +17,6 @@
 #include <QTest>
 
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -259,13 +258,10 @@ TEST_F(OnboardingPathTest, ANewUserRegistersVerifiesSetsUpAndReachesHomeOnce) {
            {"configs", {{"a", {{"url", "http://127.0.0.1:1"}, {"anonKey", "k"}, {"id", "a"}}}}},
            {"lastUpdated", 1700000000000LL}}));
 
-  // Should the document's arrival pass unheard, the offline notice's "Try again" fetches it.
-  // The page's own tests hold that the arrival leads on by itself; here, on a loaded machine, a
-  // late listener only costs the path a retry, which is said but does not fail it.
-  if (!QTest::qWaitFor([&] { return ofType("WelcomePage") != nullptr; }, 45000)) {
-    std::cerr << "note: the configuration's arrival did not lead on by itself; trying again\n";
-    click(waitForNamed("tryAgainButton"));
-  }
+  // The document's arrival leads on by itself, however it meets the listener's start: the
+  // offline notice's "Try again" is never needed.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ofType("WelcomePage") != nullptr; }, kStep))
+      << "the configuration's arrival did not lead on by itself";
 
   // Welcome: the sign-in link (after the action block's entrance).
   QQuickItem* welcome = waitForPage("WelcomePage", 2000);
