@@ -324,6 +324,12 @@ void FirestoreEmulator::start(const std::optional<QString>& rulesFile) {
              200;
     });
   });
+  // The emulator's first document request takes seconds (its rules and query engine start),
+  // and a listen target still being added when a commit lands may never hear that commit. One
+  // read, whatever it answers, makes the clients' first listeners registered in milliseconds.
+  httpRequest("GET",
+              url(QStringLiteral("/v1/projects/%1/databases/(default)/documents/warm-up/read")
+                      .arg(kEmulatorProjectId)));
 }
 
 void FirestoreEmulator::stop() {
