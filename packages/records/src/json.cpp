@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -26,6 +27,33 @@ namespace {
 
 constexpr std::size_t kShapeSlots = 64;  // a power of two, well above the tabled fields
 constexpr std::size_t kGuesses = 32;     // look-ups of a reader whose places are remembered
+
+// Field names are short: compared here a word at a time, without a call.
+template <typename Word>
+Word wordAt(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+[[gnu::always_inline]] inline bool sameName(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8)
+      if (wordAt<std::uint64_t>(p + i) != wordAt<std::uint64_t>(q + i)) return false;
+    return wordAt<std::uint64_t>(p + n - 8) == wordAt<std::uint64_t>(q + n - 8);
+  }
+  if (n >= 4) {
+    return wordAt<std::uint32_t>(p) == wordAt<std::uint32_t>(q) &&
+           wordAt<std::uint32_t>(p + n - 4) == wordAt<std::uint32_t>(q + n - 4);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return false;
+  return true;
+}
 
 std::size_t slotOf(std::uint64_t signature, unsigned shift) {
   return static_cast<std::size_t>((signature * 0x9e3779b97f4a7c15ULL) >> shift);
@@ -88,8 +116,7 @@ thread_local ShapeCache shapeCache;
 
 }  // namespace
 
-JsonReader::JsonReader(JsonView json, std::string className)
-    : json_(json), className_(std::move(className)) {
+JsonReader::JsonReader(JsonView json, const char* className) : json_(json), className_(className) {
   if (!json_.is_object()) fail("", kindCause("an object", json_));
   const std::size_t count = json_.fieldsWithRepeats();
   if (count > kTabledFields) return;
@@ -120,10 +147,10 @@ std::optional<JsonView> JsonReader::raw(std::string_view key) const {
   const std::size_t asked = asked_++;
   if (asked < kGuesses) {
     const std::uint8_t guess = shape_->guesses[asked];
-    if (guess != 0 && names_[guess - 1U] == key) return values_[guess - 1U].value;
+    if (guess != 0 && sameName(names_[guess - 1U], key)) return values_[guess - 1U].value;
   }
   const std::size_t place = shape_->place(nameSignature(key));
-  if (place == shape_->count || names_[place] != key) return std::nullopt;
+  if (place == shape_->count || !sameName(names_[place], key)) return std::nullopt;
   if (asked < kGuesses) shape_->guesses[asked] = static_cast<std::uint8_t>(place + 1);
   return values_[place].value;
 }

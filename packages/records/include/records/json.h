@@ -81,13 +81,13 @@ class EnumCodes {
 // Json tree or a parsed document alike (see JsonView).
 class JsonReader {
  public:
-  // Fails with key "" when `json` is not an object.
-  JsonReader(JsonView json, std::string className);
+  // Fails with key "" when `json` is not an object. `className` is kept, not copied: a literal.
+  JsonReader(JsonView json, const char* className);
   ~JsonReader();
   JsonReader(const JsonReader&) = delete;
   JsonReader& operator=(const JsonReader&) = delete;
 
-  const std::string& className() const { return className_; }
+  std::string_view className() const { return className_; }
   JsonView json() const { return json_; }
 
   // The value under `key`, or nothing when the key is missing. A JSON null is returned as is.
@@ -186,7 +186,7 @@ class JsonReader {
   };
 
   JsonView json_;
-  std::string className_;
+  const char* className_;
   const Shape* shape_ = nullptr;                       // none: looked up in place
   mutable std::size_t asked_ = 0;                      // look-ups so far
   std::array<std::string_view, kTabledFields> names_;  // as written, a repeated name each time
