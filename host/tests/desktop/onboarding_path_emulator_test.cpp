@@ -192,16 +192,16 @@ class OnboardingPathTest : public ::testing::Test {
   }
   QQuickItem* waitForNamed(const QString& name, QQuickItem* root = nullptr) {
     QQuickItem* found = nullptr;
-    QTest::qWaitFor([&] { return (found = named(name, root)) != nullptr; }, kStep);
-    EXPECT_TRUE(found) << "no " << name.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (found = named(name, root)) != nullptr; }, kStep))
+        << "no " << name.toStdString();
     return found;
   }
   // Waits for the page of `type`, then for the zoom transition (300 ms) and the page's own
   // entrance to end.
   QQuickItem* waitForPage(const char* type, int settleMs = 500) {
     QQuickItem* page = nullptr;
-    QTest::qWaitFor([&] { return (page = ofType(type)) != nullptr; }, kStep);
-    EXPECT_TRUE(page) << "no " << type;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = ofType(type)) != nullptr; }, kStep))
+        << "no " << type;
     if (page == nullptr) return nullptr;
     QTest::qWait(400 + settleMs);
     return page;
@@ -220,7 +220,9 @@ class OnboardingPathTest : public ::testing::Test {
     });
     ASSERT_TRUE(input) << field->objectName().toStdString();
     click(input);
-    QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 5000);
+    // The keys go to the window's focus item: what arrived is checked where it shows.
+    [[maybe_unused]] const bool focused =
+        QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 5000);
     keys(text);
   }
   // Types `text` key by key into the window's focus item.
@@ -327,7 +329,8 @@ TEST_F(OnboardingPathTest, ANewUserRegistersVerifiesSetsUpAndReachesHomeOnce) {
   ASSERT_TRUE(found);
   click(tile);
   ASSERT_TRUE(waitForNamed("autoDetectTile", setup));
-  QTest::qWaitFor([&] { return named("locationSearchView") == nullptr; }, kStep);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return named("locationSearchView") == nullptr; }, kStep))
+      << "the location search stayed open";
   shot("06_setup");
   click(named("setupNextButton", setup));
 
