@@ -4,9 +4,7 @@ import Meridale
 // A place's live time: hours and minutes with the seconds and the day period in the suffix
 // size, and optionally the date under it, highlighted when that day differs from the viewer's.
 // Follows the wall clock unless it has a fixed time.
-// The lines stand one under the other as in a column, sized by bindings rather than by a
-// positioner, so the card's header knows the clock's width in its first pass.
-Item {
+Column {
     id: clock
     // Qt.AlignLeft, Qt.AlignHCenter or Qt.AlignRight: the lines and the date's text.
     property int alignment: Qt.AlignLeft
@@ -25,10 +23,6 @@ Item {
     property color highlightFill: Theme.colors.tertiaryContainer
     readonly property alias clockState: clockState
     readonly property bool otherDay: clockState.otherDay
-    // As a column counts them: a line without width or height, or hidden, takes no room.
-    implicitWidth: Math.max(timeLine.width > 0 && timeLine.height > 0 ? timeLine.width : 0,
-                            dateRow.shown ? dateRow.width : 0)
-    implicitHeight: (timeLine.width > 0 ? timeLine.height : 0) + (dateRow.shown ? dateRow.height : 0)
 
     ShadowedText {
         id: timeLine
@@ -49,8 +43,6 @@ Item {
     Item {
         id: dateRow
         visible: clockState.dateText !== ""
-        readonly property bool shown: clockState.dateText !== "" && width > 0 && height > 0
-        y: timeLine.width > 0 && timeLine.height > 0 ? timeLine.height : 0
         anchors.left: clock.alignment === Qt.AlignLeft ? parent.left : undefined
         anchors.right: clock.alignment === Qt.AlignRight ? parent.right : undefined
         anchors.horizontalCenter: clock.alignment === Qt.AlignHCenter ? parent.horizontalCenter : undefined
