@@ -147,7 +147,6 @@ const Clock& EntityCardState::clock() const {
 }
 
 void EntityCardState::componentComplete() {
-  complete_ = true;
   if (clocks_ == nullptr) listenClocks(WallClocks::shared());
   listenSettings();
   if (ThemeObject* theme = ThemeObject::of(this)) {

@@ -231,7 +231,6 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   double topWavePadding_ = 0;
   double bottomWavePadding_ = 8;
   double horizontalPadding_ = 10;
-  bool complete_ = false;
   // What the last `changed` told: the store, and whether it was told at all.
   TimeControlsStore* notifiedStore_ = nullptr;
   bool notifiedOnce_ = false;
