@@ -92,17 +92,7 @@ QCoro::QmlTask TazelUserAvatarState::pasteFromClipboard(QQuickItem* context) {
 
 QCoro::QmlTask TazelUserAvatarState::dropImage(QQuickItem* context, const QList<QUrl>& urls,
                                                const QVariantMap& data) {
-  QMimeData mime;
-  if (!urls.isEmpty()) mime.setUrls(urls);
-  for (auto it = data.begin(); it != data.end(); ++it)
-    mime.setData(it.key(), it.value().toByteArray());
-  std::optional<PictureFile> file;
-  try {
-    file = retrieveDroppedFile(mime);
-  } catch (const std::exception& error) {
-    qWarning("Error reading dropped image: %s", error.what());
-  }
-  if (file) qDebug("Dropped file: %s", qPrintable(file->name));
+  std::optional<PictureFile> file = retrieveDroppedFile(urls, data);
   return [](QPointer<TazelUserAvatarState> self, QPointer<QQuickItem> context,
             std::optional<PictureFile> file) -> QCoro::Task<bool> {
     // A drop while an upload runs would race it for the same picture: turned away.

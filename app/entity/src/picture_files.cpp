@@ -108,6 +108,21 @@ std::optional<PictureFile> retrieveDroppedFile(const QMimeData& data) {
   return std::nullopt;
 }
 
+std::optional<PictureFile> retrieveDroppedFile(const QList<QUrl>& urls, const QVariantMap& data) {
+  QMimeData mime;
+  if (!urls.isEmpty()) mime.setUrls(urls);
+  for (auto it = data.begin(); it != data.end(); ++it)
+    mime.setData(it.key(), it.value().toByteArray());
+  std::optional<PictureFile> file;
+  try {
+    file = retrieveDroppedFile(mime);
+  } catch (const std::exception& error) {
+    qWarning("Error reading dropped image: %s", error.what());
+  }
+  if (file) qDebug("Dropped file: %s", qPrintable(file->name));
+  return file;
+}
+
 std::optional<PictureFile> retrieveClipboardImage(const QMimeData& data) {
   if (data.hasUrls()) {
     if (const auto file = singleLocalFile(data.urls()))

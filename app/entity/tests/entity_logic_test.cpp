@@ -187,6 +187,25 @@ TEST(PictureFilesTest, ClipboardGivesTheFirstFormatNamedAsADroppedPng) {
   EXPECT_EQ(file->bytes, "PNG");
 }
 
+TEST(PictureFilesTest, ADropAsQmlHandsItOverGivesTheFileOrTheData) {
+  QTemporaryDir dir;
+  const QString photo = dir.filePath("Photo.png");
+  QImage(4, 4, QImage::Format_RGB32).save(photo, "PNG");
+  const auto file = retrieveDroppedFile({QUrl::fromLocalFile(photo)}, {});
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->name, "Photo.png");
+
+  const auto data = retrieveDroppedFile({}, {{"image/png", QByteArray("PNG")}});
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->name, "dropped_image.png");
+  EXPECT_EQ(data->bytes, "PNG");
+
+  // Two files, or only text, are no picture.
+  EXPECT_FALSE(retrieveDroppedFile({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(photo)}, {})
+                   .has_value());
+  EXPECT_FALSE(retrieveDroppedFile({}, {{"text/plain", QByteArray("hello")}}).has_value());
+}
+
 Entity entityWithLinks(Associations associations) {
   Entity::Fields fields;
   fields.id = "e1";

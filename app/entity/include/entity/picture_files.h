@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <Qt>
 
 #include <optional>
@@ -54,6 +55,10 @@ bool allowDropSession(const QList<QUrl>& urls, const QStringList& formats,
 // The dropped item as a file: a local picture file keeps its name; picture data without a file
 // is named "dropped_image.png". None when the drop holds neither.
 std::optional<PictureFile> retrieveDroppedFile(const QMimeData& data);
+
+// The same for a drop as QML hands it over: its links and its data by format. A file that
+// cannot be read counts as no file (the reason is logged).
+std::optional<PictureFile> retrieveDroppedFile(const QList<QUrl>& urls, const QVariantMap& data);
 
 // The clipboard's picture: the first supported format (jpeg, png, bmp, gif) it can give, named
 // after its file when it is one, else "dropped_image.png"; none when it holds no picture.
