@@ -1,10 +1,8 @@
 #include "details_types.h"
 
-#include <QJSValue>
-#include <QJsonDocument>
-
 #include <box_store/box_store.h>
 #include <core/model/entity.h>
+#include <services/qml_values.h>
 #include <settings/app_settings.h>
 #include <tazel_logger/tazel_logger.h>
 #include <utils/app_number_format.h>
@@ -38,12 +36,10 @@ bool DetailsFactsObject::matchReferenceTimezone(const QVariant& zoneName,
 
 QVariantMap DetailsFactsObject::offsetFromReference(const QVariant& given,
                                                     const QString& stored) const {
-  const QVariant json =
-      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
-  if (!json.isValid() || json.isNull()) return {};
+  const std::optional<Entity> read = entityFromQml(given, "EntityDetailsOffsetTile");
+  if (!read) return {};
+  const Entity& entity = *read;
   try {
-    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-    const Entity entity = Entity::fromJson(Json::parse(bytes.toStdString()));
     const auto difference =
         timeDifference(*referenceLocation(stored), *entity.userLocation()->locationOr());
     const double h = calculateDurationDifference(difference);
@@ -55,7 +51,7 @@ QVariantMap DetailsFactsObject::offsetFromReference(const QVariant& given,
                      : h < 0 ? -1
                              : 0}};
   } catch (const std::exception& error) {
-    TazelLogger::warning("EntityDetailsOffsetTile: the entity cannot be read",
+    TazelLogger::warning("EntityDetailsOffsetTile: the offset cannot be worked out",
                          {.data = Json{{"error", error.what()}}});
     return {};
   }

@@ -1,6 +1,5 @@
 #include "details/coordinate_dialog_state.h"
 
-#include <QJSValue>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -10,6 +9,7 @@
 #include <l10n/localization_scope.h>
 #include <services/app_manager.h>
 #include <services/app_manager_object.h>
+#include <services/qml_values.h>
 #include <settings/app_settings.h>
 #include <shell/page_args.h>
 #include <tazel_logger/tazel_logger.h>
@@ -64,20 +64,7 @@ QVariant CoordinateDialogState::entityJson() const {
 }
 
 void CoordinateDialogState::setEntityJson(const QVariant& given) {
-  const QVariant json =
-      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
-  if (!json.isValid() || json.isNull()) {
-    setEntity(std::nullopt);
-    return;
-  }
-  try {
-    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-    setEntity(Entity::fromJson(Json::parse(bytes.toStdString())));
-  } catch (const std::exception& error) {
-    TazelLogger::warning("CoordinateInputDialog: the entity cannot be read",
-                         {.data = Json{{"error", error.what()}}});
-    setEntity(std::nullopt);
-  }
+  setEntity(entityFromQml(given, "CoordinateInputDialog"));
 }
 
 void CoordinateDialogState::setEntity(std::optional<Entity> entity) {

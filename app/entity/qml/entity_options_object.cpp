@@ -7,6 +7,7 @@
 
 #include <core/model/associations_ext.h>
 #include <services/app_manager_object.h>
+#include <services/qml_values.h>
 
 #include "entity/entity_sources.h"
 
@@ -15,15 +16,7 @@ namespace meridale {
 namespace {
 
 std::optional<Entity> readEntity(const QVariant& given) {
-  const QVariant value =
-      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
-  if (!value.isValid() || value.isNull()) return std::nullopt;
-  try {
-    const QByteArray bytes = QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
-    return Entity::fromJson(Json::parse(bytes.toStdString()));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return entityFromQml(given, "Entity options");
 }
 
 QString text(const std::optional<std::string>& value) {

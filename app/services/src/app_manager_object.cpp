@@ -10,6 +10,7 @@
 #include <tazel_logger/tazel_logger.h>
 
 #include "services/app_manager.h"
+#include "services/qml_values.h"
 
 namespace meridale {
 
@@ -28,22 +29,14 @@ std::vector<std::string> strings(const QStringList& list) {
 
 // A record handed in by a view: a shared record from the properties, or a JSON map.
 std::optional<Json> jsonOf(const QVariant& value) {
-  if (value.metaType() == QMetaType::fromType<EntityPtr>()) {
-    const auto entity = value.value<EntityPtr>();
-    if (entity) return entity->toJson();
-    return std::nullopt;
-  }
-  if (value.metaType() == QMetaType::fromType<AccountPtr>()) {
-    const auto account = value.value<AccountPtr>();
-    if (account) return account->toJson();
-    return std::nullopt;
-  }
-  QVariant plain = value;
-  if (plain.metaType() == QMetaType::fromType<QJSValue>())
-    plain = plain.value<QJSValue>().toVariant();
+  if (value.metaType() == QMetaType::fromType<EntityPtr>() ||
+      value.metaType() == QMetaType::fromType<AccountPtr>())
+    return jsonFromQml(value);
+  const QVariant plain = value.metaType() == QMetaType::fromType<QJSValue>()
+                             ? value.value<QJSValue>().toVariant()
+                             : value;
   if (plain.metaType() != QMetaType::fromType<QVariantMap>()) return std::nullopt;
-  const QByteArray bytes = QJsonDocument::fromVariant(plain).toJson(QJsonDocument::Compact);
-  return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+  return jsonFromQml(plain);
 }
 
 template <typename Record>

@@ -10,6 +10,7 @@
 #include <l10n/app_localizations.h>
 #include <l10n/locale_lookup.h>
 #include <l10n/localization_scope.h>
+#include <services/qml_values.h>
 #include <utils/app_date_format.h>
 #include <utils/app_number_format.h>
 
@@ -47,15 +48,7 @@ void PassportState::setEntityJson(const QVariant& given) {
   const QVariant json =
       given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
   entityJson_ = json;
-  entity_.reset();
-  if (json.isValid() && !json.isNull()) {
-    try {
-      const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-      entity_ = Entity::fromJson(Json::parse(bytes.toStdString()));
-    } catch (const std::exception&) {
-      entity_.reset();  // shown as an empty card
-    }
-  }
+  entity_ = entityFromQml(json, "Passport");  // one that cannot be read shows an empty card
   emit changed();
 }
 

@@ -10,6 +10,7 @@
 #include <l10n/locale_lookup.h>
 #include <l10n/localization_scope.h>
 #include <services/detached_task.h>
+#include <services/qml_values.h>
 #include <services_system/stat_service.h>
 #include <tazel_logger/tazel_logger.h>
 
@@ -47,16 +48,7 @@ QVariant unwrap(const QVariant& given) {
 }
 
 std::optional<Entity> readEntity(const QVariant& given) {
-  const QVariant json = unwrap(given);
-  if (!json.isValid() || json.isNull()) return std::nullopt;
-  try {
-    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-    return Entity::fromJson(Json::parse(bytes.toStdString()));
-  } catch (const std::exception& error) {
-    TazelLogger::warning("Share: an entity cannot be read",
-                         {.data = Json{{"error", error.what()}}});
-    return std::nullopt;
-  }
+  return entityFromQml(given, "Share");
 }
 
 std::vector<Entity> readEntities(const QVariantList& list) {

@@ -8,6 +8,7 @@
 #include <l10n/app_localizations.h>
 #include <l10n/locale_lookup.h>
 #include <l10n/localization_scope.h>
+#include <services/qml_values.h>
 #include <tazel_logger/tazel_logger.h>
 #include <utils/app_date_format.h>
 #include <utils/app_number_format.h>
@@ -24,16 +25,7 @@ QVariant unwrap(const QVariant& given) {
 }
 
 std::optional<Entity> readEntity(const QVariant& given) {
-  const QVariant json = unwrap(given);
-  if (!json.isValid() || json.isNull()) return std::nullopt;
-  try {
-    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-    return Entity::fromJson(Json::parse(bytes.toStdString()));
-  } catch (const std::exception& error) {
-    TazelLogger::warning("Tag group: an entity cannot be read",
-                         {.data = Json{{"error", error.what()}}});
-    return std::nullopt;
-  }
+  return entityFromQml(given, "Tag group");
 }
 
 QVariantMap toMap(const Entity& entity) {
