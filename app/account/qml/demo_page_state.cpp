@@ -1,11 +1,11 @@
 #include "demo_page_state.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 #include <account/demo_tour.h>
 #include <l10n/locale_controller.h>
 #include <l10n/locale_lookup.h>
+#include <services/qml_values.h>
 #include <settings/app_settings.h>
 
 namespace meridale {
@@ -13,7 +13,7 @@ namespace meridale {
 namespace {
 
 QVariant variantOf(const Entity& entity) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(entity.toJson().dump())).toVariant();
+  return qmlFromJson(entity.toJson());
 }
 
 QVariantMap demoTexts() {

@@ -1,6 +1,5 @@
 #include "details/coordinate_dialog_state.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 #include <l10n/app_locale.h>
@@ -60,7 +59,7 @@ std::shared_ptr<AppManager> CoordinateDialogState::store() const {
 
 QVariant CoordinateDialogState::entityJson() const {
   if (!entity_) return {};
-  return QJsonDocument::fromJson(QByteArray::fromStdString(entity_->toJson().dump())).toVariant();
+  return qmlFromJson(entity_->toJson());
 }
 
 void CoordinateDialogState::setEntityJson(const QVariant& given) {

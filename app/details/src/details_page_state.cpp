@@ -1,7 +1,5 @@
 #include "details/details_page_state.h"
 
-#include <QJsonDocument>
-
 #include <cmath>
 #include <limits>
 
@@ -16,6 +14,7 @@
 #include <l10n/localization_scope.h>
 #include <services/app_manager.h>
 #include <services/app_manager_object.h>
+#include <services/qml_values.h>
 #include <settings/app_settings.h>
 #include <shell/page_args.h>
 #include <utils/app_date_format.h>
@@ -32,7 +31,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 QVariant jsonVariant(const Json& json) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).toVariant();
+  return qmlFromJson(json);
 }
 
 double hours(const std::optional<std::chrono::seconds>& value) {

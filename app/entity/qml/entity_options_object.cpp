@@ -1,8 +1,6 @@
 #include "entity_options_object.h"
 
 #include <QJSValue>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QVariantMap>
 
 #include <core/model/associations_ext.h>
@@ -68,10 +66,7 @@ QVariant EntityOptions::current(const QVariant& given) const {
   const auto entity = readEntity(given);
   if (!entity) return given;
   for (const auto& stored : AppManagerObject::instance()->entities())
-    if (stored.id() == entity->id())
-      return QJsonDocument::fromJson(QByteArray::fromStdString(stored.toJson().dump()))
-          .object()
-          .toVariantMap();
+    if (stored.id() == entity->id()) return qmlFromJson(stored.toJson()).toMap();
   return given;
 }
 

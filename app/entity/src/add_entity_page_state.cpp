@@ -1,12 +1,11 @@
 #include "entity/add_entity_page_state.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
 
 #include <search/location_value.h>
 #include <services/app_manager.h>
+#include <services/qml_values.h>
 #include <tazel_logger/tazel_logger.h>
 
 #include "entity/entity_looks.h"
@@ -28,7 +27,7 @@ class DrawRandom final : public RandomSource {
 };
 
 QVariant jsonToVariant(const Json& json) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).object().toVariantMap();
+  return qmlFromJson(json).toMap();
 }
 
 }  // namespace

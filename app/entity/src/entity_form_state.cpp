@@ -3,8 +3,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMimeData>
 #include <QPointer>
 
@@ -14,6 +12,7 @@
 #include <l10n/localization_scope.h>
 #include <services/app_manager.h>
 #include <services/app_manager_object.h>
+#include <services/qml_values.h>
 #include <tazel_logger/tazel_logger.h>
 #include <themes/entity_flavors.h>
 #include <upload/storage_paths.h>
@@ -118,9 +117,7 @@ EntityPageEffects& EntityFormState::effects() const {
 
 QVariant EntityFormState::entityMap() const {
   if (!entity_) return {};
-  return QJsonDocument::fromJson(QByteArray::fromStdString(entity_->toJson().dump()))
-      .object()
-      .toVariantMap();
+  return qmlFromJson(entity_->toJson()).toMap();
 }
 
 QString EntityFormState::entityId() const {

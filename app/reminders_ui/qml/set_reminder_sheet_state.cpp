@@ -1,8 +1,8 @@
 #include "set_reminder_sheet_state.h"
 
 #include <QFile>
-#include <QJsonDocument>
 
+#include <services/qml_values.h>
 #include <sheets/bottom_sheet_route.h>
 #include <tazel_logger/tazel_logger.h>
 #include <utils/enum_labels.h>
@@ -11,8 +11,7 @@ namespace meridale {
 
 QVariant entityToVariant(const std::optional<Entity>& entity) {
   if (!entity) return QVariant();
-  const std::string dumped = entity->toJson().dump();
-  return QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).toVariant();
+  return qmlFromJson(entity->toJson());
 }
 
 SetReminderSheetState::SetReminderSheetState(SetReminderSheetLogic logic,

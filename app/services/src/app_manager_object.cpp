@@ -1,7 +1,6 @@
 #include "services/app_manager_object.h"
 
 #include <QJSValue>
-#include <QJsonDocument>
 #include <QMetaProperty>
 
 #include <set>
@@ -235,8 +234,7 @@ QVariantMap AppManagerObject::toMap(const QVariant& record) const {
     json = jsonOf(record);
   }
   if (!json) return {};
-  const std::string dumped = json->dump();
-  return QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).toVariant().toMap();
+  return qmlFromJson(*json).toMap();
 }
 
 QCoro::QmlTask AppManagerObject::updateAccount(const QVariant& account, bool waitForServer) {

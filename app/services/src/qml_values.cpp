@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,50 @@ std::optional<Json> direct(const QVariant& value) {
 }
 
 }  // namespace
+
+QVariant qmlFromJson(const Json& json) {
+  switch (json.type()) {
+    case Json::value_t::object: {
+      QVariantMap map;
+      for (auto it = json.begin(); it != json.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), qmlFromJson(it.value()));
+      return map;
+    }
+    case Json::value_t::array: {
+      QVariantList list;
+      list.reserve(static_cast<qsizetype>(json.size()));
+      for (const Json& item : json) list.push_back(qmlFromJson(item));
+      return list;
+    }
+    case Json::value_t::string:
+      return QString::fromStdString(json.get_ref<const std::string&>());
+    case Json::value_t::boolean:
+      return json.get<bool>();
+    case Json::value_t::number_integer:
+      return static_cast<qlonglong>(json.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+      const std::uint64_t number = json.get<std::uint64_t>();
+      if (number <= static_cast<std::uint64_t>(std::numeric_limits<qlonglong>::max()))
+        return static_cast<qlonglong>(number);
+      return static_cast<double>(number);
+    }
+    case Json::value_t::number_float: {
+      const double number = json.get<double>();
+      // JSON text writes a number it cannot hold as null.
+      if (!std::isfinite(number)) return QVariant::fromValue(nullptr);
+      if (number == std::trunc(number) && number >= -9223372036854775808.0 &&
+          number < 9223372036854775808.0)
+        return static_cast<qlonglong>(number);
+      return number;
+    }
+    case Json::value_t::binary:  // written as an object of its bytes
+      return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).toVariant();
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      break;
+  }
+  return QVariant::fromValue(nullptr);
+}
 
 std::optional<Json> jsonFromQml(const QVariant& given) {
   const QVariant value = given.metaType() == QMetaType::fromType<QJSValue>()

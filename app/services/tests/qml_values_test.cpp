@@ -3,12 +3,15 @@
 #include <QDateTime>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QJsonDocument>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <services/qml_values.h>
 #include <tazel_logger_testing/log_recorder.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "store_fixture.h"
@@ -40,6 +43,35 @@ TEST(QmlValuesTest, ValuesReadAsTheirJsonTextWould) {
   EXPECT_FALSE(jsonFromQml(QVariant()).has_value());
   EXPECT_FALSE(jsonFromQml(QVariant::fromValue(nullptr)).has_value());
   EXPECT_FALSE(jsonFromQml(QVariant::fromValue(engine.evaluate("undefined"))).has_value());
+}
+
+// What a view is given must be exactly what reading the JSON text would give it, kinds too.
+TEST(QmlValuesTest, JsonReachesAViewAsTheReadingOfItsTextWould) {
+  const Json cases[] = {
+      Json::parse(R"({"b":2.5,"a":3,"c":null,"d":[1,"x",true,false],"e":{"f":[]}})"),
+      Json(2.0),
+      Json(-0.0),
+      Json(1e20),
+      Json(9007199254740993LL),
+      Json(std::numeric_limits<std::int64_t>::min()),
+      Json(std::numeric_limits<std::uint64_t>::max()),
+      Json(std::numeric_limits<double>::infinity()),
+      Json(u8"é ✓"),
+      Json::array(),
+      Json::object(),
+  };
+  for (const Json& json : cases) {
+    const QVariant expected =
+        QJsonDocument::fromJson(QByteArray::fromStdString("[" + json.dump() + "]"))
+            .toVariant()
+            .toList()
+            .first();
+    const QVariant given = qmlFromJson(json);
+    EXPECT_EQ(given.metaType(), expected.metaType()) << json.dump();
+    EXPECT_EQ(given, expected) << json.dump();
+  }
+  const Entity ann = makeEntity("e1", "Ann", {"u1"});
+  EXPECT_EQ(Entity::fromJson(*jsonFromQml(qmlFromJson(ann.toJson()))), ann);
 }
 
 TEST(QmlValuesTest, AnEntityIsReadFromItsMapOrSharedAndABadOneIsLoggedAsNone) {

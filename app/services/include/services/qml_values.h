@@ -17,6 +17,11 @@ namespace meridale {
 // link) goes through JSON text as the toolkit writes it; that can throw.
 std::optional<Json> jsonFromQml(const QVariant& given);
 
+// JSON as a view takes it, the value the toolkit's reading of its text would give, without
+// writing the text: objects as maps, arrays as lists, a number that is whole and fits 64 bits as
+// an integer and any other as a double, null (and a number JSON text cannot write) as null.
+QVariant qmlFromJson(const Json& json);
+
 // An entity a view hands in: its stored JSON map or a shared entity. Nothing for undefined or
 // null, and nothing, with a warning naming `reader`, for one that cannot be read.
 std::optional<Entity> entityFromQml(const QVariant& given, std::string_view reader);

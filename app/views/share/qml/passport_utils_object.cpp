@@ -1,7 +1,6 @@
 #include "passport_utils_object.h"
 
 #include <QJSValue>
-#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -161,7 +160,7 @@ QVariant EntityPassportUtilsObject::currentUser() const {
   if (!source().user) return {};
   const std::optional<Entity> user = source().user();
   if (!user) return {};
-  return QJsonDocument::fromJson(QByteArray::fromStdString(user->toJson().dump())).toVariant();
+  return qmlFromJson(user->toJson());
 }
 
 QString EntityPassportUtilsObject::displayText(const QVariant& entity) const {

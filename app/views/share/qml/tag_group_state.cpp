@@ -1,7 +1,6 @@
 #include "tag_group_state.h"
 
 #include <QJSValue>
-#include <QJsonDocument>
 
 #include <box_store/box.h>
 #include <card/avatar_look.h>
@@ -29,9 +28,7 @@ std::optional<Entity> readEntity(const QVariant& given) {
 }
 
 QVariantMap toMap(const Entity& entity) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(entity.toJson().dump()))
-      .toVariant()
-      .toMap();
+  return qmlFromJson(entity.toJson()).toMap();
 }
 
 QDateTime utc(const ZonedDateTime& time) {
