@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickTextDocument>
-#include <QQuickWindow>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -19,12 +16,14 @@
 #include "changelog/changelog_pages.h"
 #include "changelog/changelog_store.h"
 #include "changelog/markdown_links.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 
 namespace meridale {
 namespace {
 
 using testing::drainEvents;
+using testing::findItem;
+using testing::saveScreenshot;
 using testing::waitUntil;
 
 // The changelog pages over a store in memory, offscreen. Each test leaves a picture of what it
@@ -38,46 +37,21 @@ class ChangelogViewsTest : public ::testing::Test {
       opened.push_back(url.toString());
       return true;
     });
-    useAppQmlModule(engine);
-    window.resize(420, 700);
   }
   void TearDown() override {
-    for (auto* item : items) delete item;
+    ui.clear();
     setMarkdownLinkOpener({});
     ChangelogPageEffects::setCurrent({});
     ChangelogStore::setCurrent(nullptr);
   }
 
   QQuickItem* load(const QString& type, const QVariantMap& properties = {}) {
-    QQmlComponent component(&engine);
-    component.setData(
-        ("import QtQuick\nimport Meridale\n" + type + " { width: 420; height: 700 }").toUtf8(),
-        QUrl(QStringLiteral("p.qml")));
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (item == nullptr) return nullptr;
-    items.push_back(item);
-    item->setParentItem(window.contentItem());
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem* item = ui.loadType(type, properties);
     drainEvents();
     return item;
   }
-  static QQuickItem* findIn(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems()) {
-      if (QQuickItem* found = findIn(child, name)) return found;
-    }
-    return nullptr;
-  }
   QQuickItem* find(const char* name) const {
-    return findIn(window.contentItem(), QString::fromLatin1(name));
-  }
-  void screenshot(const char* name) {
-    if (!qEnvironmentVariableIsSet("MERIDALE_SCREENSHOT_DIR")) return;
-    window.grabWindow().save(qEnvironmentVariable("MERIDALE_SCREENSHOT_DIR") + "/" + name);
+    return findItem(ui.window.contentItem(), QString::fromLatin1(name));
   }
   static QVariant argsFor(std::optional<std::string> version) {
     ChangelogPageArgs args;
@@ -91,9 +65,7 @@ class ChangelogViewsTest : public ::testing::Test {
                     "## Faster\n\nOpen [the notes](https://meridale.app/notes), not "
                     "[a script](javascript:alert(1)) nor [a file](file:///etc/passwd).",
                     TimePoint(std::chrono::milliseconds(1796428800000)))});
-  QQmlEngine engine;
-  QQuickWindow window;
-  std::vector<QQuickItem*> items;
+  testing::QmlWindow ui{QSize(420, 700)};
   std::vector<QString> opened;
 };
 
@@ -106,7 +78,7 @@ TEST_F(ChangelogViewsTest, OnlyTheHttpsLinkOfANoteOpens) {
            body->property("styler").value<QObject*>()->property("revision").toInt() > 0;
   }));
   QTest::qWait(400);  // the entrance has ended
-  screenshot("changelog_detail.png");
+  saveScreenshot(ui.window, "changelog_detail.png");
   auto* document = body->property("textDocument").value<QQuickTextDocument*>()->textDocument();
   ASSERT_TRUE(document);
   // Each link clicked in its middle, as a user would.
@@ -117,7 +89,7 @@ TEST_F(ChangelogViewsTest, OnlyTheHttpsLinkOfANoteOpens) {
     QMetaObject::invokeMethod(body, "positionToRectangle", Q_RETURN_ARG(QRectF, rect),
                               Q_ARG(int, found.selectionStart() + 2));
     const QPointF point = body->mapToScene(rect.center());
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+    QTest::mouseClick(&ui.window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
     drainEvents();
   }
   EXPECT_EQ(opened, std::vector<QString>{"https://meridale.app/notes"});
@@ -126,10 +98,10 @@ TEST_F(ChangelogViewsTest, OnlyTheHttpsLinkOfANoteOpens) {
 TEST_F(ChangelogViewsTest, AVersionOfSpacesIsAskedForAgain) {
   QQuickItem* page = load("ChangelogEditPage", {{"args", argsFor(std::nullopt)}});
   ASSERT_TRUE(waitUntil([&] { return find("versionField") != nullptr; }));
-  QQuickItem* input = findIn(find("versionField"), "input");
+  QQuickItem* input = findItem(find("versionField"), "input");
   ASSERT_TRUE(input);
   input->forceActiveFocus();
-  for (int i = 0; i < 3; ++i) QTest::keyClick(&window, Qt::Key_Space);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&ui.window, Qt::Key_Space);
   drainEvents();
   auto* state = page->property("pageState").value<ChangelogEditState*>();
   ASSERT_TRUE(state);
@@ -138,11 +110,11 @@ TEST_F(ChangelogViewsTest, AVersionOfSpacesIsAskedForAgain) {
   ASSERT_TRUE(publish);
   publish->simulateTap();
   ASSERT_TRUE(waitUntil([&] { return state->versionError() != ""; }));
-  QQuickItem* message = findIn(find("versionField"), "errorMessage");
+  QQuickItem* message = findItem(find("versionField"), "errorMessage");
   ASSERT_TRUE(message);
   EXPECT_TRUE(message->isVisible());
   EXPECT_EQ(message->property("text").toString(), "Please enter a version");
-  screenshot("changelog_editor_error.png");
+  saveScreenshot(ui.window, "changelog_editor_error.png");
 
   // "1.2/3" is refused the same way; a semantic version is published under its trimmed text.
   state->setVersionText("1.2/3");
@@ -163,7 +135,7 @@ TEST_F(ChangelogViewsTest, TheListShowsItsRows) {
   }));
   EXPECT_EQ(find("rowDate")->property("text").toString(), "Dec 5, 2026");
   QTest::qWait(400);
-  screenshot("changelog_list.png");
+  saveScreenshot(ui.window, "changelog_list.png");
 }
 
 }  // namespace

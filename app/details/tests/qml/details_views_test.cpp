@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <QJsonDocument>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <core/location/timezone_model.h>
@@ -14,16 +11,18 @@
 
 #include "details/coordinate_dialog_state.h"
 #include "details/details_page_state.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "store_fixture.h"
 
 namespace meridale {
 namespace {
 
 using testing::drainEvents;
+using testing::findItem;
 using testing::finish;
 using testing::makeAccount;
 using testing::makeEntity;
+using testing::QmlWindow;
 
 Entity withLocation(const Entity& entity, LocationModelPtr location) {
   Entity::Changes changes;
@@ -47,28 +46,16 @@ class DetailsViewsTest : public testing::StoreTest {
     ASSERT_TRUE(finish(store->init(true)));
     AppManagerObject::instance()->setStore(store);
     AppSettings::instance()->setBox(settings);
-    useAppQmlModule(engine);
-    window.resize(420, 900);
   }
   void TearDown() override {
-    for (auto* item : items) delete item;
+    ui.clear();
     AppSettings::instance()->setBox(nullptr);
     AppManagerObject::instance()->setStore(nullptr);
     StoreTest::TearDown();
   }
 
   QQuickItem* load(const QString& type, const QVariantMap& properties = {}) {
-    QQmlComponent component(&engine);
-    component.setData(
-        ("import QtQuick\nimport Meridale\n" + type + " { width: 420; height: 900 }").toUtf8(),
-        QUrl(QStringLiteral("p.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (item == nullptr) return nullptr;
-    items.push_back(item);
-    item->setParentItem(window.contentItem());
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem* item = ui.loadType(type, properties);
     drainEvents();
     return item;
   }
@@ -84,25 +71,16 @@ class DetailsViewsTest : public testing::StoreTest {
   }
   void shot(const char* name) {
     drainEvents();
-    window.grabWindow().save(QStringLiteral("%1.png").arg(QLatin1String(name)));
-  }
-  static QQuickItem* named(QQuickItem* root, const QString& name) {
-    for (QQuickItem* child : root->childItems()) {
-      if (child->objectName() == name) return child;
-      if (QQuickItem* found = named(child, name)) return found;
-    }
-    return nullptr;
+    ui.window.grabWindow().save(QStringLiteral("%1.png").arg(QLatin1String(name)));
   }
   static QString textOf(QQuickItem* root, const QString& name) {
-    QQuickItem* item = named(root, name);
+    QQuickItem* item = findItem(root, name);
     return item ? item->property("text").toString() : QStringLiteral("<none>");
   }
   static bool shown(QQuickItem* item) { return item != nullptr && item->isVisible(); }
 
   Entity paris = makeEntity("e1", "Alice", {"u1"});
-  QQmlEngine engine;
-  QQuickWindow window;
-  std::vector<QQuickItem*> items;
+  QmlWindow ui{QSize(420, 900)};
 };
 
 TEST_F(DetailsViewsTest, AnotherEntitysPageShowsItsFactsActionsAndTheUsersCard) {
@@ -112,26 +90,26 @@ TEST_F(DetailsViewsTest, AnotherEntitysPageShowsItsFactsActionsAndTheUsersCard) 
   ASSERT_TRUE(state && state->subscribed());
   EXPECT_EQ(textOf(page, "name"), u"Alice");
   EXPECT_EQ(textOf(page, "coordinates"), u"48.8566, 2.3522");
-  EXPECT_FALSE(shown(named(page, "locationTile")));  // a plain zone
-  EXPECT_TRUE(shown(named(page, "sunEventsTile")));
+  EXPECT_FALSE(shown(findItem(page, "locationTile")));  // a plain zone
+  EXPECT_TRUE(shown(findItem(page, "sunEventsTile")));
   EXPECT_EQ(textOf(page, "tagCount"), u"2 tags");
-  EXPECT_TRUE(shown(named(page, "editAction")));
-  EXPECT_TRUE(shown(named(page, "deleteAction")));
-  EXPECT_TRUE(shown(named(page, "bottomBar")));
-  EXPECT_TRUE(named(page, "coordinatesTile")->property("active").toBool());
+  EXPECT_TRUE(shown(findItem(page, "editAction")));
+  EXPECT_TRUE(shown(findItem(page, "deleteAction")));
+  EXPECT_TRUE(shown(findItem(page, "bottomBar")));
+  EXPECT_TRUE(findItem(page, "coordinatesTile")->property("active").toBool());
   shot("details_page");
 }
 
 TEST_F(DetailsViewsTest, TheUsersOwnPageOnlyShares) {
   QQuickItem* page = load("EntityDetailsPage", {{"args", argsOf(*store->user(), true)}});
   ASSERT_TRUE(page);
-  EXPECT_TRUE(shown(named(page, "shareAction")));
-  EXPECT_FALSE(shown(named(page, "editAction")));
-  EXPECT_FALSE(shown(named(page, "deleteAction")));
-  EXPECT_FALSE(shown(named(page, "bottomBar")));
+  EXPECT_TRUE(shown(findItem(page, "shareAction")));
+  EXPECT_FALSE(shown(findItem(page, "editAction")));
+  EXPECT_FALSE(shown(findItem(page, "deleteAction")));
+  EXPECT_FALSE(shown(findItem(page, "bottomBar")));
   // No coordinates on a plain zone: "Not set", and the row takes no press.
-  EXPECT_TRUE(shown(named(page, "notSet")));
-  EXPECT_FALSE(named(page, "coordinatesTile")->property("active").toBool());
+  EXPECT_TRUE(shown(findItem(page, "notSet")));
+  EXPECT_FALSE(findItem(page, "coordinatesTile")->property("active").toBool());
   shot("details_page_me");
 }
 
@@ -163,10 +141,10 @@ TEST_F(DetailsViewsTest, TheCoordinateSheetChecksSavesWestAsWestAndKeepsARefusal
                                                         return std::optional<Entity>();
                                                       }())}});
   ASSERT_TRUE(sheet);
-  auto* input = named(sheet, "coordinatesInput");
+  auto* input = findItem(sheet, "coordinatesInput");
   ASSERT_TRUE(input);
   EXPECT_EQ(input->property("text").toString(), u"");
-  EXPECT_FALSE(shown(named(sheet, "clearButton")));
+  EXPECT_FALSE(shown(findItem(sheet, "clearButton")));
 
   QVariant ignored;
   input->setProperty("text", u"41.88"_qs);

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <core/location/timezone_model.h>
@@ -14,16 +11,18 @@
 
 #include "entity/add_entity_page_state.h"
 #include "entity/edit_entity_page_state.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "store_fixture.h"
 
 namespace meridale {
 namespace {
 
 using testing::drainEvents;
+using testing::findItem;
 using testing::finish;
 using testing::makeAccount;
 using testing::makeEntity;
+using testing::QmlWindow;
 
 // The pages over a signed-in store that the views' AppManager follows. Each test also leaves a
 // picture of the page in the build folder for people to look at.
@@ -37,43 +36,24 @@ class EntityPageViewsTest : public testing::StoreTest {
     cloud->autoAck = true;
     ASSERT_TRUE(finish(store->init(true)));
     AppManagerObject::instance()->setStore(store);
-    useAppQmlModule(engine);
-    window.resize(420, 760);
   }
   void TearDown() override {
-    delete page;
+    ui.clear();
     AppManagerObject::instance()->setStore(nullptr);
     StoreTest::TearDown();
   }
 
   QQuickItem* load(const QString& type, const QVariantMap& properties = {}) {
-    QQmlComponent component(&engine);
-    component.setData(
-        ("import QtQuick\nimport Meridale\n" + type + " { width: 420; height: 760 }").toUtf8(),
-        QUrl(QStringLiteral("p.qml")));
-    page = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
-    EXPECT_NE(page, nullptr) << component.errorString().toStdString();
-    if (page == nullptr) return nullptr;
-    page->setParentItem(window.contentItem());
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    page = ui.loadType(type, properties);
     drainEvents();
     return page;
   }
   void shot(const char* name) {
     drainEvents();
-    window.grabWindow().save(QStringLiteral("%1.png").arg(QLatin1String(name)));
-  }
-  static QQuickItem* named(QQuickItem* root, const QString& name) {
-    for (QQuickItem* child : root->childItems()) {
-      if (child->objectName() == name) return child;
-      if (QQuickItem* found = named(child, name)) return found;
-    }
-    return nullptr;
+    ui.window.grabWindow().save(QStringLiteral("%1.png").arg(QLatin1String(name)));
   }
 
-  QQmlEngine engine;
-  QQuickWindow window;
+  QmlWindow ui{QSize(420, 760)};
   QQuickItem* page = nullptr;
 };
 
@@ -100,8 +80,8 @@ TEST_F(EntityPageViewsTest, AddPageCardsShareOneTimeAndResetReturnsBothToNow) {
   ASSERT_TRUE(load("AddEntityPageWrapper"));
   auto* state = page->property("pageState").value<AddEntityPageState*>();
   ASSERT_NE(state, nullptr);
-  QQuickItem* preview = named(page, "previewCard");
-  QQuickItem* mine = named(page, "myCard");
+  QQuickItem* preview = findItem(page, "previewCard");
+  QQuickItem* mine = findItem(page, "myCard");
   ASSERT_TRUE(preview && mine);
   EXPECT_FALSE(preview->isVisible());  // no place chosen yet
   QQuickItem* myCard = mine->property("item").value<QQuickItem*>();
@@ -123,7 +103,7 @@ TEST_F(EntityPageViewsTest, AddPageCardsShareOneTimeAndResetReturnsBothToNow) {
   TimeControlsStore* shared = storeOf(placeCard);
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(storeOf(myCard), shared);
-  QQuickItem* reset = named(page, "whereReset");
+  QQuickItem* reset = findItem(page, "whereReset");
   ASSERT_NE(reset, nullptr);
   EXPECT_FALSE(reset->property("custom").toBool());
 

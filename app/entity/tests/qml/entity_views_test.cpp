@@ -1,60 +1,29 @@
 #include <gtest/gtest.h>
 #include <QDragEnterEvent>
 #include <QMimeData>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <test_support/event_loop.h>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 
 namespace meridale {
 namespace {
 
+using testing::descendants;
+
 class EntityViewsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    useAppQmlModule(engine);
-    window.resize(420, 700);
-  }
-
-  QQuickItem* load(const QByteArray& qml) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("e.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (item == nullptr) return nullptr;
-    item->setParentItem(window.contentItem());
-    item->setParent(window.contentItem());
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    return item;
-  }
-  static QList<QQuickItem*> descendants(QQuickItem* root) {
-    QList<QQuickItem*> out;
-    for (QQuickItem* child : root->childItems()) {
-      out.push_back(child);
-      out += descendants(child);
-    }
-    return out;
-  }
-  static QQuickItem* named(QQuickItem* root, const QString& name) {
-    for (QQuickItem* item : descendants(root))
-      if (item->objectName() == name) return item;
-    return nullptr;
-  }
+  QQuickItem* load(const QByteArray& qml) { return ui.load(qml); }
   void click(QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre.toPoint());
     testing::drainEvents();
   }
 
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui{QSize(420, 700)};
 };
 
 TEST_F(EntityViewsTest, SelectorsReportTheTappedKeyAndNoneForTheSelectedOne) {
@@ -67,9 +36,9 @@ TEST_F(EntityViewsTest, SelectorsReportTheTappedKeyAndNoneForTheSelectedOne) {
   EXPECT_EQ(order, (QStringList{"face1", "face2", "face3", "face4", "face5", "face6", "holiday",
                                 "birthday", "anniversary", "work", "school", "travel", "shopping",
                                 "sports"}));
-  click(named(icons, "icon_work"));
+  click(testing::findItem(icons, "icon_work"));
   icons->setProperty("selectedKey", "work");
-  click(named(icons, "icon_work"));
+  click(testing::findItem(icons, "icon_work"));
   ASSERT_EQ(changed.size(), 2);
   EXPECT_EQ(changed[0][0].toString(), "work");
   EXPECT_EQ(changed[1][0].toString(), "");
@@ -80,7 +49,7 @@ TEST_F(EntityViewsTest, SelectorsReportTheTappedKeyAndNoneForTheSelectedOne) {
   for (QQuickItem* item : descendants(colors))
     if (item->objectName().startsWith("color_")) ++count;
   EXPECT_EQ(count, 11);
-  click(named(colors, "color_tomato"));
+  click(testing::findItem(colors, "color_tomato"));
   ASSERT_EQ(colorChanged.size(), 1);
   EXPECT_EQ(colorChanged[0][0].toString(), "tomato");
 }
@@ -89,20 +58,20 @@ TEST_F(EntityViewsTest, TagsSectionTogglesBySubmitAndByChip) {
   QQuickItem* section = load("TagsSection { width: 400; tags: [\"trip\"] }");
   ASSERT_TRUE(section);
   QSignalSpy edited(section, SIGNAL(tagsEdited(QVariant)));
-  ASSERT_NE(named(section, "chip_trip"), nullptr);
-  EXPECT_FALSE(named(section, "addTagButton")->property("active").toBool());
+  ASSERT_NE(testing::findItem(section, "chip_trip"), nullptr);
+  EXPECT_FALSE(testing::findItem(section, "addTagButton")->property("active").toBool());
 
   auto* field = section->property("field").value<QQuickItem*>();
   field->forceActiveFocus();
-  for (const char c : std::string("Work Trip")) QTest::keyClick(&window, c);
+  for (const char c : std::string("Work Trip")) QTest::keyClick(&ui.window, c);
   EXPECT_EQ(field->property("text").toString(), "work-trip");
-  EXPECT_TRUE(named(section, "addTagButton")->property("active").toBool());
-  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_TRUE(testing::findItem(section, "addTagButton")->property("active").toBool());
+  QTest::keyClick(&ui.window, Qt::Key_Return);
   ASSERT_EQ(edited.size(), 1);
   EXPECT_EQ(edited[0][0].toStringList(), (QStringList{"trip", "work-trip"}));
   EXPECT_EQ(field->property("text").toString(), "");
 
-  click(named(section, "chip_trip"));
+  click(testing::findItem(section, "chip_trip"));
   ASSERT_EQ(edited.size(), 2);
   EXPECT_EQ(edited[1][0].toStringList(), QStringList{});
 }
@@ -111,7 +80,7 @@ TEST_F(EntityViewsTest, AvatarHighlightsOnlyForOneDroppablePicture) {
   QQuickItem* avatar =
       load("EntityPictureAvatar { x: 20; y: 20; formState: EditEntityPageState {} }");
   ASSERT_TRUE(avatar);
-  QQuickItem* overlay = named(avatar, "dragOverlay");
+  QQuickItem* overlay = testing::findItem(avatar, "dragOverlay");
   const QPoint at = avatar->mapToScene(QPointF(24, 24)).toPoint();
   struct Case {
     const char* name;
@@ -132,11 +101,11 @@ TEST_F(EntityViewsTest, AvatarHighlightsOnlyForOneDroppablePicture) {
     if (!c.urls.isEmpty()) data.setUrls(c.urls);
     if (!c.text.isEmpty()) data.setText(c.text);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(&window, &enter);
+    QCoreApplication::sendEvent(&ui.window, &enter);
     testing::drainEvents();
     EXPECT_EQ(overlay->isVisible(), c.highlighted) << c.name;
     QDragLeaveEvent leave;
-    QCoreApplication::sendEvent(&window, &leave);
+    QCoreApplication::sendEvent(&ui.window, &leave);
     testing::drainEvents();
     EXPECT_FALSE(overlay->isVisible()) << c.name;
   }

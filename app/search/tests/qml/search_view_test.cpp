@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,34 +12,21 @@
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "search/location_search_view_state.h"
 #include "support/search_fakes.h"
 
 namespace meridale {
 namespace {
 
+using testing::descendants;
+
 class SearchViewTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    log = testing::LogRecorder::install();
-    useAppQmlModule(engine);
-    window.resize(400, 700);
-  }
+  void SetUp() override { log = testing::LogRecorder::install(); }
   void TearDown() override { TazelLogger::resetForTesting(); }
 
-  QQuickItem* load(const QByteArray& qml) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("s.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (item == nullptr) return nullptr;
-    item->setParentItem(window.contentItem());
-    item->setParent(window.contentItem());
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    return item;
-  }
+  QQuickItem* load(const QByteArray& qml) { return ui.load(qml); }
   static LocationSearchViewState* stateOf(QQuickItem* view) {
     return view->property("searchState").value<LocationSearchViewState*>();
   }
@@ -59,23 +43,13 @@ class SearchViewTest : public ::testing::Test {
     std::ranges::sort(out, [](auto* a, auto* b) { return a->y() < b->y(); });
     return out;
   }
-  // Every item under `root` in the visual tree.
-  static QList<QQuickItem*> descendants(QQuickItem* root) {
-    QList<QQuickItem*> out;
-    for (QQuickItem* child : root->childItems()) {
-      out.push_back(child);
-      out += descendants(child);
-    }
-    return out;
-  }
   void click(QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre.toPoint());
   }
 
   std::shared_ptr<testing::LogRecorder> log;
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui{QSize(400, 700)};
 };
 
 TEST_F(SearchViewTest, PromptThenTilesAndATapReportsTheLocation) {
@@ -121,7 +95,7 @@ TEST_F(SearchViewTest, BackReportsTheOpeningLocation) {
 TEST_F(SearchViewTest, LongCountryListsStartCollapsedAndOpenOnTheToggle) {
   QQuickItem* view = load("LocationSearchView { width: 400; height: 2000 }");
   ASSERT_TRUE(view);
-  window.resize(400, 2000);
+  ui.window.resize(400, 2000);
   LocationSearchViewState* state = stateOf(view);
   state->setPlaceSearch(nullptr);
   state->textEdited("united states");

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <frames/frame_scheduler.h>
@@ -14,7 +11,7 @@
 #include <chrono>
 #include <memory>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "sheets/bottom_sheet_host.h"
 #include "ui/tazel_well_surface.h"
 #include "updates/quick_changelog_presenter.h"
@@ -40,51 +37,33 @@ class ChangelogViewsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     log = testing::LogRecorder::install();
-    useAppQmlModule(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Rectangle {
+    root = ui.create(R"(Rectangle {
   width: 400; height: 640
   color: Theme.colors.surfaceContainerLow
   property alias host: host
   BottomSheetHost { id: host; anchors.fill: parent; toolbarHeight: 32 }
-})",
-                      QUrl(QStringLiteral("root.qml")));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+})");
+    ASSERT_TRUE(root);
     host = root->property("host").value<BottomSheetHost*>();
     host->setScheduler(&frames);
-    root->setParentItem(window.contentItem());
-    window.resize(400, 640);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    presenter->setRoot(root.get());
+    ASSERT_TRUE(ui.show(root));
+    presenter->setRoot(root);
   }
   void TearDown() override {
-    root.reset();
+    ui.clear();
     TazelLogger::resetForTesting();
   }
 
-  // Items of sheets and popups hang in the item tree, not always among QObject children.
-  static QQuickItem* findIn(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems()) {
-      if (QQuickItem* found = findIn(child, name)) return found;
-    }
-    return nullptr;
-  }
   QQuickItem* find(const char* name) const {
-    return findIn(window.contentItem(), QString::fromLatin1(name));
+    return testing::findItem(ui.window.contentItem(), QString::fromLatin1(name));
   }
   QString textOf(const char* name) const {
     QQuickItem* item = find(name);
     return item ? item->property("text").toString() : QString();
   }
 
-  QQmlEngine engine;
-  QQuickWindow window;
-  std::unique_ptr<QQuickItem> root;
+  testing::QmlWindow ui{QSize(400, 640)};
+  QQuickItem* root = nullptr;
   BottomSheetHost* host = nullptr;
   FrameScheduler frames{FrameScheduler::Manual{}};
   std::shared_ptr<OneChangelog> changelogs = std::make_shared<OneChangelog>();
@@ -115,9 +94,7 @@ TEST_F(ChangelogViewsTest, TheLatestChangelogRisesInASheet) {
   ASSERT_TRUE(sheet);
   EXPECT_GT(sheet->height(), 100);
   EXPECT_EQ(textOf("whatsNewReleased"), "Released on December 5, 2026.");
-  if (qEnvironmentVariableIsSet("MERIDALE_SCREENSHOT_DIR")) {
-    window.grabWindow().save(qEnvironmentVariable("MERIDALE_SCREENSHOT_DIR") + "/whats_new.png");
-  }
+  testing::saveScreenshot(ui.window, "whats_new.png");
 }
 
 TEST_F(ChangelogViewsTest, NoChangelogShowsNothing) {
@@ -139,8 +116,7 @@ TEST_F(ChangelogViewsTest, AFailedReadShowsTheErrorDialogUntilItIsClosed) {
   EXPECT_FALSE(done);  // waits for the dialog
   if (qEnvironmentVariableIsSet("MERIDALE_SCREENSHOT_DIR")) {
     QTest::qWait(300);
-    window.grabWindow().save(qEnvironmentVariable("MERIDALE_SCREENSHOT_DIR") +
-                             "/changelog_error.png");
+    testing::saveScreenshot(ui.window, "changelog_error.png");
   }
   auto* close = qobject_cast<TazelWellSurface*>(find("changelogErrorClose"));
   ASSERT_TRUE(close);
