@@ -1,7 +1,4 @@
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
@@ -15,7 +12,7 @@
 #include <test_support/run_task.h>
 
 #include "account_context.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 
 namespace meridale {
 namespace {
@@ -37,18 +34,9 @@ TEST(AccountPageEmulatorTest, AnUnlinkTheServiceRefusesShowsItsError) {
   }
   AccountContext::instance()->setAuth(&auth, {"password", "google.com"});
 
-  QQmlEngine engine;
-  useAppQmlModule(engine);
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nimport Meridale\nAccountPage { width: 420; height: 900 }",
-                    QUrl(QStringLiteral("account.qml")));
-  std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
-  ASSERT_TRUE(page) << component.errorString().toStdString();
-  QQuickWindow window;
-  window.resize(420, 900);
-  page->setParentItem(window.contentItem());
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  testing::QmlWindow ui(QSize(420, 900));
+  QQuickItem* page = ui.loadType("AccountPage");
+  ASSERT_TRUE(page);
 
   auto* dialog = page->findChild<QObject*>(QStringLiteral("unlinkDialog"));
   ASSERT_NE(dialog, nullptr);
@@ -59,7 +47,7 @@ TEST(AccountPageEmulatorTest, AnUnlinkTheServiceRefusesShowsItsError) {
   auto* line = page->findChild<QQuickItem*>(QStringLiteral("unlinkError"));
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->property("text").toString(), page->property("unlinkError").toString());
-  page.reset();
+  delete page;
   AccountContext::instance()->setAuth(nullptr, {});
 }
 

@@ -1,8 +1,5 @@
 #include <QJSValue>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
@@ -12,7 +9,7 @@
 
 #include "account_context.h"
 #include "app_router.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "shell/router.h"
 
 namespace meridale {
@@ -25,15 +22,6 @@ RouteDefinition route(std::string path, std::vector<RouteDefinition> children = 
   r.view = "NotBuiltYet";
   r.children = std::move(children);
   return r;
-}
-
-// Through the item tree: rows made by a Repeater are not the page's object children.
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-  if (item->objectName() == name) return item;
-  for (auto* child : item->childItems()) {
-    if (auto* found = findItem(child, name)) return found;
-  }
-  return nullptr;
 }
 
 // "Link with Email" on the account page, over a router of the two shells.
@@ -56,20 +44,12 @@ TEST(AccountPageLinkTest, LinkWithEmailPushesTheSignInPageToLinkAndPopsNothing) 
                    QVariantList{QVariantMap{{"id", "password"}, {"label", "Link with Email"}}}}},
       AccountContext::Verified);
 
-  QQmlEngine engine;
-  useAppQmlModule(engine);
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nimport Meridale\nAccountPage { width: 420; height: 900 }",
-                    QUrl(QStringLiteral("account.qml")));
-  std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
-  ASSERT_TRUE(page) << component.errorString().toStdString();
-  QQuickWindow window;
-  window.resize(420, 900);
-  page->setParentItem(window.contentItem());
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  testing::QmlWindow ui(QSize(420, 900));
+  QQuickItem* page = ui.loadType("AccountPage");
+  ASSERT_TRUE(page);
 
-  auto* row = findItem(page.get(), QStringLiteral("available_password"));
+  // Through the item tree: rows made by a Repeater are not the page's object children.
+  auto* row = testing::findItem(page, QStringLiteral("available_password"));
   ASSERT_NE(row, nullptr);
   row->property("tap").value<QJSValue>().call();
   EXPECT_EQ(router->location(), "/sign-in");
@@ -85,7 +65,7 @@ TEST(AccountPageLinkTest, LinkWithEmailPushesTheSignInPageToLinkAndPopsNothing) 
   // Again, with the account page gone while the sign-in page is up.
   row->property("tap").value<QJSValue>().call();
   EXPECT_EQ(router->location(), "/sign-in");
-  page.reset();
+  delete page;
   router->pop();
   QTest::qWait(20);
   EXPECT_EQ(router->location(), "/settings/account");

@@ -1,8 +1,5 @@
 #include <QJSValue>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,7 +17,7 @@
 #include "clock_widget_state.h"
 #include "demo_page_state.h"
 #include "entity_card_state.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "sunlight_slider_item.h"
 
 namespace meridale {
@@ -30,7 +27,6 @@ namespace {
 class DemoPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    useAppQmlModule(engine);
     settings = &boxes->openBox("settings");
     general = &boxes->openBox("general");
     EntityCardState::setDefaultSettingsBox(settings);
@@ -52,20 +48,13 @@ class DemoPageTest : public ::testing::Test {
     services.draw = [](int) { return 0; };
     DemoTour::setServices(std::move(services));
 
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Meridale\nDemoPage { width: 420; height: 820 }",
-                      QUrl(QStringLiteral("demo.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    window.resize(420, 820);
-    root->setParentItem(window.contentItem());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    root = ui.loadType("DemoPage");
+    ASSERT_NE(root, nullptr);
     state = root->property("pageState").value<DemoPageState*>();
     ASSERT_NE(state, nullptr);
   }
   void TearDown() override {
-    delete root;
+    ui.clear();
     DemoTour::setServices({});
     EntityCardState::setDefaultSettingsBox(nullptr);
     ClockWidgetState::setDefaultSettingsBox(nullptr);
@@ -92,9 +81,9 @@ class DemoPageTest : public ::testing::Test {
     const double y = slider->height() - 6;
     const QPoint from = slider->mapToScene(QPointF(slider->width() * 0.4, y)).toPoint();
     const QPoint to = slider->mapToScene(QPointF(slider->width() * 0.6, y)).toPoint();
-    QTest::mousePress(&window, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= 5; ++i) QTest::mouseMove(&window, from + (to - from) * i / 5);
-    QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+    QTest::mousePress(&ui.window, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 5; ++i) QTest::mouseMove(&ui.window, from + (to - from) * i / 5);
+    QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, to);
   }
   std::string step() const { return state->stepName().toStdString(); }
   bool nextEnabled() const { return item("demoNextButton")->property("active").toBool(); }
@@ -104,8 +93,7 @@ class DemoPageTest : public ::testing::Test {
   Box* general = nullptr;
   std::vector<std::string> shown;
   std::vector<std::string> events;
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui{QSize(420, 820)};
   QQuickItem* root = nullptr;
   DemoPageState* state = nullptr;
 };
@@ -157,7 +145,7 @@ TEST_F(DemoPageTest, EachStepHintsItsCardTakesInputOnlyWhereItMayAndNextLeadsOn)
 
   QSignalSpy navigate(state, &DemoPageState::navigate);
   auto* next = item("demoNextButton");
-  QTest::mouseClick(&window, Qt::LeftButton, {},
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {},
                     next->mapToScene(QPointF(next->width() / 2, next->height() / 2)).toPoint());
   ASSERT_TRUE(!navigate.isEmpty() || navigate.wait(2000));
   EXPECT_EQ(navigate.first().at(0).toString(), "/accessibility");
@@ -169,10 +157,10 @@ TEST_F(DemoPageTest, EachStepHintsItsCardTakesInputOnlyWhereItMayAndNextLeadsOn)
 TEST_F(DemoPageTest, HintsRestWhileTheCardIsHeld) {
   auto* card = item("myEntityCard");
   const QPoint inside = card->mapToScene(QPointF(card->width() / 2, 30)).toPoint();
-  QTest::mousePress(&window, Qt::LeftButton, {}, inside);
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, inside);
   EXPECT_FALSE(nudging("myCard"));
   EXPECT_FALSE(handShown("myCard", "slider-drag-hint-hand"));
-  QTest::mouseRelease(&window, Qt::LeftButton, {}, inside);
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, inside);
   EXPECT_TRUE(nudging("myCard"));
 }
 

@@ -14,6 +14,7 @@
 #include "app_router.h"
 #include "app_shell.h"
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 
 namespace meridale {
 namespace {
@@ -24,14 +25,6 @@ RouteDefinition route(std::string path) {
   r.name = path;
   r.view = "NotBuiltYet";
   return r;
-}
-
-QQuickItem* find(QQuickItem* item, const QString& objectName) {
-  if (item->objectName() == objectName) return item;
-  for (auto* child : item->childItems()) {
-    if (auto* found = find(child, objectName)) return found;
-  }
-  return nullptr;
 }
 
 // The root view over a small router, with the shell's state set by hand.
@@ -67,7 +60,7 @@ class RootViewTest : public ::testing::Test {
     shell_->setActions({});
   }
   bool shown(const char* name) {
-    QQuickItem* item = find(root.get(), name);
+    QQuickItem* item = testing::findItem(root.get(), name);
     return item != nullptr && item->isVisible();
   }
 
@@ -82,7 +75,7 @@ class RootViewTest : public ::testing::Test {
 TEST_F(RootViewTest, TrayModeRemovesTheWindowButtonsAndTheDragStripLive) {
   EXPECT_TRUE(shown("windowButtons"));
   EXPECT_TRUE(shown("dragStrip"));
-  EXPECT_EQ(find(root.get(), "dragStrip")->height(), 40);
+  EXPECT_EQ(testing::findItem(root.get(), "dragStrip")->height(), 40);
   shell_->setTrayMode(true);
   EXPECT_FALSE(shown("windowButtons"));
   EXPECT_FALSE(shown("dragStrip"));
@@ -115,11 +108,11 @@ TEST_F(RootViewTest, AFailedStartShowsTheErrorInFullAndScrolls) {
   const QString error = QString("Box store could not open: ") + QString("line\n").repeated(200);
   shell_->setFailed(error);
   testing::drainEvents();
-  auto* scroll = find(root.get(), "failureScroll");
+  auto* scroll = testing::findItem(root.get(), "failureScroll");
   ASSERT_TRUE(scroll);
   EXPECT_TRUE(scroll->isVisible());
   EXPECT_GT(scroll->property("contentHeight").toReal(), scroll->height());
-  EXPECT_FALSE(find(root.get(), "routerView")->isVisible());
+  EXPECT_FALSE(testing::findItem(root.get(), "routerView")->isVisible());
   shell_->setRunning();
 }
 

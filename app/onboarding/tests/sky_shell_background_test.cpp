@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "sky_shell_background_state.h"
 
 namespace meridale {
@@ -134,23 +131,11 @@ TEST(SkyShellBackgroundStateTest, NothingHappensOnceDisposed) {
 class SkyShellBackgroundViewTest : public ::testing::Test {
  protected:
   QQuickItem* show(const char* qml) {
-    useAppQmlModule(engine);
-    QQmlComponent component(&engine);
-    component.setData(QByteArray("import QtQuick\nimport Meridale\n") + qml,
-                      QUrl(QStringLiteral("view.qml")));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    EXPECT_TRUE(root) << component.errorString().toStdString();
-    if (!root) return nullptr;
-    root->setParentItem(window.contentItem());
-    window.resize(400, 800);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem* root = ui.load(qml);
     QCoreApplication::processEvents();
-    return root.get();
+    return root;
   }
-  QQmlEngine engine;
-  QQuickWindow window;
-  std::unique_ptr<QQuickItem> root;
+  testing::QmlWindow ui{QSize(400, 800)};
 };
 
 TEST_F(SkyShellBackgroundViewTest, PagesFindTheSkyBesideTheirStackAndTheSunFollowsTheRoute) {
@@ -217,7 +202,7 @@ TEST_F(SkyShellBackgroundViewTest, SignInPageTogglesConsentByItsRowAndShowsFailu
   EXPECT_FALSE(state->property("consent").toBool());
   EXPECT_FALSE(row->property("checked").toBool());
   const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
-  QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre.toPoint());
   EXPECT_TRUE(state->property("consent").toBool());
   EXPECT_TRUE(row->property("checked").toBool());
 

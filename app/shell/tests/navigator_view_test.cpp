@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
@@ -11,7 +8,7 @@
 #include <test_support/event_loop.h>
 
 #include "app_router.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "shell/router.h"
 
 namespace meridale {
@@ -32,7 +29,6 @@ RouteDefinition route(std::string path, std::string view, PageKind kind = PageKi
 class NavigatorViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    useAppQmlModule(engine);
     ShellDefinition onboarding{
         "onboarding", "", {}, {route("/welcome", "NotBuiltYet", PageKind::zoom)}};
     ShellDefinition main{
@@ -46,28 +42,18 @@ class NavigatorViewTest : public ::testing::Test {
         Router::Options{.initialLocation = "/home"});
     AppRouter::instance()->setRouter(router);
 
-    QQmlComponent component(&engine);
-    component.setData("import Meridale\nRouterView { animated: false }", QUrl("r.qml"));
-    view.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(view) << component.errorString().toStdString();
-    window.resize(360, 640);
-    view->setParentItem(window.contentItem());
+    view = ui.create("RouterView { animated: false }");
+    ASSERT_TRUE(view);
     view->setSize(QSizeF(360, 640));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(ui.show(view));
   }
   void TearDown() override {
-    view.reset();
+    ui.clear();
     AppRouter::instance()->setRouter(nullptr);
   }
 
-  QQuickItem* navigator(const QString& name) { return find(view.get(), "navigator-" + name); }
-  static QQuickItem* find(QQuickItem* item, const QString& objectName) {
-    if (item->objectName() == objectName) return item;
-    for (auto* child : item->childItems()) {
-      if (auto* found = find(child, objectName)) return found;
-    }
-    return nullptr;
+  QQuickItem* navigator(const QString& name) {
+    return testing::findItem(view, "navigator-" + name);
   }
   QStringList keys(const QString& name) { return navigator(name)->property("keys").toStringList(); }
   // The text of the page on top of a navigator.
@@ -78,10 +64,9 @@ class NavigatorViewTest : public ::testing::Test {
     return shown ? shown->property("title").toString() : QString();
   }
 
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui{QSize(360, 640), "import Meridale\n"};
   std::shared_ptr<Router> router;
-  std::unique_ptr<QQuickItem> view;
+  QQuickItem* view = nullptr;
 };
 
 TEST_F(NavigatorViewTest, EachNavigatorShowsItsShellsPagesAndRoutesWithoutAViewShowTheirName) {

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 #include <string>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 
 namespace meridale {
 namespace {
@@ -17,24 +14,19 @@ namespace {
 // the service fails with the unknown error.
 class SignInViewTest : public ::testing::Test {
  protected:
+  // The view replaces the one shown before.
   QQuickItem* show(const char* qml, int width = 420, int height = 900) {
-    useAppQmlModule(engine);
-    QQmlComponent component(&engine);
-    component.setData(QByteArray("import QtQuick\nimport Meridale\n") + qml,
-                      QUrl(QStringLiteral("view.qml")));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    EXPECT_TRUE(root) << component.errorString().toStdString();
+    QQuickItem* previous = root;
+    root = ui.create(qml);
+    delete previous;
     if (!root) return nullptr;
-    root->setParentItem(window.contentItem());
     root->setWidth(width);
-    window.resize(width, height);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    return root.get();
+    ui.window.resize(width, height);
+    return ui.show(root);
   }
   template <typename T = QQuickItem>
   T* find(const char* name, QObject* in = nullptr) {
-    return (in ? in : root.get())->findChild<T*>(QString::fromLatin1(name));
+    return (in ? in : root)->findChild<T*>(QString::fromLatin1(name));
   }
   QString text(const char* name, QObject* in = nullptr) {
     QObject* item = find<QObject>(name, in);
@@ -56,9 +48,8 @@ class SignInViewTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  QQmlEngine engine;
-  QQuickWindow window;
-  std::unique_ptr<QQuickItem> root;
+  testing::QmlWindow ui;
+  QQuickItem* root = nullptr;
 };
 
 TEST_F(SignInViewTest, HeadingAndSwitchFollowTheModeAndASwitchEmptiesTheForm) {
@@ -161,7 +152,7 @@ TEST_F(SignInViewTest, BlanksAreDroppedAsTypedAndAnUnknownFailureOffersItsDetail
   ASSERT_TRUE(form);
   QQuickItem* email = find("emailField", form);
   find("input", email)->forceActiveFocus();
-  for (const char c : std::string("ada @exa mple.com")) QTest::keyClick(&window, c);
+  for (const char c : std::string("ada @exa mple.com")) QTest::keyClick(&ui.window, c);
   EXPECT_EQ(email->property("text").toString(), "ada@example.com");
 
   // A password of blanks passes the form; the failure (no service here) shows in the line.
