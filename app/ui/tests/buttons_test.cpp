@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "themes/theme_object.h"
 #include "ui/tazel_well_surface.h"
 
@@ -20,22 +17,14 @@ const QColor kBase(0x33, 0x66, 0x99);
 
 class ButtonsTest : public ::testing::Test {
  protected:
-  void SetUp() override { useAppQmlModule(engine); }
-
   QQuickItem* load(const QByteArray& qml) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("b.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    QQuickItem* item = ui.create(qml);
     if (item == nullptr) return nullptr;
     for (auto* well : item->findChildren<TazelWellSurface*>()) well->setScheduler(&frames);
     if (auto* well = qobject_cast<TazelWellSurface*>(item)) well->setScheduler(&frames);
-    window.setColor(Qt::white);
-    window.resize(300, 100);
-    item->setParentItem(window.contentItem());
-    item->setParent(window.contentItem());
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.setColor(Qt::white);
+    ui.window.resize(300, 100);
+    ui.show(item);
     frames.advanceFrames(200ms);
     return item;
   }
@@ -43,11 +32,10 @@ class ButtonsTest : public ::testing::Test {
     if (auto* well = qobject_cast<TazelWellSurface*>(item)) return well;
     return item->property("well").value<TazelWellSurface*>();
   }
-  ThemeColors colors() { return ThemeObject::of(&engine)->colors(); }
+  ThemeColors colors() { return ThemeObject::of(&ui.engine)->colors(); }
 
-  QQmlEngine engine;
   FrameScheduler frames{FrameScheduler::Manual{}};
-  QQuickWindow window;
+  testing::QmlWindow ui;
 };
 
 TEST_F(ButtonsTest, DisabledTextButtonIgnoresItsColours) {
@@ -57,7 +45,7 @@ TEST_F(ButtonsTest, DisabledTextButtonIgnoresItsColours) {
   TazelWellSurface* well = wellOf(button);
   EXPECT_FALSE(well->active());
   EXPECT_EQ(well->fill(), well->disabledColor());
-  EXPECT_EQ(well->disabledColor().alpha(), ThemeObject::of(&engine)->dark() ? 0x62 : 0x61);
+  EXPECT_EQ(well->disabledColor().alpha(), ThemeObject::of(&ui.engine)->dark() ? 0x62 : 0x61);
   EXPECT_EQ(button->property("foreground").value<QColor>(), colors().surface);
   // Padding 12 and 16 around an 18-pixel icon, a 4-pixel gap and the label.
   EXPECT_GT(button->implicitWidth(), 12 + 18 + 4 + 12);
@@ -71,7 +59,7 @@ TEST_F(ButtonsTest, EnabledTextButtonUsesItsColoursAndShrinksItsLabel) {
     backgroundColor: "#336699"; action: function() { taps++ } })");
   ASSERT_TRUE(button);
   TazelWellSurface* well = wellOf(button);
-  QTest::mouseMove(&window, QPoint(299, 99));  // away from the button
+  QTest::mouseMove(&ui.window, QPoint(299, 99));  // away from the button
   frames.advanceFrames(200ms);
   EXPECT_EQ(well->fill(), kBase);
   EXPECT_EQ(button->property("foreground").value<QColor>(), colors().primary);
@@ -81,7 +69,7 @@ TEST_F(ButtonsTest, EnabledTextButtonUsesItsColoursAndShrinksItsLabel) {
       EXPECT_LE(child->width(), 80 - 24);
     }
   }
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(40, 20));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(40, 20));
   EXPECT_EQ(button->property("taps").toInt(), 1);
 }
 
@@ -118,7 +106,7 @@ TEST_F(ButtonsTest, LoadingButtonMakesRoomForTheSpinnerAndStopsAtOnce) {
   EXPECT_EQ(loadingWidth - idle->implicitWidth(), 16 + 8);
   TazelWellSurface* idleWell = wellOf(idle);
   EXPECT_TRUE(idleWell->active());
-  QTest::mouseMove(&window, QPoint(20, 20));
+  QTest::mouseMove(&ui.window, QPoint(20, 20));
   idle->setProperty("loading", true);
   EXPECT_FALSE(idleWell->active());
   EXPECT_EQ(idleWell->targetFill(), kBase);

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "grab.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "ui/layout_items.h"
 #include "ui/sun_painter.h"
 #include "ui/svg_id_color_mapper.h"
@@ -18,32 +15,21 @@ namespace {
 class PaintersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    useAppQmlModule(engine);
-    window.resize(400, 400);
-    window.setColor(Qt::black);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.resize(400, 400);
+    ui.window.setColor(Qt::black);
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
   }
-  QQuickItem* load(const QByteArray& qml) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("t.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (item == nullptr) return nullptr;
-    item->setParentItem(window.contentItem());
-    item->setParent(window.contentItem());
-    return item;
-  }
+  QQuickItem* load(const QByteArray& qml) { return ui.load(qml); }
 
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui;
 };
 
 TEST_F(PaintersTest, SunIsSolidInsideWithAHaloOutsideAndBlursOncePerSize) {
   auto* sun =
       qobject_cast<SunPainter*>(load("SunPainter { x: 150; y: 150; width: 100; height: 100 }"));
   ASSERT_TRUE(sun);
-  QImage frame = window.grabWindow();
+  QImage frame = ui.window.grabWindow();
   EXPECT_EQ(logicalPixel(frame, 200, 200), 0xFFFFFEB0u);
   EXPECT_EQ(logicalPixel(frame, 200, 152), 0xFFFFFEB0u);
   // 15 past the edge: a glow, dimmer than the disc; 3 sigma past it: nothing.
@@ -54,7 +40,7 @@ TEST_F(PaintersTest, SunIsSolidInsideWithAHaloOutsideAndBlursOncePerSize) {
 
   EXPECT_EQ(sun->tints(), 1);
   sun->setColor(QColor(0, 200, 255));
-  frame = window.grabWindow();
+  frame = ui.window.grabWindow();
   EXPECT_EQ(logicalPixel(frame, 200, 200), qRgb(0, 200, 255));
   // The halo follows the new colour too.
   EXPECT_LT(qRed(logicalPixel(frame, 200, 265)), 2);
@@ -64,15 +50,15 @@ TEST_F(PaintersTest, SunIsSolidInsideWithAHaloOutsideAndBlursOncePerSize) {
   // A repaint in the same colour tints nothing.
   sun->update();
   sun->setX(151);
-  window.grabWindow();
+  ui.window.grabWindow();
   EXPECT_EQ(sun->tints(), 2);
   // A wide box: the radius follows the width, so the disc overflows above and below.
   sun->setSize(QSizeF(100, 40));
-  frame = window.grabWindow();
+  frame = ui.window.grabWindow();
   EXPECT_EQ(logicalPixel(frame, 200, 152), qRgb(0, 200, 255));
   EXPECT_EQ(sun->blurs(), 1);
   sun->setSize(QSizeF(60, 60));
-  window.grabWindow();
+  ui.window.grabWindow();
   EXPECT_EQ(sun->blurs(), 2);
 }
 
@@ -86,7 +72,7 @@ TEST_F(PaintersTest, RoundedIconsTheFontLacksAreDrawnInTheIconColour) {
     auto* svg = icon->findChild<TazelSvg*>();
     ASSERT_TRUE(svg) << name;
     EXPECT_EQ(svg->error(), QString()) << name;
-    const QImage frame = logicalCopy(window.grabWindow(), QRect(10, 10, 48, 48));
+    const QImage frame = logicalCopy(ui.window.grabWindow(), QRect(10, 10, 48, 48));
     int red = 0;
     for (int y = 0; y < frame.height(); ++y) {
       for (int x = 0; x < frame.width(); ++x) red += frame.pixel(x, y) == qRgb(255, 0, 0);
@@ -147,10 +133,10 @@ TEST_F(PaintersTest, SvgItemDrawsMappedColoursAndNothingWhenMalformed) {
   ASSERT_TRUE(svg);
   svg->setData(
       R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect id="box" width="10" height="10" fill="#ff0000"/></svg>)");
-  EXPECT_EQ(window.grabWindow().pixel(50, 50), qRgb(0, 255, 0));
+  EXPECT_EQ(ui.window.grabWindow().pixel(50, 50), qRgb(0, 255, 0));
   svg->setData("<svg><rect></svg>");
   EXPECT_FALSE(svg->error().isEmpty());
-  EXPECT_EQ(window.grabWindow().pixel(50, 50), qRgb(0, 0, 0));
+  EXPECT_EQ(ui.window.grabWindow().pixel(50, 50), qRgb(0, 0, 0));
 }
 
 TEST(LayoutHelpersTest, PinnedHeaderGeometry) {
@@ -199,7 +185,7 @@ TEST_F(PaintersTest, PlatformSpacingFollowsItsParentsAxis) {
   ASSERT_TRUE(column);
   column->polish();
   QCoreApplication::processEvents();
-  window.grabWindow();
+  ui.window.grabWindow();
   EXPECT_EQ(column->findChild<QQuickItem*>("below")->y(), 26);
   delete column;
   for (const Case& c : cases) {
@@ -230,7 +216,7 @@ TEST_F(PaintersTest, ChildChangeListenerCallsBackOnFirstFrameAndOnMovesOnly) {
   EXPECT_EQ(moved.count(), 2);
   // Frames of the window do the same check.
   listener->setX(60);
-  window.grabWindow();
+  ui.window.grabWindow();
   QTRY_COMPARE(moved.count(), 3);
 }
 

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
 #include "grab.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "themes/theme_object.h"
 #include "ui/async_errors.h"
 #include "ui/tazel_well_surface.h"
@@ -75,47 +72,36 @@ TEST(WellFillTest, StateOverridesAndBaseColours) {
 // A white window with one well of 100 × 40 at its top left, on a manual scheduler.
 class WellTest : public ::testing::Test {
  protected:
-  void SetUp() override { useAppQmlModule(engine); }
   void TearDown() override { setUnhandledAsyncErrorHook({}); }
 
   TazelWellSurface* load(const QByteArray& properties) {
-    QQmlComponent component(&engine);
-    component.setData(
-        "import QtQuick\nimport Meridale\nTazelWell { width: 100; height: 40\n"
-        "property int taps: 0\n" +
-            properties + "\n}",
-        QUrl(QStringLiteral("well.qml")));
-    auto* well = qobject_cast<TazelWellSurface*>(component.create());
-    EXPECT_NE(well, nullptr) << component.errorString().toStdString();
+    auto* well = qobject_cast<TazelWellSurface*>(ui.create(
+        "TazelWell { width: 100; height: 40\nproperty int taps: 0\n" + properties + "\n}"));
     if (well == nullptr) return nullptr;
     well->setScheduler(&frames);
-    window.setColor(kWhite);
-    window.resize(100, 40);
-    well->setParentItem(window.contentItem());
-    well->setParent(window.contentItem());
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.setColor(kWhite);
+    ui.window.resize(100, 40);
+    ui.show(well);
     return well;
   }
-  ThemeData& theme() { return const_cast<ThemeData&>(ThemeObject::of(&engine)->current()); }
-  QColor hoverColor() { return ThemeObject::of(&engine)->current().touchFeedback.hoverColor; }
-  QColor splashColor() { return ThemeObject::of(&engine)->current().touchFeedback.splashColor; }
+  ThemeData& theme() { return const_cast<ThemeData&>(ThemeObject::of(&ui.engine)->current()); }
+  QColor hoverColor() { return ThemeObject::of(&ui.engine)->current().touchFeedback.hoverColor; }
+  QColor splashColor() { return ThemeObject::of(&ui.engine)->current().touchFeedback.splashColor; }
   void settle() { frames.advanceFrames(200ms); }
 
-  QQmlEngine engine;
   FrameScheduler frames{FrameScheduler::Manual{}};
-  QQuickWindow window;
+  testing::QmlWindow ui;
 };
 
 TEST_F(WellTest, QuickClickShowsPressedForAHundredMillisecondsThenHover) {
   TazelWellSurface* well = load("action: function() { taps++ }");
   ASSERT_TRUE(well);
-  QTest::mouseMove(&window, QPoint(50, 20));
+  QTest::mouseMove(&ui.window, QPoint(50, 20));
   settle();
   ASSERT_TRUE(well->hovered());
   EXPECT_EQ(well->fill(), hoverColor());
-  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 20));
-  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
   EXPECT_EQ(well->property("taps").toInt(), 1);
   frames.advanceFrames(90ms);
   EXPECT_TRUE(well->pressed());
@@ -130,14 +116,14 @@ TEST_F(WellTest, LongHoldReleasesAtOnceAndFillAnimatesOverSeventyFiveMillisecond
   TazelWellSurface* well = load("action: function() { taps++ }\ncolor: \"blue\"");
   ASSERT_TRUE(well);
   EXPECT_EQ(well->fill(), kBlue);
-  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
   frames.advanceFrames(frames.frameInterval());
   const QColor partway = well->fill();
   EXPECT_NE(partway, kBlue);
   EXPECT_NE(partway, well->targetFill());
   frames.advanceFrames(300ms);
   EXPECT_EQ(well->fill(), well->targetFill());
-  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
   EXPECT_FALSE(well->pressed());
   // Back to hover over the base: the theme's hover at alpha 0.25 on blue.
   QColor hover = hoverColor();
@@ -145,18 +131,18 @@ TEST_F(WellTest, LongHoldReleasesAtOnceAndFillAnimatesOverSeventyFiveMillisecond
   const QColor expected =
       QColor::fromRgbF(hover.redF() * 0.25f, hover.greenF() * 0.25f, hover.blueF() * 0.25f + 0.75f);
   settle();
-  const QColor pixel = logicalPixelColor(window.grabWindow(), 50, 20);
+  const QColor pixel = logicalPixelColor(ui.window.grabWindow(), 50, 20);
   EXPECT_NEAR(pixel.red(), expected.red(), 1);
   EXPECT_NEAR(pixel.green(), expected.green(), 1);
   EXPECT_NEAR(pixel.blue(), expected.blue(), 1);
-  EXPECT_EQ(logicalPixelColor(window.grabWindow(), 0, 0), kWhite);  // the superellipse's corner
+  EXPECT_EQ(logicalPixelColor(ui.window.grabWindow(), 0, 0), kWhite);  // the superellipse's corner
 }
 
 TEST_F(WellTest, RemovalDuringThePressedDelayIsQuiet) {
   TazelWellSurface* well = load("action: function() { taps++ }");
   ASSERT_TRUE(well);
-  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 20));
-  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
   ASSERT_TRUE(well->pressed());
   delete well;
   frames.advanceFrames(300ms);
@@ -179,7 +165,7 @@ TEST_F(WellTest, KeyboardActivatesWithoutThePressedLookAndErrorsGoToTheHook) {
     EXPECT_EQ(well->property("taps").toInt(), feedback++);
   });
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-    QTest::keyClick(&window, key);
+    QTest::keyClick(&ui.window, key);
   }
   EXPECT_EQ(well->property("taps").toInt(), 3);
   EXPECT_EQ(feedback, 3);
@@ -196,8 +182,8 @@ TEST_F(WellTest, WithoutActionTheWellIsInertAndShowsItsBase) {
   EXPECT_FALSE(well->isEnabled());  // and so disabled for assistive technology
   EXPECT_FALSE(well->activeFocusOnTab());
   EXPECT_EQ(well->cursor().shape(), Qt::ArrowCursor);
-  QTest::mouseMove(&window, QPoint(50, 20));
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseMove(&ui.window, QPoint(50, 20));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
   settle();
   EXPECT_FALSE(well->hovered());
   EXPECT_FALSE(well->pressed());
@@ -208,21 +194,21 @@ TEST_F(WellTest, DecorationsOwnColourWinsOverEveryState) {
   TazelWellSurface* well = load(
       "action: function() { taps++ }\ndecorationColor: \"blue\"\nshape: TazelWellSurface.Circle");
   ASSERT_TRUE(well);
-  QTest::mouseMove(&window, QPoint(50, 20));
-  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseMove(&ui.window, QPoint(50, 20));
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
   settle();
   EXPECT_EQ(well->fill(), kBlue);
-  EXPECT_EQ(logicalPixelColor(window.grabWindow(), 50, 20), kBlue);
-  EXPECT_EQ(logicalPixelColor(window.grabWindow(), 20, 20), kWhite);  // outside the circle
-  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(50, 20));
+  EXPECT_EQ(logicalPixelColor(ui.window.grabWindow(), 50, 20), kBlue);
+  EXPECT_EQ(logicalPixelColor(ui.window.grabWindow(), 20, 20), kWhite);  // outside the circle
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, QPoint(50, 20));
 }
 
 TEST_F(WellTest, FillFollowsTheTheme) {
   TazelWellSurface* well = load("action: function() { taps++ }");
   ASSERT_TRUE(well);
-  QTest::mouseMove(&window, QPoint(50, 20));
+  QTest::mouseMove(&ui.window, QPoint(50, 20));
   settle();
-  ThemeObject* themes = ThemeObject::of(&engine);
+  ThemeObject* themes = ThemeObject::of(&ui.engine);
   themes->setDark(!themes->dark());
   settle();
   EXPECT_EQ(well->fill(), themes->current().touchFeedback.hoverColor);

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "step_animations.h"
 #include "ui/zoom_curves.h"
 #include "ui/zoom_transition.h"
@@ -55,27 +52,17 @@ TEST(ZoomCurves, FourRoles) {
 
 class ZoomStackTest : public ::testing::Test {
  protected:
-  void SetUp() override { useAppQmlModule(engine); }
-
   QQuickItem* load(const QByteArray& qml) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Meridale\n" + qml,
-                      QUrl(QStringLiteral("z.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    QQuickItem* item = ui.create(qml);
     if (item == nullptr) return nullptr;
-    window.resize(100, 100);
-    window.setColor(Qt::white);
-    item->setParentItem(window.contentItem());
-    item->setParent(window.contentItem());
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.resize(100, 100);
+    ui.window.setColor(Qt::white);
+    ui.show(item);
     return item;
   }
 
   StepAnimations clock;
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui{{}, "import QtQuick\nimport QtQuick.Controls\nimport Meridale\n"};
 };
 
 const QByteArray kStack = R"(StackView {

@@ -19,6 +19,7 @@
 #include "frame/system_title.h"
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "shell/router.h"
 #include "window_testing/no_op_window.h"
 
@@ -141,12 +142,7 @@ class FrameFixture : public ::testing::Test {
   }
 
   static QQuickItem* find(QQuickItem* item, const QString& objectName) {
-    if (item == nullptr) return nullptr;
-    if (item->objectName() == objectName) return item;
-    for (auto* child : item->childItems()) {
-      if (auto* found = find(child, objectName)) return found;
-    }
-    return nullptr;
+    return findItem(item, objectName);
   }
   // The item's rectangle in window coordinates.
   static QRectF rectOf(QQuickItem* item) {
