@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 #include <QCoroSignal>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "step_animations.h"
 #include "ui/async_errors.h"
 #include "ui/tazel_async_button_state.h"
@@ -48,25 +45,18 @@ class Answer : public QObject {
 class AsyncButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    useAppQmlModule(engine);
     setUnhandledAsyncErrorHook([this](const QString& what) { errors << what; });
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Meridale\nTazelAsyncButton { text: \"Send\" }",
-                      QUrl(QStringLiteral("a.qml")));
-    button = qobject_cast<QQuickItem*>(component.create());
-    ASSERT_TRUE(button) << component.errorString().toStdString();
+    button = ui.create("TazelAsyncButton { text: \"Send\" }");
+    ASSERT_TRUE(button);
     qobject_cast<TazelWellSurface*>(button)->setScheduler(&frames);
     state = button->property("runner").value<TazelAsyncButtonState*>();
     state->setScheduler(&frames);
     state->setOperation(a.operation());
-    window.resize(200, 60);
-    button->setParentItem(window.contentItem());
-    button->setParent(window.contentItem());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.resize(200, 60);
+    ASSERT_TRUE(ui.show(button));
   }
   void TearDown() override { setUnhandledAsyncErrorHook({}); }
-  void tap() { QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20)); }
+  void tap() { QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(20, 20)); }
   // Whether the mark is in view once its slot has grown in (150 ms on Qt Quick's clock).
   bool shows(const char* name) {
     animations.step(200);
@@ -75,9 +65,8 @@ class AsyncButtonTest : public ::testing::Test {
   }
 
   StepAnimations animations;
-  QQmlEngine engine;
   FrameScheduler frames{FrameScheduler::Manual{}};
-  QQuickWindow window;
+  testing::QmlWindow ui;
   QQuickItem* button = nullptr;
   TazelAsyncButtonState* state = nullptr;
   Answer a;
@@ -161,7 +150,7 @@ TEST_F(AsyncButtonTest, QmlOperationRunsOnTap) {
                              "error",
                              {"Error: no network"}}}) {
     errors.clear();
-    QQmlComponent component(&engine);
+    QQmlComponent component(&ui.engine);
     component.setData(QByteArray("import QtQuick\nimport Meridale\nTazelAsyncButton { text: "
                                  "\"Send\"; width: 200; height: 60; operation: ") +
                           c.operation + " }",
@@ -172,7 +161,7 @@ TEST_F(AsyncButtonTest, QmlOperationRunsOnTap) {
     auto* runner = qml->property("runner").value<TazelAsyncButtonState*>();
     runner->setScheduler(&frames);
     button->setVisible(false);
-    qml->setParentItem(window.contentItem());
+    qml->setParentItem(ui.window.contentItem());
     tap();
     EXPECT_EQ(runner->state(), c.shown) << c.operation;
     animations.step(200);

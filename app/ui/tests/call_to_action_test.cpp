@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QCoroSignal>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include "grab.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "step_animations.h"
 #include "ui/async_errors.h"
 #include "ui/call_to_action.h"
@@ -125,25 +122,20 @@ class Gate : public QObject {
 class CallToActionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    useAppQmlModule(engine);
-    window.resize(300, 120);
-    window.setColor(Qt::black);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.resize(300, 120);
+    ui.window.setColor(Qt::black);
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
   }
   void TearDown() override { setUnhandledAsyncErrorHook({}); }
 
   QQuickItem* load(const QByteArray& qml) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("c.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    QQuickItem* item = ui.create(qml);
     if (item == nullptr) return nullptr;
     for (auto* well : item->findChildren<TazelWellSurface*>()) well->setScheduler(&frames);
     for (auto* p : item->findChildren<Pressable*>()) p->setScheduler(&frames);
     press(item)->setScheduler(&frames);
-    item->setParentItem(window.contentItem());
-    item->setParent(window.contentItem());
+    item->setParentItem(ui.window.contentItem());
     frames.advanceFrames(100ms);
     return item;
   }
@@ -158,9 +150,8 @@ class CallToActionTest : public ::testing::Test {
   }
 
   StepAnimations clock;
-  QQmlEngine engine;
   FrameScheduler frames{FrameScheduler::Manual{}};
-  QQuickWindow window;
+  testing::QmlWindow ui;
 };
 
 TEST_F(CallToActionTest, DesktopMetrics) {
@@ -191,7 +182,7 @@ TEST_F(CallToActionTest, SpinnerOnlyAfterAHundredMillisecondsOfWork) {
   QObject::connect(press(button), &TazelButtonPress::hapticGiven, [&] { ++haptics; });
   auto* pressable = button->findChild<Pressable*>();
 
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(haptics, 1);
   frames.advance(99ms);
@@ -203,17 +194,17 @@ TEST_F(CallToActionTest, SpinnerOnlyAfterAHundredMillisecondsOfWork) {
   EXPECT_EQ(pressable->opacity(), 0.5);
   EXPECT_FALSE(pressable->active());
   // Presses are ignored meanwhile and the press effect stays still.
-  QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, QPoint(20, 20));
   frames.advanceFrames(200ms);
   EXPECT_EQ(pressable->scale(), 1.0);
-  QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(calls, 1);
   emit gate.opened();
   QCoreApplication::processEvents();
   EXPECT_FALSE(press(button)->busy());
 
   // Work done within 100 ms never shows the spinner.
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(calls, 2);
   frames.advance(50ms);
   emit gate.opened();
@@ -234,7 +225,7 @@ TEST_F(CallToActionTest, FailedWorkEndsTheSpinnerAndReachesTheHook) {
       throw std::runtime_error("sync failed");
     }(&gate);
   });
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(20, 20));
   frames.advance(150ms);
   EXPECT_TRUE(press(button)->busy());
   emit gate.opened();
@@ -249,7 +240,7 @@ TEST_F(CallToActionTest, PromiseFromQmlShowsTheSpinnerUntilItSettles) {
     text: "Send"
     action: function() { return new Promise(function(resolve) { settle = resolve }) } })");
   ASSERT_TRUE(button);
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(20, 20));
   frames.advance(100ms);
   EXPECT_TRUE(press(button)->busy());
   button->property("settle").value<QJSValue>().call();
@@ -264,7 +255,7 @@ TEST_F(CallToActionTest, LoadingFromTheCallerIgnoresPressesAndDisabledGivesNoFee
   ASSERT_TRUE(loading);
   int haptics = 0;
   QObject::connect(press(loading), &TazelButtonPress::hapticGiven, [&] { ++haptics; });
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(loading->property("calls").toInt(), 0);
   EXPECT_TRUE(named(loading, "loading")->isVisible());
   EXPECT_TRUE(face(loading)->loading());
@@ -273,7 +264,7 @@ TEST_F(CallToActionTest, LoadingFromTheCallerIgnoresPressesAndDisabledGivesNoFee
   QQuickItem* disabled = load(R"(PrimaryButton { text: "Pay"; hapticFeedback: true })");
   ASSERT_TRUE(disabled);
   QObject::connect(press(disabled), &TazelButtonPress::hapticGiven, [&] { ++haptics; });
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(haptics, 0);
   EXPECT_TRUE(face(disabled)->disabled());
   EXPECT_EQ(face(disabled)->foreground().rgba(), 0xFF757575u);
@@ -286,7 +277,8 @@ TEST_F(CallToActionTest, KeyboardActivatesAndTheButtonIsAnAccessibleButton) {
   ASSERT_TRUE(button);
   auto* well = button->property("well").value<QQuickItem*>();
   well->forceActiveFocus();
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(&window, key);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+    QTest::keyClick(&ui.window, key);
   EXPECT_EQ(button->property("calls").toInt(), 3);
   QAccessibleInterface* access = QAccessible::queryAccessibleInterface(well);
   ASSERT_TRUE(access);
@@ -314,13 +306,13 @@ TEST_F(CallToActionTest, PaintedCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.qml);
-    QQmlComponent component(&engine);
+    QQmlComponent component(&ui.engine);
     component.setData(QByteArray("import QtQuick\nimport Meridale\n") + c.qml, QUrl("f.qml"));
     auto* item = qobject_cast<QQuickItem*>(component.create());
     ASSERT_TRUE(item) << component.errorString().toStdString();
     item->setSize(QSizeF(100, 100));
-    item->setParentItem(window.contentItem());
-    const QImage frame = window.grabWindow();
+    item->setParentItem(ui.window.contentItem());
+    const QImage frame = ui.window.grabWindow();
     auto near = [](QRgb a, QRgb b) {
       return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
              std::abs(qBlue(a) - qBlue(b)) <= 2;

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include "../../tests/step_animations.h"
 #include "dropdown/custom_dropdown_core.h"
 #include "dropdown/dropdown_layout.h"
 #include "popovers/overlay_layer.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "themes/theme_object.h"
 
 namespace meridale {
@@ -18,15 +15,11 @@ namespace {
 class DropdownViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    useAppQmlModule(engine);
-    window.resize(800, 700);
-    window.setColor(QColor(0x80, 0x80, 0x80));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Item {
+    ui.window.resize(800, 700);
+    ui.window.setColor(QColor(0x80, 0x80, 0x80));
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+    root = ui.create(R"(Item {
     anchors.fill: parent
     property alias dropdown: dropdown
     property alias overlayLayer: layer
@@ -43,16 +36,14 @@ Item {
         Text { text: "Pick a row" }
     }
     OverlayLayer { id: layer; anchors.fill: parent }
-})",
-                      QUrl(QStringLiteral("dropdown.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    root->setParentItem(window.contentItem());
+})");
+    ASSERT_NE(root, nullptr);
+    root->setParentItem(ui.window.contentItem());
     dropdown = root->property("dropdown").value<QQuickItem*>();
     layer = root->property("overlayLayer").value<OverlayLayer*>();
     core = dropdown->property("core").value<CustomDropdownCore*>();
   }
-  void TearDown() override { delete root; }
+  void TearDown() override { ui.clear(); }
   QStringList reports() const { return root->property("reports").toStringList(); }
   QQuickItem* route() const { return dropdown->property("route").value<QQuickItem*>(); }
   QQuickItem* routePart(const char* name) const { return route()->findChild<QQuickItem*>(name); }
@@ -65,7 +56,7 @@ Item {
   }
   void openWithKeyboard() {
     dropdown->findChild<QQuickItem*>("dropdownWell")->forceActiveFocus();
-    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(&ui.window, Qt::Key_Return);
     animations.step(400);
   }
   void setPhase(bool opening, qreal progress) {
@@ -74,8 +65,7 @@ Item {
   }
 
   StepAnimations animations;
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui;
   QQuickItem* root = nullptr;
   QQuickItem* dropdown = nullptr;
   OverlayLayer* layer = nullptr;
@@ -94,11 +84,11 @@ TEST_F(DropdownViewTest, EnterOpensItAndTheSelectedRowTakesFocusInItsColours) {
   QQuickItem* menu = routePart("menu");
   EXPECT_EQ(menu->position(), QPointF(20, 64));
   EXPECT_EQ(menu->height(), 360);
-  const QImage shot = window.grabWindow();
+  const QImage shot = ui.window.grabWindow();
   const QPointF inRow = selected->mapToScene(QPointF(selected->width() - 4, 18));
   EXPECT_EQ(shot.pixel(inRow.toPoint()), qRgb(255, 0, 0));
   // Down moves the focus to the next row.
-  QTest::keyClick(&window, Qt::Key_Down);
+  QTest::keyClick(&ui.window, Qt::Key_Down);
   EXPECT_TRUE(rowAt(4)->hasActiveFocus());
 }
 
@@ -132,7 +122,7 @@ TEST_F(DropdownViewTest, TheMenuOpensScrolledToTheSelectedRow) {
     QQuickItem* row = rowAt(c.row);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->mapToItem(list(), QPointF(0, 0)).y(), c.top);
-    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(700, 650));
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(700, 650));
     animations.step(400);
     ASSERT_EQ(layer->count(), 0);
   }
@@ -143,7 +133,7 @@ TEST_F(DropdownViewTest, APickReportsClosingThenTheValueAndTheBarrierOnlyCloses)
   QQuickItem* row = rowAt(5);
   ASSERT_NE(row, nullptr);
   const QPoint at = row->mapToScene(QPointF(40, 18)).toPoint();
-  QTest::mouseClick(&window, Qt::LeftButton, {}, at);
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, at);
   animations.step(400);
   EXPECT_EQ(reports(), (QStringList{"toggled true", "toggled false", "changed Row 5"}));
   EXPECT_EQ(layer->count(), 0);
@@ -151,7 +141,7 @@ TEST_F(DropdownViewTest, APickReportsClosingThenTheValueAndTheBarrierOnlyCloses)
   root->setProperty("reports", QStringList{});
   QMetaObject::invokeMethod(dropdown, "open");
   animations.step(400);
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(700, 650));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(700, 650));
   animations.step(400);
   EXPECT_EQ(reports(), (QStringList{"toggled true", "toggled false"}));
   EXPECT_EQ(layer->count(), 0);
@@ -170,16 +160,16 @@ TEST_F(DropdownViewTest, TheBackgroundGrowsFromOneRowAndTheClosedMenuHasFadedByA
   QMetaObject::invokeMethod(dropdown, "open");
   animations.step(400);
   QQuickItem* menu = routePart("menu");
-  const QColor surface = ThemeObject::of(&engine)->colors().surface;
+  const QColor surface = ThemeObject::of(&ui.engine)->colors().surface;
   const qreal right = menu->x() + menu->width() - 3;
 
-  QImage shot = window.grabWindow();
+  QImage shot = ui.window.grabWindow();
   EXPECT_EQ(QColor(shot.pixel(right, menu->y() + 200)), surface);
   // Elevation-2 shadows under the bottom edge, darker than the window.
   EXPECT_LT(qRed(shot.pixel(right - 20, menu->y() + menu->height() + 1)), 0x80);
 
   setPhase(true, 0.25);  // faded in, not grown yet
-  shot = window.grabWindow();
+  shot = ui.window.grabWindow();
   EXPECT_EQ(QColor(shot.pixel(right, menu->y() + 30)), surface);
   const QRgb below = shot.pixel(right, menu->y() + 120);
   EXPECT_NEAR(qRed(below), 0x80, 1);

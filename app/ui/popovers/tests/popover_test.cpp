@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <chrono>
@@ -12,7 +9,7 @@
 #include "popovers/anchored_overlay_controller.h"
 #include "popovers/anchored_overlay_entry.h"
 #include "popovers/overlay_layer.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 
 namespace meridale {
 namespace {
@@ -23,21 +20,17 @@ class PopoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AnchoredOverlayController::setDefaultScheduler(&frames);
-    useAppQmlModule(engine);
-    window.resize(800, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.resize(800, 600);
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
   }
   void TearDown() override {
-    delete root;
+    ui.clear();
     AnchoredOverlayController::setDefaultScheduler(nullptr);
   }
   // A page with an anchor at (390, 100), 20 × 20, and the overlay layer over it.
   void load(const QByteArray& options) {
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Item {
+    root = ui.create(R"(Item {
     anchors.fill: parent
     property alias overlay: overlay
     property alias overlayLayer: layer
@@ -46,14 +39,13 @@ Item {
         x: 390; y: 100; width: 20; height: 20
         anchor: Component { Rectangle { color: "blue" } }
         content: Component { Rectangle { implicitWidth: 200; implicitHeight: 100; color: "green" } }
-        )" + options + R"(
+        )" + options +
+                     R"(
     }
     OverlayLayer { id: layer; anchors.fill: parent }
-})",
-                      QUrl(QStringLiteral("test.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    root->setParentItem(window.contentItem());
+})");
+    ASSERT_NE(root, nullptr);
+    root->setParentItem(ui.window.contentItem());
     overlay = root->property("overlay").value<QQuickItem*>();
     layer = root->property("overlayLayer").value<OverlayLayer*>();
     controller = overlay->property("effectiveController").value<AnchoredOverlayController*>();
@@ -71,8 +63,7 @@ Item {
 
   StepAnimations animations;
   FrameScheduler frames{FrameScheduler::Manual{}};
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui;
   QQuickItem* root = nullptr;
   QQuickItem* overlay = nullptr;
   OverlayLayer* layer = nullptr;
@@ -110,7 +101,7 @@ TEST_F(PopoverTest, MovesOverTimeWhenTheWindowResizesAndPositionsOncePerFrame) {
 
   // The anchor moves down with the page; the window's new size asks for a positioning.
   overlay->setY(300);
-  window.resize(700, 600);
+  ui.window.resize(700, 600);
   QCoreApplication::processEvents();
   const int before = entry->positionings();
   entry->requestReposition();
@@ -130,9 +121,9 @@ TEST_F(PopoverTest, AClickOutsideClosesItAndTheEntryGoesAfterTheCloseDuration) {
   frames.runFrame();
   animations.step(400);
   // A click on the pop-over itself keeps it open.
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(400, 170));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(400, 170));
   EXPECT_FALSE(controller->isClosing());
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(50, 500));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(50, 500));
   EXPECT_TRUE(controller->isClosing());
   animations.step(100);
   EXPECT_EQ(popover()->opacity(), 0);
@@ -153,7 +144,7 @@ TEST_F(PopoverTest, RemovalTakesThePopoverAwayAndDisposesOnlyItsOwnController) {
   EXPECT_TRUE(own.isNull() || own->isDisposed());
 
   AnchoredOverlayController given;
-  engine.rootContext()->setContextProperty("givenController", &given);
+  ui.engine.rootContext()->setContextProperty("givenController", &given);
   delete root;
   load("controller: givenController");
   EXPECT_EQ(controller, &given);
@@ -175,7 +166,7 @@ TEST_F(PopoverTest, ASignSizedPopoverIsWiderThanItsPlacementByItsInsets) {
   EXPECT_DOUBLE_EQ(*controller->anchorOffset(), 400 - 250 - 5.5 - 16);
   frames.runFrame();
   animations.step(400);
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(50, 500));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(50, 500));
   EXPECT_FALSE(controller->isClosing());
 }
 

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <QPromise>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <set>
@@ -12,7 +9,7 @@
 #include "popovers/anchored_overlay_controller.h"
 #include "popovers/overlay_layer.h"
 #include "popovers/sign_post_items.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 
 namespace meridale {
 namespace {
@@ -37,14 +34,10 @@ class SignPostTest : public ::testing::Test {
   void SetUp() override {
     AnchoredOverlayController::setDefaultScheduler(&frames);
     SignPostOverlay::setDefaultRecords([this] { return records; });
-    useAppQmlModule(engine);
-    window.resize(800, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Item {
+    ui.window.resize(800, 600);
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+    root = ui.create(R"(Item {
     id: root
     anchors.fill: parent
     property int pageClicks: 0
@@ -71,16 +64,14 @@ Item {
         }
     }
     OverlayLayer { id: layer; anchors.fill: parent }
-})",
-                      QUrl(QStringLiteral("signs.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    root->setParentItem(window.contentItem());
+})");
+    ASSERT_NE(root, nullptr);
+    root->setParentItem(ui.window.contentItem());
     layer = root->property("overlayLayer").value<OverlayLayer*>();
     signs = root->property("signs").value<SignPostOverlay*>();
   }
   void TearDown() override {
-    delete root;
+    ui.clear();
     SignPostOverlay::setDefaultRecords({});
     AnchoredOverlayController::setDefaultScheduler(nullptr);
   }
@@ -101,8 +92,7 @@ Item {
   StepAnimations animations;
   FrameScheduler frames{FrameScheduler::Manual{}};
   std::shared_ptr<Records> records = std::make_shared<Records>();
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui;
   QQuickItem* root = nullptr;
   OverlayLayer* layer = nullptr;
   SignPostOverlay* signs = nullptr;
@@ -112,7 +102,7 @@ TEST_F(SignPostTest, DimsAroundTheRingedTargetAndAbsorbsPressesOnTheDim) {
   showFirstSign();
   ASSERT_EQ(signs->currentSignId(), "add_new");
   ASSERT_EQ(layer->count(), 1);
-  const QImage shot = window.grabWindow();
+  const QImage shot = ui.window.grabWindow();
   const QRgb dimmed = shot.pixel(700, 500);
   EXPECT_NEAR(qRed(dimmed), 128, 1);
   EXPECT_NEAR(qGreen(dimmed), 128, 1);
@@ -128,7 +118,7 @@ TEST_F(SignPostTest, DimsAroundTheRingedTargetAndAbsorbsPressesOnTheDim) {
   EXPECT_EQ(controller->resolvedSide(), ResolvedAnchoredSide::bottom);
   EXPECT_EQ(controller->overlaySize()->width(), 300);
 
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(700, 50));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(700, 50));
   EXPECT_EQ(root->property("pageClicks").toInt(), 0);
   EXPECT_FALSE(controller->isClosing());
 }
@@ -138,7 +128,7 @@ TEST_F(SignPostTest, AClickOnTheTargetReachesItClosesTheSignAndRecordsIt) {
   auto* entry = signs->currentEntry();
   ASSERT_NE(entry, nullptr);
   auto* controller = entry->property("controller").value<AnchoredOverlayController*>();
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(115, 115));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(115, 115));
   QCoreApplication::processEvents();
   EXPECT_EQ(root->property("targetClicks").toInt(), 1);
   EXPECT_TRUE(controller->isClosing());

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "sheets/bottom_sheet_host.h"
 #include "sheets/sheet_spring.h"
 #include "sheets/sheets.h"
@@ -38,11 +39,7 @@ TEST(SheetSpringTest, SettlesWithoutOvershootInAboutHalfASecond) {
 class SheetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    useAppQmlModule(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Item {
+    root = ui.create(R"(Item {
   width: 360; height: 600
   property alias host: host
   property alias page: page
@@ -58,19 +55,14 @@ Item {
       MouseArea { anchors.fill: parent; onClicked: parent.sheet.close("done") }
     }
   }
-})",
-                      QUrl(QStringLiteral("s.qml")));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+})");
+    ASSERT_TRUE(root);
     host = root->property("host").value<BottomSheetHost*>();
     host->setScheduler(&frames);
     builder = root->property("content").value<QQmlComponent*>();
-    root->setParentItem(window.contentItem());
-    window.resize(360, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(ui.show(root));
   }
-  void TearDown() override { root.reset(); }
+  void TearDown() override { ui.clear(); }
 
   BottomSheetRoute* show(const BottomSheetOptions& options = {}) {
     QQuickItem* deep = root->property("page").value<QQuickItem*>()->childItems().front();
@@ -81,10 +73,9 @@ Item {
   QQuickItem* frameOf() { return host->childItems().back(); }
   QQuickItem* sheet() { return frameOf()->property("sheet").value<QQuickItem*>(); }
 
-  QQmlEngine engine;
   FrameScheduler frames{FrameScheduler::Manual{}};
-  QQuickWindow window;
-  std::unique_ptr<QQuickItem> root;
+  testing::QmlWindow ui{QSize(360, 600)};
+  QQuickItem* root = nullptr;
   BottomSheetHost* host = nullptr;
   QQmlComponent* builder = nullptr;
 };
@@ -97,14 +88,14 @@ TEST_F(SheetsTest, OpensAtTheBottomAndClosesWithTheContentsResult) {
   EXPECT_DOUBLE_EQ(sheet()->height(), 200);
   EXPECT_DOUBLE_EQ(sheet()->y(), 400);
   // Barrier: the surface-container-low colour at 70 %.
-  const QColor low = ThemeObject::of(&engine)->colors().surfaceContainerLow;
+  const QColor low = ThemeObject::of(&ui.engine)->colors().surfaceContainerLow;
   const auto barrier =
       frameOf()->findChild<QQuickItem*>("barrier")->property("color").value<QColor>();
   EXPECT_EQ(barrier.rgb(), low.rgb());
   EXPECT_NEAR(barrier.alphaF(), 0.7, 0.01);
 
   QSignalSpy finished(route, &BottomSheetRoute::finished);
-  QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(180, 500));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(180, 500));
   EXPECT_TRUE(route->closing());
   frames.advanceFrames(2s);
   ASSERT_EQ(finished.count(), 1);
@@ -149,8 +140,8 @@ TEST_F(SheetsTest, BarrierTapsAndDragsCloseOnlyWhenAllowed) {
     options.draggable = c.draggable;
     BottomSheetRoute* route = show(options);
     ASSERT_TRUE(route);
-    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(180, 100));
-    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(180, 100));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
     EXPECT_EQ(route->closing(), c.closedByTap);
     if (!route->closing()) {
       route->beginDrag();
