@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <QCoroTask>
@@ -17,7 +14,7 @@
 
 #include "notifications/permissions.h"
 #include "notifications/qml_permission_sheets.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/sheet_host_scene.h"
 #include "sheets/bottom_sheet_host.h"
 
 namespace meridale {
@@ -113,34 +110,15 @@ TEST(PermissionUtilsTest, AViewThatIsGoneGetsNoSheet) {
 }
 
 TEST(PermissionSheetTest, ShowsTheTextAndRunsItsActionAsItCloses) {
-  QQmlEngine engine;
-  useAppQmlModule(engine);
-  QQmlComponent component(&engine);
-  component.setData(R"(import QtQuick
-import Meridale
-Item {
-  width: 360; height: 640
-  property alias host: host
-  Item { id: page; objectName: "page"; anchors.fill: parent }
-  BottomSheetHost { id: host; anchors.fill: parent }
-})",
-                    QUrl(QStringLiteral("p.qml")));
-  std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-  ASSERT_TRUE(root) << component.errorString().toStdString();
-  FrameScheduler frames{FrameScheduler::Manual{}};
-  auto* host = root->property("host").value<BottomSheetHost*>();
-  host->setScheduler(&frames);
-  QQuickWindow window;
-  root->setParentItem(window.contentItem());
-  window.resize(360, 640);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  testing::SheetHostScene scene;
+  ASSERT_NO_FATAL_FAILURE(scene.show(nullptr, QSize(360, 640)));
+  QQuickItem* root = scene.root.get();
+  BottomSheetHost* host = scene.host;
 
   QmlPermissionSheets sheets;
   int retries = 0;
-  sheets.showDenied(root->findChild<QQuickItem*>("page"), "Notifications are off.",
-                    [&] { ++retries; });
-  frames.advanceFrames(2s);
+  sheets.showDenied(scene.page, "Notifications are off.", [&] { ++retries; });
+  scene.frames.advanceFrames(2s);
   ASSERT_EQ(host->count(), 1);
   auto* message = root->findChild<QQuickItem*>("message");
   ASSERT_TRUE(message);
@@ -149,8 +127,8 @@ Item {
   ASSERT_TRUE(button);
   EXPECT_FALSE(button->property("text").toString().isEmpty());
   const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-  QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-  frames.advanceFrames(2s);
+  QTest::mouseClick(&scene.window, Qt::LeftButton, {}, centre.toPoint());
+  scene.frames.advanceFrames(2s);
   EXPECT_EQ(retries, 1);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(host->count(), 0);

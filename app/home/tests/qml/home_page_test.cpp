@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <QJSValue>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <algorithm>
@@ -15,7 +12,7 @@
 #include <services_system/stat_service.h>
 
 #include "fake_stats_endpoint.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "step_animations.h"
 
 namespace meridale {
@@ -60,13 +57,12 @@ class HomePageTest : public ::testing::Test {
       };
       return source;
     });
-    useAppQmlModule(engine);
-    window.resize(420, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.resize(420, 900);
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
   }
   void TearDown() override {
-    delete root;
+    ui.clear();
     HomeDefaults::setSource({});
   }
 
@@ -90,19 +86,14 @@ class HomePageTest : public ::testing::Test {
   }
 
   void load() {
-    QQmlComponent component(&engine);
-    component.setData(R"(import QtQuick
-import Meridale
-Item {
+    root = ui.create(R"(Item {
     anchors.fill: parent
     property alias wrapper: wrapper
     HomePageWrapper { id: wrapper; anchors.fill: parent }
     OverlayLayer { anchors.fill: parent }
-})",
-                      QUrl("test.qml"));
-    root = qobject_cast<QQuickItem*>(component.create());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    root->setParentItem(window.contentItem());
+})");
+    ASSERT_NE(root, nullptr);
+    root->setParentItem(ui.window.contentItem());
     wrapper = root->property("wrapper").value<QQuickItem*>();
     store = wrapper->property("homeStore").value<HomeStore*>();
     animations.step(800);
@@ -134,8 +125,7 @@ Item {
   AppManagerState state;
   std::vector<std::vector<std::string>> orders;
   StepAnimations animations;
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui;
   QQuickItem* root = nullptr;
   QQuickItem* wrapper = nullptr;
   HomeStore* store = nullptr;
@@ -148,7 +138,7 @@ TEST_F(HomePageTest, ListsTheCardsWithTheirTagsAndFiltersThem) {
   EXPECT_EQ(list->property("count").toInt(), 8);
   EXPECT_EQ(store->liveTagList(), (QStringList{"Work", "Family"}));
   const QString shot = qEnvironmentVariable("MERIDALE_HOME_SCREENSHOT");
-  if (!shot.isEmpty()) window.grabWindow().save(shot);
+  if (!shot.isEmpty()) ui.window.grabWindow().save(shot);
 
   // Either selected tag shows its rows; the others fold away.
   store->toggleTag("Family");
@@ -168,7 +158,7 @@ TEST_F(HomePageTest, ChoosingATagChipFiltersShowsTheGroupCardAndEndsReordering) 
   QQuickItem* chip = findVisible("tagChip_Work");
   ASSERT_NE(chip, nullptr);
   EXPECT_EQ(chip->property("count").toInt(), 3);
-  QTest::mouseClick(&window, Qt::LeftButton, {}, centre(chip));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre(chip));
   animations.step(500);
   EXPECT_EQ(store->selectedTagList(), QStringList{"Work"});
   EXPECT_FALSE(store->isReorderable());
@@ -195,7 +185,7 @@ TEST_F(HomePageTest, ChoosingATagChipPostsTagsFilteredOnceAndLettingItGoNothing)
   const auto tap = [this](const char* name) {
     QQuickItem* chip = findVisible(name);
     ASSERT_NE(chip, nullptr) << name;
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre(chip));
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre(chip));
     animations.step(500);
   };
   load();
@@ -223,12 +213,12 @@ TEST_F(HomePageTest, DraggingTheThirdRowAboveTheFirstStoresThatOrder) {
   ASSERT_NE(third, nullptr);
   const QPoint from = centre(third);
   const QPoint to = first->mapToScene(QPointF(first->width() / 2, 10)).toPoint();
-  QTest::mousePress(&window, Qt::LeftButton, {}, from);
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, from);
   for (int i = 1; i <= 10; ++i) {
-    QTest::mouseMove(&window, from + (to - from) * i / 10);
+    QTest::mouseMove(&ui.window, from + (to - from) * i / 10);
     animations.step(16);
   }
-  QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, to);
   animations.step(100);
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(std::vector<std::string>(orders[0].begin(), orders[0].begin() + 3),

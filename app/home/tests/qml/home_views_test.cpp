@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <core/location/timezone_model.h>
 #include <views/time_controls.h>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "step_animations.h"
 
 namespace meridale {
@@ -17,19 +14,15 @@ namespace {
 class HomeViewsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    useAppQmlModule(engine);
-    window.resize(400, 300);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.resize(400, 300);
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
   }
-  void TearDown() override { delete root; }
+  void TearDown() override { ui.clear(); }
 
   QQuickItem* load(const QByteArray& body) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Meridale\n" + body, QUrl("test.qml"));
-    root = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_NE(root, nullptr) << component.errorString().toStdString();
-    if (root) root->setParentItem(window.contentItem());
+    root = ui.create(body);
+    if (root) root->setParentItem(ui.window.contentItem());
     return root;
   }
   QQuickItem* child(const char* name) { return root->property(name).value<QQuickItem*>(); }
@@ -37,13 +30,12 @@ class HomeViewsTest : public ::testing::Test {
     return item->property(property).toDouble();
   }
   void click(QPointF at) {
-    QTest::mouseClick(&window, Qt::LeftButton, {}, at.toPoint());
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, at.toPoint());
     QCoreApplication::processEvents();
   }
 
   StepAnimations animations;
-  QQmlEngine engine;
-  QQuickWindow window;
+  testing::QmlWindow ui;
   QQuickItem* root = nullptr;
 };
 
