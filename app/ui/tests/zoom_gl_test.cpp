@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <cmath>
 
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "ui/zoom_curves.h"
 #include "ui/zoom_transition.h"
 
@@ -16,27 +13,16 @@ namespace {
 
 // A push half-way on Mesa's OpenGL, where the pages are drawn from their layers.
 TEST(ZoomGl, HalfWayFrameBlendsBothPagesWithoutScrim) {
-  QQmlEngine engine;
-  useAppQmlModule(engine);
-  QQmlComponent component(&engine);
-  component.setData(R"(import QtQuick
-import Meridale
-Item {
+  testing::QmlWindow ui(QSize(100, 100));
+  ui.window.setColor(Qt::white);
+  QQuickItem* root = ui.load(R"(Item {
     width: 100; height: 100
     property alias below: below
     property alias above: above
     Rectangle { id: below; anchors.fill: parent; color: "#ff0000" }
     Rectangle { id: above; anchors.fill: parent; color: "#0000ff" }
-})",
-                    QUrl(QStringLiteral("gl.qml")));
-  auto* root = qobject_cast<QQuickItem*>(component.create());
-  ASSERT_TRUE(root) << component.errorString().toStdString();
-  QQuickWindow window;
-  window.setColor(Qt::white);
-  window.resize(100, 100);
-  root->setParentItem(window.contentItem());
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+})");
+  ASSERT_TRUE(root);
 
   auto* below = root->property("below").value<QQuickItem*>();
   auto* above = root->property("above").value<QQuickItem*>();
@@ -50,7 +36,7 @@ Item {
     page->setRunning(true);
     EXPECT_TRUE(page->snapshot());
   }
-  const QImage frame = window.grabWindow();
+  const QImage frame = ui.window.grabWindow();
   const double a = zoomOpacity(ZoomRole::covered, t);
   const double b = zoomOpacity(ZoomRole::pushed, t);
   auto expect = [](QRgb pixel, double r, double g, double bl) {
@@ -69,7 +55,7 @@ Item {
   // At rest both are live, unscaled and opaque.
   for (ZoomPage* page : {out, in}) page->setRunning(false);
   EXPECT_FALSE(in->snapshot());
-  expect(window.grabWindow().pixel(1, 1), 0, 0, 255);
+  expect(ui.window.grabWindow().pixel(1, 1), 0, 0, 255);
   delete root;
 }
 

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <algorithm>
@@ -13,7 +10,7 @@
 
 #include "emulator_store_fixture.h"
 #include "entity/add_entity_page_state.h"
-#include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 
 namespace meridale::testing {
 namespace {
@@ -26,10 +23,9 @@ class AddEntityOnEmulatorTest : public EmulatorStoreTest {
     EmulatorStoreTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(startStore(ClientMode::memory));
     AppManagerObject::instance()->setStore(store);
-    useAppQmlModule(engine);
-    window.resize(420, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui.window.resize(420, 900);
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
   }
   void TearDown() override {
     delete page;
@@ -39,21 +35,15 @@ class AddEntityOnEmulatorTest : public EmulatorStoreTest {
   }
   QQuickItem* show(const char* type) {
     delete page;
-    QQmlComponent component(&engine);
-    component.setData(QByteArray("import QtQuick\nimport Meridale\nItem { anchors.fill: parent\n") +
-                          type +
-                          " { anchors.fill: parent }\nOverlayLayer { anchors.fill: parent } }",
-                      QUrl(QStringLiteral("page.qml")));
-    page = qobject_cast<QQuickItem*>(component.create());
-    EXPECT_NE(page, nullptr) << component.errorString().toStdString();
+    page = ui.create(QByteArray("Item { anchors.fill: parent\n") + type +
+                     " { anchors.fill: parent }\nOverlayLayer { anchors.fill: parent } }");
     if (page == nullptr) return nullptr;
-    page->setParentItem(window.contentItem());
+    page->setParentItem(ui.window.contentItem());
     drainEvents();
     return page->childItems().first();
   }
 
-  QQmlEngine engine;
-  QQuickWindow window;
+  QmlWindow ui;
   QQuickItem* page = nullptr;
 };
 
@@ -85,7 +75,7 @@ TEST_F(AddEntityOnEmulatorTest, AnEntityAddedOnTheAddPageIsStoredAndListedOnTheH
   EXPECT_TRUE(waitUntil([&] { return list->property("count").toInt() == 2; }, kServerWait));
   const auto listed = storeEntityIds();
   EXPECT_EQ(std::count(listed.begin(), listed.end(), id), 1);
-  window.grabWindow().save(QStringLiteral("entity_add_to_home.png"));
+  ui.window.grabWindow().save(QStringLiteral("entity_add_to_home.png"));
 }
 
 }  // namespace
