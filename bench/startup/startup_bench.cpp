@@ -79,7 +79,8 @@ const std::vector<std::string> kSteps = {"begin",  "core",  "cloud",     "storag
 
 void BM_ColdStartFromCache(benchmark::State& state) {
   QTemporaryDir home;
-  // MERIDALE_BENCH_SEED_ONLY=DIR seeds DIR and stops, for profiling the program by hand there.
+  // MERIDALE_BENCH_SEED_ONLY=DIR seeds DIR and stops, for profiling the program by hand there;
+  // MERIDALE_BENCH_PROGRAM=FILE starts another build of the program, to compare two.
   if (const QString keep = qEnvironmentVariable("MERIDALE_BENCH_SEED_ONLY"); !keep.isEmpty()) {
     seedHome(keep);
     state.SkipWithError("seeded only");
@@ -95,7 +96,8 @@ void BM_ColdStartFromCache(benchmark::State& state) {
     program.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;
     timer.start();
-    program.start(MERIDALE_PROGRAM, {});
+    program.start(qEnvironmentVariable("MERIDALE_BENCH_PROGRAM", QStringLiteral(MERIDALE_PROGRAM)),
+                  {});
     QByteArray out;
     std::size_t next = 0;
     while (next < kSteps.size() && program.waitForReadyRead(30000)) {
