@@ -39,6 +39,20 @@ TEST(WorldMapTest, EveryKnownZoneResolvesAnOffset) {
   }
 }
 
+// Zones are read as they are asked for; the whole map, read later, hands out the same ones.
+TEST(WorldMapTest, ZonesReadOnFirstUseAreTheOnesOfTheWholeMap) {
+  WorldMap::load();
+  const auto tokyo = WorldMap::getLocation("Asia/Tokyo");
+  const auto link = WorldMap::getLocation("Asia/Calcutta");
+  EXPECT_EQ(WorldMap::findLocation("Asia/Tokyo"), tokyo);
+  EXPECT_EQ(link->name(), "Asia/Calcutta");
+  const auto& locations = WorldMap::locations();
+  EXPECT_EQ(locations.at("Asia/Tokyo"), tokyo);
+  EXPECT_EQ(locations.at("Asia/Calcutta"), link);
+  EXPECT_EQ(WorldMap::findLocation("Asia/Tokyo"), tokyo);
+  EXPECT_EQ(WorldMap::findLocation("Mars/Olympus_Mons"), nullptr);
+}
+
 TEST(WorldMapTest, UnknownZoneFailsWithItsName) {
   EXPECT_EQ(WorldMap::findLocation("Mars/Olympus_Mons"), nullptr);
   try {

@@ -4,7 +4,6 @@
 #include <map>
 #include <stdexcept>
 
-#include <QDirIterator>
 #include <QFile>
 
 namespace meridale {
@@ -27,15 +26,15 @@ struct Index {
   std::map<std::string, std::string, std::less<>> zoneOf;
 };
 
+// Every zone file's name, from the build.
+constexpr const char* kZoneNames[] = {
+#include "zone_names.inc"
+};
+
 Index buildIndex() {
   Index index;
   index.release = readResource(kRoot + "version").trimmed().toStdString();
-  const QString zoneRoot = kRoot + "zoneinfo/";
-  QDirIterator files(zoneRoot, QDir::Files, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const std::string zone = files.next().mid(zoneRoot.size()).toStdString();
-    index.zoneOf.emplace(zone, zone);
-  }
+  for (const char* zone : kZoneNames) index.zoneOf.emplace(zone, zone);
   for (const QByteArray& line : readResource(kRoot + "links.tsv").split('\n')) {
     const qsizetype tab = line.indexOf('\t');
     if (tab < 0) continue;

@@ -1,5 +1,6 @@
 #include "core/time/world_map.h"
 
+#include <mutex>
 #include <stdexcept>
 
 #include <tzdata/zone_database.h>
@@ -10,8 +11,12 @@ namespace meridale {
 
 namespace {
 
+// Zones are read from their files on first use: a start touches the few zones it shows, not all
+// of them. Once every zone has been asked for (locations()), the map no longer changes.
 struct Database {
+  std::mutex mutex;
   TimeZoneLocations locations;
+  bool complete = false;
   bool loaded = false;
   std::shared_ptr<const TimeZoneLocation> local;
 };
@@ -25,6 +30,26 @@ void ensureLoaded() {
   if (!database().loaded) WorldMap::load();
 }
 
+std::shared_ptr<const TimeZoneLocation> readLocation(const std::string& name) {
+  try {
+    const auto file = ZoneDatabase::zoneFile(name);
+    if (!file) throw std::runtime_error("no zone file for " + name);
+    return TimeZoneLocation::fromZoneFile(name, *file);
+  } catch (const std::exception& e) {
+    throw TimeZoneInitException(std::string("Time-zone database could not be loaded: ") + e.what());
+  }
+}
+
+// Caller holds the mutex.
+const std::shared_ptr<const TimeZoneLocation>* cachedOrRead(Database& db, std::string_view name) {
+  if (const auto found = db.locations.find(name); found != db.locations.end())
+    return &found->second;
+  if (db.complete || !ZoneDatabase::contains(name)) return nullptr;
+  std::string key(name);
+  auto location = readLocation(key);
+  return &db.locations.emplace(std::move(key), std::move(location)).first->second;
+}
+
 }  // namespace
 
 TimeZoneNotFoundException::TimeZoneNotFoundException(std::string name)
@@ -34,22 +59,21 @@ TimeZoneNotFoundException::TimeZoneNotFoundException(std::string name, const std
     : std::runtime_error(message), name_(std::move(name)) {}
 
 void WorldMap::load() {
-  TimeZoneLocations locations;
+  // The index of names and one zone read now, so that unreadable data fails the start here.
+  std::shared_ptr<const TimeZoneLocation> utc;
   try {
-    // The built-in database, never the system's: the same zones and rules on every machine.
-    for (const std::string& name : ZoneDatabase::names()) {
-      const auto file = ZoneDatabase::zoneFile(name);
-      if (!file) throw std::runtime_error("no zone file for " + name);
-      locations.emplace(name, TimeZoneLocation::fromZoneFile(name, *file));
-    }
+    if (ZoneDatabase::names().empty()) throw std::runtime_error("no zones found");
   } catch (const std::exception& e) {
     throw TimeZoneInitException(std::string("Time-zone database could not be loaded: ") + e.what());
   }
-  if (locations.empty())
-    throw TimeZoneInitException("Time-zone database could not be loaded: no zones found");
+  if (ZoneDatabase::contains("UTC")) utc = readLocation("UTC");
+  Database& db = database();
+  const std::lock_guard lock(db.mutex);
   // Locations handed out before stay valid: they are shared and own nothing of the map.
-  database().locations = std::move(locations);
-  database().loaded = true;
+  db.locations.clear();
+  if (utc) db.locations.emplace("UTC", std::move(utc));
+  db.complete = false;
+  db.loaded = true;
 }
 
 bool WorldMap::isLoaded() {
@@ -58,17 +82,26 @@ bool WorldMap::isLoaded() {
 
 const TimeZoneLocations& WorldMap::locations() {
   ensureLoaded();
-  return database().locations;
+  Database& db = database();
+  const std::lock_guard lock(db.mutex);
+  if (!db.complete) {
+    for (const std::string& name : ZoneDatabase::names()) cachedOrRead(db, name);
+    db.complete = true;
+  }
+  return db.locations;
 }
 
 bool WorldMap::contains(std::string_view name) {
-  return locations().contains(name);
+  ensureLoaded();
+  return ZoneDatabase::contains(name);
 }
 
 std::shared_ptr<const TimeZoneLocation> WorldMap::findLocation(std::string_view name) {
-  const auto& map = locations();
-  const auto found = map.find(name);
-  return found == map.end() ? nullptr : found->second;
+  ensureLoaded();
+  Database& db = database();
+  const std::lock_guard lock(db.mutex);
+  const auto* found = cachedOrRead(db, name);
+  return found ? *found : nullptr;
 }
 
 std::shared_ptr<const TimeZoneLocation> WorldMap::getLocation(std::string_view name) {

@@ -33,13 +33,14 @@ class TimeZoneInitException : public std::runtime_error {
 };
 
 // The loaded IANA database: every zone name it knows, old alias names included, each mapped to
-// its location. The data is the system's zoneinfo. It loads on first use; Core::initialize loads
-// it up front so start-up fails early when the data is unreadable. UI thread only.
+// its location. The data is the built-in database. Its index loads on first use and each zone is
+// read when it is first asked for; Core::initialize loads the index up front so start-up fails
+// early when the data is unreadable. UI thread only.
 class WorldMap {
  public:
   WorldMap() = delete;
 
-  // The map itself, not a copy. Locations stay valid after a reload.
+  // The map itself, not a copy, with every zone read. Locations stay valid after a reload.
   static const TimeZoneLocations& locations();
   static bool contains(std::string_view name);
   // nullptr when unknown.
@@ -48,7 +49,8 @@ class WorldMap {
   static std::shared_ptr<const TimeZoneLocation> getLocation(std::string_view name);
   static std::shared_ptr<const TimeZoneLocation> utc();
 
-  // (Re)loads the whole database, replacing the map. Throws TimeZoneInitException.
+  // (Re)loads the index, dropping the zones read so far. Throws TimeZoneInitException, as do the
+  // look-ups when a zone's data cannot be read.
   static void load();
   static bool isLoaded();
 
