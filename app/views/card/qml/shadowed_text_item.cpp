@@ -110,14 +110,22 @@ SharedPictures& linePictures() {
 
 ShadowedTextItem::ShadowedTextItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
+  setImplicitSize(0, fontSize_);
+}
+
+// Measured once its properties are all set: each font measured on the way (the default family,
+// the default size) would load a font engine the line never uses.
+void ShadowedTextItem::componentComplete() {
+  QQuickPaintedItem::componentComplete();
   relayout();
+  emit changed();
 }
 
 template <typename T>
 void ShadowedTextItem::set(T& field, const T& value) {
   if (field == value) return;
   field = value;
-  relayout();
+  if (isComponentComplete()) relayout();
   emit changed();
   update();
 }

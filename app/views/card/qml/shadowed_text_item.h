@@ -53,6 +53,9 @@ class ShadowedTextItem : public QQuickPaintedItem {
   // How many line pictures were painted in this process (each a miss of the shared ones).
   static int paintedPictures();
 
+ protected:
+  void componentComplete() override;
+
  signals:
   void changed();
 

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +298,35 @@ Column {
     }
     EXPECT_LE(most, 1) << name;
   }
+}
+
+// A line is measured with the font its properties name, whatever order they are set in, and
+// what reads its baseline hears of it.
+TEST_F(CardItemsTest, ClockLineMeasuresWithItsOwnFont) {
+  ASSERT_TRUE(load(R"(
+Item {
+  ShadowedText { id: line; objectName: "line"; text: "12:34"; suffix: " PM"; fontSize: 32
+                 suffixSize: 20; fontWeight: 500; fontFamily: "Inter" }
+  Item { objectName: "probe"; y: line.textBaseline; width: line.implicitWidth }
+})"));
+  auto* line = find<ShadowedTextItem>("line");
+  auto* probe = find<QQuickItem>("probe");
+  ASSERT_TRUE(line && probe);
+  const auto measured = [](double size, const QString& text) {
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(qRound(size));
+    font.setWeight(QFont::Medium);
+    return std::pair{QFontMetricsF(font), text};
+  };
+  const auto [main, mainText] = measured(32, QStringLiteral("12:34"));
+  const auto [suffix, suffixText] = measured(20, QStringLiteral(" PM"));
+  EXPECT_DOUBLE_EQ(probe->y(), 32 * main.ascent() / (main.ascent() + main.descent()));
+  EXPECT_EQ(probe->width(),
+            std::ceil(main.horizontalAdvance(mainText) + suffix.horizontalAdvance(suffixText)));
+  EXPECT_EQ(line->implicitHeight(), 32);
+  line->setFontSize(40);
+  EXPECT_EQ(line->implicitHeight(), 40);
+  EXPECT_GT(probe->y(), 32 * main.ascent() / (main.ascent() + main.descent()));
 }
 
 TEST_F(CardItemsTest, SettingsChangesShowAtOnce) {
