@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 
 #include <box_store/box_store.h>
@@ -61,6 +62,7 @@
 #include <tazel_storage/preferences_store.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
+#include <themes/theme_fonts.h>
 #include <themes/theme_object.h>
 #include <updates/quick_changelog_presenter.h>
 #include <updates/update_service.h>
@@ -211,6 +213,12 @@ Program::~Program() {
 }
 
 bool Program::start() {
+  // Before any text exists, and quietly: told of new fonts, the window would drop every font
+  // engine and lay out all its texts again at its first frame.
+  {
+    const QSignalBlocker quiet(qApp);
+    ThemeFonts::registerBundled();
+  }
   useAppQmlModule(engine_);
   QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Meridale/RootView.qml")));
   QObject* created = component.create();
