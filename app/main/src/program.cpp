@@ -213,14 +213,18 @@ Program::~Program() {
 }
 
 bool Program::start() {
+  useAppQmlModule(engine_);
+  const QUrl rootView(QStringLiteral("qrc:/qt/qml/Meridale/RootView.qml"));
+  // The loader thread reads the root view's types while this one registers the fonts; the
+  // component below then waits for what is left of that.
+  const QQmlComponent loading(&engine_, rootView, QQmlComponent::Asynchronous);
   // Before any text exists, and quietly: told of new fonts, the window would drop every font
   // engine and lay out all its texts again at its first frame.
   {
     const QSignalBlocker quiet(qApp);
     ThemeFonts::registerBundled();
   }
-  useAppQmlModule(engine_);
-  QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Meridale/RootView.qml")));
+  QQmlComponent component(&engine_, rootView);
   QObject* created = component.create();
   auto* root = qobject_cast<QQuickItem*>(created);
   if (root == nullptr) {
