@@ -167,6 +167,8 @@ class ProgramRouteFacts final : public RouteFacts {
   Box& general_;
 };
 
+constexpr char kRootView[] = "qrc:/qt/qml/Meridale/RootView.qml";
+
 QString boxStorePath() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   QDir(documents).mkpath(QStringLiteral("Meridale"));
@@ -214,29 +216,48 @@ Program::~Program() {
 
 bool Program::start() {
   useAppQmlModule(engine_);
-  const QUrl rootView(QStringLiteral("qrc:/qt/qml/Meridale/RootView.qml"));
-  // The loader thread reads the root view's types while this one registers the fonts; the
-  // component below then waits for what is left of that.
-  const QQmlComponent loading(&engine_, rootView, QQmlComponent::Asynchronous);
+  // The loader thread reads the root view's types while this one registers the fonts and runs
+  // the start-up steps; the root view is built after those, or as soon as its types are there
+  // when the steps wait for something.
+  rootTypes_ = new QQmlComponent(&engine_, QUrl(QString::fromLatin1(kRootView)),
+                                 QQmlComponent::Asynchronous, &engine_);
+  connect(rootTypes_, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
+    if (status != QQmlComponent::Loading && !root_ && !rootFailed_ && !buildRootView())
+      QCoreApplication::exit(1);
+  });
   // Before any text exists, and quietly: told of new fonts, the window would drop every font
   // engine and lay out all its texts again at its first frame.
   {
     const QSignalBlocker quiet(qApp);
     ThemeFonts::registerBundled();
   }
-  QQmlComponent component(&engine_, rootView);
+  detachTask(std::weak_ptr<int>(std::make_shared<int>()), "startApp", startApp());
+  return !rootFailed_;
+}
+
+bool Program::buildRootView() {
+  if (root_) return true;
+  if (rootFailed_) return false;
+  // Waits for what is left of the loading.
+  QQmlComponent component(&engine_, QUrl(QString::fromLatin1(kRootView)));
   QObject* created = component.create();
   auto* root = qobject_cast<QQuickItem*>(created);
   if (root == nullptr) {
     delete created;
     qWarning().noquote() << "The root view could not be built:" << component.errorString();
+    rootFailed_ = true;
     return false;
   }
   QQuickItem* content = window_->contentItem();
   root->setParent(content);
   root->setParentItem(content);
   root_ = root;
-  detachTask(std::weak_ptr<int>(std::make_shared<int>()), "startApp", startApp());
+  if (changelogPresenter_) changelogPresenter_->setRoot(root);
+  // A start from the cache goes home: the home page's types load on the loader thread while the
+  // rest of the start runs here, instead of after it.
+  homeTypes_ =
+      new QQmlComponent(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Meridale/HomePageWrapper.qml")),
+                        QQmlComponent::Asynchronous, &engine_);
   return true;
 }
 
@@ -293,7 +314,7 @@ QCoro::Task<void> Program::startApp() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (!self || !buildRootView()) co_return;
   if (failure) {
     TazelLogger::error("App initialization failed. Showing the startup failure screen.",
                        {.error = LogError::of(failure)});
@@ -332,6 +353,8 @@ QCoro::Task<void> Program::startApp() {
   *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once, firstRoute] {
     disconnect(*once);
     traceStartup("first frame " + firstRoute);
+    delete homeTypes_;
+    delete rootTypes_;
     if (!registry_.isRegistered<RemindersService>()) return;
     auto reminders = registry_.get<RemindersService>();
     detachTask(std::weak_ptr<RemindersService>(reminders), "launch tap",
@@ -836,7 +859,8 @@ QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
     auto store = currentStore();
     return store ? store->minAppVersion() : std::nullopt;
   };
-  startup.presenter = std::make_shared<QuickChangelogPresenter>(root_.data());
+  changelogPresenter_ = std::make_shared<QuickChangelogPresenter>(root_.data());
+  startup.presenter = changelogPresenter_;
   startup.quitForUpdate = [this] { orderlyExit(0); };
   auto made = makeUpdateServices(std::move(startup));
   auto service = made.service;

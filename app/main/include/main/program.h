@@ -15,6 +15,7 @@
 #include <shell/sign_out.h>
 #include <state/service_registry.h>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -35,6 +36,7 @@ class LocaleController;
 class PortalColorScheme;
 class ThemeModeStore;
 class PlatformTrayHelper;
+class QuickChangelogPresenter;
 class QtScreenRetriever;
 class QtSystemTray;
 class QtWindowManager;
@@ -118,6 +120,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
 
  private:
   QCoro::Task<void> startApp();
+  // Builds the root view once; false (logged) when it cannot be built.
+  bool buildRootView();
   // What views made from now on use by default: the slider's feedback and preferences, the
   // user's zone for time-controls providers. Removed again on shutdown.
   void installViewDefaults();
@@ -140,6 +144,12 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QQmlEngine& engine_;
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> root_;
+  // The root view's and the home page's types, loading on the QML loader thread during the
+  // start-up steps.
+  QPointer<QQmlComponent> rootTypes_;
+  QPointer<QQmlComponent> homeTypes_;
+  bool rootFailed_ = false;
+  std::shared_ptr<QuickChangelogPresenter> changelogPresenter_;
   ServiceRegistry registry_;
   AppStartup startup_{*this, registry_};
   SignOut signOut_{*this};
