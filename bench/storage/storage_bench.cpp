@@ -106,6 +106,24 @@ BENCHMARK(BM_ContainerGetAllReadOnly)->Unit(benchmark::kMillisecond);
 
 // The floor a full read is measured against: the rows of `container` read with SQLite's own
 // calls and each value parsed by simdjson, nothing built from either.
+// One full read of the floor: kept out of line so a profile can count it per read.
+[[gnu::noinline]] std::size_t floorReadOnce(sqlite3_stmt* stmt, simdjson::dom::parser& parser,
+                                            const std::string& from, const std::string& to) {
+  sqlite3_bind_text(stmt, 1, from.c_str(), -1, SQLITE_STATIC);
+  sqlite3_bind_text(stmt, 2, to.c_str(), -1, SQLITE_STATIC);
+  std::size_t fields = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 2));
+    simdjson::dom::element root;
+    if (parser.parse(text, size, true).get(root) == simdjson::SUCCESS) {
+      fields += root.get_object().value_unsafe().size();
+    }
+  }
+  sqlite3_reset(stmt);
+  return fields;
+}
+
 void floorRead(benchmark::State& state, const std::string& path, const std::string& container) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -119,21 +137,7 @@ void floorRead(benchmark::State& state, const std::string& path, const std::stri
   const std::string from = container + "___";
   const std::string to = container + "__`";
   simdjson::dom::parser parser;
-  for (auto _ : state) {
-    sqlite3_bind_text(stmt, 1, from.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 2, to.c_str(), -1, SQLITE_STATIC);
-    std::size_t fields = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 2));
-      simdjson::dom::element root;
-      if (parser.parse(text, size, true).get(root) == simdjson::SUCCESS) {
-        fields += root.get_object().value_unsafe().size();
-      }
-    }
-    sqlite3_reset(stmt);
-    benchmark::DoNotOptimize(fields);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(floorReadOnce(stmt, parser, from, to));
   sqlite3_finalize(stmt);
   sqlite3_close(db);
 }
@@ -201,13 +205,16 @@ struct EntityFixture {
   std::string path() const { return dir.filePath("preferences.sqlite3").toStdString(); }
 };
 
+// One full read, its result freed: kept out of line so a profile can count it per read.
+[[gnu::noinline]] void entityReadOnce(JsonStorageContainer<Entity>& container) {
+  auto all = container.getAll();
+  benchmark::DoNotOptimize(all);
+}
+
 void BM_EntityContainerGetAll(benchmark::State& state, bool viaTree) {
   EntityFixture fixture(static_cast<int>(state.range(0)));
   auto& container = viaTree ? fixture.viaTree : fixture.direct;
-  for (auto _ : state) {
-    auto all = container->getAll();
-    benchmark::DoNotOptimize(all);
-  }
+  for (auto _ : state) entityReadOnce(*container);
 }
 BENCHMARK_CAPTURE(BM_EntityContainerGetAll, direct, false)
     ->Arg(0)
