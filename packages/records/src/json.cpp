@@ -23,88 +23,40 @@ DecodingError::DecodingError(std::string className, std::string key, std::string
       key_(std::move(key)),
       cause_(std::move(cause)) {}
 
-namespace {
-
-constexpr std::size_t kShapeSlots = 64;  // a power of two, well above the tabled fields
-constexpr std::size_t kGuesses = 32;     // look-ups of a reader whose places are remembered
-
-// Field names are short: compared here a word at a time, without a call.
-template <typename Word>
-Word wordAt(const char* at) {
-  Word word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-[[gnu::always_inline]] inline bool sameName(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* p = a.data();
-  const char* q = b.data();
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 <= n; i += 8)
-      if (wordAt<std::uint64_t>(p + i) != wordAt<std::uint64_t>(q + i)) return false;
-    return wordAt<std::uint64_t>(p + n - 8) == wordAt<std::uint64_t>(q + n - 8);
-  }
-  if (n >= 4) {
-    return wordAt<std::uint32_t>(p) == wordAt<std::uint32_t>(q) &&
-           wordAt<std::uint32_t>(p + n - 4) == wordAt<std::uint32_t>(q + n - 4);
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    if (p[i] != q[i]) return false;
-  return true;
-}
-
-std::size_t slotOf(std::uint64_t signature, unsigned shift) {
-  return static_cast<std::size_t>((signature * 0x9e3779b97f4a7c15ULL) >> shift);
-}
-
-}  // namespace
-
-// The fields of objects whose names have the same signatures in the same order. When those
-// signatures all differ, so do the names: a name is then found by its signature alone and
-// confirmed against the one field that has it, and no name repeats.
+// The names of objects of one class written in one order, kept by the shape itself.
 struct JsonReader::Shape {
-  std::uint64_t key = 0;  // of the count and the signatures
-  std::size_t count = 0;  // fields as written
-  bool distinct = true;   // no two signatures alike
-  std::array<std::uint64_t, kTabledFields> signatures{};
-  std::array<std::uint8_t, kShapeSlots> slots{};  // 1 + a field's place; 0 for a free slot
-  // 1 + the place the n-th look-up of the last reader found: readers of a class ask in one order.
+  const char* className;
+  std::size_t count;
+  std::string text;  // the names, one after the other
+  std::array<std::string_view, kTabledFields> names{};
+  // 1 + the place the n-th look-up of the last reader found: readers of a class ask in one
+  // order. Only a hint, confirmed against the name at that place.
   mutable std::array<std::uint8_t, kGuesses> guesses{};
+  std::unique_ptr<Shape> next;  // another shape of the same class and count
 
-  Shape(std::uint64_t key, std::size_t count, const std::uint64_t* given) : key(key), count(count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      signatures[i] = given[i];
-      std::size_t s = slotOf(given[i], 58);
-      for (; slots[s] != 0; s = (s + 1) % kShapeSlots)
-        if (signatures[slots[s] - 1U] == given[i]) distinct = false;
-      slots[s] = static_cast<std::uint8_t>(i + 1);
-    }
+  Shape(const char* className, const std::string_view* given, std::size_t count)
+      : className(className), count(count) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) size += given[i].size();
+    text.reserve(size);
+    for (std::size_t i = 0; i < count; ++i) text += given[i];
+    for (std::size_t i = 0, at = 0; i < count; at += given[i].size(), ++i)
+      names[i] = std::string_view(text).substr(at, given[i].size());
   }
 
-  bool matches(std::uint64_t otherKey, std::size_t otherCount, const std::uint64_t* given) const {
-    if (key != otherKey || count != otherCount) return false;
+  bool fits(const char* otherClass, const std::string_view* given, std::size_t otherCount) const {
+    if (className != otherClass || count != otherCount) return false;
     for (std::size_t i = 0; i < count; ++i)
-      if (signatures[i] != given[i]) return false;
+      if (!detail::sameName(names[i], given[i])) return false;
     return true;
-  }
-
-  // The place of the one field with this signature; `count` when none has it.
-  std::size_t place(std::uint64_t signature) const {
-    for (std::size_t s = slotOf(signature, 58); slots[s] != 0; s = (s + 1) % kShapeSlots) {
-      const std::size_t at = slots[s] - 1U;
-      if (signatures[at] == signature) return at;
-    }
-    return count;
   }
 };
 
 namespace {
 
-// The shapes seen on this thread, by their key. A shape is never dropped while the thread runs
-// (readers hold them); past the bound, objects of a new shape are looked up in place.
-constexpr std::size_t kShapeCacheSlots = 256;
+// The shapes seen on this thread, by class and count of fields. A shape is never dropped while
+// the thread runs (readers hold them); past the bound, objects of a new shape are searched.
+constexpr std::size_t kShapeCacheSlots = 64;
 constexpr std::size_t kCachedShapes = 192;
 
 struct ShapeCache {
@@ -114,50 +66,85 @@ struct ShapeCache {
 
 thread_local ShapeCache shapeCache;
 
+std::size_t shapeSlot(const char* className, std::size_t count) {
+  const auto key = (reinterpret_cast<std::uintptr_t>(className) ^ count) * 0x9e3779b97f4a7c15ULL;
+  return static_cast<std::size_t>(key >> 58);
+}
+static_assert(kShapeCacheSlots == 64);
+
 }  // namespace
 
 JsonReader::JsonReader(JsonView json, const char* className) : json_(json), className_(className) {
   if (!json_.is_object()) fail("", kindCause("an object", json_));
-  const std::size_t count = json_.fieldsWithRepeats();
-  if (count > kTabledFields) return;
-  json_.readFieldsWithRepeats(names_.data(), &values_[0].value);
-  std::array<std::uint64_t, kTabledFields> signatures;
-  std::uint64_t key = count;
-  for (std::size_t i = 0; i < count; ++i) {
-    signatures[i] = nameSignature(names_[i]);
-    key = (key ^ signatures[i]) * 0x100000001b3ULL;
+  const std::size_t written = json_.fieldsWithRepeats();
+  if (written > kTabledFields) {
+    count_ = written;
+    return;
   }
-  auto& cache = shapeCache.slots;
-  std::size_t s = slotOf(key, 56);
-  for (; cache[s]; s = (s + 1) % kShapeCacheSlots) {
-    if (cache[s]->matches(key, count, signatures.data())) break;
+  // The names are compared with the likeliest shape's as they are read.
+  std::unique_ptr<Shape>* at = &shapeCache.slots[shapeSlot(className_, written)];
+  const Shape* likeliest =
+      *at && (*at)->className == className_ && (*at)->count == written ? at->get() : nullptr;
+  bool same = false;
+  count_ = json_.readFields(names_.items, values_.items, kTabledFields,
+                            likeliest ? likeliest->names.data() : nullptr, &same);
+  if (same) {
+    guesses_ = (*at)->guesses.data();
+    return;
   }
-  if (!cache[s]) {
-    if (shapeCache.used >= kCachedShapes) return;
-    ++shapeCache.used;
-    cache[s] = std::make_unique<Shape>(key, count, signatures.data());
+  for (; *at; at = &(*at)->next) {
+    if ((*at)->fits(className_, names_.items, count_)) {
+      guesses_ = (*at)->guesses.data();
+      return;
+    }
   }
-  if (cache[s]->distinct) shape_ = cache[s].get();
+  if (shapeCache.used >= kCachedShapes) return;
+  ++shapeCache.used;
+  *at = std::make_unique<Shape>(className_, names_.items, count_);
+  guesses_ = (*at)->guesses.data();
 }
 
 JsonReader::~JsonReader() = default;
 
-std::optional<JsonView> JsonReader::raw(std::string_view key) const {
-  if (!shape_) return json_.find(key);
+[[gnu::always_inline]] inline JsonView JsonReader::lookUp(std::string_view key) const {
   const std::size_t asked = asked_++;
-  if (asked < kGuesses) {
-    const std::uint8_t guess = shape_->guesses[asked];
-    if (guess != 0 && sameName(names_[guess - 1U], key)) return values_[guess - 1U].value;
+  if (guesses_ && asked < kGuesses) {
+    // The names are the shape's, so the place another reader found is this name's last one.
+    const std::uint8_t guess = guesses_[asked];
+    if (guess != 0 && detail::sameName(names_.items[guess - 1U], key))
+      return json_.fieldValue(values_.items[guess - 1U]);
   }
-  const std::size_t place = shape_->place(nameSignature(key));
-  if (place == shape_->count || !sameName(names_[place], key)) return std::nullopt;
-  if (asked < kGuesses) shape_->guesses[asked] = static_cast<std::uint8_t>(place + 1);
-  return values_[place].value;
+  return search(key, asked);
+}
+
+[[gnu::always_inline]] inline JsonView JsonReader::lookUpPresent(std::string_view key) const {
+  const JsonView v = lookUp(key);
+  return found(v) && !v.is_null() ? v : JsonView();
+}
+
+JsonView JsonReader::search(std::string_view key, std::size_t asked) const {
+  if (count_ > kTabledFields) {
+    const auto value = json_.find(key);
+    return value ? *value : JsonView();
+  }
+  // The last field of that name, as Json keeps it.
+  for (std::size_t place = count_; place-- > 0;) {
+    if (!detail::sameName(names_.items[place], key)) continue;
+    if (guesses_ && asked < kGuesses) guesses_[asked] = static_cast<std::uint8_t>(place + 1);
+    return json_.fieldValue(values_.items[place]);
+  }
+  return JsonView();
+}
+
+std::optional<JsonView> JsonReader::raw(std::string_view key) const {
+  const JsonView value = lookUp(key);
+  if (!found(value)) return std::nullopt;
+  return value;
 }
 
 bool JsonReader::isAbsent(std::string_view key) const {
-  const auto v = raw(key);
-  return !v || v->is_null();
+  const JsonView v = lookUp(key);
+  return !found(v) || v.is_null();
 }
 
 void JsonReader::fail(std::string_view key, std::string cause) const {
@@ -169,15 +156,15 @@ std::string JsonReader::kindCause(std::string_view expected, JsonView got) {
 }
 
 JsonView JsonReader::require(std::string_view key) const {
-  const auto v = raw(key);
-  if (!v) fail(key, "missing required value");
-  if (v->is_null()) fail(key, "required value is null");
-  return *v;
+  const JsonView v = lookUp(key);
+  if (!found(v)) fail(key, "missing required value");
+  if (v.is_null()) fail(key, "required value is null");
+  return v;
 }
 
 std::optional<JsonView> JsonReader::present(std::string_view key) const {
-  auto v = raw(key);
-  if (v && v->is_null()) return std::nullopt;
+  const JsonView v = lookUpPresent(key);
+  if (!found(v)) return std::nullopt;
   return v;
 }
 
@@ -196,9 +183,9 @@ std::string JsonReader::string(std::string_view key) const {
 }
 
 std::optional<std::string> JsonReader::optString(std::string_view key) const {
-  const auto v = present(key);
-  if (!v) return std::nullopt;
-  return stringOf(key, *v);
+  const JsonView v = lookUpPresent(key);
+  if (!found(v)) return std::nullopt;
+  return stringOf(key, v);
 }
 
 double JsonReader::numberOf(std::string_view key, JsonView v) const {
@@ -211,9 +198,9 @@ double JsonReader::number(std::string_view key) const {
 }
 
 std::optional<double> JsonReader::optNumber(std::string_view key) const {
-  const auto v = present(key);
-  if (!v) return std::nullopt;
-  return numberOf(key, *v);
+  const JsonView v = lookUpPresent(key);
+  if (!found(v)) return std::nullopt;
+  return numberOf(key, v);
 }
 
 std::int64_t JsonReader::integer(std::string_view key) const {
@@ -237,9 +224,9 @@ std::int64_t JsonReader::integerOf(std::string_view key, JsonView v) const {
 }
 
 std::optional<std::int64_t> JsonReader::optInteger(std::string_view key) const {
-  const auto v = present(key);
-  if (!v) return std::nullopt;
-  return integerOf(key, *v);
+  const JsonView v = lookUpPresent(key);
+  if (!found(v)) return std::nullopt;
+  return integerOf(key, v);
 }
 
 bool JsonReader::booleanOf(std::string_view key, JsonView v) const {
@@ -256,9 +243,9 @@ bool JsonReader::boolean(std::string_view key, bool fallback) const {
 }
 
 std::optional<bool> JsonReader::optBoolean(std::string_view key) const {
-  const auto v = present(key);
-  if (!v) return std::nullopt;
-  return booleanOf(key, *v);
+  const JsonView v = lookUpPresent(key);
+  if (!found(v)) return std::nullopt;
+  return booleanOf(key, v);
 }
 
 std::vector<std::string> JsonReader::stringList(std::string_view key) const {
@@ -270,9 +257,8 @@ std::vector<std::string> JsonReader::stringList(std::string_view key) const {
 
 OrderedSet<std::string> JsonReader::stringSet(std::string_view key) const {
   OrderedSet<std::string> out;
-  const auto present = this->present(key);
-  if (!present) return out;
-  const JsonView value = *present;
+  const JsonView value = lookUpPresent(key);
+  if (!found(value)) return out;
   if (!value.is_array()) fail(key, kindCause("an array", value));
   out.reserve(value.size());
   value.forEachItem([&](JsonView item) {

@@ -15,31 +15,88 @@
 
 namespace meridale {
 
-using Element = simdjson::dom::element;
-using Type = simdjson::dom::element_type;
-
-static_assert(sizeof(Element) <= 16 && std::is_trivially_copyable_v<Element>);
-
 namespace {
 
 // A parser's buffers above this size are not kept between parses.
 constexpr std::size_t kKeptParserCapacity = std::size_t{1} << 20;
 
-Element elementOf(const unsigned char* storage) {
-  Element element;
-  std::memcpy(static_cast<void*>(&element), storage, sizeof(Element));
-  return element;
+// The fast reader's tape, read directly: one 64-bit entry per value with its kind in the top
+// byte; a string's entry holds its place in the strings (a 32-bit length, then the bytes); a
+// number's bits follow in the next entry; an array's or object's opening entry holds the place
+// after its closing one in the low 32 bits and its count of items or fields (saturated) above.
+constexpr std::uint64_t kCountMask = 0xffffff;
+
+// The place of the value after the one at `at`.
+inline std::uint32_t after(const std::uint64_t* tape, std::uint32_t at) {
+  switch (static_cast<char>(tape[at] >> 56)) {
+    case '[':
+    case '{':
+      return static_cast<std::uint32_t>(tape[at]);
+    case 'l':
+    case 'u':
+    case 'd':
+      return at + 2;
+    default:
+      return at + 1;
+  }
+}
+
+inline std::string_view stringAt(const std::uint64_t* tape, const std::uint8_t* strings,
+                                 std::uint32_t at) {
+  const std::uint8_t* text = strings + (tape[at] & 0x00ffffffffffffffULL);
+  std::uint32_t length = 0;
+  std::memcpy(&length, text, sizeof length);
+  return {reinterpret_cast<const char*>(text + sizeof length), length};
+}
+
+// Calls visit(item place) for each item of the array opening at `at`.
+template <typename Visit>
+void forEachItemAt(const std::uint64_t* tape, std::uint32_t at, Visit&& visit) {
+  const std::uint32_t end = static_cast<std::uint32_t>(tape[at]) - 1;
+  for (std::uint32_t i = at + 1; i < end; i = after(tape, i)) visit(i);
+}
+
+// Calls visit(name, value place) for each field of the object opening at `at`, as written.
+template <typename Visit>
+void forEachFieldAt(const std::uint64_t* tape, const std::uint8_t* strings, std::uint32_t at,
+                    Visit&& visit) {
+  const std::uint32_t end = static_cast<std::uint32_t>(tape[at]) - 1;
+  for (std::uint32_t i = at + 1; i < end; i = after(tape, i + 1))
+    visit(stringAt(tape, strings, i), i + 1);
+}
+
+// Items of the array or fields of the object opening at `at`, counted along when the tape's
+// count is saturated.
+std::size_t countAt(const std::uint64_t* tape, std::uint32_t at) {
+  const std::size_t count = (tape[at] >> 32) & kCountMask;
+  if (count < kCountMask) return count;
+  std::size_t counted = 0;
+  if (static_cast<char>(tape[at] >> 56) == '[') {
+    forEachItemAt(tape, at, [&](std::uint32_t) { ++counted; });
+  } else {
+    const std::uint32_t end = static_cast<std::uint32_t>(tape[at]) - 1;
+    for (std::uint32_t i = at + 1; i < end; i = after(tape, i + 1)) ++counted;
+  }
+  return counted;
 }
 
 // Whether the text may hold the number token -0: the fast reader gives it as the integer 0,
 // which cannot be told from the unsigned 0 of the token 0.
 bool mayHoldNegativeZero(std::string_view text) {
-  for (auto at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 1)) {
-    const char before = at == 0 ? ' ' : text[at - 1];
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* next = begin;
+  while (next < end) {
+    const auto* sign =
+        static_cast<const char*>(std::memchr(next, '-', static_cast<std::size_t>(end - next)));
+    if (!sign) return false;
+    next = sign + 1;
+    if (next == end || *next != '0') continue;
+    const char before = sign == begin ? ' ' : sign[-1];
     const bool startsToken = before == '[' || before == ',' || before == ':' || before == ' ' ||
                              before == '\t' || before == '\n' || before == '\r';
     if (!startsToken) continue;
-    const char after = at + 2 < text.size() ? text[at + 2] : ' ';
+    const char after = next + 1 < end ? next[1] : ' ';
     if (after != '.' && after != 'e' && after != 'E') return true;
   }
   return false;
@@ -49,89 +106,119 @@ bool mayHoldNegativeZero(std::string_view text) {
 // (a user's tags run to thousands) through an index, which keeps reading them linear.
 constexpr std::size_t kLinearFieldLookup = 16;
 
-// Calls visit(name, value) once per distinct name, as Json keeps an object: a repeated name in
-// its first place, with its last value.
+// Calls visit(name, value place) once per distinct name of the object opening at `at`, as
+// Json keeps an object: a repeated name in its first place, with its last value.
 template <typename Visit>
-void forEachDistinctField(const simdjson::dom::object& object, Visit&& visit) {
-  if (object.size() <= kLinearFieldLookup) {
+void forEachDistinctField(const std::uint64_t* tape, const std::uint8_t* strings, std::uint32_t at,
+                          Visit&& visit) {
+  if (countAt(tape, at) <= kLinearFieldLookup) {
     // One walk along the object; repeats are found among the names already read. The table is
     // left uninitialised until a field is read into it: most objects read here are small.
     union Slot {
       Slot() {}  // NOLINT: deliberately leaves `field` uninitialised
-      std::pair<std::string_view, Element> field;
+      std::pair<std::string_view, std::uint32_t> field;
     };
     std::array<Slot, kLinearFieldLookup> fields;
     std::array<std::uint64_t, kLinearFieldLookup> signatures;
     std::size_t count = 0;
-    for (simdjson::dom::key_value_pair field : object) {
-      const std::uint64_t signature = nameSignature(field.key);
-      std::size_t at = 0;
-      while (at < count && (signatures[at] != signature || fields[at].field.first != field.key))
-        ++at;
-      if (at < count) {
-        fields[at].field.second = field.value;
+    forEachFieldAt(tape, strings, at, [&](std::string_view name, std::uint32_t value) {
+      const std::uint64_t signature = nameSignature(name);
+      std::size_t place = 0;
+      while (place < count &&
+             (signatures[place] != signature || !detail::sameName(fields[place].field.first, name)))
+        ++place;
+      if (place < count) {
+        fields[place].field.second = value;
       } else {
         signatures[count] = signature;
-        new (&fields[count++].field) std::pair<std::string_view, Element>(field.key, field.value);
+        new (&fields[count++].field) std::pair<std::string_view, std::uint32_t>(name, value);
       }
-    }
-    for (std::size_t at = 0; at < count; ++at)
-      visit(fields[at].field.first, fields[at].field.second);
+    });
+    for (std::size_t place = 0; place < count; ++place)
+      visit(fields[place].field.first, fields[place].field.second);
     return;
   }
-  std::vector<std::pair<std::string_view, Element>> fields;
-  fields.reserve(object.size());
+  std::vector<std::pair<std::string_view, std::uint32_t>> fields;
+  fields.reserve(countAt(tape, at));
   std::unordered_map<std::string_view, std::size_t> places;
-  places.reserve(object.size());
-  for (simdjson::dom::key_value_pair field : object) {
-    const auto [found, added] = places.try_emplace(field.key, fields.size());
+  places.reserve(fields.capacity());
+  forEachFieldAt(tape, strings, at, [&](std::string_view name, std::uint32_t value) {
+    const auto [found, added] = places.try_emplace(name, fields.size());
     if (added) {
-      fields.emplace_back(field.key, field.value);
+      fields.emplace_back(name, value);
     } else {
-      fields[found->second].second = field.value;
+      fields[found->second].second = value;
     }
-  }
+  });
   for (const auto& [name, value] : fields) visit(name, value);
 }
 
-Json elementToJson(Element element) {
-  switch (element.type()) {
-    case Type::ARRAY: {
-      const simdjson::dom::array array = element.get_array().value_unsafe();
+std::uint64_t bitsAt(const std::uint64_t* tape, std::uint32_t at) {
+  return tape[at + 1];
+}
+
+Json toJsonAt(const std::uint64_t* tape, const std::uint8_t* strings, std::uint32_t at) {
+  switch (static_cast<char>(tape[at] >> 56)) {
+    case '[': {
       Json out(Json::value_t::array);
       auto& items = out.get_ref<Json::array_t&>();
-      items.reserve(array.size());
-      for (Element item : array) items.push_back(elementToJson(item));
+      items.reserve(countAt(tape, at));
+      forEachItemAt(tape, at,
+                    [&](std::uint32_t item) { items.push_back(toJsonAt(tape, strings, item)); });
       return out;
     }
-    case Type::OBJECT: {
-      const simdjson::dom::object object = element.get_object().value_unsafe();
+    case '{': {
       Json out(Json::value_t::object);
       auto& fields = out.get_ref<Json::object_t&>();
-      fields.reserve(object.size());
-      forEachDistinctField(object, [&](std::string_view name, Element value) {
-        fields.emplace_back(std::string(name), elementToJson(value));
+      fields.reserve(countAt(tape, at));
+      forEachDistinctField(tape, strings, at, [&](std::string_view name, std::uint32_t value) {
+        fields.emplace_back(std::string(name), toJsonAt(tape, strings, value));
       });
       return out;
     }
-    case Type::INT64: {
+    case 'l': {
       // Json's reader keeps integers written without a sign unsigned.
-      const std::int64_t value = element.get_int64().value_unsafe();
+      const auto value = static_cast<std::int64_t>(bitsAt(tape, at));
       if (value < 0) return Json(value);
       return Json(static_cast<std::uint64_t>(value));
     }
-    case Type::UINT64:
-      return Json(element.get_uint64().value_unsafe());
-    case Type::DOUBLE:
-      return Json(element.get_double().value_unsafe());
-    case Type::STRING:
-      return Json(element.get_string().value_unsafe());
-    case Type::BOOL:
-      return Json(element.get_bool().value_unsafe());
-    case Type::NULL_VALUE:
+    case 'u':
+      return Json(bitsAt(tape, at));
+    case 'd': {
+      double value = 0;
+      const std::uint64_t bits = bitsAt(tape, at);
+      std::memcpy(&value, &bits, sizeof value);
+      return Json(value);
+    }
+    case '"':
+      return Json(stringAt(tape, strings, at));
+    case 't':
+      return Json(true);
+    case 'f':
+      return Json(false);
+    default:
       break;
   }
   return Json(nullptr);
+}
+
+// Whether the tape of this build's fast reader reads as the walk above expects: checked once
+// against the reader's own accessors, so a different layout refuses every text (read then by
+// Json's reader) instead of misreading it.
+bool tapeReadsAsExpected() {
+  static const bool expected = [] {
+    const std::string text =
+        R"({"a":[1,-2,2.5,"s",true,false,null,{},[]],"bb":{"c":18446744073709551615},"d":"\u00e9"})";
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root) != simdjson::SUCCESS) return false;
+    const std::uint64_t* tape = parser.doc.tape.get();
+    const std::uint8_t* strings = parser.doc.string_buf.get();
+    if (!tape || !strings || static_cast<char>(tape[1] >> 56) != '{') return false;
+    return toJsonAt(tape, strings, 1) == Json::parse(text) && countAt(tape, 1) == 3 &&
+           root.get_object().value_unsafe().size() == 3;
+  }();
+  return expected;
 }
 
 struct ParserSlot {
@@ -145,148 +232,73 @@ thread_local std::size_t parserDepth = 0;
 
 }  // namespace
 
-JsonView::JsonView(const Json& json) noexcept : json_(&json) {}
-
-bool JsonView::is_null() const {
-  return json_ ? json_->is_null() : elementOf(element_).type() == Type::NULL_VALUE;
-}
-
-bool JsonView::is_object() const {
-  return json_ ? json_->is_object() : elementOf(element_).type() == Type::OBJECT;
-}
-
-bool JsonView::is_array() const {
-  return json_ ? json_->is_array() : elementOf(element_).type() == Type::ARRAY;
-}
-
-bool JsonView::is_string() const {
-  return json_ ? json_->is_string() : elementOf(element_).type() == Type::STRING;
-}
-
-bool JsonView::is_boolean() const {
-  return json_ ? json_->is_boolean() : elementOf(element_).type() == Type::BOOL;
-}
-
-bool JsonView::is_number() const {
-  if (json_) return json_->is_number();
-  const Type type = elementOf(element_).type();
-  return type == Type::INT64 || type == Type::UINT64 || type == Type::DOUBLE;
-}
-
-bool JsonView::is_number_integer() const {
-  if (json_) return json_->is_number_integer();
-  const Type type = elementOf(element_).type();
-  return type == Type::INT64 || type == Type::UINT64;
-}
-
-bool JsonView::is_number_unsigned() const {
-  if (json_) return json_->is_number_unsigned();
-  const Element element = elementOf(element_);
-  switch (element.type()) {
-    case Type::UINT64:
-      return true;
-    case Type::INT64:
-      return element.get_int64().value_unsafe() >= 0;
-    default:
-      return false;
-  }
-}
-
 const char* JsonView::type_name() const {
-  if (json_) return json_->type_name();
-  switch (elementOf(element_).type()) {
-    case Type::ARRAY:
+  if (!strings_) return tree().type_name();
+  switch (tag()) {
+    case '[':
       return "array";
-    case Type::OBJECT:
+    case '{':
       return "object";
-    case Type::INT64:
-    case Type::UINT64:
-    case Type::DOUBLE:
+    case 'l':
+    case 'u':
+    case 'd':
       return "number";
-    case Type::STRING:
+    case '"':
       return "string";
-    case Type::BOOL:
+    case 't':
+    case 'f':
       return "boolean";
-    case Type::NULL_VALUE:
+    default:
       break;
   }
   return "null";
 }
 
 std::optional<JsonView> JsonView::find(std::string_view key) const {
-  if (json_) {
-    auto found = json_->find(key);
-    if (found == json_->end()) return std::nullopt;
+  if (!strings_) {
+    auto found = tree().find(key);
+    if (found == tree().end()) return std::nullopt;
     return JsonView(*found);
   }
-  const Element element = elementOf(element_);
-  if (element.type() != Type::OBJECT) return std::nullopt;
+  if (tag() != '{') return std::nullopt;
   std::optional<JsonView> out;
-  const simdjson::dom::object object = element.get_object().value_unsafe();
-  for (simdjson::dom::key_value_pair field : object) {
-    if (field.key != key) continue;
-    JsonView value;
-    std::memcpy(value.element_, static_cast<const void*>(&field.value), sizeof(Element));
-    out = value;
-  }
+  forEachFieldAt(tape(), strings_, index_, [&](std::string_view name, std::uint32_t value) {
+    if (detail::sameName(name, key)) out = JsonView(tape(), strings_, value);
+  });
   return out;
 }
 
-std::string_view JsonView::stringView() const {
-  if (json_) return json_->get_ref<const std::string&>();
-  return elementOf(element_).get_string().value_unsafe();
-}
-
-bool JsonView::boolean() const {
-  if (json_) return json_->get<bool>();
-  return elementOf(element_).get_bool().value_unsafe();
-}
-
-std::int64_t JsonView::int64() const {
-  if (json_) return json_->get<std::int64_t>();
-  return elementOf(element_).get_int64().value_unsafe();
-}
-
-std::uint64_t JsonView::uint64() const {
-  if (json_) return json_->get<std::uint64_t>();
-  const Element element = elementOf(element_);
-  if (element.type() == Type::INT64) {
-    return static_cast<std::uint64_t>(element.get_int64().value_unsafe());
-  }
-  return element.get_uint64().value_unsafe();
-}
-
 double JsonView::number() const {
-  if (json_) return json_->get<double>();
-  const Element element = elementOf(element_);
-  switch (element.type()) {
-    case Type::INT64:
-      return static_cast<double>(element.get_int64().value_unsafe());
-    case Type::UINT64:
-      return static_cast<double>(element.get_uint64().value_unsafe());
-    default:
-      return element.get_double().value_unsafe();
+  if (!strings_) return tree().get<double>();
+  switch (tag()) {
+    case 'l':
+      return static_cast<double>(static_cast<std::int64_t>(next()));
+    case 'u':
+      return static_cast<double>(next());
+    default: {
+      double value = 0;
+      const std::uint64_t bits = next();
+      std::memcpy(&value, &bits, sizeof value);
+      return value;
+    }
   }
 }
 
 std::size_t JsonView::fieldsWithRepeats() const {
-  if (json_) return json_->is_object() ? json_->size() : 0;
-  const Element element = elementOf(element_);
-  if (element.type() != Type::OBJECT) return 0;
-  return element.get_object().value_unsafe().size();
+  if (!strings_) return tree().is_object() ? tree().size() : 0;
+  return tag() == '{' ? countAt(tape(), index_) : 0;
 }
 
-std::size_t JsonView::size() const {
-  if (json_) return json_->is_array() || json_->is_object() ? json_->size() : 0;
-  const Element element = elementOf(element_);
-  switch (element.type()) {
-    case Type::ARRAY:
-      return element.get_array().value_unsafe().size();
-    case Type::OBJECT: {
+std::size_t JsonView::countSlowly() const {
+  if (!strings_) return tree().is_array() || tree().is_object() ? tree().size() : 0;
+  switch (tag()) {
+    case '[':
+      return countAt(tape(), index_);
+    case '{': {
       // Each name once, as Json keeps it.
-      const simdjson::dom::object object = element.get_object().value_unsafe();
       std::size_t count = 0;
-      forEachDistinctField(object, [&](std::string_view, Element) { ++count; });
+      forEachDistinctField(tape(), strings_, index_,
+                           [&](std::string_view, std::uint32_t) { ++count; });
       return count;
     }
     default:
@@ -295,62 +307,62 @@ std::size_t JsonView::size() const {
 }
 
 void JsonView::forEachItemImpl(void* visit, void (*call)(void*, JsonView)) const {
-  if (json_) {
-    if (!json_->is_array()) return;
-    for (const Json& item : json_->get_ref<const Json::array_t&>()) call(visit, JsonView(item));
+  if (!strings_) {
+    if (!tree().is_array()) return;
+    for (const Json& item : tree().get_ref<const Json::array_t&>()) call(visit, JsonView(item));
     return;
   }
-  const Element element = elementOf(element_);
-  if (element.type() != Type::ARRAY) return;
-  const simdjson::dom::array array = element.get_array().value_unsafe();
-  for (Element item : array) {
-    JsonView value;
-    std::memcpy(value.element_, static_cast<const void*>(&item), sizeof(Element));
-    call(visit, value);
-  }
+  if (tag() != '[') return;
+  forEachItemAt(tape(), index_,
+                [&](std::uint32_t item) { call(visit, JsonView(tape(), strings_, item)); });
 }
 
 void JsonView::forEachFieldImpl(void* visit,
                                 void (*call)(void*, std::string_view, JsonView)) const {
-  if (json_) {
-    if (!json_->is_object()) return;
-    for (const auto& [name, value] : json_->get_ref<const Json::object_t&>()) {
+  if (!strings_) {
+    if (!tree().is_object()) return;
+    for (const auto& [name, value] : tree().get_ref<const Json::object_t&>()) {
       call(visit, name, JsonView(value));
     }
     return;
   }
-  const Element element = elementOf(element_);
-  if (element.type() != Type::OBJECT) return;
-  forEachDistinctField(
-      element.get_object().value_unsafe(), [&](std::string_view name, Element value) {
-        JsonView view;
-        std::memcpy(view.element_, static_cast<const void*>(&value), sizeof(Element));
-        call(visit, name, view);
-      });
+  if (tag() != '{') return;
+  forEachDistinctField(tape(), strings_, index_, [&](std::string_view name, std::uint32_t value) {
+    call(visit, name, JsonView(tape(), strings_, value));
+  });
 }
 
-void JsonView::readFieldsWithRepeats(std::string_view* names, JsonView* values) const {
-  if (json_) {
-    if (!json_->is_object()) return;
-    for (const auto& [name, value] : json_->get_ref<const Json::object_t&>()) {
-      *names++ = name;
-      new (values++) JsonView(value);
+std::size_t JsonView::readFields(std::string_view* names, Slot* values, std::size_t room,
+                                 const std::string_view* expected, bool* same) const {
+  bool matches = expected != nullptr;
+  std::size_t count = 0;
+  if (!strings_) {
+    if (!tree().is_object()) return 0;
+    const auto& fields = tree().get_ref<const Json::object_t&>();
+    if (fields.size() > room) return fields.size();
+    for (const auto& [name, value] : fields) {
+      if (matches) matches = detail::sameName(name, expected[count]);
+      names[count] = name;
+      values[count++] = reinterpret_cast<Slot>(&value);
     }
-    return;
+  } else {
+    if (tag() != '{') return 0;
+    count = (tape()[index_] >> 32) & kCountMask;
+    if (count > room) return count;
+    std::size_t at = 0;
+    forEachFieldAt(tape(), strings_, index_, [&](std::string_view name, std::uint32_t value) {
+      if (matches) matches = detail::sameName(name, expected[at]);
+      names[at] = name;
+      values[at++] = value;
+    });
   }
-  const Element element = elementOf(element_);
-  if (element.type() != Type::OBJECT) return;
-  const simdjson::dom::object object = element.get_object().value_unsafe();
-  for (simdjson::dom::key_value_pair field : object) {
-    *names++ = field.key;
-    auto* view = new (values++) JsonView();
-    std::memcpy(view->element_, static_cast<const void*>(&field.value), sizeof(Element));
-  }
+  if (same) *same = matches;
+  return count;
 }
 
 Json JsonView::toJson() const {
-  if (json_) return *json_;
-  return elementToJson(elementOf(element_));
+  if (!strings_) return tree();
+  return toJsonAt(tape(), strings_, index_);
 }
 
 ParsedJson::ParsedJson(std::string_view text) {
@@ -368,15 +380,16 @@ ParsedJson::ParsedJson(std::string_view text) {
   }
   if (slot.parser) slot.padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
   ++parserDepth;  // nothing below throws
-  if (!slot.parser || mayHoldNegativeZero(text)) return;
+  if (!slot.parser || !tapeReadsAsExpected() || mayHoldNegativeZero(text)) return;
   std::copy(text.begin(), text.end(), slot.padded.begin());
-  Element root;
+  simdjson::dom::element root;
   if (slot.parser->parse(slot.padded.data(), text.size(), false).get(root) != simdjson::SUCCESS) {
     return;
   }
-  JsonView view;
-  std::memcpy(view.element_, static_cast<const void*>(&root), sizeof(Element));
-  root_ = view;
+  // The root is the tape's second entry (the first opens the document).
+  const simdjson::dom::document& document = slot.parser->doc;
+  if (!document.tape || !document.string_buf) return;
+  root_ = JsonView(document.tape.get(), document.string_buf.get(), 1);
 }
 
 ParsedJson::~ParsedJson() {

@@ -159,6 +159,12 @@ class JsonReader {
   struct Shape;
 
  private:
+  // The value under `key`; a view of nothing (see found()) when the key is missing, or for
+  // lookUpPresent() also when it is null. Defined where they are used.
+  inline JsonView lookUp(std::string_view key) const;
+  inline JsonView lookUpPresent(std::string_view key) const;
+  JsonView search(std::string_view key, std::size_t asked) const;
+  static bool found(const JsonView& value) { return value.ref_ != nullptr; }
   JsonView require(std::string_view key) const;                 // missing or null fails
   std::optional<JsonView> present(std::string_view key) const;  // neither missing nor null
   std::string stringOf(std::string_view key, JsonView value) const;
@@ -174,23 +180,26 @@ class JsonReader {
 
   // The object's fields, read once when it has few: readers look up most of them, and each
   // look-up would otherwise walk the object; larger objects are looked up in place. Objects of
-  // one record class have the same names in the same order, so the table that finds a name
-  // among them (a shape, by the names' signatures, which also remembers where the last reader's
-  // look-ups found their names) is made once per thread and shared by every object whose names
-  // have the same signatures. The reader keeps only the names and values.
+  // one record class mostly have the same names in the same order: such objects share a shape
+  // (made once per thread), which remembers where the last reader's look-ups found their
+  // names, so a look-up first tries that place. The reader keeps only the names and values.
   static constexpr std::size_t kTabledFields = 24;
-  // Left uninitialised until a value is read into it: a reader is made for every record read.
-  union ValueStorage {
-    ValueStorage() {}  // NOLINT: deliberately leaves `value` uninitialised
-    JsonView value;
+  // Left uninitialised until read into: a reader is made for every record read.
+  template <typename T>
+  union Uninitialised {
+    Uninitialised() {}  // NOLINT: deliberately leaves `items` uninitialised
+    T items[kTabledFields];
   };
+
+  static constexpr std::size_t kGuesses = 32;  // look-ups of a reader whose places are remembered
 
   JsonView json_;
   const char* className_;
-  const Shape* shape_ = nullptr;                       // none: looked up in place
-  mutable std::size_t asked_ = 0;                      // look-ups so far
-  std::array<std::string_view, kTabledFields> names_;  // as written, a repeated name each time
-  std::array<ValueStorage, kTabledFields> values_;
+  std::size_t count_ = 0;                  // fields as written; more: looked up in place
+  std::uint8_t* guesses_ = nullptr;        // the shape's; none: every look-up searches
+  mutable std::size_t asked_ = 0;          // look-ups so far
+  Uninitialised<std::string_view> names_;  // as written, a repeated name each time
+  Uninitialised<JsonView::Slot> values_;
 };
 
 // Writers: small helpers for the fixed-order writers of records; absent values are written
