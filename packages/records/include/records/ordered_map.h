@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,19 @@ class OrderedMap {
       return;
     }
     items_.emplace_back(std::move(key), std::move(value));
+    added(hash);
+  }
+  // As set(), with the value `make()` returns made in place (never moved): for values built
+  // from stored text. Nothing changes when `make` throws.
+  template <typename Make>
+  void setMade(K&& key, Make&& make) {
+    const std::size_t hash = hashOf(key);
+    if (const std::size_t at = position(key, hash); at != npos) {
+      items_[at].second = make();
+      return;
+    }
+    items_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                        std::forward_as_tuple(Made<Make>{make}));
     added(hash);
   }
   void reserve(std::size_t size) {
@@ -99,6 +113,13 @@ class OrderedMap {
   }
 
  private:
+  // Converts to the value `make` returns, so the value is made where it is to stay.
+  template <typename Make>
+  struct Made {
+    Make& make;
+    operator V() const { return make(); }  // NOLINT: converts implicitly on purpose
+  };
+
   static constexpr std::size_t npos = detail::PositionIndex::npos;
   // Maps up to this size have no index.
   static constexpr std::size_t kSearchedAlong = 16;

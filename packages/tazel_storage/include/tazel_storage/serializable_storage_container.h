@@ -74,7 +74,7 @@ class SerializableStorageContainer : public StorageContainer {
   OrderedMap<std::string, E> getAll() {
     OrderedMap<std::string, E> out;
     out.reserve(lastReadCount_);
-    readAll([&](std::string_view key, auto&& read) { out.set(std::string(key), read()); });
+    readAll([&](std::string_view key, auto&& read) { out.setMade(std::string(key), read); });
     lastReadCount_ = out.size();
     return out;
   }
