@@ -32,6 +32,18 @@ std::optional<Json> repairLegacy(JsonView json) {
   return std::nullopt;
 }
 
+// Made where the entity's constructor takes it, instead of moved there.
+Privacy readPrivacy(const JsonReader& reader) {
+  Privacy privacy;
+  privacy.owner = reader.string("owner");
+  privacy.teams = reader.stringSet("teams");
+  privacy.users = reader.stringSet("users");
+  privacy.roles = readRoles(reader, "roles", true);
+  privacy.isPublic = reader.boolean("public", false);
+  privacy.invitations = readRoles(reader, "invitations", false);
+  return privacy;
+}
+
 Entity readStrict(const JsonReader& reader, const Clock& clock) {
   Entity::Fields fields;
   fields.id = reader.string("id");
@@ -63,15 +75,8 @@ Entity readStrict(const JsonReader& reader, const Clock& clock) {
       reader.optEnumeration("photoSource", photoSourceCodes()).value_or(PhotoSource::icon);
   fields.nameSource =
       reader.optEnumeration("nameSource", nameSourceCodes()).value_or(NameSource::custom);
-
-  Privacy privacy;
-  privacy.owner = reader.string("owner");
-  privacy.teams = reader.stringSet("teams");
-  privacy.users = reader.stringSet("users");
-  privacy.roles = readRoles(reader, "roles", true);
-  privacy.isPublic = reader.boolean("public", false);
-  privacy.invitations = readRoles(reader, "invitations", false);
-  return Entity(std::move(privacy), std::move(fields));
+  // The sharing fields are read after the entity's own.
+  return Entity(readPrivacy(reader), std::move(fields));
 }
 
 }  // namespace
