@@ -253,11 +253,6 @@ bool Program::buildRootView() {
   root->setParentItem(content);
   root_ = root;
   if (changelogPresenter_) changelogPresenter_->setRoot(root);
-  // A start from the cache goes home: the home page's types load on the loader thread while the
-  // rest of the start runs here, instead of after it.
-  homeTypes_ =
-      new QQmlComponent(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Meridale/HomePageWrapper.qml")),
-                        QQmlComponent::Asynchronous, &engine_);
   return true;
 }
 
@@ -353,7 +348,6 @@ QCoro::Task<void> Program::startApp() {
   *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once, firstRoute] {
     disconnect(*once);
     traceStartup("first frame " + firstRoute);
-    delete homeTypes_;
     delete rootTypes_;
     if (!registry_.isRegistered<RemindersService>()) return;
     auto reminders = registry_.get<RemindersService>();

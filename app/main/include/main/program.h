@@ -144,10 +144,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QQmlEngine& engine_;
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> root_;
-  // The root view's and the home page's types, loading on the QML loader thread during the
-  // start-up steps.
+  // The root view's types, loading on the QML loader thread during the start-up steps.
   QPointer<QQmlComponent> rootTypes_;
-  QPointer<QQmlComponent> homeTypes_;
   bool rootFailed_ = false;
   std::shared_ptr<QuickChangelogPresenter> changelogPresenter_;
   ServiceRegistry registry_;
