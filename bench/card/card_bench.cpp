@@ -17,6 +17,7 @@
 #include "entity_card_state.h"
 #include "qml_module/app_qml_module.h"
 #include "utils/extensions.h"
+#include "utils/wall_clock/wall_clock.h"
 #include "views/time_controls.h"
 
 namespace meridale {
@@ -73,19 +74,52 @@ struct Scene {
   }
 };
 
-// Build one card and draw the frame it is in (the software scene graph).
+// One more card and the frame it is drawn in (the software scene graph). Apart so that
+// `valgrind --tool=callgrind --toggle-collect='*buildAndPaint*'` counts exactly the timed work.
+[[gnu::noinline]] QQuickItem* buildAndPaint(Scene& scene, int index) {
+  QQuickItem* card = scene.addCard(index);
+  benchmark::DoNotOptimize(scene.window.grabWindow());
+  return card;
+}
+
+// Building one more card as a list does: cards of each zone have warmed the caches (types,
+// fonts, clock texts) and the list's other cards keep the minute clock, and with it the watch
+// on the device's zone, armed.
 void BM_BuildAndPaintOneCard(benchmark::State& state) {
+  Scene scene({360, 130});
+  const WallClock::ListenerId listOfCards =
+      WallClocks::shared().of(WallClockMode::minute).addListener([] {});
+  for (int i = 0; i < 5; ++i) {
+    QQuickItem* card = scene.addCard(1000 + i);
+    (void)scene.window.grabWindow();
+    delete card;
+  }
+  int index = 0;
+  for (auto _ : state) {
+    QQuickItem* card = buildAndPaint(scene, index++);
+    state.PauseTiming();
+    // Its nodes go with the next frame: drawn here, that frame is no part of the next card.
+    delete card;
+    (void)scene.window.grabWindow();
+    state.ResumeTiming();
+  }
+  WallClocks::shared().of(WallClockMode::minute).removeListener(listOfCards);
+}
+BENCHMARK(BM_BuildAndPaintOneCard)->Unit(benchmark::kMillisecond);
+
+// The same card as the first of its window, every clock disarmed between two: the types are
+// loaded, but each card arms the minute clock and the zone watch again.
+void BM_BuildAndPaintLoneCard(benchmark::State& state) {
   Scene scene({360, 130});
   int index = 0;
   for (auto _ : state) {
-    QQuickItem* card = scene.addCard(index++);
-    benchmark::DoNotOptimize(scene.window.grabWindow());
+    QQuickItem* card = buildAndPaint(scene, index++);
     state.PauseTiming();
     delete card;
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BuildAndPaintOneCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndPaintLoneCard)->Unit(benchmark::kMillisecond);
 
 // A scrub frame: the pinned instant moves by one slider step and 50 cards follow. "state" is
 // our work (the store, 50 cards worked out again, bindings); "frame" adds the scene graph's
