@@ -1,7 +1,5 @@
 #include "home_items.h"
 
-#include <QJsonDocument>
-
 #include <exception>
 #include <string>
 #include <utility>
@@ -13,6 +11,7 @@
 #include <services/app_manager.h>
 #include <services/app_manager_object.h>
 #include <services/detached_task.h>
+#include <services/qml_values.h>
 #include <services_system/events_recorder.h>
 #include <services_system/haptics.h>
 #include <services_system/stat_service.h>
@@ -29,8 +28,7 @@ namespace meridale {
 namespace {
 
 QVariantMap toMap(const Entity& entity) {
-  const std::string dumped = entity.toJson().dump();
-  return QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).toVariant().toMap();
+  return qmlFromJson(entity.toJson()).toMap();
 }
 
 void detach(std::string label, QCoro::Task<bool> task) {
@@ -45,17 +43,7 @@ void detach(std::string label, QCoro::Task<bool> task) {
 
 // An entity handed in from a view: its stored JSON map, or null.
 std::optional<Entity> readEntity(const QVariant& given) {
-  const QVariant json =
-      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
-  if (!json.isValid() || json.isNull()) return std::nullopt;
-  try {
-    const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-    return Entity::fromJson(Json::parse(bytes.toStdString()));
-  } catch (const std::exception& error) {
-    TazelLogger::warning("Home: an entity from a view cannot be read",
-                         {.data = Json{{"error", error.what()}}});
-    return std::nullopt;
-  }
+  return entityFromQml(given, "Home");
 }
 
 void countEvent(const std::string& name) {
@@ -261,18 +249,7 @@ void HomeActionsObject::checkAppVersion() const {
 void HomeActionsObject::setReminder(QQuickItem* context, TimeControlsStore* store,
                                     const QVariant& entity) const {
   feedback(HapticFeedbackType::click);
-  std::optional<Entity> given;
-  const QVariant json =
-      entity.userType() == qMetaTypeId<QJSValue>() ? entity.value<QJSValue>().toVariant() : entity;
-  if (json.isValid() && !json.isNull()) {
-    try {
-      const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-      given = Entity::fromJson(Json::parse(bytes.toStdString()));
-    } catch (const std::exception& error) {
-      TazelLogger::warning("TimeControlOverlay: the entity cannot be read",
-                           {.data = Json{{"error", error.what()}}});
-    }
-  }
+  std::optional<Entity> given = entityFromQml(entity, "TimeControlOverlay");
   [](QCoro::Task<bool> task) -> QCoro::Task<void> {
     try {
       co_await std::move(task);

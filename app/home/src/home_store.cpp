@@ -1,7 +1,5 @@
 #include "home/home_store.h"
 
-#include <QJsonDocument>
-
 #include <algorithm>
 #include <set>
 #include <unordered_set>
@@ -11,6 +9,7 @@
 #include <core/location/location_model.h>
 #include <services/app_manager.h>
 #include <services/detached_task.h>
+#include <services/qml_values.h>
 
 #include "home/home_search.h"
 
@@ -309,16 +308,12 @@ QCoro::Task<void> HomeStore::updateSortedEntities(std::vector<Entity> order) {
 
 QVariant HomeStore::meJson() const {
   if (!me()) return {};
-  const std::string dumped = me()->toJson().dump();
-  return QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).toVariant();
+  return qmlFromJson(me()->toJson());
 }
 
 QVariantList HomeStore::sortedEntityList() const {
   QVariantList out;
-  for (const Entity& entity : sortedEntities()) {
-    const std::string dumped = entity.toJson().dump();
-    out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).toVariant());
-  }
+  for (const Entity& entity : sortedEntities()) out.push_back(qmlFromJson(entity.toJson()));
   return out;
 }
 
