@@ -1,12 +1,14 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <core/location/geo_name_model.h>
 #include <core/location/timezone_model.h>
 #include <core/model/entity.h>
+#include <records/shared_reads.h>
 
 namespace meridale {
 namespace {
@@ -145,6 +147,41 @@ TEST(EntityJsonTest, UnknownSourceCodeListsTheSupportedOnes) {
     EXPECT_NE(e.cause().find("icon, custom, contact, slack, discord, github"), std::string::npos)
         << e.cause();
   }
+}
+
+TEST(EntityJsonTest, ABulkReadSharesOneLocationAmongRecordsStoredWithIt) {
+  const auto location = [](const char* text) {
+    Json json = Json::parse(kMinimal);
+    json["userLocation"] = Json::parse(text);
+    return json.dump();
+  };
+  const std::string paris = location(R"({"type":"timezone","timezone":"Europe/Paris"})");
+  const std::string tokyo = location(R"({"type":"timezone","timezone":"Asia/Tokyo"})");
+  const std::string placed =
+      location(R"({"type":"timezone","timezone":"Europe/Paris","latitude":48.85})");
+  const auto parse = [](const std::string& text) {
+    const ParsedJson parsed(text);
+    return Entity::fromJson(*parsed.root(), kClock);
+  };
+  EXPECT_NE(parse(paris).userLocation(), parse(paris).userLocation());  // outside a bulk read
+  std::vector<Entity> read;
+  {
+    const SharedReads shared;
+    for (const auto* text : {&paris, &tokyo, &paris, &placed, &paris}) read.push_back(parse(*text));
+  }
+  EXPECT_EQ(read[0].userLocation(), read[2].userLocation());
+  EXPECT_EQ(read[0].userLocation(), read[4].userLocation());
+  EXPECT_NE(read[0].userLocation(), read[1].userLocation());
+  EXPECT_NE(read[0].userLocation(), read[3].userLocation());
+  EXPECT_EQ(*read[0].userLocation(), *parse(paris).userLocation());
+  EXPECT_EQ(read[3].userLocation()->latitude(), 48.85);
+  EXPECT_NE(parse(paris).userLocation(), read[0].userLocation());  // the read is over
+  // A location of another clock is its own.
+  const FakeClock other = FakeClock::atMillis(1'000);
+  const SharedReads shared;
+  const ParsedJson parsed(paris);
+  EXPECT_NE(Entity::fromJson(*parsed.root(), kClock).userLocation(),
+            Entity::fromJson(*parsed.root(), other).userLocation());
 }
 
 TEST(EntityLegacyTest, CityObjectBecomesAPlaceWithoutTouchingTheCallersMap) {

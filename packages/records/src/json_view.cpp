@@ -360,6 +360,48 @@ std::size_t JsonView::readFields(std::string_view* names, Slot* values, std::siz
   return count;
 }
 
+void JsonView::appendForm(std::string& out) const {
+  if (!strings_) {
+    // Never the form of a document's value.
+    out += 'J';
+    out += tree().dump();
+    return;
+  }
+  // The value's stretch of the tape, each entry as its kind and content (no places): measured
+  // first, then written in place.
+  const std::uint64_t* const t = tape();
+  const std::uint32_t end = after(t, index_);
+  std::size_t size = 0;
+  for (std::uint32_t at = index_; at < end; ++at) {
+    const auto tag = static_cast<char>(t[at] >> 56);
+    ++size;
+    if (tag == '"') {
+      size += sizeof(std::uint32_t) + stringAt(t, strings_, at).size();
+    } else if (tag == 'l' || tag == 'u' || tag == 'd') {
+      size += sizeof(std::uint64_t);
+      ++at;
+    }
+  }
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* to = out.data() + start;
+  for (std::uint32_t at = index_; at < end; ++at) {
+    const auto tag = static_cast<char>(t[at] >> 56);
+    *to++ = tag;
+    if (tag == '"') {
+      const std::string_view text = stringAt(t, strings_, at);
+      const auto length = static_cast<std::uint32_t>(text.size());
+      std::memcpy(to, &length, sizeof length);
+      to += sizeof length;
+      std::memcpy(to, text.data(), text.size());
+      to += text.size();
+    } else if (tag == 'l' || tag == 'u' || tag == 'd') {
+      std::memcpy(to, &t[++at], sizeof(std::uint64_t));
+      to += sizeof(std::uint64_t);
+    }
+  }
+}
+
 Json JsonView::toJson() const {
   if (!strings_) return tree();
   return toJsonAt(tape(), strings_, index_);

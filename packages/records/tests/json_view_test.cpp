@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "records/json.h"
 #include "records/json_view.h"
+#include "records/shared_reads.h"
 
 namespace meridale {
 namespace {
@@ -92,6 +94,60 @@ TEST(JsonView, RefusedTextHasNoRoot) {
   }
   EXPECT_TRUE(ParsedJson(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']')).root());
   EXPECT_TRUE(ParsedJson("[-0.5]").root());
+}
+
+TEST(JsonView, FormsAreAlikeExactlyForValuesThatReadAlike) {
+  const auto form = [](const std::string& text) {
+    const ParsedJson parsed(text);
+    std::string out;
+    parsed.root()->appendForm(out);
+    return out;
+  };
+  const std::string base = R"({"a":[1,"x",null,true],"b":{"c":2.5}})";
+  EXPECT_EQ(form(base), form(" " + base + " "));
+  for (const char* other :
+       {R"({"a":[1,"x",null,false],"b":{"c":2.5}})", R"({"a":[1,"y",null,true],"b":{"c":2.5}})",
+        R"({"a":[1.0,"x",null,true],"b":{"c":2.5}})",
+        R"({"a":[1,"x",null,true],"b":{"c":2.5},"d":0})",
+        R"({"b":{"c":2.5},"a":[1,"x",null,true]})", R"({"a":[1,"x",null,true],"b":{"d":2.5}})",
+        R"({"a":[[1],"x",null,true],"b":{"c":2.5}})",
+        R"({"a":[1,"x\u0000",null,true],"b":{"c":2.5}})"}) {
+    SCOPED_TRACE(other);
+    EXPECT_NE(form(base), form(other));
+  }
+  // Long strings grow the form as it is written; a form is appended to what is there.
+  const std::string longText =
+      R"({"a":")" + std::string(300, 'x') + R"(","b":")" + std::string(40, 'y') + R"("})";
+  std::string grown = "p";
+  const ParsedJson parsed(longText);
+  parsed.root()->appendForm(grown);
+  EXPECT_EQ(grown, "p" + form(longText));
+  EXPECT_NE(grown.find(std::string(300, 'x')), std::string::npos);
+  const Json tree = Json::parse(base);
+  std::string treeForm;
+  JsonView(tree).appendForm(treeForm);
+  EXPECT_NE(treeForm, form(base));
+}
+
+TEST(SharedReads, KeepsValuesOnlyWhileABulkReadIsOpen) {
+  static const char kind = 0;
+  static const char otherKind = 0;
+  const auto value = std::make_shared<const int>(7);
+  SharedReads::keep(&kind, "f", value);
+  EXPECT_FALSE(SharedReads::find(&kind, "f"));
+  {
+    const SharedReads outer;
+    SharedReads::keep(&kind, "f", value);
+    {
+      const SharedReads inner;
+      EXPECT_EQ(SharedReads::find(&kind, "f"), value);
+    }
+    EXPECT_EQ(SharedReads::find(&kind, "f"), value);
+    EXPECT_FALSE(SharedReads::find(&otherKind, "f"));
+    EXPECT_FALSE(SharedReads::find(&kind, "g"));
+  }
+  const SharedReads again;
+  EXPECT_FALSE(SharedReads::find(&kind, "f"));
 }
 
 TEST(JsonView, ParsesNestWithoutDisturbingEachOther) {

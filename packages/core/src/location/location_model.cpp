@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <records/shared_reads.h>
 #include <tazel_logger/log_error.h>
 
 #include "core/location/abbr_group_model.h"
@@ -21,7 +22,9 @@ LocationModel::LocationModel(std::string type, std::optional<double> latitude,
                              std::optional<double> longitude, const Clock& clock)
     : type_(std::move(type)), latitude_(latitude), longitude_(longitude), clock_(&clock) {}
 
-LocationModelPtr LocationModel::fromJson(JsonView json, const Clock& clock) {
+namespace {
+
+LocationModelPtr readLocation(JsonView json, const Clock& clock) {
   const auto type = json.find("type");
   if (type && type->is_string()) {
     const std::string_view code = type->stringView();
@@ -34,6 +37,33 @@ LocationModelPtr LocationModel::fromJson(JsonView json, const Clock& clock) {
   }
   throw std::invalid_argument("Invalid LocationModel type: " +
                               (type ? type->dump() : std::string("null")));
+}
+
+}  // namespace
+
+LocationModelPtr LocationModel::fromJson(JsonView json, const Clock& clock) {
+  // Within a bulk read, records stored with the same location share one, read once.
+  thread_local std::string form;
+  thread_local bool reading = false;  // the form is in use
+  if (!SharedReads::open() || reading) return readLocation(json, clock);
+  static const char kind = 0;
+  const Clock* const by = &clock;
+  form.assign(reinterpret_cast<const char*>(&by), sizeof by);
+  json.appendForm(form);
+  if (auto kept = SharedReads::find(&kind, form))
+    return std::static_pointer_cast<const LocationModel>(std::move(kept));
+  struct Reading {
+    Reading() { reading = true; }
+    ~Reading() { reading = false; }
+  };
+  LocationModelPtr made;
+  {
+    const Reading guard;
+    made = readLocation(json, clock);
+  }
+  SharedReads::keep(&kind, form, made);
+  if (form.capacity() > 4096) std::string().swap(form);  // kept small between reads
+  return made;
 }
 
 std::shared_ptr<const TimeZoneLocation> LocationModel::location() const {

@@ -96,6 +96,10 @@ class JsonView {
     });
   }
 
+  // Appends a compact form of the value to `out`: values of the same form read alike (the same
+  // names in the same order, the same values), so a reader can tell a value it read before.
+  void appendForm(std::string& out) const;
+
   // The same value as a Json tree, as Json's own reader builds it from the text.
   Json toJson() const;
   std::string dump() const { return toJson().dump(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <records/ordered_map.h>
+#include <records/shared_reads.h>
 #include <tazel_logger/tazel_logger.h>
 
 #include "tazel_storage/storage_container.h"
@@ -93,16 +94,20 @@ class SerializableStorageContainer : public StorageContainer {
   template <typename Add>
   void readAll(Add&& add) {
     std::vector<std::pair<std::string, std::exception_ptr>> skipped;
-    forEachEntry([&](std::string_view key, const StoredValueView& value) {
-      try {
-        add(key, [&] {
-          const auto* text = std::get_if<std::string_view>(&value);
-          return text ? deserialize(*text) : deserialize(storedValueText(value));
-        });
-      } catch (const std::exception&) {
-        skipped.emplace_back(std::string(key), std::current_exception());
-      }
-    });
+    {
+      // Records read here may share the immutable values they have in common.
+      const SharedReads shared;
+      forEachEntry([&](std::string_view key, const StoredValueView& value) {
+        try {
+          add(key, [&] {
+            const auto* text = std::get_if<std::string_view>(&value);
+            return text ? deserialize(*text) : deserialize(storedValueText(value));
+          });
+        } catch (const std::exception&) {
+          skipped.emplace_back(std::string(key), std::current_exception());
+        }
+      });
+    }
     for (const auto& [key, error] : skipped) {
       try {
         std::rethrow_exception(error);
