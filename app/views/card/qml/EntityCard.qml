@@ -45,18 +45,8 @@ Item {
     readonly property alias slider: slider
     readonly property alias header: header
 
-    function edge(value, key) {
-        if (value === null || value === undefined) return 0
-        if (typeof value === "number") return value
-        return value[key] || 0
-    }
-    readonly property var outer: !rounded ? {left: 0, top: 0, right: 0, bottom: 0}
-        : margin === null || margin === undefined ? {left: 16, top: 16, right: 16, bottom: 16}
-        : {left: edge(margin, "left"), top: edge(margin, "top"), right: edge(margin, "right"),
-           bottom: edge(margin, "bottom")}
-
     implicitWidth: 360
-    implicitHeight: cardState.cardHeight + outer.top + outer.bottom
+    implicitHeight: cardState.cardHeight + cardState.outerTop + cardState.outerBottom
 
     function pickTime() {
         if (card.readOnly) return
@@ -79,15 +69,11 @@ Item {
         TazelDateTimePicker {}
     }
 
-    readonly property var cornerRadii: rounded ? [edge(borderRadius, "topLeft"), edge(borderRadius, "topRight"),
-                                                  edge(borderRadius, "bottomRight"), edge(borderRadius, "bottomLeft")]
-                                               : [0, 0, 0, 0]
-
     Loader {
         active: card.shadows !== null && card.shadows !== undefined && card.shadows.length > 0
         sourceComponent: CardShadow {
             shadows: card.shadows
-            radii: card.cornerRadii
+            radii: cardState.cornerRadii
             x: body.x - reach
             y: body.y - reach
             width: body.width + 2 * reach
@@ -97,9 +83,9 @@ Item {
 
     Item {
         id: body
-        x: card.outer.left
-        y: card.outer.top
-        width: Math.max(0, card.width - card.outer.left - card.outer.right)
+        x: cardState.outerLeft
+        y: cardState.outerTop
+        width: Math.max(0, card.width - cardState.outerLeft - cardState.outerRight)
         height: cardState.cardHeight
         clip: true
         Behavior on x { NumberAnimation { duration: 300; easing.type: Easing.InOutQuart } }
@@ -116,10 +102,10 @@ Item {
             minHeight: 200
             skyOpacity: card.showSky ? 1 : 0
             opacityDuration: 300
-            topLeftRadius: card.cornerRadii[0]
-            topRightRadius: card.cornerRadii[1]
-            bottomRightRadius: card.cornerRadii[2]
-            bottomLeftRadius: card.cornerRadii[3]
+            topLeftRadius: cardState.topLeftRadius
+            topRightRadius: cardState.topRightRadius
+            bottomRightRadius: cardState.bottomRightRadius
+            bottomLeftRadius: cardState.bottomLeftRadius
         }
 
         SunlightSlider {
@@ -149,9 +135,8 @@ Item {
 
         EntityCardHeader {
             id: header
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
+            // Sized by a binding, not anchors: it has its width before its texts lay out.
+            width: body.width
             cardState: cardState
             trailing: card.trailing
             hideTimeDifference: card.hideTimeDifference
@@ -166,10 +151,7 @@ Item {
 
     Loader {
         objectName: "contextMenuHook"
-        x: body.x
-        y: body.y
-        width: body.width
-        height: body.height
+        anchors.fill: body
         active: card.enableContextMenu
         // By address: the menu's preview holds a card, which must not hold the menu's type.
         source: "EntityCardContextMenu.qml"
@@ -190,5 +172,8 @@ Item {
         topWavePadding: card.topWavePadding
         bottomWavePadding: card.bottomWavePadding
         horizontalPadding: card.horizontalPadding
+        margin: card.margin
+        rounded: card.rounded
+        borderRadius: card.borderRadius
     }
 }

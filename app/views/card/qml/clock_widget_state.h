@@ -26,19 +26,19 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   // The clock's item: the clock follows the wall clock only while it is visible.
-  Q_PROPERTY(QQuickItem* item READ item WRITE setItem NOTIFY inputsChanged)
+  Q_PROPERTY(QQuickItem* item READ item WRITE setItem NOTIFY inputsChanged FINAL)
   // An IANA zone; empty: the wall clock's own (the device's) unless a zone was given from C++.
-  Q_PROPERTY(QString timeZone READ timeZone WRITE setTimeZone NOTIFY inputsChanged)
+  Q_PROPERTY(QString timeZone READ timeZone WRITE setTimeZone NOTIFY inputsChanged FINAL)
   // Invalid: now.
-  Q_PROPERTY(QDateTime fixedTime READ fixedTime WRITE setFixedTime NOTIFY inputsChanged)
-  Q_PROPERTY(bool showDate READ showDate WRITE setShowDate NOTIFY inputsChanged)
-  Q_PROPERTY(bool markOtherDay READ markOtherDay WRITE setMarkOtherDay NOTIFY inputsChanged)
-  Q_PROPERTY(QString timeText READ timeText NOTIFY textsChanged)
-  Q_PROPERTY(QString secondsText READ secondsText NOTIFY textsChanged)
-  Q_PROPERTY(QString dayPeriodText READ dayPeriodText NOTIFY textsChanged)
-  Q_PROPERTY(QString dateText READ dateText NOTIFY textsChanged)
-  Q_PROPERTY(bool otherDay READ otherDay NOTIFY textsChanged)
-  Q_PROPERTY(bool following READ following NOTIFY followingChanged)
+  Q_PROPERTY(QDateTime fixedTime READ fixedTime WRITE setFixedTime NOTIFY inputsChanged FINAL)
+  Q_PROPERTY(bool showDate READ showDate WRITE setShowDate NOTIFY inputsChanged FINAL)
+  Q_PROPERTY(bool markOtherDay READ markOtherDay WRITE setMarkOtherDay NOTIFY inputsChanged FINAL)
+  Q_PROPERTY(QString timeText READ timeText NOTIFY textsChanged FINAL)
+  Q_PROPERTY(QString secondsText READ secondsText NOTIFY textsChanged FINAL)
+  Q_PROPERTY(QString dayPeriodText READ dayPeriodText NOTIFY textsChanged FINAL)
+  Q_PROPERTY(QString dateText READ dateText NOTIFY textsChanged FINAL)
+  Q_PROPERTY(bool otherDay READ otherDay NOTIFY textsChanged FINAL)
+  Q_PROPERTY(bool following READ following NOTIFY followingChanged FINAL)
 
  public:
   explicit ClockWidgetState(QObject* parent = nullptr);

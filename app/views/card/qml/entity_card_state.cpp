@@ -89,6 +89,18 @@ std::optional<Json> jsonOf(const QVariant& value) {
   }
 }
 
+// A JS object from QML comes wrapped.
+QVariant unwrapped(const QVariant& value) {
+  return value.userType() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+}
+
+// One side or corner of a number for all, or of an object by key; 0 for null or a missing key.
+double edge(const QVariant& value, const char* key) {
+  if (!value.isValid() || value.isNull()) return 0;
+  if (value.typeId() == QMetaType::QVariantMap) return value.toMap().value(key).toDouble();
+  return value.toDouble();
+}
+
 // Everything the moment's notification covers, apart from the chip.
 bool sameMoment(const CardMoment& a, const CardMoment& b) {
   return a.zone == b.zone && a.custom == b.custom && a.focal == b.focal && a.foreign == b.foreign &&
@@ -147,6 +159,7 @@ const Clock& EntityCardState::clock() const {
 }
 
 void EntityCardState::componentComplete() {
+  complete_ = true;
   if (clocks_ == nullptr) listenClocks(WallClocks::shared());
   listenSettings();
   if (ThemeObject* theme = ThemeObject::of(this)) {
@@ -155,7 +168,7 @@ void EntityCardState::componentComplete() {
   if (const LocalizationScope* scope = LocalizationScope::of(context())) {
     connect(scope, &LocalizationScope::localeChanged, this, [this] { rebuild(); });
   }
-  rebuild();
+  if (stale_) rebuild();
 }
 
 void EntityCardState::setEntity(std::optional<Entity> entity) {
@@ -226,6 +239,23 @@ MERIDALE_CARD_SETTER(setSliderHeight, sliderHeight_, double)
 MERIDALE_CARD_SETTER(setTopWavePadding, topWavePadding_, double)
 MERIDALE_CARD_SETTER(setBottomWavePadding, bottomWavePadding_, double)
 MERIDALE_CARD_SETTER(setHorizontalPadding, horizontalPadding_, double)
+MERIDALE_CARD_SETTER(setRounded, rounded_, bool)
+
+void EntityCardState::setMargin(const QVariant& value) {
+  const QVariant given = unwrapped(value);
+  if (margin_ == given) return;
+  margin_ = given;
+  emit inputsChanged();
+  rebuild();
+}
+
+void EntityCardState::setBorderRadius(const QVariant& value) {
+  const QVariant given = unwrapped(value);
+  if (borderRadius_ == given) return;
+  borderRadius_ = given;
+  emit inputsChanged();
+  rebuild();
+}
 
 #undef MERIDALE_CARD_SETTER
 
@@ -257,18 +287,39 @@ VisualDensity EntityCardState::effectiveDensity() const {
 }
 
 void EntityCardState::rebuild() {
-  // Also while the card is made: the card lists this state after the views that read it, so
-  // its inputs arrive first and the views' bindings read the card's look in their first pass,
-  // with nothing left to notify when the state completes.
+  // Also while the card is made, once the entity is there: the card lists this state after the
+  // views that read it and the entity first among its inputs, so the other inputs arrive before
+  // it, the state works its look out once, and the views' bindings read it in their first pass,
+  // with nothing left to do when the state completes.
+  if (!complete_ && !entity_) {
+    stale_ = true;
+    return;
+  }
+  stale_ = false;
   resolveStore();
   const VisualDensity density = effectiveDensity();
   const CardLayout layout =
       cardLayout(height_, sliderHeight_, topWavePadding_, bottomWavePadding_, density.vertical);
   const HeaderMetrics metrics = headerMetrics(density, horizontalPadding_);
-  const bool layoutMoved = density != density_ || layout != layout_ || metrics != metrics_;
+  Edges outer;
+  if (rounded_ && (!margin_.isValid() || margin_.isNull())) {
+    outer = {16, 16, 16, 16};
+  } else if (rounded_) {
+    outer = {edge(margin_, "left"), edge(margin_, "top"), edge(margin_, "right"),
+             edge(margin_, "bottom")};
+  }
+  Corners radii;
+  if (rounded_) {
+    radii = {edge(borderRadius_, "topLeft"), edge(borderRadius_, "topRight"),
+             edge(borderRadius_, "bottomRight"), edge(borderRadius_, "bottomLeft")};
+  }
+  const bool layoutMoved = density != density_ || layout != layout_ || metrics != metrics_ ||
+                           outer != outer_ || radii != radii_;
   density_ = density;
   layout_ = layout;
   metrics_ = metrics;
+  outer_ = outer;
+  radii_ = radii;
   if (layoutMoved) emit layoutChanged();
   if (!entity_ || !resolved_) {
     const bool momentMoved = moment_.has_value() || resolved_ != notifiedStore_;

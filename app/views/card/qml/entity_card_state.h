@@ -32,74 +32,95 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   // The entity in its stored JSON form; C++ hosts may set the value itself with setEntity.
-  Q_PROPERTY(QVariant entity READ entityJson WRITE setEntityJson NOTIFY entityChanged)
+  Q_PROPERTY(QVariant entity READ entityJson WRITE setEntityJson NOTIFY entityChanged FINAL)
   // The card item: the nearest store is looked for above it.
-  Q_PROPERTY(QQuickItem* card READ card WRITE setCard NOTIFY inputsChanged)
+  Q_PROPERTY(QQuickItem* card READ card WRITE setCard NOTIFY inputsChanged FINAL)
   // Null: the nearest store above the card.
-  Q_PROPERTY(meridale::TimeControlsStore* store READ store WRITE setStore NOTIFY inputsChanged)
+  Q_PROPERTY(
+      meridale::TimeControlsStore* store READ store WRITE setStore NOTIFY inputsChanged FINAL)
   // Null: the entity's name or place.
-  Q_PROPERTY(QVariant title READ title WRITE setTitle NOTIFY inputsChanged)
+  Q_PROPERTY(QVariant title READ title WRITE setTitle NOTIFY inputsChanged FINAL)
   // Null: the theme's; a number for both components, or {horizontal, vertical}.
-  Q_PROPERTY(QVariant visualDensity READ visualDensity WRITE setVisualDensity NOTIFY inputsChanged)
-  Q_PROPERTY(double height READ height WRITE setHeight NOTIFY inputsChanged)
-  Q_PROPERTY(double sliderHeight READ sliderHeight WRITE setSliderHeight NOTIFY inputsChanged)
-  Q_PROPERTY(double topWavePadding READ topWavePadding WRITE setTopWavePadding NOTIFY inputsChanged)
+  Q_PROPERTY(
+      QVariant visualDensity READ visualDensity WRITE setVisualDensity NOTIFY inputsChanged FINAL)
+  Q_PROPERTY(double height READ height WRITE setHeight NOTIFY inputsChanged FINAL)
+  Q_PROPERTY(double sliderHeight READ sliderHeight WRITE setSliderHeight NOTIFY inputsChanged FINAL)
+  Q_PROPERTY(
+      double topWavePadding READ topWavePadding WRITE setTopWavePadding NOTIFY inputsChanged FINAL)
   Q_PROPERTY(double bottomWavePadding READ bottomWavePadding WRITE setBottomWavePadding NOTIFY
-                 inputsChanged)
+                 inputsChanged FINAL)
   Q_PROPERTY(double horizontalPadding READ horizontalPadding WRITE setHorizontalPadding NOTIFY
-                 inputsChanged)
+                 inputsChanged FINAL)
+  // The card's margin: null for 16 on every side, a number, or {left, top, right, bottom}; none
+  // when not rounded. Its corner radii: a number, or {topLeft, topRight, bottomRight,
+  // bottomLeft}; all 0 when not rounded.
+  Q_PROPERTY(QVariant margin READ margin WRITE setMargin NOTIFY inputsChanged FINAL)
+  Q_PROPERTY(bool rounded READ rounded WRITE setRounded NOTIFY inputsChanged FINAL)
+  Q_PROPERTY(
+      QVariant borderRadius READ borderRadius WRITE setBorderRadius NOTIFY inputsChanged FINAL)
 
   // Outputs, in three groups that each notify only when one of their values changed: the
   // moment (which a scrub or the minute moves), the entity's look, and the sizes.
-  Q_PROPERTY(bool valid READ valid NOTIFY changed)
-  Q_PROPERTY(meridale::TimeControlsStore* resolvedStore READ resolvedStore NOTIFY changed)
-  Q_PROPERTY(QString entityId READ entityId NOTIFY lookChanged)
+  Q_PROPERTY(bool valid READ valid NOTIFY changed FINAL)
+  Q_PROPERTY(meridale::TimeControlsStore* resolvedStore READ resolvedStore NOTIFY changed FINAL)
+  Q_PROPERTY(QString entityId READ entityId NOTIFY lookChanged FINAL)
   // The zone the card shows (its clock's), or empty.
-  Q_PROPERTY(QString zoneName READ zoneName NOTIFY changed)
-  Q_PROPERTY(bool custom READ custom NOTIFY changed)
-  Q_PROPERTY(bool focal READ focal NOTIFY changed)
+  Q_PROPERTY(QString zoneName READ zoneName NOTIFY changed FINAL)
+  Q_PROPERTY(bool custom READ custom NOTIFY changed FINAL)
+  Q_PROPERTY(bool focal READ focal NOTIFY changed FINAL)
   // Hours since the zone's midnight of the shown time, and it as a day fraction.
-  Q_PROPERTY(double shownHour READ shownHour NOTIFY changed)
-  Q_PROPERTY(double shownFraction READ shownFraction NOTIFY changed)
+  Q_PROPERTY(double shownHour READ shownHour NOTIFY changed FINAL)
+  Q_PROPERTY(double shownFraction READ shownFraction NOTIFY changed FINAL)
   // The focal card's pinned day fraction, else null.
-  Q_PROPERTY(QVariant selector READ selector NOTIFY changed)
+  Q_PROPERTY(QVariant selector READ selector NOTIFY changed FINAL)
   // Milliseconds since local midnight (null without coordinates) for the slider, hours for the
   // sky (NaN without).
-  Q_PROPERTY(QVariant sunrise READ sunrise NOTIFY lookChanged)
-  Q_PROPERTY(QVariant noon READ noon NOTIFY lookChanged)
-  Q_PROPERTY(QVariant sunset READ sunset NOTIFY lookChanged)
-  Q_PROPERTY(double sunriseHour READ sunriseHour NOTIFY lookChanged)
-  Q_PROPERTY(double noonHour READ noonHour NOTIFY lookChanged)
-  Q_PROPERTY(double sunsetHour READ sunsetHour NOTIFY lookChanged)
+  Q_PROPERTY(QVariant sunrise READ sunrise NOTIFY lookChanged FINAL)
+  Q_PROPERTY(QVariant noon READ noon NOTIFY lookChanged FINAL)
+  Q_PROPERTY(QVariant sunset READ sunset NOTIFY lookChanged FINAL)
+  Q_PROPERTY(double sunriseHour READ sunriseHour NOTIFY lookChanged FINAL)
+  Q_PROPERTY(double noonHour READ noonHour NOTIFY lookChanged FINAL)
+  Q_PROPERTY(double sunsetHour READ sunsetHour NOTIFY lookChanged FINAL)
   // The pinned instant (invalid while live): the clock stands on it.
-  Q_PROPERTY(QDateTime fixedTime READ fixedTime NOTIFY changed)
-  Q_PROPERTY(QString titleText READ titleText NOTIFY lookChanged)
-  Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY lookChanged)
-  Q_PROPERTY(QString chipText READ chipText NOTIFY changed)
-  Q_PROPERTY(QColor chipColor READ chipColor NOTIFY changed)
-  Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY lookChanged)
-  Q_PROPERTY(QString iconGlyph READ iconGlyph NOTIFY lookChanged)
-  Q_PROPERTY(QColor iconColor READ iconColor NOTIFY lookChanged)
-  Q_PROPERTY(QColor discTop READ discTop NOTIFY lookChanged)
-  Q_PROPERTY(QColor discBottom READ discBottom NOTIFY lookChanged)
+  Q_PROPERTY(QDateTime fixedTime READ fixedTime NOTIFY changed FINAL)
+  Q_PROPERTY(QString titleText READ titleText NOTIFY lookChanged FINAL)
+  Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY lookChanged FINAL)
+  Q_PROPERTY(QString chipText READ chipText NOTIFY changed FINAL)
+  Q_PROPERTY(QColor chipColor READ chipColor NOTIFY changed FINAL)
+  Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY lookChanged FINAL)
+  Q_PROPERTY(QString iconGlyph READ iconGlyph NOTIFY lookChanged FINAL)
+  Q_PROPERTY(QColor iconColor READ iconColor NOTIFY lookChanged FINAL)
+  Q_PROPERTY(QColor discTop READ discTop NOTIFY lookChanged FINAL)
+  Q_PROPERTY(QColor discBottom READ discBottom NOTIFY lookChanged FINAL)
   // Sizes.
-  Q_PROPERTY(double densityHorizontal READ densityHorizontal NOTIFY layoutChanged)
-  Q_PROPERTY(double densityVertical READ densityVertical NOTIFY layoutChanged)
-  Q_PROPERTY(double cardHeight READ cardHeight NOTIFY layoutChanged)
-  Q_PROPERTY(double sliderForcedHeight READ sliderForcedHeight NOTIFY layoutChanged)
-  Q_PROPERTY(double sliderBoxHeight READ sliderBoxHeight NOTIFY layoutChanged)
-  Q_PROPERTY(double sliderTop READ sliderTop NOTIFY layoutChanged)
-  Q_PROPERTY(double titleSize READ titleSize NOTIFY layoutChanged)
-  Q_PROPERTY(double subtitleSize READ subtitleSize NOTIFY layoutChanged)
-  Q_PROPERTY(double avatarSize READ avatarSize NOTIFY layoutChanged)
-  Q_PROPERTY(double clockSize READ clockSize NOTIFY layoutChanged)
-  Q_PROPERTY(double suffixSize READ suffixSize NOTIFY layoutChanged)
-  Q_PROPERTY(double chipTextSize READ chipTextSize NOTIFY layoutChanged)
-  Q_PROPERTY(double dateSize READ dateSize NOTIFY layoutChanged)
-  Q_PROPERTY(double nameStart READ nameStart NOTIFY layoutChanged)
-  Q_PROPERTY(double nameTop READ nameTop NOTIFY layoutChanged)
-  Q_PROPERTY(double clockEnd READ clockEnd NOTIFY layoutChanged)
-  Q_PROPERTY(double clockTop READ clockTop NOTIFY layoutChanged)
+  Q_PROPERTY(double densityHorizontal READ densityHorizontal NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double densityVertical READ densityVertical NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double cardHeight READ cardHeight NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double sliderForcedHeight READ sliderForcedHeight NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double sliderBoxHeight READ sliderBoxHeight NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double sliderTop READ sliderTop NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double titleSize READ titleSize NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double subtitleSize READ subtitleSize NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double avatarSize READ avatarSize NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double clockSize READ clockSize NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double suffixSize READ suffixSize NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double chipTextSize READ chipTextSize NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double dateSize READ dateSize NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double nameStart READ nameStart NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double nameTop READ nameTop NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double clockEnd READ clockEnd NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double clockTop READ clockTop NOTIFY layoutChanged FINAL)
+  // The margin worked out, and the corner radii (also as the list [topLeft, topRight,
+  // bottomRight, bottomLeft]).
+  Q_PROPERTY(double outerLeft READ outerLeft NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double outerTop READ outerTop NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double outerRight READ outerRight NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double outerBottom READ outerBottom NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double topLeftRadius READ topLeftRadius NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double topRightRadius READ topRightRadius NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double bottomRightRadius READ bottomRightRadius NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(double bottomLeftRadius READ bottomLeftRadius NOTIFY layoutChanged FINAL)
+  Q_PROPERTY(QVariantList cornerRadii READ cornerRadii NOTIFY layoutChanged FINAL)
 
  public:
   explicit EntityCardState(QObject* parent = nullptr);
@@ -136,6 +157,12 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   void setBottomWavePadding(double value);
   double horizontalPadding() const { return horizontalPadding_; }
   void setHorizontalPadding(double value);
+  QVariant margin() const { return margin_; }
+  void setMargin(const QVariant& value);
+  bool rounded() const { return rounded_; }
+  void setRounded(bool value);
+  QVariant borderRadius() const { return borderRadius_; }
+  void setBorderRadius(const QVariant& value);
 
   bool valid() const { return moment_.has_value(); }
   TimeControlsStore* resolvedStore() const { return resolved_; }
@@ -179,6 +206,17 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   double nameTop() const { return metrics_.nameTop; }
   double clockEnd() const { return metrics_.clockEnd; }
   double clockTop() const { return metrics_.clockTop; }
+  double outerLeft() const { return outer_.left; }
+  double outerTop() const { return outer_.top; }
+  double outerRight() const { return outer_.right; }
+  double outerBottom() const { return outer_.bottom; }
+  double topLeftRadius() const { return radii_.topLeft; }
+  double topRightRadius() const { return radii_.topRight; }
+  double bottomRightRadius() const { return radii_.bottomRight; }
+  double bottomLeftRadius() const { return radii_.bottomLeft; }
+  QVariantList cornerRadii() const {
+    return {radii_.topLeft, radii_.topRight, radii_.bottomRight, radii_.bottomLeft};
+  }
 
   // The slider's reports: each pins the instant; an end without a value (a reset) clears it.
   Q_INVOKABLE void slide(double fraction);
@@ -231,10 +269,26 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   double topWavePadding_ = 0;
   double bottomWavePadding_ = 8;
   double horizontalPadding_ = 10;
+  QVariant margin_;
+  bool rounded_ = true;
+  QVariant borderRadius_ = 16;
+  struct Edges {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Edges&) const = default;
+  };
+  struct Corners {
+    double topLeft = 0, topRight = 0, bottomRight = 0, bottomLeft = 0;
+    bool operator==(const Corners&) const = default;
+  };
+  Edges outer_;
+  Corners radii_;
   // What the last `changed` told: the store, and whether it was told at all.
   TimeControlsStore* notifiedStore_ = nullptr;
   bool notifiedOnce_ = false;
 
+  // Made (componentComplete ran); inputs arrived since the last rebuild.
+  bool complete_ = false;
+  bool stale_ = true;
   // The entity changed since the look was last announced.
   bool entityDirty_ = true;
   std::optional<CardMoment> moment_;

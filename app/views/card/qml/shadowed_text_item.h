@@ -14,16 +14,16 @@ namespace meridale {
 class ShadowedTextItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(ShadowedText)
-  Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
-  Q_PROPERTY(QString suffix READ suffix WRITE setSuffix NOTIFY changed)
-  Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY changed)
-  Q_PROPERTY(double suffixSize READ suffixSize WRITE setSuffixSize NOTIFY changed)
-  Q_PROPERTY(int fontWeight READ fontWeight WRITE setFontWeight NOTIFY changed)
-  Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY changed)
-  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
-  Q_PROPERTY(int shadowLayers READ shadowLayers WRITE setShadowLayers NOTIFY changed)
+  Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed FINAL)
+  Q_PROPERTY(QString suffix READ suffix WRITE setSuffix NOTIFY changed FINAL)
+  Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY changed FINAL)
+  Q_PROPERTY(double suffixSize READ suffixSize WRITE setSuffixSize NOTIFY changed FINAL)
+  Q_PROPERTY(int fontWeight READ fontWeight WRITE setFontWeight NOTIFY changed FINAL)
+  Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY changed FINAL)
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed FINAL)
+  Q_PROPERTY(int shadowLayers READ shadowLayers WRITE setShadowLayers NOTIFY changed FINAL)
   // Where the text's baseline lies, from the item's top.
-  Q_PROPERTY(double textBaseline READ textBaseline NOTIFY changed)
+  Q_PROPERTY(double textBaseline READ textBaseline NOTIFY changed FINAL)
 
  public:
   explicit ShadowedTextItem(QQuickItem* parent = nullptr);
