@@ -77,24 +77,14 @@ Item {
                     maximumLineCount: 1
                 }
                 Item { width: 1; height: 6; visible: chip.visible }
-                Rectangle {
+                ChipLabel {
                     id: chip
                     objectName: "differenceChip"
                     visible: !header.hideTimeDifference
-                    width: chipText.implicitWidth + 8
-                    height: chipText.implicitHeight + 4
-                    radius: 4
-                    color: header.cardState.chipColor
-                    Text {
-                        id: chipText
-                        x: 4
-                        y: 2
-                        text: header.cardState.chipText
-                        color: Qt.rgba(1, 1, 1, 0.7)
-                        font.family: Theme.fontFamily
-                        font.pixelSize: header.cardState.chipTextSize
-                        lineHeight: 1
-                    }
+                    text: header.cardState.chipText
+                    fill: header.cardState.chipColor
+                    fontFamily: Theme.fontFamily
+                    fontSize: header.cardState.chipTextSize
                 }
             }
         }

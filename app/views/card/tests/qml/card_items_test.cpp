@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "card_badge_items.h"
 #include "card_sky_item.h"
 #include "clock_widget_state.h"
 #include "core/time/world_map.h"
@@ -327,6 +328,34 @@ Item {
   line->setFontSize(40);
   EXPECT_EQ(line->implicitHeight(), 40);
   EXPECT_GT(probe->y(), 32 * main.ascent() / (main.ascent() + main.descent()));
+}
+
+TEST_F(CardItemsTest, ChipsAndAvatarsThatLookAlikeShareOnePictureAndKeepTheTextsSize) {
+  // Looks no other test shows, so no other test painted them.
+  const int before = ChipLabelItem::paintedPictures();
+  ASSERT_TRUE(load(R"(
+Column {
+  x: 10; y: 10; spacing: 10
+  ChipLabel { objectName: "chip"; text: "+7:41"; fontFamily: Theme.fontFamily; fontSize: 11
+              fill: "#2e7d32" }
+  ChipLabel { objectName: "same"; text: "+7:41"; fontFamily: Theme.fontFamily; fontSize: 11
+              fill: "#2e7d32" }
+  Text { objectName: "text"; text: "+7:41"; font.family: Theme.fontFamily; font.pixelSize: 11
+         lineHeight: 1 }
+  EntityAvatar { objectName: "a"; size: 13; glyph: "Q"; discTop: "#123456" }
+  EntityAvatar { objectName: "b"; size: 13; glyph: "Q"; discTop: "#123456" }
+  EntityAvatar { objectName: "c"; size: 13; glyph: "Q"; discTop: "#654321" }
+})"));
+  (void)window.grabWindow();
+  // One chip and two avatars painted: the pairs alike share theirs.
+  EXPECT_EQ(ChipLabelItem::paintedPictures() - before, 3);
+  // The chip is as large as the text it shows with 4 on each side and 2 above and below.
+  auto* chip = find<QQuickItem>("chip");
+  auto* text = find<QQuickItem>("text");
+  ASSERT_TRUE(chip && text);
+  EXPECT_EQ(chip->width(), text->implicitWidth() + 8);
+  EXPECT_EQ(chip->height(), text->implicitHeight() + 4);
+  EXPECT_EQ(find<QQuickItem>("a")->width(), 26);
 }
 
 TEST_F(CardItemsTest, SettingsChangesShowAtOnce) {

@@ -1,0 +1,230 @@
+#include "card_badge_items.h"
+
+#include <QCache>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+
+#include <cmath>
+
+#include "shared_pictures.h"
+
+namespace meridale {
+
+namespace {
+
+SharedPictures& badgePictures() {
+  static SharedPictures pictures(2 * 1024 * 1024);
+  return pictures;
+}
+
+QFont pixelFont(const QString& family, double size, QFont::Weight weight = QFont::Normal) {
+  QFont font(family);
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+  font.setWeight(weight);
+  return font;
+}
+
+// A one-line text's advance, ascent and descent in a font, measured once: chips and glyphs
+// repeat across the cards of a list.
+struct TextBox {
+  double advance = 0;
+  double ascent = 0;
+  double descent = 0;
+};
+
+TextBox measure(const QFont& font, const QString& text) {
+  static QCache<QString, TextBox> cache(1024);
+  QString key = font.family();
+  key += QChar(0x1F) + QString::number(font.pixelSize()) + QChar(0x1F) +
+         QString::number(font.weight()) + QChar(0x1F) + text;
+  if (const TextBox* hit = cache.object(key)) return *hit;
+  const QFontMetricsF metrics(font);
+  auto* made = new TextBox{text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text), metrics.ascent(),
+                           metrics.descent()};
+  const TextBox result = *made;
+  cache.insert(key, made);
+  return result;
+}
+
+// Paints a shared picture of the item's size for `key` (the item's look).
+template <typename Paint>
+QSGNode* showPicture(QQuickItem& item, QSGNode* old, QByteArray key, Paint&& paint) {
+  auto* node = static_cast<SharedPictureNode*>(old);
+  QQuickWindow* shown = item.window();
+  if (shown == nullptr || item.width() <= 0 || item.height() <= 0) {
+    delete node;
+    return nullptr;
+  }
+  const qreal dpr = shown->effectiveDevicePixelRatio();
+  const QSize pixels(static_cast<int>(std::ceil(item.width() * dpr)),
+                     static_cast<int>(std::ceil(item.height() * dpr)));
+  appendToKey(key, item.width());
+  appendToKey(key, item.height());
+  appendToKey(key, dpr);
+  if (node == nullptr) node = new SharedPictureNode(shown);
+  node->show(badgePictures(), shown, key, pixels, dpr, QRectF(QPointF(), item.size()),
+             [&paint](QPainter& painter) {
+               painter.setRenderHint(QPainter::Antialiasing);
+               painter.setRenderHint(QPainter::TextAntialiasing);
+               paint(painter);
+             });
+  return node;
+}
+
+// The 0.5 wide white border of a Rectangle whose radius is half its width: a ring between the
+// outer circle and one 0.5 within it.
+void paintRing(QPainter& painter, const QRectF& box) {
+  QPainterPath ring;
+  ring.addEllipse(box);
+  ring.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+  ring.setFillRule(Qt::OddEvenFill);
+  painter.fillPath(ring, Qt::white);
+}
+
+}  // namespace
+
+AvatarDiscItem::AvatarDiscItem(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents);
+}
+
+template <typename T>
+void AvatarDiscItem::set(T& field, const T& value) {
+  if (field == value) return;
+  field = value;
+  emit changed();
+  update();
+}
+
+void AvatarDiscItem::setDisc(bool value) {
+  set(disc_, value);
+}
+void AvatarDiscItem::setGlyph(const QString& value) {
+  set(glyph_, value);
+}
+void AvatarDiscItem::setGlyphFamily(const QString& value) {
+  set(glyphFamily_, value);
+}
+void AvatarDiscItem::setGlyphSize(double value) {
+  set(glyphSize_, value);
+}
+void AvatarDiscItem::setIconColor(const QColor& value) {
+  set(iconColor_, value);
+}
+void AvatarDiscItem::setDiscTop(const QColor& value) {
+  set(discTop_, value);
+}
+void AvatarDiscItem::setDiscBottom(const QColor& value) {
+  set(discBottom_, value);
+}
+
+int AvatarDiscItem::paintedPictures() {
+  return badgePictures().painted();
+}
+
+void AvatarDiscItem::paint(QPainter& painter) const {
+  const QRectF box(QPointF(), size());
+  if (disc_) {
+    QLinearGradient shade(box.topLeft(), box.bottomLeft());
+    shade.setColorAt(0, discTop_);
+    shade.setColorAt(1, discBottom_);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    paintRing(painter, box);
+    if (!glyph_.isEmpty()) {
+      // Centred as a text item anchored in the middle: its line box on whole pixels.
+      const QFont font = pixelFont(glyphFamily_, glyphSize_);
+      const TextBox text = measure(font, glyph_);
+      const double x = std::round((box.width() - std::ceil(text.advance)) / 2);
+      const double y = std::round((box.height() - std::ceil(text.ascent + text.descent)) / 2);
+      painter.setFont(font);
+      painter.setPen(iconColor_);
+      painter.drawText(QPointF(x, y + text.ascent), glyph_);
+    }
+  }
+  paintRing(painter, box);
+}
+
+QSGNode* AvatarDiscItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  QByteArray key("avatar");
+  appendToKey(key, disc_);
+  if (disc_) {
+    appendToKey(key, glyph_);
+    appendToKey(key, glyphFamily_);
+    appendToKey(key, glyphSize_);
+    appendToKey(key, iconColor_.rgba64());
+    appendToKey(key, discTop_.rgba64());
+    appendToKey(key, discBottom_.rgba64());
+  }
+  return showPicture(*this, old, std::move(key), [this](QPainter& painter) { paint(painter); });
+}
+
+ChipLabelItem::ChipLabelItem(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents);
+  relayout();
+}
+
+template <typename T>
+void ChipLabelItem::set(T& field, const T& value, bool measure) {
+  if (field == value) return;
+  field = value;
+  if (measure) relayout();
+  emit changed();
+  update();
+}
+
+void ChipLabelItem::setText(const QString& value) {
+  set(text_, value, true);
+}
+void ChipLabelItem::setFontFamily(const QString& value) {
+  set(fontFamily_, value, true);
+}
+void ChipLabelItem::setFontSize(double value) {
+  set(fontSize_, value, true);
+}
+void ChipLabelItem::setTextColor(const QColor& value) {
+  set(textColor_, value, false);
+}
+void ChipLabelItem::setFill(const QColor& value) {
+  set(fill_, value, false);
+}
+
+int ChipLabelItem::paintedPictures() {
+  return badgePictures().painted();
+}
+
+QFont ChipLabelItem::font() const {
+  return pixelFont(fontFamily_, fontSize_);
+}
+
+void ChipLabelItem::relayout() {
+  const TextBox box = measure(font(), text_);
+  ascent_ = box.ascent;
+  // As a text item's implicit size: whole pixels around its line.
+  setImplicitSize(std::ceil(box.advance) + 8, std::ceil(box.ascent + box.descent) + 4);
+}
+
+void ChipLabelItem::paint(QPainter& painter) const {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill_);
+  painter.drawRoundedRect(QRectF(QPointF(), size()), 4, 4);
+  if (text_.isEmpty()) return;
+  painter.setFont(font());
+  painter.setPen(textColor_);
+  painter.drawText(QPointF(4, 2 + ascent_), text_);
+}
+
+QSGNode* ChipLabelItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  QByteArray key("chip");
+  appendToKey(key, text_);
+  appendToKey(key, fontFamily_);
+  appendToKey(key, fontSize_);
+  appendToKey(key, textColor_.rgba64());
+  appendToKey(key, fill_.rgba64());
+  return showPicture(*this, old, std::move(key), [this](QPainter& painter) { paint(painter); });
+}
+
+}  // namespace meridale
