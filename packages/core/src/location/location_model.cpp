@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <tuple>
 
 #include <records/shared_reads.h>
 #include <tazel_logger/log_error.h>
@@ -119,6 +122,33 @@ void LocationModel::clearSolarEvents() {
   sunset_.reset();
 }
 
+namespace {
+
+// The sun's events of one place and day, worked out once: a list reads the same entities again
+// and again (each card made anew as it scrolls in, each record read after every change), and
+// the full solar position is by far the dearest part of reading one.
+SPAOutput solarEvents(const SPADateTime& day, double latitude, double longitude, double timezone) {
+  if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(timezone)) {
+    return spaCalculate(SPAParams(day, latitude, longitude, timezone));
+  }
+  using Key = std::tuple<int, int, int, double, double, double>;
+  static std::mutex mutex;
+  static std::map<Key, SPAOutput> cache;
+  const Key key{day.year, day.month, day.day, latitude, longitude, timezone};
+  {
+    std::lock_guard lock(mutex);
+    if (const auto found = cache.find(key); found != cache.end()) return found->second;
+  }
+  SPAOutput made = spaCalculate(SPAParams(day, latitude, longitude, timezone));
+  std::lock_guard lock(mutex);
+  // A few hundred places a day at most; a new day starts afresh.
+  if (cache.size() >= 1024) cache.clear();
+  cache.emplace(key, made);
+  return made;
+}
+
+}  // namespace
+
 void LocationModel::populateSolarEvents() {
   if (!longitude_ || !latitude_) {
     clearSolarEvents();
@@ -130,7 +160,7 @@ void LocationModel::populateSolarEvents() {
     // Whole minutes of the offset, in hours with their fraction: 5.75 for UTC+05:45.
     const auto offsetMinutes = std::chrono::duration_cast<std::chrono::minutes>(now.zone.offset);
     const double timezone = static_cast<double>(offsetMinutes.count()) / 60.0;
-    spa_ = spaCalculate(SPAParams(midnight, *latitude_, *longitude_, timezone));
+    spa_ = solarEvents(midnight, *latitude_, *longitude_, timezone);
     sunrise_ = getSunrise();
     noon_ = getNoon();
     sunset_ = getSunset();
