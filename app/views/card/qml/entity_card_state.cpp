@@ -1,10 +1,8 @@
 #include "entity_card_state.h"
 
 #include <QJSValue>
-#include <QJsonDocument>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -15,6 +13,7 @@
 #include <l10n/app_localizations.h>
 #include <l10n/locale_lookup.h>
 #include <l10n/localization_scope.h>
+#include <services/qml_values.h>
 #include <services_system/haptics.h>
 #include <tazel_logger/tazel_logger.h>
 #include <themes/theme_object.h>
@@ -41,52 +40,6 @@ QVariant millis(const std::optional<std::chrono::seconds>& value) {
 
 double hours(const std::optional<std::chrono::seconds>& value) {
   return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
-}
-
-// A value from QML as the Json its JSON text reads as, without writing the text: objects,
-// arrays, strings, booleans and null as they are, a whole number as an integer and any other
-// as a double. Nothing for a kind JSON text would have to write in its own way.
-std::optional<Json> jsonOf(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::QVariantMap: {
-      Json object = Json::object();
-      const QVariantMap map = value.toMap();
-      for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        std::optional<Json> field = jsonOf(it.value());
-        if (!field) return std::nullopt;
-        object[it.key().toStdString()] = std::move(*field);
-      }
-      return object;
-    }
-    case QMetaType::QVariantList: {
-      Json array = Json::array();
-      for (const QVariant& item : value.toList()) {
-        std::optional<Json> element = jsonOf(item);
-        if (!element) return std::nullopt;
-        array.push_back(std::move(*element));
-      }
-      return array;
-    }
-    case QMetaType::QString:
-      return Json(value.toString().toStdString());
-    case QMetaType::Bool:
-      return Json(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-      return Json(value.toLongLong());
-    case QMetaType::Double: {
-      const double number = value.toDouble();
-      if (!std::isfinite(number)) return std::nullopt;
-      if (number == std::trunc(number) && std::abs(number) < 9.0e15) {
-        return Json(static_cast<std::int64_t>(number));
-      }
-      return Json(number);
-    }
-    case QMetaType::Nullptr:
-      return Json(nullptr);
-    default:
-      return value.isValid() ? std::nullopt : std::optional<Json>(Json(nullptr));
-  }
 }
 
 // A JS object from QML comes wrapped.
@@ -181,29 +134,11 @@ void EntityCardState::setEntity(std::optional<Entity> entity) {
 
 QVariant EntityCardState::entityJson() const {
   if (!entity_) return {};
-  return QJsonDocument::fromJson(QByteArray::fromStdString(entity_->toJson().dump())).toVariant();
+  return qmlFromJson(entity_->toJson());
 }
 
 void EntityCardState::setEntityJson(const QVariant& given) {
-  // A JS object from QML comes wrapped.
-  const QVariant json =
-      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
-  if (!json.isValid() || json.isNull()) {
-    setEntity(std::nullopt);
-    return;
-  }
-  try {
-    if (const std::optional<Json> direct = jsonOf(json)) {
-      setEntity(Entity::fromJson(*direct));
-    } else {
-      const QByteArray bytes = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
-      setEntity(Entity::fromJson(Json::parse(bytes.toStdString())));
-    }
-  } catch (const std::exception& error) {
-    TazelLogger::warning("EntityCard: the entity cannot be read",
-                         {.data = Json{{"error", error.what()}}});
-    setEntity(std::nullopt);
-  }
+  setEntity(entityFromQml(given, "EntityCard"));
 }
 
 void EntityCardState::setCard(QQuickItem* card) {
