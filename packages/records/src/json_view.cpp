@@ -102,6 +102,26 @@ bool mayHoldNegativeZero(std::string_view text) {
   return false;
 }
 
+// Whether the document's tape holds an integer 0, as the tokens 0 and -0 both give: its kind's
+// entry (nothing but the kind) then the value. A number's value may match too, which costs only
+// a look at the text.
+bool holdsIntegerZero(const std::uint64_t* tape) {
+  constexpr std::uint64_t kInteger = std::uint64_t{'l'} << 56;
+  const std::uint64_t words = tape[0] & 0x00ffffffffffffffULL;
+  std::uint64_t at = 1;
+  // Four entries at a time: most tapes hold no integer at all.
+  for (; at + 4 < words; at += 4) {
+    if ((tape[at] == kInteger) | (tape[at + 1] == kInteger) | (tape[at + 2] == kInteger) |
+        (tape[at + 3] == kInteger)) {
+      break;
+    }
+  }
+  for (; at + 1 < words; ++at) {
+    if (tape[at] == kInteger && tape[at + 1] == 0) return true;
+  }
+  return false;
+}
+
 // Objects up to this many fields look for repeated names along the object itself; larger ones
 // (a user's tags run to thousands) through an index, which keeps reading them linear.
 constexpr std::size_t kLinearFieldLookup = 16;
@@ -422,7 +442,7 @@ ParsedJson::ParsedJson(std::string_view text) {
   }
   if (slot.parser) slot.padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
   ++parserDepth;  // nothing below throws
-  if (!slot.parser || !tapeReadsAsExpected() || mayHoldNegativeZero(text)) return;
+  if (!slot.parser || !tapeReadsAsExpected()) return;
   std::copy(text.begin(), text.end(), slot.padded.begin());
   simdjson::dom::element root;
   if (slot.parser->parse(slot.padded.data(), text.size(), false).get(root) != simdjson::SUCCESS) {
@@ -431,6 +451,8 @@ ParsedJson::ParsedJson(std::string_view text) {
   // The root is the tape's second entry (the first opens the document).
   const simdjson::dom::document& document = slot.parser->doc;
   if (!document.tape || !document.string_buf) return;
+  // The text is searched for -0 only when the tape holds a 0 it may have come from.
+  if (holdsIntegerZero(document.tape.get()) && mayHoldNegativeZero(text)) return;
   root_ = JsonView(document.tape.get(), document.string_buf.get(), 1);
 }
 

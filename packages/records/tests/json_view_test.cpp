@@ -88,7 +88,8 @@ TEST(JsonView, RefusedTextHasNoRoot) {
       std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
   for (const std::string& text :
        {std::string(R"({"a":)"), std::string(R"({"a":1e400})"), std::string("[-0]"),
-        std::string(R"({"a":-0})"), std::string("\"\xff\""), deep}) {
+        std::string(R"({"a":-0})"), std::string("[1,2,3,4,5,6,7,8,-0]"),
+        std::string(R"([-0,{"b":[1,2.5,"-0"]},3,4,5,6])"), std::string("\"\xff\""), deep}) {
     SCOPED_TRACE(text.substr(0, 20));
     EXPECT_FALSE(ParsedJson(text).root());
   }

@@ -25,6 +25,12 @@ FormatError tooDeep() {
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
+  // A short ASCII text (a key, mostly) settles without the vector check's setup.
+  if (text.size() <= 64) {
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    if (any < 0x80) return true;
+  }
   return simdjson::validate_utf8(text.data(), text.size());
 }
 
