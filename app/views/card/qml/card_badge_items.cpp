@@ -1,7 +1,5 @@
 #include "card_badge_items.h"
 
-#include <QCache>
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +7,7 @@
 
 #include <cmath>
 
+#include "line_metrics.h"
 #include "shared_pictures.h"
 
 namespace meridale {
@@ -25,28 +24,6 @@ QFont pixelFont(const QString& family, double size, QFont::Weight weight = QFont
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
   font.setWeight(weight);
   return font;
-}
-
-// A one-line text's advance, ascent and descent in a font, measured once: chips and glyphs
-// repeat across the cards of a list.
-struct TextBox {
-  double advance = 0;
-  double ascent = 0;
-  double descent = 0;
-};
-
-TextBox measure(const QFont& font, const QString& text) {
-  static QCache<QString, TextBox> cache(1024);
-  QString key = font.family();
-  key += QChar(0x1F) + QString::number(font.pixelSize()) + QChar(0x1F) +
-         QString::number(font.weight()) + QChar(0x1F) + text;
-  if (const TextBox* hit = cache.object(key)) return *hit;
-  const QFontMetricsF metrics(font);
-  auto* made = new TextBox{text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text), metrics.ascent(),
-                           metrics.descent()};
-  const TextBox result = *made;
-  cache.insert(key, made);
-  return result;
 }
 
 // Paints a shared picture of the item's size for `key` (the item's look).
@@ -137,7 +114,7 @@ void AvatarDiscItem::paint(QPainter& painter) const {
     if (!glyph_.isEmpty()) {
       // Centred as a text item anchored in the middle: its line box on whole pixels.
       const QFont font = pixelFont(glyphFamily_, glyphSize_);
-      const TextBox text = measure(font, glyph_);
+      const LineMetrics text = lineMetrics(font, glyph_);
       const double x = std::round((box.width() - std::ceil(text.advance)) / 2);
       const double y = std::round((box.height() - std::ceil(text.ascent + text.descent)) / 2);
       painter.setFont(font);
@@ -164,6 +141,12 @@ QSGNode* AvatarDiscItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 
 ChipLabelItem::ChipLabelItem(QQuickItem* parent) : QQuickItem(parent) {
   setFlag(ItemHasContents);
+}
+
+// Measured once its properties are all set: each font measured on the way (the default family,
+// the default size) would load a font engine the chip never uses.
+void ChipLabelItem::componentComplete() {
+  QQuickItem::componentComplete();
   relayout();
 }
 
@@ -171,7 +154,7 @@ template <typename T>
 void ChipLabelItem::set(T& field, const T& value, bool measure) {
   if (field == value) return;
   field = value;
-  if (measure) relayout();
+  if (measure && isComponentComplete()) relayout();
   emit changed();
   update();
 }
@@ -201,7 +184,7 @@ QFont ChipLabelItem::font() const {
 }
 
 void ChipLabelItem::relayout() {
-  const TextBox box = measure(font(), text_);
+  const LineMetrics box = lineMetrics(font(), text_);
   ascent_ = box.ascent;
   // As a text item's implicit size: whole pixels around its line.
   setImplicitSize(std::ceil(box.advance) + 8, std::ceil(box.ascent + box.descent) + 4);

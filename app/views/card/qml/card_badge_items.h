@@ -95,6 +95,7 @@ class ChipLabelItem : public QQuickItem {
   void changed();
 
  protected:
+  void componentComplete() override;
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
  private:

@@ -1,7 +1,6 @@
 #include "shadowed_text_item.h"
 
 #include <QCache>
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QQuickWindow>
@@ -13,6 +12,7 @@
 
 #include <ui/blurred_mask.h>
 
+#include "line_metrics.h"
 #include "shared_pictures.h"
 
 namespace meridale {
@@ -75,30 +75,6 @@ void paintTextShadow(QPainter& painter, const QFont& font, const QString& text, 
         painter.drawImage(shift + positions[i] + shadow.origin, shadow.image);
     }
   }
-}
-
-// A line's advance and its font's ascent and descent, measured once per font and text: clocks
-// show the same few texts on many cards, and shaping them again on every scrub step costs more
-// than everything else a card does then.
-struct LineMetrics {
-  double ascent = 0;
-  double descent = 0;
-  double advance = 0;
-};
-
-LineMetrics lineMetrics(const QFont& font, const QString& text) {
-  static QCache<QString, LineMetrics> cache(4096);
-  // The item's fonts differ only in family, pixel size and weight.
-  QString key = font.family();
-  key += QChar(0x1F) + QString::number(font.pixelSize()) + QChar(0x1F) +
-         QString::number(font.weight()) + QChar(0x1F) + text;
-  if (const LineMetrics* hit = cache.object(key)) return *hit;
-  const QFontMetricsF metrics(font);
-  auto* made = new LineMetrics{metrics.ascent(), metrics.descent(),
-                               text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text)};
-  const LineMetrics result = *made;
-  cache.insert(key, made);
-  return result;
 }
 
 SharedPictures& linePictures() {

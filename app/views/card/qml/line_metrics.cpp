@@ -1,0 +1,24 @@
+#include "line_metrics.h"
+
+#include <QCache>
+#include <QChar>
+#include <QFontMetricsF>
+
+namespace meridale {
+
+LineMetrics lineMetrics(const QFont& font, const QString& text) {
+  static QCache<QString, LineMetrics> cache(4096);
+  // The card's fonts differ only in family, pixel size and weight.
+  QString key = font.family();
+  key += QChar(0x1F) + QString::number(font.pixelSize()) + QChar(0x1F) +
+         QString::number(font.weight()) + QChar(0x1F) + text;
+  if (const LineMetrics* hit = cache.object(key)) return *hit;
+  const QFontMetricsF metrics(font);
+  auto* made = new LineMetrics{metrics.ascent(), metrics.descent(),
+                               text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text)};
+  const LineMetrics result = *made;
+  cache.insert(key, made);
+  return result;
+}
+
+}  // namespace meridale
