@@ -1,6 +1,5 @@
 #include "services/app_manager_object.h"
 
-#include <QJSValue>
 #include <QMetaProperty>
 
 #include <set>
@@ -31,9 +30,7 @@ std::optional<Json> jsonOf(const QVariant& value) {
   if (value.metaType() == QMetaType::fromType<EntityPtr>() ||
       value.metaType() == QMetaType::fromType<AccountPtr>())
     return jsonFromQml(value);
-  const QVariant plain = value.metaType() == QMetaType::fromType<QJSValue>()
-                             ? value.value<QJSValue>().toVariant()
-                             : value;
+  const QVariant plain = unwrapQml(value);
   if (plain.metaType() != QMetaType::fromType<QVariantMap>()) return std::nullopt;
   return jsonFromQml(plain);
 }
@@ -255,9 +252,7 @@ QCoro::QmlTask AppManagerObject::saveEntityThenTags(const QVariant& entity, cons
     return answerInt(static_cast<int>(SaveResult::EntityFailed));
   }
   std::optional<std::vector<std::string>> tagList;
-  QVariant plain = tags;
-  if (plain.metaType() == QMetaType::fromType<QJSValue>())
-    plain = plain.value<QJSValue>().toVariant();
+  const QVariant plain = unwrapQml(tags);
   if (plain.isValid() && !plain.isNull()) tagList = strings(plain.toStringList());
   return saveResultOf(store_->saveEntityThenTags(std::move(*record), std::move(tagList)));
 }

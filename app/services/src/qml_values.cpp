@@ -109,10 +109,13 @@ QVariant qmlFromJson(const Json& json) {
   return QVariant::fromValue(nullptr);
 }
 
+QVariant unwrapQml(const QVariant& given) {
+  return given.metaType() == QMetaType::fromType<QJSValue>() ? given.value<QJSValue>().toVariant()
+                                                             : given;
+}
+
 std::optional<Json> jsonFromQml(const QVariant& given) {
-  const QVariant value = given.metaType() == QMetaType::fromType<QJSValue>()
-                             ? given.value<QJSValue>().toVariant()
-                             : given;
+  const QVariant value = unwrapQml(given);
   if (!value.isValid() || value.isNull()) return std::nullopt;
   if (value.metaType() == QMetaType::fromType<std::shared_ptr<const Entity>>()) {
     const auto entity = value.value<std::shared_ptr<const Entity>>();

@@ -10,6 +10,9 @@
 
 namespace meridale {
 
+// A value a view hands in as plain data: a JS value (an object or array made in QML) unwrapped.
+QVariant unwrapQml(const QVariant& given);
+
 // A value a view hands in, as the JSON its text would read as, without writing the text: a JS
 // value is unwrapped, a shared entity or account written out, objects, arrays, strings,
 // booleans and null taken as they are, a whole number as an integer and any other number as a

@@ -1,7 +1,5 @@
 #include "entity_card_state.h"
 
-#include <QJSValue>
-
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -40,11 +38,6 @@ QVariant millis(const std::optional<std::chrono::seconds>& value) {
 
 double hours(const std::optional<std::chrono::seconds>& value) {
   return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
-}
-
-// A JS object from QML comes wrapped.
-QVariant unwrapped(const QVariant& value) {
-  return value.userType() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
 }
 
 // One side or corner of a number for all, or of an object by key; 0 for null or a missing key.
@@ -177,7 +170,7 @@ MERIDALE_CARD_SETTER(setHorizontalPadding, horizontalPadding_, double)
 MERIDALE_CARD_SETTER(setRounded, rounded_, bool)
 
 void EntityCardState::setMargin(const QVariant& value) {
-  const QVariant given = unwrapped(value);
+  const QVariant given = unwrapQml(value);
   if (margin_ == given) return;
   margin_ = given;
   emit inputsChanged();
@@ -185,7 +178,7 @@ void EntityCardState::setMargin(const QVariant& value) {
 }
 
 void EntityCardState::setBorderRadius(const QVariant& value) {
-  const QVariant given = unwrapped(value);
+  const QVariant given = unwrapQml(value);
   if (borderRadius_ == given) return;
   borderRadius_ = given;
   emit inputsChanged();

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include <QJSValue>
 #include <QJsonDocument>
 
 #include <box_store/box.h>
@@ -45,8 +44,7 @@ Box* PassportState::defaultSettingsBox() {
 }
 
 void PassportState::setEntityJson(const QVariant& given) {
-  const QVariant json =
-      given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
+  const QVariant json = unwrapQml(given);
   entityJson_ = json;
   entity_ = entityFromQml(json, "Passport");  // one that cannot be read shows an empty card
   emit changed();

@@ -1,6 +1,5 @@
 #include "passport_utils_object.h"
 
-#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -40,10 +39,6 @@ WidgetRenderOptions& renderOptions() {
 EntityPassportUtilsObject::Renderer& renderer() {
   static EntityPassportUtilsObject::Renderer value;
   return value;
-}
-
-QVariant unwrap(const QVariant& given) {
-  return given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
 }
 
 std::optional<Entity> readEntity(const QVariant& given) {
@@ -187,7 +182,7 @@ QVariantMap EntityPassportUtilsObject::texts(QObject* context) const {
 
 bool EntityPassportUtilsObject::raiseIntent(QQuickItem* from, const QString& kind,
                                             const QVariant& payload) {
-  return callUp(from, "handleIntent", kind, unwrap(payload), true);
+  return callUp(from, "handleIntent", kind, unwrapQml(payload), true);
 }
 
 void EntityPassportUtilsObject::onShareText(QQuickItem* context, const QVariant& given, bool copy) {
@@ -226,7 +221,7 @@ void EntityPassportUtilsObject::onShareCardImage(QQuickItem* context, const QVar
   QPointer<QQuickItem> caller(context);
   QPointer<EntityPassportUtilsObject> self(this);
   const QVariantMap properties{
-      {"entity", unwrap(given)}, {"showDetails", true}, {"rounded", false}, {"width", 460}};
+      {"entity", unwrapQml(given)}, {"showDetails", true}, {"rounded", false}, {"width", 460}};
   ShareRequest request;
   if (!copy) {
     request.text = constructEntityShareMessage(*entity, shareFormat());
@@ -305,7 +300,7 @@ void EntityPassportUtilsObject::onShareBulkTagCardImage(QQuickItem* context,
   QPointer<EntityPassportUtilsObject> self(this);
   const std::vector<std::string> tagList = standard(tags);
   QVariantList members;
-  for (const QVariant& entity : entities) members.push_back(unwrap(entity));
+  for (const QVariant& entity : entities) members.push_back(unwrapQml(entity));
   const QVariantMap properties{{"entities", members}, {"tags", tags}, {"width", 460}};
   ShareRequest request;
   if (!copy) {

@@ -1,7 +1,5 @@
 #include "tag_group_state.h"
 
-#include <QJSValue>
-
 #include <box_store/box.h>
 #include <card/avatar_look.h>
 #include <l10n/app_localizations.h>
@@ -18,10 +16,6 @@
 namespace meridale {
 
 namespace {
-
-QVariant unwrap(const QVariant& given) {
-  return given.userType() == qMetaTypeId<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
-}
 
 std::optional<Entity> readEntity(const QVariant& given) {
   return entityFromQml(given, "Tag group");
@@ -108,7 +102,7 @@ void TagGroupState::setTagsByEntity(const QVariantMap& given) {
   tagsByEntity_ = EntityTags();
   for (auto it = given.begin(); it != given.end(); ++it) {
     std::vector<std::string> list;
-    for (const QVariant& tag : unwrap(it.value()).toList()) {
+    for (const QVariant& tag : unwrapQml(it.value()).toList()) {
       list.push_back(tag.toString().toStdString());
     }
     tagsByEntity_.set(it.key().toStdString(), std::move(list));
@@ -125,7 +119,7 @@ void TagGroupState::setAllMembers(bool value) {
 }
 
 void TagGroupState::setViewer(const QVariant& viewer) {
-  viewerJson_ = unwrap(viewer);
+  viewerJson_ = unwrapQml(viewer);
   viewer_ = readEntity(viewerJson_);
   emit inputsChanged();
   recompute();
