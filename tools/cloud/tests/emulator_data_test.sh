@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The emulators keep their data between runs: an account, a document and a stored file made in
 # one run are there in the next, after `stop --export` and `start`; a failed export keeps the
-# last good one; stop leaves no emulator process behind.
+# last good one; stop leaves no emulator process behind. A fresh start writes the server
+# configuration (the place search of tools/places), and a later start keeps the one there.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 emulators=$here/emulators
@@ -22,6 +23,7 @@ storage=http://127.0.0.1:$MERIDALE_STORAGE_EMULATOR_PORT
 firestore=http://127.0.0.1:$MERIDALE_FIRESTORE_EMULATOR_PORT
 document="$firestore/v1/projects/demo-meridale/databases/(default)/documents/changelogs/v9"
 object="$storage/v0/b/demo-meridale.appspot.com/o/profilePictures%2Fu1"
+config="$firestore/v1/projects/demo-meridale/databases/(default)/documents/configs/database"
 
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
@@ -34,6 +36,17 @@ sign_in() {
 groups() { cat "$state"/*.pid 2>/dev/null; }
 
 "$emulators" start "$state" >/dev/null || { echo "FAILED: first start"; exit 1; }
+endpoint="['fields']['configs']['mapValue']['fields']['local']['mapValue']['fields']"
+[ "$(curl -sf -H "Authorization: Bearer owner" "$config" | json "['fields']['liteId']['stringValue']")" = local ] ||
+  fail "no server configuration on a fresh start"
+[ "$(curl -sf -H "Authorization: Bearer owner" "$config" | json "$endpoint['url']['stringValue']")" = http://127.0.0.1:54321 ] ||
+  fail "the configuration names another place search"
+[ "$(curl -sf -H "Authorization: Bearer owner" "$config" | json "$endpoint['anonKey']['stringValue']")" = demo-anon-key ] ||
+  fail "the configuration holds another key"
+# One set by hand.
+curl -sf -H "Authorization: Bearer owner" -H "Content-Type: application/json" -X PATCH \
+  -d '{"fields":{"liteId":{"stringValue":"mine"}}}' "$config?updateMask.fieldPaths=liteId" >/dev/null ||
+  fail "configuration write"
 token=$(curl -sf -H "Content-Type: application/json" \
   -d '{"email":"kept@example.test","password":"secret123","returnSecureToken":true}' \
   "$auth/identitytoolkit.googleapis.com/v1/accounts:signUp?key=any" | json "['idToken']")
@@ -54,6 +67,8 @@ token=$(sign_in) || fail "the account is gone"
   fail "the document is gone"
 [ "$(curl -sf -H "Authorization: Firebase $token" "$object?alt=media")" = picture ] ||
   fail "the stored file is gone"
+[ "$(curl -sf -H "Authorization: Bearer owner" "$config" | json "['fields']['liteId']['stringValue']")" = mine ] ||
+  fail "a start replaced the configuration there"
 
 # An emulator that is no longer running keeps its last export; the others are exported afresh.
 kill -TERM -- "-$(cat "$state/storage.pid")"
