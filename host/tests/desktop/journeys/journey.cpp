@@ -1,0 +1,600 @@
+#include "journey.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QQmlContext>
+#include <QTest>
+#include <QUuid>
+#include <QWheelEvent>
+
+#include <core/location/timezone_model.h>
+#include <core/model/account.h>
+#include <core/model/entity.h>
+
+#include "host/host.h"
+
+namespace meridale::journeys {
+
+using testing::httpRequest;
+
+namespace {
+
+const QList<std::pair<QByteArray, QByteArray>> kOwner{{"Authorization", "Bearer owner"}};
+
+// ---- the document database's REST form ----
+
+Json toValue(const Json& value) {
+  if (value.is_null()) return {{"nullValue", nullptr}};
+  if (value.is_boolean()) return {{"booleanValue", value.get<bool>()}};
+  if (value.is_number_integer()) return {{"integerValue", std::to_string(value.get<long long>())}};
+  if (value.is_number()) return {{"doubleValue", value.get<double>()}};
+  if (value.is_string()) return {{"stringValue", value.get<std::string>()}};
+  if (value.is_array()) {
+    Json values = Json::array();
+    for (const auto& item : value) values.push_back(toValue(item));
+    return {{"arrayValue", {{"values", values}}}};
+  }
+  Json fields = Json::object();
+  for (const auto& [key, item] : value.items()) fields[key] = toValue(item);
+  return {{"mapValue", {{"fields", fields}}}};
+}
+
+Json fromFields(const Json& fields);
+
+Json fromValue(const Json& value) {
+  if (value.contains("booleanValue")) return value["booleanValue"];
+  if (value.contains("integerValue")) return std::stoll(value["integerValue"].get<std::string>());
+  if (value.contains("doubleValue")) return value["doubleValue"];
+  if (value.contains("stringValue")) return value["stringValue"];
+  if (value.contains("timestampValue")) return value["timestampValue"];
+  if (value.contains("arrayValue")) {
+    Json out = Json::array();
+    for (const auto& item : value["arrayValue"].value("values", Json::array()))
+      out.push_back(fromValue(item));
+    return out;
+  }
+  if (value.contains("mapValue")) return fromFields(value["mapValue"].value("fields", Json()));
+  return nullptr;
+}
+
+Json fromFields(const Json& fields) {
+  Json out = Json::object();
+  if (!fields.is_object()) return out;
+  for (const auto& [key, item] : fields.items()) out[key] = fromValue(item);
+  return out;
+}
+
+QUrl documentsUrl(const QString& path) {
+  return LocalCloud::shared().firestore.url(
+      QStringLiteral("/v1/projects/%1/databases/(default)/documents/%2")
+          .arg(testing::kEmulatorProjectId, path));
+}
+
+Json parse(const QByteArray& body) {
+  return Json::parse(body.toStdString(), nullptr, false);
+}
+
+bool serviceRegistered(const QString& name) {
+  return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+}
+
+QString cloudScript() {
+  return testing::sourceDir() + QStringLiteral("/tools/cloud/emulators");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the local cloud
+
+LocalCloud& LocalCloud::shared() {
+  static LocalCloud* cloud = [] {
+    auto* made = new LocalCloud;
+    made->firestore.start(testing::sourceDir() + QStringLiteral("/firestore.rules"));
+    made->auth.start();
+    made->storage.start();
+    made->places.start();
+    // Stopped by their own process groups when the program ends.
+    std::atexit([] {
+      LocalCloud& c = shared();
+      c.places.stop();
+      c.storage.stop();
+      c.auth.stop();
+      c.firestore.stop();
+    });
+    return made;
+  }();
+  return *cloud;
+}
+
+// ---------------------------------------------------------------- notifications
+
+FakeNotifications::FakeNotifications()
+    : connectionName_(QStringLiteral("journey-notifications-") +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)) {}
+
+FakeNotifications::~FakeNotifications() {
+  bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+  bus_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+  QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+bool FakeNotifications::registerService() {
+  return bus_.isConnected() &&
+         bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+         bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
+}
+
+void FakeNotifications::activate(uint id) {
+  emit ActionInvoked(id, QStringLiteral("default"));
+  emit NotificationClosed(id, 2);
+}
+
+uint FakeNotifications::Notify(const QString& app, uint /*replaces*/, const QString& /*icon*/,
+                               const QString& summary, const QString& body,
+                               const QStringList& actions, const QVariantMap& hints,
+                               int /*timeout*/) {
+  const uint id = static_cast<uint>(shown_.size()) + 1;
+  shown_.push_back({id, app, summary, body, actions, hints});
+  return id;
+}
+
+void FakeNotifications::CloseNotification(uint id) {
+  closed_.push_back(id);
+  emit NotificationClosed(id, 3);
+}
+
+QStringList FakeNotifications::GetCapabilities() {
+  return {QStringLiteral("actions"), QStringLiteral("body")};
+}
+
+QString FakeNotifications::GetServerInformation(QString& vendor, QString& version,
+                                                QString& specVersion) {
+  vendor = QStringLiteral("Meridale journeys");
+  version = QStringLiteral("1");
+  specVersion = QStringLiteral("1.2");
+  return QStringLiteral("journey-notifications");
+}
+
+// ---------------------------------------------------------------- the fixture
+
+Journey::Journey() = default;
+Journey::~Journey() = default;
+
+void Journey::SetUp() {
+  LocalCloud& c = cloud();
+  c.firestore.reset();
+  c.auth.resetAccounts();
+  ASSERT_TRUE(home_.isValid());
+  // A new home: nothing saved by an earlier run.
+  qputenv("HOME", home_.path().toUtf8());
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_CACHE_HOME");
+  qputenv("MERIDALE_AUTH_EMULATOR_HOST", QByteArray::fromStdString(c.auth.host()));
+  qputenv("MERIDALE_FIRESTORE_EMULATOR_HOST", QByteArray::fromStdString(c.firestore.host()));
+  qputenv("MERIDALE_STORAGE_EMULATOR_HOST", QByteArray::fromStdString(c.storage.host()));
+  QCoreApplication::setApplicationName(QStringLiteral("Meridale"));
+
+  // The desktop's keyring with a login keyring kept as plain text and made the default one, so
+  // that keeping the session asks nobody for a password.
+  const QString keyrings = home_.filePath(QStringLiteral(".local/share/keyrings"));
+  ASSERT_TRUE(QDir().mkpath(keyrings));
+  QFile login(keyrings + QStringLiteral("/login.keyring"));
+  ASSERT_TRUE(login.open(QIODevice::WriteOnly));
+  login.write(
+      "[keyring]\ndisplay-name=login\nctime=0\nmtime=0\nlock-on-idle=false\nlock-after=false\n");
+  login.close();
+  QFile alias(keyrings + QStringLiteral("/default"));
+  ASSERT_TRUE(alias.open(QIODevice::WriteOnly));
+  alias.write("login");
+  alias.close();
+  // The one of an earlier journey must have left the bus first.
+  ASSERT_TRUE(
+      waitFor([] { return !serviceRegistered(QStringLiteral("org.freedesktop.secrets")); }, 20000));
+  keyring_.start(QStringLiteral("gnome-keyring-daemon"),
+                 {QStringLiteral("--foreground"), QStringLiteral("--components=secrets")});
+  ASSERT_TRUE(keyring_.waitForStarted());
+  keyring_.closeWriteChannel();
+  ASSERT_TRUE(
+      waitFor([] { return serviceRegistered(QStringLiteral("org.freedesktop.secrets")); }, 20000));
+
+  notifications_ = std::make_unique<FakeNotifications>();
+  ASSERT_TRUE(waitFor(
+      [] { return !serviceRegistered(QStringLiteral("org.freedesktop.Notifications")); }, 20000));
+  ASSERT_TRUE(notifications_->registerService()) << "the notification service's name is taken";
+
+  shots_ = qEnvironmentVariable("MERIDALE_SCREENSHOT_DIR", QDir::currentPath()) +
+           QStringLiteral("/journeys");
+  QDir().mkpath(shots_);
+}
+
+void Journey::TearDown() {
+  if (HasFailure() && host_ && window()) shot(QStringLiteral("failure"));
+  host_.reset();
+  notifications_.reset();
+  keyring_.kill();
+  keyring_.waitForFinished();
+}
+
+void Journey::startProgram() {
+  ASSERT_FALSE(host_) << "the program is already running";
+  HostOptions options;
+  options.modulePath = MERIDALE_APP_MODULE;
+  host_ = std::make_unique<Host>(std::move(options));
+  ASSERT_TRUE(host_->start());
+  ASSERT_TRUE(waitFor([&] { return window()->isExposed(); })) << "the window never showed";
+}
+
+void Journey::stopProgram() {
+  host_.reset();
+  // What the program left to the event loop (deferred deletes, closing connections) runs out.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTest::qWait(200);
+}
+
+void Journey::restartProgram() {
+  stopProgram();
+  startProgram();
+}
+
+QQuickWindow* Journey::window() const {
+  return host_ ? host_->window() : nullptr;
+}
+
+QQuickItem* Journey::scene() const {
+  return window() ? window()->contentItem() : nullptr;
+}
+
+// ---------------------------------------------------------------- finding
+
+bool Journey::isType(const QObject* object, const char* type) {
+  const QByteArray name = object->metaObject()->className();
+  return name == type || name.startsWith(QByteArray(type) + "_QML");
+}
+
+namespace {
+
+void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& match, bool firstOnly,
+             std::vector<QQuickItem*>& out) {
+  if (item == nullptr || !item->isVisible()) return;
+  if (match(item)) {
+    out.push_back(item);
+    if (firstOnly) return;
+  }
+  for (QQuickItem* child : item->childItems()) {
+    collect(child, match, firstOnly, out);
+    if (firstOnly && !out.empty()) return;
+  }
+}
+
+}  // namespace
+
+QQuickItem* Journey::find(const std::function<bool(QQuickItem*)>& match, QQuickItem* root) const {
+  std::vector<QQuickItem*> found;
+  collect(root ? root : scene(), match, true, found);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<QQuickItem*> Journey::findAll(const std::function<bool(QQuickItem*)>& match,
+                                          QQuickItem* root) const {
+  std::vector<QQuickItem*> found;
+  collect(root ? root : scene(), match, false, found);
+  return found;
+}
+
+QQuickItem* Journey::named(const QString& name, QQuickItem* root) const {
+  return find([&](QQuickItem* item) { return item->objectName() == name; }, root);
+}
+
+QQuickItem* Journey::ofType(const char* type, QQuickItem* root) const {
+  return find([&](QQuickItem* item) { return isType(item, type); }, root);
+}
+
+std::vector<QQuickItem*> Journey::allOfType(const char* type, QQuickItem* root) const {
+  return findAll([&](QQuickItem* item) { return isType(item, type); }, root);
+}
+
+QQuickItem* Journey::withText(const QString& text, QQuickItem* root) const {
+  return find(
+      [&](QQuickItem* item) {
+        const QVariant value = item->property("text");
+        return value.isValid() && value.toString() == text;
+      },
+      root);
+}
+
+QObject* Journey::findObject(QObject* root, const char* className) {
+  if (root == nullptr) return nullptr;
+  if (root->metaObject()->className() == QByteArray(className)) return root;
+  for (QObject* child : root->children()) {
+    if (QObject* found = findObject(child, className)) return found;
+  }
+  return nullptr;
+}
+
+bool Journey::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+  return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QQuickItem* Journey::waitForNamed(const QString& name, QQuickItem* root, int timeoutMs) {
+  QQuickItem* found = nullptr;
+  EXPECT_TRUE(waitFor([&] { return (found = named(name, root)) != nullptr; }, timeoutMs))
+      << "nothing named " << name.toStdString() << " came into view";
+  return found;
+}
+
+QQuickItem* Journey::waitForType(const char* type, QQuickItem* root, int timeoutMs) {
+  QQuickItem* found = nullptr;
+  EXPECT_TRUE(waitFor([&] { return (found = ofType(type, root)) != nullptr; }, timeoutMs))
+      << "no " << type << " came into view";
+  return found;
+}
+
+QQuickItem* Journey::waitForText(const QString& text, QQuickItem* root, int timeoutMs) {
+  QQuickItem* found = nullptr;
+  EXPECT_TRUE(waitFor([&] { return (found = withText(text, root)) != nullptr; }, timeoutMs))
+      << "no text \"" << text.toStdString() << "\" came into view";
+  return found;
+}
+
+QQuickItem* Journey::waitForPage(const char* type, int settleMs) {
+  QQuickItem* page = waitForType(type);
+  if (page == nullptr) return nullptr;
+  // The zoom transition takes 300 ms.
+  QTest::qWait(400 + settleMs);
+  return page;
+}
+
+// ---------------------------------------------------------------- input
+
+QPointF Journey::centreOf(const QQuickItem* item) const {
+  return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+void Journey::click(QQuickItem* item, Qt::MouseButton button) {
+  ASSERT_TRUE(item) << "nothing to click";
+  clickAt(centreOf(item), button);
+}
+
+void Journey::clickAt(QPointF scenePoint, Qt::MouseButton button) {
+  ASSERT_TRUE(window());
+  QTest::mouseClick(window(), button, {}, scenePoint.toPoint());
+  QTest::qWait(50);
+}
+
+void Journey::doubleClick(QQuickItem* item) {
+  ASSERT_TRUE(item) << "nothing to click";
+  const QPoint at = centreOf(item).toPoint();
+  QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(window(), Qt::LeftButton, {}, at);
+  QTest::qWait(50);
+}
+
+void Journey::longPress(QQuickItem* item, int holdMs) {
+  ASSERT_TRUE(item) << "nothing to press";
+  const QPoint at = centreOf(item).toPoint();
+  QTest::mousePress(window(), Qt::LeftButton, {}, at);
+  QTest::qWait(holdMs);
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+  QTest::qWait(50);
+}
+
+void Journey::hover(QQuickItem* item) {
+  ASSERT_TRUE(item) << "nothing to hover";
+  QTest::mouseMove(window(), centreOf(item).toPoint());
+  QTest::qWait(50);
+}
+
+void Journey::drag(QPointF from, QPointF to, int steps) {
+  ASSERT_TRUE(window());
+  QTest::mouseMove(window(), from.toPoint());
+  QTest::mousePress(window(), Qt::LeftButton, {}, from.toPoint());
+  for (int i = 1; i <= steps; ++i) {
+    const QPointF at = from + (to - from) * (double(i) / steps);
+    QTest::mouseMove(window(), at.toPoint(), 16);
+  }
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, to.toPoint(), 16);
+  QTest::qWait(50);
+}
+
+void Journey::drag(QQuickItem* item, QPointF by, int steps) {
+  ASSERT_TRUE(item) << "nothing to drag";
+  const QPointF from = centreOf(item);
+  drag(from, from + by, steps);
+}
+
+void Journey::wheel(QQuickItem* item, int degrees, Qt::Orientation orientation) {
+  ASSERT_TRUE(item) << "nothing to scroll";
+  const QPointF at = centreOf(item);
+  const QPoint angle = orientation == Qt::Vertical ? QPoint(0, degrees) : QPoint(degrees, 0);
+  QWheelEvent event(at, window()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window(), &event);
+  QTest::qWait(50);
+}
+
+void Journey::type(QQuickItem* field, const QString& text) {
+  ASSERT_TRUE(field) << "no field to type into";
+  QQuickItem* input =
+      field->inherits("QQuickTextInput") || field->inherits("QQuickTextEdit")
+          ? field
+          : find(
+                [](QQuickItem* item) {
+                  return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+                },
+                field);
+  ASSERT_TRUE(input) << "no text input in " << field->objectName().toStdString();
+  click(input);
+  // The keys go to the window's focus item: what arrived is checked where it shows.
+  [[maybe_unused]] const bool focused = waitFor([&] { return input->hasActiveFocus(); }, 5000);
+  keys(text);
+}
+
+void Journey::keys(const QString& text) {
+  ASSERT_TRUE(window());
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80 && c.isPrint()) {
+      QTest::keyClick(window(), char(c.unicode()));
+    } else {
+      QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+  QTest::qWait(50);
+}
+
+void Journey::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  ASSERT_TRUE(window());
+  QTest::keyClick(window(), key, modifiers);
+  QTest::qWait(50);
+}
+
+// ---------------------------------------------------------------- screenshots
+
+QString Journey::shot(const QString& name) {
+  if (!window()) return {};
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString test = info ? QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name())
+                            : QStringLiteral("journey");
+  const QString path = QStringLiteral("%1/%2_%3_%4.png")
+                           .arg(shots_, test)
+                           .arg(++shotCount_, 2, 10, QLatin1Char('0'))
+                           .arg(name);
+  window()->grabWindow().save(path);
+  return path;
+}
+
+// ---------------------------------------------------------------- the cloud
+
+void Journey::writeDocument(const QString& path, const Json& data) {
+  const Json body{{"fields", toValue(data)["mapValue"]["fields"]}};
+  const auto answer =
+      httpRequest("PATCH", documentsUrl(path), QByteArray::fromStdString(body.dump()), kOwner);
+  ASSERT_EQ(answer.status, 200) << path.toStdString() << ": " << answer.body.toStdString();
+}
+
+std::optional<Json> Journey::readDocument(const QString& path) {
+  const auto answer = httpRequest("GET", documentsUrl(path), {}, kOwner);
+  if (answer.status != 200) return std::nullopt;
+  const Json document = parse(answer.body);
+  if (!document.is_object()) return std::nullopt;
+  return fromFields(document.value("fields", Json()));
+}
+
+std::map<std::string, Json> Journey::readCollection(const QString& name) {
+  std::map<std::string, Json> out;
+  const auto answer = httpRequest("GET", documentsUrl(name), {}, kOwner);
+  if (answer.status != 200) return out;
+  const Json list = parse(answer.body);
+  if (!list.is_object()) return out;
+  for (const auto& document : list.value("documents", Json::array())) {
+    const std::string path = document.value("name", "");
+    out[path.substr(path.rfind('/') + 1)] = fromFields(document.value("fields", Json()));
+  }
+  return out;
+}
+
+void Journey::seedServerConfig() {
+  LocalCloud& c = cloud();
+  QTemporaryDir state;
+  QProcess seed;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("MERIDALE_FIRESTORE_EMULATOR_PORT", QString::number(c.firestore.port()));
+  environment.insert("MERIDALE_PLACES_URL", QString::fromStdString(c.places.restUrl()));
+  environment.insert("MERIDALE_PLACES_ANON_KEY", QString::fromStdString(c.places.anonKey()));
+  seed.setProcessEnvironment(environment);
+  seed.setProcessChannelMode(QProcess::MergedChannels);
+  seed.start(cloudScript(), {QStringLiteral("seed"), state.path()});
+  ASSERT_TRUE(seed.waitForFinished(kStep));
+  ASSERT_EQ(seed.exitCode(), 0) << seed.readAll().toStdString();
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+JourneyUser Journey::createUser(const std::string& email, const std::string& password,
+                                bool verified) {
+  JourneyUser user{.email = email, .password = password};
+  const Json signUp{{"email", email}, {"password", password}, {"returnSecureToken", true}};
+  const auto made = httpRequest(
+      "POST",
+      cloud().auth.url(
+          QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signUp?key=demo-key")),
+      QByteArray::fromStdString(signUp.dump()), {{"Content-Type", "application/json"}});
+  EXPECT_EQ(made.status, 200) << made.body.toStdString();
+  user.uid = parse(made.body).value("localId", "");
+  EXPECT_FALSE(user.uid.empty()) << made.body.toStdString();
+  if (verified && !user.uid.empty()) {
+    const Json update{{"localId", user.uid}, {"emailVerified", true}};
+    const auto answer = httpRequest(
+        "POST",
+        cloud().auth.url(QStringLiteral("/identitytoolkit.googleapis.com/v1/projects/%1/"
+                                        "accounts:update")
+                             .arg(testing::kEmulatorProjectId)),
+        QByteArray::fromStdString(update.dump()),
+        {{"Content-Type", "application/json"}, {"Authorization", "Bearer owner"}});
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+  }
+  return user;
+}
+
+JourneyUser Journey::createOnboardedUser(const std::string& name, const std::string& zone,
+                                         const std::string& email) {
+  JourneyUser user = createUser(email);
+  user.name = name;
+  if (user.uid.empty()) return user;
+  Account::Fields account;
+  account.id = user.uid;
+  account.name = name;
+  account.email = email;
+  account.isEarlyAccessUser = true;
+  writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
+                Account(std::move(account)).toJson());
+  // The own card: the entity under the user's id, as the set-up writes it.
+  Privacy privacy;
+  privacy.owner = user.uid;
+  privacy.users.insert(user.uid);
+  privacy.roles.set(user.uid, Role::admin);
+  Entity::Fields card;
+  card.id = user.uid;
+  card.name = name;
+  card.userLocation = std::make_shared<TimezoneModel>(zone);
+  writeDocument(QStringLiteral("entities/%1").arg(QString::fromStdString(user.uid)),
+                Entity(std::move(privacy), std::move(card)).toJson());
+  return user;
+}
+
+void Journey::signIn(const JourneyUser& user) {
+  QQuickItem* welcome = waitForPage("WelcomePage", 2000);
+  ASSERT_TRUE(welcome);
+  click(waitForNamed(QStringLiteral("signInLink"), welcome));
+  QQuickItem* signInPage = waitForPage("SignInPage");
+  ASSERT_TRUE(signInPage);
+  type(waitForNamed(QStringLiteral("emailField"), signInPage), QString::fromStdString(user.email));
+  type(named(QStringLiteral("passwordField"), signInPage), QString::fromStdString(user.password));
+  click(named(QStringLiteral("submitButton"), signInPage));
+}
+
+JourneyUser Journey::reachHome(const std::string& name, const std::string& zone) {
+  seedServerConfig();
+  JourneyUser user = createOnboardedUser(name, zone);
+  startProgram();
+  if (HasFatalFailure()) return user;
+  signIn(user);
+  if (HasFatalFailure()) return user;
+  // A first sign-in on this desktop may offer the tray step once: skipped.
+  EXPECT_TRUE(waitFor([&] {
+    return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
+  })) << "signed in, neither home nor the tray step came";
+  if (QQuickItem* tray = ofType("SystemTrayPage")) {
+    QTest::qWait(1200);
+    click(waitForNamed(QStringLiteral("trayGhost"), tray));
+  }
+  EXPECT_TRUE(waitForPage("HomePageWrapper", 1000)) << "home never came";
+  return user;
+}
+
+}  // namespace meridale::journeys

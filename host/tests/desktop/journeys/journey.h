@@ -1,0 +1,203 @@
+#pragma once
+
+// The fixture of the end-to-end journeys: the real program (the host with the real application
+// module) in the test's process, on a new HOME, against the local cloud emulators and the
+// place-search sample, driven through its window by synthesized clicks and keys.
+
+#include <firebase_testing/emulators.h>
+#include <gtest/gtest.h>
+#include <places_testing/local_places.h>
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointF>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <records/json.h>
+
+namespace meridale {
+class Host;
+}
+
+namespace meridale::journeys {
+
+// How long one step may take on a loaded machine (ms). Waits are on conditions, never fixed.
+inline constexpr int kStep = 60000;
+
+// The local cloud every journey runs against, started once for the whole program on first use
+// and stopped when it ends: the auth, document database and storage emulators and the
+// place-search sample behind its REST front. Each journey starts from empty accounts and
+// documents.
+struct LocalCloud {
+  testing::AuthEmulator auth;
+  testing::FirestoreEmulator firestore;
+  testing::StorageEmulator storage;
+  testing::LocalPlaces places{testing::LocalPlaces::Data::sample};
+
+  static LocalCloud& shared();
+};
+
+// The desktop's notification service (org.freedesktop.Notifications) as the program uses it, on
+// a bus connection of its own: records what is shown and closed, and can act as the user
+// clicking a notification.
+class FakeNotifications : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  struct Shown {
+    uint id = 0;
+    QString app;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+  };
+
+  FakeNotifications();
+  ~FakeNotifications() override;
+  // Claims the service's name on the session bus; false when another owner holds it.
+  bool registerService();
+
+  const std::vector<Shown>& shown() const { return shown_; }
+  const std::vector<uint>& closed() const { return closed_; }
+  // As clicking the notification's body: its "default" action.
+  void activate(uint id);
+
+ public Q_SLOTS:
+  uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary,
+              const QString& body, const QStringList& actions, const QVariantMap& hints,
+              int timeout);
+  void CloseNotification(uint id);
+  QStringList GetCapabilities();
+  QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
+
+ Q_SIGNALS:
+  void ActionInvoked(uint id, const QString& actionKey);
+  void NotificationClosed(uint id, uint reason);
+
+ private:
+  QString connectionName_;
+  QDBusConnection bus_;
+  std::vector<Shown> shown_;
+  std::vector<uint> closed_;
+};
+
+// A user of the auth emulator.
+struct JourneyUser {
+  std::string uid;
+  std::string email;
+  std::string password;
+  std::string name;
+};
+
+class Journey : public ::testing::Test {
+ protected:
+  Journey();
+  ~Journey() override;
+  void SetUp() override;
+  void TearDown() override;
+
+  // ---- the program ----
+  // Starts the program on this journey's HOME and waits for its window to show.
+  void startProgram();
+  // Ends it as closing the window would, keeping the HOME and the cloud's data.
+  void stopProgram();
+  void restartProgram();
+  bool running() const { return host_ != nullptr; }
+  QQuickWindow* window() const;
+  QQuickItem* scene() const;
+  QString homePath() const { return home_.path(); }
+
+  // ---- finding what is in view ----
+  // A QML type's items carry its name in their class name ("SetupPage_QMLTYPE_12").
+  static bool isType(const QObject* object, const char* type);
+  // The first visible item under `root` (the whole window when none), depth first.
+  QQuickItem* find(const std::function<bool(QQuickItem*)>& match, QQuickItem* root = nullptr) const;
+  std::vector<QQuickItem*> findAll(const std::function<bool(QQuickItem*)>& match,
+                                   QQuickItem* root = nullptr) const;
+  QQuickItem* named(const QString& name, QQuickItem* root = nullptr) const;
+  QQuickItem* ofType(const char* type, QQuickItem* root = nullptr) const;
+  std::vector<QQuickItem*> allOfType(const char* type, QQuickItem* root = nullptr) const;
+  // A visible item whose `text` property is exactly `text`.
+  QQuickItem* withText(const QString& text, QQuickItem* root = nullptr) const;
+  // A QObject (not only items) of that C++ class under `root`.
+  static QObject* findObject(QObject* root, const char* className);
+
+  // Waits (generously) for the condition; false when it never held.
+  static bool waitFor(const std::function<bool()>& condition, int timeoutMs = kStep);
+  // Wait for the item and fail the test when it does not come.
+  QQuickItem* waitForNamed(const QString& name, QQuickItem* root = nullptr, int timeoutMs = kStep);
+  QQuickItem* waitForType(const char* type, QQuickItem* root = nullptr, int timeoutMs = kStep);
+  QQuickItem* waitForText(const QString& text, QQuickItem* root = nullptr, int timeoutMs = kStep);
+  // Waits for the page of `type`, then for the zoom transition and its own entrance to end.
+  QQuickItem* waitForPage(const char* type, int settleMs = 500);
+
+  // ---- input through the window ----
+  QPointF centreOf(const QQuickItem* item) const;
+  void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+  void clickAt(QPointF scenePoint, Qt::MouseButton button = Qt::LeftButton);
+  void rightClick(QQuickItem* item) { click(item, Qt::RightButton); }
+  void doubleClick(QQuickItem* item);
+  void longPress(QQuickItem* item, int holdMs = 1000);
+  void hover(QQuickItem* item);
+  // Presses at `from`, moves there in `steps` and releases at `to` (scene coordinates).
+  void drag(QPointF from, QPointF to, int steps = 12);
+  void drag(QQuickItem* item, QPointF by, int steps = 12);
+  // One wheel turn of `degrees` (positive: away from the user) over the item.
+  void wheel(QQuickItem* item, int degrees = -120, Qt::Orientation orientation = Qt::Vertical);
+  // Clicks the text input inside a field (or the field itself) and types into it.
+  void type(QQuickItem* field, const QString& text);
+  // Types `text` key by key into the window's focus item (any Unicode text).
+  void keys(const QString& text);
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  // ---- screenshots ----
+  // The window as it is now, as <screenshots>/<Suite>.<Test>_NN_<name>.png; gives the path.
+  QString shot(const QString& name);
+
+  // ---- the cloud, as its owner ----
+  LocalCloud& cloud() const { return LocalCloud::shared(); }
+  FakeNotifications& notifications() { return *notifications_; }
+  void writeDocument(const QString& path, const Json& data);
+  std::optional<Json> readDocument(const QString& path);
+  std::map<std::string, Json> readCollection(const QString& name);
+  // Writes the server configuration a fresh local cloud gets from tools/cloud/emulators (the
+  // same code), pointing the place search at the sample.
+  void seedServerConfig();
+
+  // ---- shortcuts ----
+  // A user of the auth emulator with a verified e-mail address.
+  JourneyUser createUser(const std::string& email = "ada@example.com",
+                         const std::string& password = "secret12", bool verified = true);
+  // A user with the documents of a finished set-up: the account and the own card in `zone`.
+  JourneyUser createOnboardedUser(const std::string& name = "Ada",
+                                  const std::string& zone = "Europe/Lisbon",
+                                  const std::string& email = "ada@example.com");
+  // From the welcome page through the sign-in page by typing, as the user.
+  void signIn(const JourneyUser& user);
+  // The server configuration, an onboarded user, the program started and signed in by typing:
+  // on home. Gives the user.
+  JourneyUser reachHome(const std::string& name = "Ada", const std::string& zone = "Europe/Lisbon");
+
+ private:
+  QTemporaryDir home_;
+  QProcess keyring_;
+  std::unique_ptr<FakeNotifications> notifications_;
+  std::unique_ptr<Host> host_;
+  QString shots_;
+  int shotCount_ = 0;
+};
+
+}  // namespace meridale::journeys
