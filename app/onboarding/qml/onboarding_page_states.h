@@ -215,7 +215,9 @@ class SetupPageState : public OnboardingPageState {
 
  private:
   QVariant location_;
-  bool autoDetect_ = true;
+  // Off: the place the user picks is where they are shown until they switch following the
+  // device's zone on themselves.
+  bool autoDetect_ = false;
   bool saving_ = false;
 };
 
