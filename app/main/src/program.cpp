@@ -37,6 +37,8 @@
 #include <places/location_manager.h>
 #include <popovers/sign_post_items.h>
 #include <reminders/reminders_service.h>
+#include <search/location_search_view_state.h>
+#include <search/place_search.h>
 #include <services/app_manager.h>
 #include <services/app_manager_object.h>
 #include <services/detached_task.h>
@@ -283,6 +285,14 @@ void Program::installViewDefaults() {
   HomeDefaults::setVersionCheck([this] {
     if (registry_.isRegistered<UpdateService>()) registry_.get<UpdateService>()->checkAppVersion();
   });
+  // Location searches (set-up, add, the time-zone page) find places, by name and by coordinates,
+  // through the place search of the server configuration in force.
+  LocationSearchViewState::setDefaultPlaceSearch(
+      std::make_shared<CurrentLocationManagerPlaceSearch>(
+          [this]() -> std::shared_ptr<LocationManager> {
+            return registry_.isRegistered<LocationManager>() ? registry_.get<LocationManager>()
+                                                             : nullptr;
+          }));
 }
 
 void Program::removeViewDefaults() {
@@ -296,6 +306,7 @@ void Program::removeViewDefaults() {
   EffectiveTimeControls::setDefaultUserLocation(nullptr);
   HomeDefaults::setSource({});
   HomeDefaults::setVersionCheck({});
+  LocationSearchViewState::setDefaultPlaceSearch(nullptr);
 }
 
 QCoro::Task<void> Program::startApp() {

@@ -28,6 +28,11 @@ QPointer<Box>& defaultSettingsBox() {
   return box;
 }
 
+std::shared_ptr<PlaceSearch>& defaultPlaceSearch() {
+  static std::shared_ptr<PlaceSearch> search;
+  return search;
+}
+
 void logFailure(std::string_view message) {
   TazelLogger::error(message, {.error = LogError::of(std::current_exception()),
                                .stackTrace = StackTrace::current()});
@@ -67,6 +72,7 @@ void LocationResultsModel::setRows(QList<Row> rows) {
 
 LocationSearchViewState::LocationSearchViewState(QObject* parent)
     : QObject(parent),
+      placeSearch_(defaultPlaceSearch()),
       debouncer_(std::make_unique<TimerDebouncer>(kDebounce)),
       logSearch_([](const std::string& term) {
         std::weak_ptr<bool> none;
@@ -87,6 +93,10 @@ LocationSearchViewState::~LocationSearchViewState() {
   detachClock();
   debouncer_->cancel();
   dispose();
+}
+
+void LocationSearchViewState::setDefaultPlaceSearch(std::shared_ptr<PlaceSearch> search) {
+  defaultPlaceSearch() = std::move(search);
 }
 
 void LocationSearchViewState::componentComplete() {

@@ -21,4 +21,26 @@ QCoro::Task<GeoNameList> LocationManagerPlaceSearch::searchByCoordinates(int lim
   co_return places;
 }
 
+CurrentLocationManagerPlaceSearch::CurrentLocationManagerPlaceSearch(
+    std::function<std::shared_ptr<LocationManager>()> current)
+    : current_(std::move(current)) {}
+
+QCoro::Task<GeoNameList> CurrentLocationManagerPlaceSearch::search(std::string text, int limit,
+                                                                   SearchSourceMode mode) {
+  // Held for the whole search: a sign-out may replace the manager meanwhile.
+  const std::shared_ptr<LocationManager> manager = current_ ? current_() : nullptr;
+  if (!manager) co_return GeoNameList{};
+  GeoNameList places = co_await manager->search(std::move(text), limit, mode);
+  co_return places;
+}
+
+QCoro::Task<GeoNameList> CurrentLocationManagerPlaceSearch::searchByCoordinates(int limit,
+                                                                                double latitude,
+                                                                                double longitude) {
+  const std::shared_ptr<LocationManager> manager = current_ ? current_() : nullptr;
+  if (!manager) co_return GeoNameList{};
+  GeoNameList places = co_await manager->searchByCoordinates(limit, latitude, longitude);
+  co_return places;
+}
+
 }  // namespace meridale

@@ -88,6 +88,8 @@ class LocationSearchViewState : public QObject,
   explicit LocationSearchViewState(QObject* parent = nullptr);
   ~LocationSearchViewState() override;
 
+  // The online place search new views use: the start-up installs the application's own.
+  static void setDefaultPlaceSearch(std::shared_ptr<PlaceSearch> search);
   // What the view works with; the defaults are the application's own. Set before the start.
   void setPlaceSearch(std::shared_ptr<PlaceSearch> search) { placeSearch_ = std::move(search); }
   void setLocationManager(LocationManager* manager) {

@@ -3,6 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 #include <string>
 
 #include <places/geo_names_client.h>
@@ -31,6 +34,20 @@ class LocationManagerPlaceSearch final : public PlaceSearch {
 
  private:
   QPointer<LocationManager> manager_;
+};
+
+// Through whichever LocationManager `current` gives at each search: the program makes a new one
+// on every start of its services (after a sign-out too). Empty lists while there is none.
+class CurrentLocationManagerPlaceSearch final : public PlaceSearch {
+ public:
+  explicit CurrentLocationManagerPlaceSearch(
+      std::function<std::shared_ptr<LocationManager>()> current);
+  QCoro::Task<GeoNameList> search(std::string text, int limit, SearchSourceMode mode) override;
+  QCoro::Task<GeoNameList> searchByCoordinates(int limit, double latitude,
+                                               double longitude) override;
+
+ private:
+  std::function<std::shared_ptr<LocationManager>()> current_;
 };
 
 }  // namespace meridale

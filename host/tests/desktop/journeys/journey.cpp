@@ -453,6 +453,45 @@ void Journey::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QTest::qWait(50);
 }
 
+// ---------------------------------------------------------------- the location search
+
+std::vector<QQuickItem*> Journey::resultTiles() const {
+  QQuickItem* search = named(QStringLiteral("locationSearchView"));
+  if (search == nullptr) return {};
+  return allOfType("LocationResultTile", search);
+}
+
+QStringList Journey::resultTitles() const {
+  QStringList titles;
+  for (QQuickItem* tile : resultTiles()) {
+    if (QObject* result = tile->property("result").value<QObject*>())
+      titles << result->property("title").toString();
+  }
+  return titles;
+}
+
+QQuickItem* Journey::searchFor(const QString& query, const QString& title) {
+  QQuickItem* search = waitForNamed(QStringLiteral("locationSearchView"));
+  if (search == nullptr) return nullptr;
+  // Grown to the whole window first.
+  QTest::qWait(600);
+  type(search, query);
+  QQuickItem* found = nullptr;
+  const bool came = waitFor([&] {
+    for (QQuickItem* tile : resultTiles()) {
+      QObject* result = tile->property("result").value<QObject*>();
+      if (result && result->property("title").toString() == title) {
+        found = tile;
+        return true;
+      }
+    }
+    return false;
+  });
+  EXPECT_TRUE(came) << "\"" << query.toStdString() << "\" found no \"" << title.toStdString()
+                    << "\"; shown: " << resultTitles().join(QStringLiteral(" | ")).toStdString();
+  return found;
+}
+
 // ---------------------------------------------------------------- screenshots
 
 QString Journey::shot(const QString& name) {

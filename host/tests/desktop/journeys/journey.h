@@ -163,6 +163,15 @@ class Journey : public ::testing::Test {
   void keys(const QString& text);
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+  // ---- the location search (set-up, add, the time-zone page) ----
+  // The result tiles in view in the open search, and their titles.
+  std::vector<QQuickItem*> resultTiles() const;
+  QStringList resultTitles() const;
+  // Types `query` into the open location search and waits for the result tile titled `title`
+  // (a place, zone, offset, group or country as its tile names it); fails the journey and gives
+  // none when it does not come.
+  QQuickItem* searchFor(const QString& query, const QString& title);
+
   // ---- screenshots ----
   // The window as it is now, as <screenshots>/<Suite>.<Test>_NN_<name>.png; gives the path.
   QString shot(const QString& name);

@@ -10,30 +10,24 @@ namespace {
 
 class OnboardingJourney : public Journey {
  protected:
+  // From the welcome page: over to registration, the fields typed, the consent ticked, register;
+  // then the one verification mail's link followed and Next.
+  void registerAndVerify(const QString& email);
+  // Set-up: the name typed and a location found by `query` and picked by its tile's `title`.
+  void setUp(const QString& name, const QString& query, const QString& title);
   // The demo's steps, each by the gesture its hint asks for: the own card's slider, the place's
   // slider, the own clock's picker opened and closed, then Next.
   void walkThroughDemo(QQuickItem* demo);
+  // The demo, then the tray step skipped: home.
+  void finishOnboarding();
 };
 
-TEST_F(OnboardingJourney, ANewUserRegistersVerifiesSetsUpAndReachesHomeOnce) {
-  startProgram();
-  ASSERT_FALSE(HasFatalFailure());
-
-  // A first run before the server configuration exists: the connecting splash, then on by
-  // itself once the configuration document arrives.
-  ASSERT_TRUE(waitForPage("InternetRequiredPage", 0));
-  shot("internet_required");
-  seedServerConfig();
-  ASSERT_TRUE(waitFor([&] { return ofType("WelcomePage") != nullptr; }))
-      << "the configuration's arrival did not lead on by itself";
-
-  // Welcome: the sign-in link (after the action block's entrance).
+void OnboardingJourney::registerAndVerify(const QString& email) {
   QQuickItem* welcome = waitForPage("WelcomePage", 2000);
   ASSERT_TRUE(welcome);
   shot("welcome");
   click(waitForNamed("signInLink", welcome));
 
-  // Sign-in: over to registration, the fields, the consent ticked, register.
   QQuickItem* signIn = waitForPage("SignInPage");
   ASSERT_TRUE(signIn);
   // The sky's sun has turned orange and moved under the form.
@@ -45,7 +39,6 @@ TEST_F(OnboardingJourney, ANewUserRegistersVerifiesSetsUpAndReachesHomeOnce) {
   click(waitForNamed("actionSwitch", signIn));
   QQuickItem* confirm = waitForNamed("confirmField", signIn);
   ASSERT_TRUE(confirm);
-  const QString email = QStringLiteral("ada@example.com");
   type(named("emailField", signIn), email);
   type(named("passwordField", signIn), QStringLiteral("secret12"));
   type(confirm, QStringLiteral("secret12"));
@@ -70,39 +63,95 @@ TEST_F(OnboardingJourney, ANewUserRegistersVerifiesSetsUpAndReachesHomeOnce) {
   EXPECT_EQ(verifyMails, 1);
   cloud().auth.applyOobCode(code->oobCode);
   click(waitForNamed("nextButton", verify));
+}
 
-  // Set-up (the tray step's guard sends a user without an own card here): a name and a zone.
+void OnboardingJourney::setUp(const QString& name, const QString& query, const QString& title) {
+  // The tray step's guard sends a user without an own card here.
   QQuickItem* setup = waitForPage("SetupPage");
   ASSERT_TRUE(setup);
-  type(waitForNamed("nameField", setup), QStringLiteral("Ada"));
+  type(waitForNamed("nameField", setup), name);
   click(named("locationField", setup));
-  QQuickItem* search = waitForNamed("locationSearchView");
-  ASSERT_TRUE(search);
-  QTest::qWait(600);  // grown to the whole window
-  type(search, QStringLiteral("Asia/Tokyo"));
-  QQuickItem* tile = waitForType("LocationResultTile", search);
+  QQuickItem* tile = searchFor(query, title);
   shot("search");
   ASSERT_TRUE(tile);
   click(tile);
-  ASSERT_TRUE(waitForNamed("autoDetectTile", setup));
   EXPECT_TRUE(waitFor([&] { return named("locationSearchView") == nullptr; }))
       << "the location search stayed open";
+  QQuickItem* autoDetect = waitForNamed("autoDetectTile", setup);
+  ASSERT_TRUE(autoDetect);
+  // Off: the place picked is where the user is shown.
+  EXPECT_FALSE(autoDetect->property("value").toBool());
   shot("setup");
   click(named("setupNextButton", setup));
+}
 
+void OnboardingJourney::finishOnboarding() {
   QQuickItem* demo = waitForPage("DemoPage", 600);
   ASSERT_TRUE(demo);
   shot("demo");
   walkThroughDemo(demo);
   ASSERT_FALSE(HasFatalFailure());
-
   // The tray step: skipped, on to home.
   QQuickItem* tray = waitForPage("SystemTrayPage", 1200);
   ASSERT_TRUE(tray);
   shot("tray_step");
   click(waitForNamed("trayGhost", tray));
-
   ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+}
+
+// The first run on a local cloud that has only what tools/cloud/emulators writes when it starts
+// (the state scripts/run starts in): straight to the welcome page, a place found by its name,
+// the own card where the user put it.
+TEST_F(OnboardingJourney, FirstRunFromAnEmptyLocalCloudReachesHome) {
+  seedServerConfig();
+  startProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  registerAndVerify(QStringLiteral("lin@example.com"));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(ofType("InternetRequiredPage"));
+
+  setUp(QStringLiteral("Lin"), QStringLiteral("Lisbon"), QStringLiteral("Lisbon"));
+  ASSERT_FALSE(HasFatalFailure());
+  finishOnboarding();
+  ASSERT_FALSE(HasFatalFailure());
+  shot("home");
+
+  // The own card shows the place picked, not the device's zone.
+  QQuickItem* mine = waitForType("MyView");
+  ASSERT_TRUE(mine);
+  EXPECT_TRUE(waitForText(QStringLiteral("Lin"), mine));
+  EXPECT_TRUE(find(
+      [](QQuickItem* item) {
+        return item->property("text").toString().contains(QStringLiteral("Lisbon"));
+      },
+      mine))
+      << "the own card does not show Lisbon";
+  const auto entities = readCollection("entities");
+  ASSERT_EQ(entities.size(), 1u);
+  EXPECT_NE(entities.begin()->second.dump().find("Europe/Lisbon"), std::string::npos)
+      << entities.begin()->second.dump();
+}
+
+// Before the server configuration exists the first run waits on the internet-required page and
+// goes on by itself once it arrives; then registration, verification and set-up lead home once.
+TEST_F(OnboardingJourney, ANewUserRegistersVerifiesSetsUpAndReachesHomeOnce) {
+  startProgram();
+  ASSERT_FALSE(HasFatalFailure());
+
+  ASSERT_TRUE(waitForPage("InternetRequiredPage", 0));
+  shot("internet_required");
+  seedServerConfig();
+  // The document's arrival leads on by itself: the offline notice's "Try again" is never needed.
+  ASSERT_TRUE(waitFor([&] { return ofType("WelcomePage") != nullptr; }))
+      << "the configuration's arrival did not lead on by itself";
+
+  const QString email = QStringLiteral("ada@example.com");
+  registerAndVerify(email);
+  ASSERT_FALSE(HasFatalFailure());
+  setUp(QStringLiteral("Ada"), QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
+  ASSERT_FALSE(HasFatalFailure());
+  finishOnboarding();
+  ASSERT_FALSE(HasFatalFailure());
   // A new user has nobody listed yet: the empty home.
   ASSERT_TRUE(waitForNamed("homeEmptyState"));
   shot("home");
