@@ -213,6 +213,9 @@ Program::Program(QQmlEngine& engine, QQuickWindow& window) : engine_(engine), wi
 
 Program::~Program() {
   shutdown();
+  // The storage is this run's: a program started again in the same process (a restart) opens
+  // its own, under whatever home it runs in then.
+  TazelStorage::close();
   if (theProgram == this) theProgram = nullptr;
 }
 
@@ -664,6 +667,7 @@ void Program::shutdown() {
   DemoTour::setServices({});
   SettingsContext::instance()->setThemeModeStore(nullptr);
   SettingsContext::instance()->setLocaleController(nullptr);
+  AppSettings::instance()->setBox(nullptr);
   removeViewDefaults();
 }
 
