@@ -458,7 +458,8 @@ void Journey::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 std::vector<QQuickItem*> Journey::resultTiles() const {
   QQuickItem* search = named(QStringLiteral("locationSearchView"));
   if (search == nullptr) return {};
-  return allOfType("LocationResultTile", search);
+  // Every tile (place, zone, offset, group, country) is made by a builder that holds its result.
+  return allOfType("LocationTileBuilder", search);
 }
 
 QStringList Journey::resultTitles() const {

@@ -164,7 +164,8 @@ class Journey : public ::testing::Test {
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
   // ---- the location search (set-up, add, the time-zone page) ----
-  // The result tiles in view in the open search, and their titles.
+  // The result tiles in view in the open search (LocationTileBuilder items, each with its
+  // `result`), and their titles.
   std::vector<QQuickItem*> resultTiles() const;
   QStringList resultTitles() const;
   // Types `query` into the open location search and waits for the result tile titled `title`
