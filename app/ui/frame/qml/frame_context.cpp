@@ -55,6 +55,12 @@ void FrameContext::setWindowToolbarHeight(int height) {
   emit windowToolbarHeightChanged();
 }
 
+void FrameContext::setWindowManager(WindowManager* manager) {
+  if (windowManager_ == manager) return;
+  windowManager_ = manager;
+  emit windowManagerChanged();
+}
+
 FrameScheduler& FrameContext::scheduler() const {
   return scheduler_ ? *scheduler_ : FrameScheduler::shared();
 }

@@ -158,13 +158,23 @@ WindowButtonsState::~WindowButtonsState() {
 }
 
 WindowManager* WindowButtonsState::manager() const {
-  // The facility may have been replaced (tests, a restart after sign-out).
+  // Only the facility the row listens to: another may have taken its place meanwhile.
   WindowManager* current = FrameContext::instance()->windowManager();
   return current == manager_ ? current : nullptr;
 }
 
 void WindowButtonsState::componentComplete() {
-  manager_ = FrameContext::instance()->windowManager();
+  connect(FrameContext::instance(), &FrameContext::windowManagerChanged, this,
+          &WindowButtonsState::follow);
+  follow();
+}
+
+void WindowButtonsState::follow() {
+  WindowManager* current = FrameContext::instance()->windowManager();
+  if (current == manager_) return;
+  // The facility being replaced still lives (FrameContext::setWindowManager).
+  if (manager_ != nullptr) manager_->removeListener(this);
+  manager_ = current;
   if (manager_ == nullptr) return;
   manager_->addListener(this);
   setMaximized(manager_->isMaximized());

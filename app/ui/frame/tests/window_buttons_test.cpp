@@ -1,4 +1,5 @@
 #include "frame/frame_palette.h"
+#include "frame/window_button_items.h"
 #include "frame_fixture.h"
 
 namespace meridale {
@@ -104,6 +105,43 @@ TEST_F(WindowButtonsTest, AMaximiseByTheWindowManagerShowsRestoreWhichUnmaximise
   EXPECT_EQ(facility.unmaximizeCount, 1);
   EXPECT_FALSE(facility.maximized);
   EXPECT_TRUE(find(row, "maximizeButton"));
+}
+
+// The program builds its root view before it hands over the window, and hands it over again
+// after a restart of its services.
+TEST_F(WindowButtonsTest, ButtonsMadeBeforeTheWindowIsHandedOverActOnItOnceItIs) {
+  FrameContext* context = FrameContext::instance();
+  context->setWindowManager(nullptr);
+  QQuickItem* row = showRow(false);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf("minimizeButton"));
+  frames.runFrame();
+  EXPECT_EQ(facility.minimizeCount, 0);
+
+  facility.maximized = true;
+  context->setWindowManager(&facility);
+  EXPECT_TRUE(find(row, "restoreButton")) << "the handed-over window is maximised";
+  facility.systemMaximizes(false);
+  ASSERT_TRUE(find(row, "maximizeButton"));
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf("minimizeButton"));
+  frames.runFrame();
+  EXPECT_EQ(facility.minimizeCount, 1);
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf("closeButton"));
+  frames.runFrame();
+  EXPECT_EQ(facility.closeCount, 1);
+
+  // Another facility takes its place: the buttons follow it and leave the first one.
+  testing::FakeWindowFacility next;
+  context->setWindowManager(&next);
+  EXPECT_FALSE(facility.hasListener(
+      qobject_cast<WindowButtonsState*>(row->property("state").value<QObject*>())));
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf("closeButton"));
+  frames.runFrame();
+  EXPECT_EQ(next.closeCount, 1);
+  EXPECT_EQ(facility.closeCount, 1);
+  next.systemMaximizes(true);
+  EXPECT_TRUE(find(row, "restoreButton"));
+  items.clear();
+  context->setWindowManager(&facility);
 }
 
 TEST(WindowButtonColorsTest, DisabledButtonsKeepAFadedIconAndNoBackground) {

@@ -46,7 +46,9 @@ class FrameContext : public QObject {
   Box* settings() const { return settings_.data(); }
   void setWindowToolbarHeight(int height);
   int windowToolbarHeight() const { return windowToolbarHeight_; }
-  void setWindowManager(WindowManager* manager) { windowManager_ = manager; }
+  // The window the caption buttons act on; the program hands it over once it exists, which can
+  // be after the root view was built. A replaced facility must still live when it is replaced.
+  void setWindowManager(WindowManager* manager);
   WindowManager* windowManager() const { return windowManager_; }
   void setSystemChrome(SystemChrome* chrome) { chrome_ = chrome; }
   SystemChrome* systemChrome() const { return chrome_; }
@@ -82,6 +84,7 @@ class FrameContext : public QObject {
 
  signals:
   void windowToolbarHeightChanged();
+  void windowManagerChanged();
   void settingsChanged();
   void settingKeyChanged(const QString& key);
   void sessionRestoreFailedChanged();

@@ -109,7 +109,8 @@ class WindowButtonLook : public QObject {
 };
 
 // The caption row's window: whether it is maximised (following the window's events) and the
-// actions of the buttons, on the window-management facility of FrameContext.
+// actions of the buttons, on the window-management facility of FrameContext, whichever the
+// program hands over and whenever it does.
 class WindowButtonsState : public QObject, public QQmlParserStatus, public WindowListener {
   Q_OBJECT
   QML_ELEMENT
@@ -137,6 +138,8 @@ class WindowButtonsState : public QObject, public QQmlParserStatus, public Windo
 
  private:
   void setMaximized(bool maximized);
+  // Listens to the facility FrameContext holds now.
+  void follow();
   WindowManager* manager() const;
 
   WindowManager* manager_ = nullptr;
