@@ -112,6 +112,14 @@ Item {
                         subtitle: page.texts.settingsAppDescription || ""
                         tap: () => page.open("app")
                     }
+                    SettingsNavTile {
+                        objectName: "appearanceRow"
+                        themeMode: page.themeMode
+                        leadingIcon: "palette_outlined"
+                        title: page.texts.settingsAppearanceTitle || ""
+                        subtitle: page.texts.settingsBrightnessDescription || ""
+                        tap: () => page.open("appearance")
+                    }
                 }
 
                 Item { width: 1; height: 16 }

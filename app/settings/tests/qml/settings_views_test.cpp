@@ -218,6 +218,28 @@ TEST_F(SettingsViews, TheLanguageSheetSaysWhenNothingMatches) {
   EXPECT_EQ(textOf(findIn("noResults")), "No languages found.");
 }
 
+TEST_F(SettingsViews, TheAppearanceRowOpensTheAppearancePage) {
+  RouteDefinition settingsRoute = frameRoute("/settings");
+  settingsRoute.children.push_back(frameRoute("appearance"));
+  ShellDefinition main{"main", "", {}, {frameRoute("/home"), settingsRoute}};
+  router = std::make_shared<Router>(
+      std::make_shared<const RouteTable>(std::vector<ShellDefinition>{main}),
+      Router::Options{.initialLocation = "/settings"});
+  AppRouter::instance()->setRouter(router);
+
+  QQuickItem* root = showPage("SettingsPage { anchors.fill: parent; anonymous: false }");
+  ASSERT_TRUE(root);
+  QQuickItem* row = find(root, "appearanceRow");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(textOf(find(row, "title")), "Appearance");
+  EXPECT_EQ(textOf(find(row, "subtitle")), "Switch between light and dark mode.");
+  const QPointF centre = rectOf(row).center();
+  ASSERT_LT(centre.y(), 700) << "the row is in view";
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+  settle();
+  EXPECT_EQ(router->location(), "/settings/appearance");
+}
+
 TEST_F(SettingsViews, ArabicTurnsTheHubRightToLeft) {
   QQuickItem* root = showPage(
       "SettingsPage { anchors.fill: parent; anonymous: false\n"
