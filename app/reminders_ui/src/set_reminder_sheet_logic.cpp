@@ -18,6 +18,14 @@ ZoneLocationPtr placeOf(const SetReminderArgs& args) {
   return args.moment.location ? args.moment.location : args.viewerLocation;
 }
 
+// The start of the minute that the place's clock shows at `instant`: a reminder names a minute
+// ("11:03") and rings at its start, whatever seconds the moment it was set from carried.
+TimePoint startOfMinute(TimePoint instant, const ZoneLocationPtr& place) {
+  const auto offset = place ? place->offsetAt(instant) : std::chrono::seconds(0);
+  const auto wall = instant + offset;
+  return instant - (wall - std::chrono::floor<std::chrono::minutes>(wall));
+}
+
 }  // namespace
 
 SetReminderArgs SetReminderArgs::forEdit(const Reminder& reminder, std::optional<Entity> entity,
@@ -44,10 +52,10 @@ SetReminderSheetLogic::SetReminderSheetLogic(SetReminderArgs args, std::optional
       user_(std::move(user)),
       formats_(std::move(formats)),
       clock_(&clock),
-      pinnedInstant_(args_.moment.instant),
       pinnedEntity_(args_.entity ? args_.entity : user_) {
   if (!args_.viewerLocation) args_.viewerLocation = args_.moment.location;
   if (!args_.moment.location) args_.moment.location = args_.viewerLocation;
+  pinnedInstant_ = startOfMinute(args_.moment.instant, placeOf(args_));
   const Reminder* existing = args_.existing ? &*args_.existing : nullptr;
   leadTime_ = existing ? existing->leadTime() : ReminderLeadTime::exact;
   initialNote_ =
@@ -128,7 +136,7 @@ SetReminderSheetLogic::TimeChange SetReminderSheetLogic::onTimeChanged(
     if (place) change.restore = std::make_pair(place->at(pinnedInstant_), pinnedEntity_);
     return change;
   }
-  pinnedInstant_ = instant->instant;
+  pinnedInstant_ = startOfMinute(instant->instant, placeOf(args_));
   if (focalEntity) pinnedEntity_ = focalEntity;
   if (titleText == lastDefaultTitle_) change.refreshedTitle = defaultTitle();
   return change;

@@ -104,6 +104,39 @@ TEST_F(SheetLogicTest, TargetIsTheNextOccurrenceWhoseFireTimeIsAhead) {
   }
 }
 
+TEST_F(SheetLogicTest, AReminderIsSetForTheStartOfTheMinuteItNames) {
+  // Moments carry the seconds of the clock they were taken from (now, a sunrise on a slider).
+  struct Case {
+    const char* place;
+    int hour, minute, second, millisecond;
+  };
+  const Case cases[] = {
+      {"America/New_York", 11, 3, 40, 250},
+      {"America/New_York", 11, 3, 59, 999},
+      {"Asia/Kathmandu", 23, 59, 30, 0},  // +05:45
+      {"America/New_York", 11, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.place) + " " + std::to_string(c.minute) + ":" +
+                 std::to_string(c.second));
+    const auto place = zone(c.place);
+    const TimePoint moment =
+        place->toInstant(LocalDateTime{2027, 1, 15, c.hour, c.minute, c.second, c.millisecond});
+    const TimePoint minute = place->toInstant(LocalDateTime{2027, 1, 15, c.hour, c.minute, 0, 0});
+    auto logic = sheet(moment, office, c.place);
+    EXPECT_EQ(logic.pickedTime().instant, minute);
+    ASSERT_TRUE(logic.saveRequest("", ""));
+    EXPECT_EQ(logic.saveRequest("", "")->target.instant, minute);
+    EXPECT_FALSE(logic.rolledToTomorrow());
+
+    // A moment chosen on a card is taken to its minute as well.
+    logic.onTimeChanged(place->at(moment + 2h), std::nullopt, "Call");
+    EXPECT_EQ(logic.pinnedInstant(), minute + 2h);
+    logic.setLeadTime(ReminderLeadTime::fiveMinutes);
+    EXPECT_EQ(*logic.fireAt(), minute + 2h - 5min);
+  }
+}
+
 TEST_F(SheetLogicTest, RolloverKeepsTheWallClockTimeAcrossADaylightSavingChange) {
   // New York moves its clocks forward on 14 March 2027.
   clock.set(local("America/New_York", 3, 13, 9, 0));
