@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtQuickTest/quicktest.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -141,25 +142,31 @@ TEST_F(ReminderViewsTest, SheetSavesARolledOverReminderAndConfirmsItsRealFireTim
 }
 
 TEST_F(ReminderViewsTest, TheSheetsHeightMovesFromTheFormToTheConfirmationIn300Ms) {
+  // The animations run on the test's clock. Columns take their height when the window lays
+  // them out, on a frame that comes when the machine gets to it: the test waits for that layout
+  // (generously) before it moves the clock, never for a time.
+  const auto laidOut = [this] { return QQuickTest::qWaitForPolish(&scene.window, 60000); };
   StepAnimations animations;
   SetReminderSheetState* state = open(newYork(16, 8, 0));
   ASSERT_TRUE(state);
-  animations.step(32);  // past the first layout, which does not animate
+  ASSERT_TRUE(laidOut());
+  animations.step(400);  // at rest on the form
   QQuickItem* view = item("success")->parentItem();
   const qreal form = view->implicitHeight();
 
   runTaskFor(state->runSave(), 5s);
   ASSERT_TRUE(state->saved());
+  ASSERT_TRUE(laidOut());  // the confirmation too
+  const qreal confirmation = item("success")->implicitHeight();
+  ASSERT_GT(std::abs(form - confirmation), 20);
   EXPECT_NEAR(view->implicitHeight(), form, 1);
   animations.step(100);
   const qreal between = view->implicitHeight();
-  animations.step(250);
-  // The confirmation is laid out meanwhile; the sheet ends at its height, having passed between.
-  const qreal confirmation = item("success")->implicitHeight();
-  ASSERT_GT(std::abs(form - confirmation), 20);
   EXPECT_GT(std::abs(between - form), 1);
   EXPECT_GT(std::abs(between - confirmation), 1);
-  EXPECT_NEAR(view->implicitHeight(), item("success")->implicitHeight(), 0.5);
+  animations.step(250);
+  EXPECT_NEAR(view->implicitHeight(), confirmation, 0.5) << "the sheet ends at its height";
+  EXPECT_NEAR(item("success")->implicitHeight(), confirmation, 0.5);
 }
 
 TEST_F(ReminderViewsTest, SheetWithoutTheUsersEntitySaysWhyASaveKeptNothing) {
