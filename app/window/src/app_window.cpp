@@ -1,6 +1,5 @@
 #include "window/app_window.h"
 
-#include <iostream>
 #include <stdexcept>
 
 #include "box_store/box.h"
@@ -13,8 +12,6 @@ void AppWindowListener::onWindowResized() {
   const QSizeF size = window_.manager().getSize();
   settings.put(window_keys::windowWidth, size.width());
   settings.put(window_keys::windowHeight, size.height());
-  std::cout << "Window resized to " << static_cast<long long>(size.width()) << 'x'
-            << static_cast<long long>(size.height()) << std::endl;
 }
 
 void AppWindowListener::onWindowMoved() {
@@ -35,6 +32,7 @@ void AppWindowListener::onWindowBlur() {
     TazelLogger::info("Ignoring blur: the window is mid transition, not being left by the user");
     return;
   }
+  if (window_.trayMenuOpen()) return;
   if (!window_.settings().getBool(window_keys::showInSystemTray, false)) return;
   if (window_.manager().isFocused()) return;
   window_.closeWindow();
@@ -66,7 +64,6 @@ void AppWindow::setWindowFocus(bool focused) {
 
 void AppWindow::cacheWindowToolbarHeight() {
   const int height = manager_.getTitleBarHeight();
-  std::cout << "Window toolbar height: " << height << std::endl;
   if (height != windowToolbarHeight_) {
     windowToolbarHeight_ = height;
     emit windowToolbarHeightChanged();
@@ -129,19 +126,18 @@ bool AppWindow::takeClampedMove(QPointF position) {
 }
 
 void AppWindow::revealWindow() {
-  std::cout << "revealWindow" << std::endl;
   manager_.focus();
   manager_.show();
   manager_.restore();
 }
 
 void AppWindow::closeWindow() {
-  std::cout << "closeWindow" << std::endl;
   manager_.hide();
 }
 
 void AppWindow::quitApp() {
   manager_.close();
+  if (exit_) exit_();
 }
 
 void AppWindow::restoreRegularWindowMode() {

@@ -60,6 +60,8 @@ void QtSystemTray::setContextMenu(std::vector<TrayMenuItem> items) {
   // Later: the old menu may be the one whose item is running this.
   if (menu_) menu_.release()->deleteLater();
   menu_ = std::make_unique<QMenu>();
+  connect(menu_.get(), &QMenu::aboutToHide, this,
+          [this] { notifyListeners([](SystemTrayListener& l) { l.onTrayMenuClosed(); }); });
   for (const TrayMenuItem& item : items) {
     QAction* action = menu_->addAction(item.label);
     action->setEnabled(item.enabled);

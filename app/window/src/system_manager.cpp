@@ -143,6 +143,10 @@ void TrayManagerBackend::onTrayMenuItemClick(int itemId) {
   tray_.clickMenuItem(itemId);
 }
 
+void TrayManagerBackend::onTrayMenuClosed() {
+  if (menuClosed_) menuClosed_();
+}
+
 std::unique_ptr<TrayManagerBackend> createTrayIconBackend(SystemTray& tray,
                                                           const ScreenRetriever& screens) {
   return std::make_unique<TrayManagerBackend>(tray, screens);
@@ -163,10 +167,13 @@ SystemManager::~SystemManager() {
 QCoro::Task<void> SystemManager::init() {
   trayPosition_ = getSavedTrayPosition(window_.settings()).value_or(QPointF(0, 0));
   backend_->init(buildMenu(), [this](TrayIconClick click) { onSystemTrayEvent(click); });
+  backend_->setMenuClosedCallback([this] { onMenuClosed(); });
   co_return;
 }
 
 QCoro::Task<void> SystemManager::dispose() {
+  backend_->setMenuClosedCallback(nullptr);
+  window_.setTrayMenuOpen(false);
   backend_->destroy();
   co_return;
 }
@@ -175,11 +182,47 @@ std::vector<TrayMenuEntry> SystemManager::buildMenu() {
   // The language persisted now: a later change relabels the menu at the next initialisation.
   const AppLocalizations texts =
       lookupAppLocalizationsFor(LocaleController::persistedLocale(window_.settings()));
-  return {
-      {texts.servicesUiToggleWindow(), [this] { detach(onToggleWindow()); }},
-      {texts.servicesUiPreferences(), [this] { detach(onShowPreferences()); }},
-      {texts.servicesUiQuit(), [this] { window_.quitApp(); }},
+  // Each item notes that it ran, so the menu's closing does not hide the tray window under it.
+  const auto item = [this](std::function<void()> action) {
+    return [this, action = std::move(action)] {
+      menuItemRan_ = true;
+      action();
+    };
   };
+  std::vector<TrayMenuEntry> entries{
+      {texts.servicesUiToggleWindow(), item([this] { detach(onToggleWindowFromMenu()); })},
+      {texts.servicesUiPreferences(), item([this] { detach(onShowPreferences()); })},
+  };
+  if (options_.checkForUpdates) {
+    entries.push_back({texts.shellMenuCheckForUpdates(), item(options_.checkForUpdates)});
+  }
+  if (options_.showWhatsNew) {
+    entries.push_back({texts.shellMenuWhatsNew(), item(options_.showWhatsNew)});
+  }
+  entries.push_back({texts.servicesUiQuit(), item([this] { window_.quitApp(); })});
+  return entries;
+}
+
+void SystemManager::popUpMenu() {
+  // The menu takes the focus as it opens: remember how the window stood, and keep the blur from
+  // hiding the tray window while the menu is up.
+  focusAtMenuOpen_ = window_.manager().isVisible() && window_.windowFocus();
+  menuItemRan_ = false;
+  window_.setTrayMenuOpen(true);
+  backend_->popUpContextMenu();
+}
+
+void SystemManager::onMenuClosed() {
+  window_.setTrayMenuOpen(false);
+  // Dismissed without a choice: a tray window the user left meanwhile goes as a blur would have
+  // taken it. The focus comes back to a window a moment after its menu closed, so look then.
+  const std::shared_ptr<bool> alive = alive_;
+  menuClosedCheck_ = options_.timers->start(kMenuFocusSettle, [this, alive] {
+    if (!*alive || menuItemRan_ || window_.trayMenuOpen()) return;
+    if (!window_.showInSystemTray() || !window_.trayTransitionSettled()) return;
+    WindowManager& manager = window_.manager();
+    if (manager.isVisible() && !manager.isFocused()) window_.closeWindow();
+  });
 }
 
 bool SystemManager::isAlwaysOnTop() const {
@@ -194,7 +237,7 @@ void SystemManager::onSystemTrayEvent(TrayIconClick click) {
       window_.settings().getBool(window_keys::showInSystemTray, false)) {
     detach(onToggleWindow());
   } else {
-    backend_->popUpContextMenu();
+    popUpMenu();
   }
 }
 
@@ -205,13 +248,21 @@ QCoro::Task<std::optional<QPointF>> SystemManager::trayIconPosition(
 }
 
 QCoro::Task<void> SystemManager::onToggleWindow() {
+  return toggleWindow(window_.manager().isVisible() && window_.windowFocus());
+}
+
+QCoro::Task<void> SystemManager::onToggleWindowFromMenu() {
+  return toggleWindow(focusAtMenuOpen_);
+}
+
+QCoro::Task<void> SystemManager::toggleWindow(bool shownAndFocused) {
   Box& settings = window_.settings();
   const bool preserve = settings.getBool(window_keys::shouldPreserveWindowPosition, true);
   Box* general = options_.generalBox ? options_.generalBox() : nullptr;
   const bool firstRun = general == nullptr || general->getBool(kIsFirstRun, true);
   WindowManager& manager = window_.manager();
 
-  if (manager.isVisible() && window_.windowFocus()) {
+  if (shownAndFocused && manager.isVisible()) {
     window_.closeWindow();
     co_return;
   }

@@ -67,7 +67,7 @@ TEST_F(AppWindowTest, ResizesAndMovesAreSavedUnrounded) {
   ConsoleCapture console;
   window.userResizes({800.7, 600.2});
   window.userMoves({100.5, 50.25});
-  EXPECT_EQ(console.text(), "Window resized to 800x600\n");
+  EXPECT_EQ(console.text(), "");
   EXPECT_EQ(settings.get("window_width"), 800.7);
   EXPECT_EQ(settings.get("window_height"), 600.2);
   EXPECT_EQ(getSavedWindowSize(settings), QSizeF(800.7, 600.2));
@@ -131,19 +131,22 @@ TEST_F(AppWindowTest, LosingTheFocusHidesOnlyTheSettledTrayWindow) {
     bool trayMode;
     bool settled;
     bool focusedAgain;
+    bool menuOpen;
     bool hidden;
   };
   const Case cases[] = {
-      {"regular mode", false, true, false, false},
-      {"tray mode", true, true, false, true},
-      {"tray mode, mid switch", true, false, false, false},
-      {"tray mode, focused again", true, true, true, false},
+      {"regular mode", false, true, false, false, false},
+      {"tray mode", true, true, false, false, true},
+      {"tray mode, mid switch", true, false, false, false, false},
+      {"tray mode, focused again", true, true, true, false, false},
+      {"tray mode, the tray menu took the focus", true, true, false, true, false},
   };
   window.addListener(&app.listener());
   for (const Case& c : cases) {
     settings.put("show_in_system_tray", c.trayMode);
     window.visible = true;
     app.setTrayTransitionSettled(c.settled);
+    app.setTrayMenuOpen(c.menuOpen);
     window.gainFocus();
     EXPECT_TRUE(app.windowFocus());
     window.focused = c.focusedAgain;
@@ -189,9 +192,14 @@ TEST_F(AppWindowTest, RevealHideQuitAndTheToolbarHeight) {
   app.closeWindow();
   EXPECT_FALSE(window.visible);
   EXPECT_FALSE(window.closed);
+  // A hidden window's close alone ends nothing: the exit handler ends the application.
+  int exits = 0;
+  app.setExitHandler([&exits] { ++exits; });
   app.quitApp();
   EXPECT_TRUE(window.closed);
-  EXPECT_EQ(console.text(), "Window toolbar height: 32\nrevealWindow\ncloseWindow\n");
+  EXPECT_EQ(exits, 1);
+  // The program speaks through its logger only.
+  EXPECT_EQ(console.text(), "");
 }
 
 }  // namespace

@@ -145,6 +145,9 @@ class FakeTray final : public SystemTray {
       l.onTrayIconRightMouseUp();
     });
   }
+  void closeMenu() {
+    notifyListeners([](SystemTrayListener& l) { l.onTrayMenuClosed(); });
+  }
   void clickItem(const QString& label) {
     for (const TrayMenuItem& item : menuItems()) {
       if (item.label == label) {

@@ -145,15 +145,88 @@ TEST_F(SystemManagerTest, TheTrayWindowIsDockedAtTheIconAndHiddenWhenFocused) {
   EXPECT_EQ(window.bounds.topLeft(), QPointF(120, 340));
 }
 
+// The menu as the desktop runs it: it opens, takes the focus, closes, then runs the item.
+void chooseFromMenu(FakeTray& tray, FakeWindow& window, const QString& label) {
+  tray.pressRight();
+  if (window.focused) window.loseFocus();
+  tray.closeMenu();
+  tray.clickItem(label);
+}
+
 TEST_F(SystemManagerTest, ToggleWindowInTheRegularModeRevealsTheWindowWhereItStands) {
   window.bounds = {100, 100, 400, 700};
-  tray.clickItem("Toggle Window");
+  chooseFromMenu(tray, window, "Toggle Window");
   EXPECT_TRUE(window.visible);
   EXPECT_EQ(window.bounds, QRectF(100, 100, 400, 700));
   EXPECT_EQ(settings.get("system_tray_edge"), 2);  // still saved
+  // Shown and focused when the menu opened: hidden, though the menu has the focus by now.
   window.gainFocus();
-  tray.clickItem("Toggle Window");
+  chooseFromMenu(tray, window, "Toggle Window");
   EXPECT_FALSE(window.visible);
+  // Shown but in the background when the menu opened: brought up.
+  window.visible = true;
+  chooseFromMenu(tray, window, "Toggle Window");
+  EXPECT_TRUE(window.visible);
+}
+
+TEST_F(SystemManagerTest, TheTrayWindowStaysUnderItsOpenMenu) {
+  settings.put("show_in_system_tray", true);
+  settings.put("should_preserve_window_position", false);
+  tray.pressLeft();
+  window.gainFocus();
+  ASSERT_TRUE(window.visible);
+
+  // The menu takes the focus: no hiding while it is up; an item chosen leaves it to the item.
+  tray.pressRight();
+  EXPECT_EQ(tray.popUps, 1);
+  window.loseFocus();
+  EXPECT_TRUE(window.visible);
+  tray.closeMenu();
+  tray.clickItem("Preferences");
+  timers->advance(SystemManager::kMenuFocusSettle);
+  EXPECT_TRUE(window.visible);
+  EXPECT_EQ(routes, std::vector<QString>{"/settings"});
+
+  // Dismissed, with the focus given back: it stays; left for another window: it goes.
+  for (bool focusBack : {true, false}) {
+    window.gainFocus();
+    tray.pressRight();
+    window.loseFocus();
+    tray.closeMenu();
+    if (focusBack) window.gainFocus();
+    timers->advance(SystemManager::kMenuFocusSettle);
+    EXPECT_EQ(window.visible, focusBack) << focusBack;
+  }
+}
+
+TEST_F(SystemManagerTest, QuitEndsTheProgramAlsoFromAHiddenTrayWindow) {
+  settings.put("show_in_system_tray", true);
+  int exits = 0;
+  app.setExitHandler([&exits] { ++exits; });
+  window.visible = false;
+  chooseFromMenu(tray, window, "Quit");
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(SystemManagerTest, UpdateChecksAndTheReleaseNoteHaveTheirEntriesWhenGiven) {
+  int checks = 0;
+  int notes = 0;
+  FakeTray other;
+  SystemManager withUpdates{app,
+                            createTrayIconBackend(other, screens),
+                            {.generalBox = [this] { return &general; },
+                             .timers = timers,
+                             .checkForUpdates = [&checks] { ++checks; },
+                             .showWhatsNew = [&notes] { ++notes; }}};
+  finish(done(withUpdates.init()));
+  std::vector<QString> labels;
+  for (const TrayMenuItem& item : other.items()) labels.push_back(item.label);
+  EXPECT_EQ(labels, (std::vector<QString>{"Toggle Window", "Preferences", "Check for updates...",
+                                          "What's new in Meridale", "Quit"}));
+  other.clickItem("Check for updates...");
+  other.clickItem("What's new in Meridale");
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(notes, 1);
 }
 
 TEST_F(SystemManagerTest, BeforeTheFirstSuccessfulStartToggleWindowCentres) {

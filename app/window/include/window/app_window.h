@@ -58,6 +58,10 @@ class AppWindow : public QObject {
   // False while a switch between the window modes moves the window.
   bool trayTransitionSettled() const { return trayTransitionSettled_; }
   void setTrayTransitionSettled(bool settled) { trayTransitionSettled_ = settled; }
+  // True while the tray icon's menu is open: the menu takes the focus, which is no sign that the
+  // user left the tray window.
+  bool trayMenuOpen() const { return trayMenuOpen_; }
+  void setTrayMenuOpen(bool open) { trayMenuOpen_ = open; }
   // The title-bar height as the facility reported it at the last `cacheWindowToolbarHeight`.
   int windowToolbarHeight() const { return windowToolbarHeight_; }
 
@@ -80,8 +84,11 @@ class AppWindow : public QObject {
   void revealWindowOnActiveSpace() { revealWindow(); }
   // Hides the window; the application keeps running with its tray icon.
   void closeWindow();
-  // Closes the window, which ends the application.
+  // Closes the window and ends the application through the exit handler: a hidden window's close
+  // alone would leave the event loop running.
   void quitApp();
+  // How the application ends (the program's orderly exit); none: closing the window is all.
+  void setExitHandler(std::function<void()> exit) { exit_ = std::move(exit); }
   // Back to the regular window mode (sign-out); does nothing while the box store is not open.
   void restoreRegularWindowMode();
 
@@ -101,6 +108,8 @@ class AppWindow : public QObject {
   std::unique_ptr<AppWindowListener> listener_;
   bool windowFocus_ = true;
   bool trayTransitionSettled_ = true;
+  bool trayMenuOpen_ = false;
+  std::function<void()> exit_;
   int windowToolbarHeight_ = 0;
   std::optional<QPointF> clampedMove_;
   Box* watched_ = nullptr;

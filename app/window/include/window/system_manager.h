@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QPointF>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@ namespace meridale {
 class AppWindow;
 class Box;
 class TimerSource;
+class TimerHandle;
 class ScreenRetriever;
 struct Display;
 
@@ -42,6 +44,8 @@ class TrayManagerBackend final : public SystemTrayListener {
 
   // The icon, the tooltip "Meridale" and one menu item per entry.
   void init(const std::vector<TrayMenuEntry>& entries, Callback callback);
+  // Told when the context menu has gone away.
+  void setMenuClosedCallback(std::function<void()> callback) { menuClosed_ = std::move(callback); }
   // The icon's bounds when usable: not empty, centred on some screen.
   std::optional<QRectF> getIconBounds() const;
   void popUpContextMenu();
@@ -50,11 +54,13 @@ class TrayManagerBackend final : public SystemTrayListener {
   void onTrayIconMouseDown() override;
   void onTrayIconRightMouseDown() override;
   void onTrayMenuItemClick(int itemId) override;
+  void onTrayMenuClosed() override;
 
  private:
   SystemTray& tray_;
   const ScreenRetriever& screens_;
   Callback callback_;
+  std::function<void()> menuClosed_;
   bool listening_ = false;
 };
 
@@ -70,12 +76,18 @@ std::unique_ptr<TrayManagerBackend> createTrayIconBackend(SystemTray& tray,
 // without window buttons, hidden when it loses the focus).
 class SystemManager {
  public:
+  // How long after its menu closed a window counts as not given the focus back.
+  static constexpr std::chrono::milliseconds kMenuFocusSettle{300};
+
   struct Options {
     // The box "general", for "is_first_run"; nullptr reads the default (true).
     std::function<Box*()> generalBox;
     // Goes to a location of the router ("/settings").
     std::function<void(const QString&)> goTo;
     std::shared_ptr<TimerSource> timers;
+    // "Check for updates..." and "What's new in Meridale" of the menu; absent: no such entry.
+    std::function<void()> checkForUpdates;
+    std::function<void()> showWhatsNew;
   };
 
   SystemManager(AppWindow& window, std::unique_ptr<TrayManagerBackend> backend, Options options);
@@ -87,7 +99,11 @@ class SystemManager {
   QCoro::Task<void> dispose();
 
   void onSystemTrayEvent(TrayIconClick click);
+  // The left click in the tray-window mode: hides the window when it is shown and focused now.
   QCoro::Task<void> onToggleWindow();
+  // The menu's "Toggle Window": the menu took the focus when it opened, so the window counts as
+  // focused when it was so at that moment.
+  QCoro::Task<void> onToggleWindowFromMenu();
   QCoro::Task<void> onShowPreferences();
   // Enters (true) or leaves (false) the tray-window mode. When the switch fails, the stored
   // mode and the window (taskbar entry, buttons, always on top) go back to how they were and
@@ -103,12 +119,20 @@ class SystemManager {
 
  private:
   QCoro::Task<void> dropBorrowedAlwaysOnTop();
+  QCoro::Task<void> toggleWindow(bool shownAndFocused);
   std::vector<TrayMenuEntry> buildMenu();
+  void popUpMenu();
+  void onMenuClosed();
 
   AppWindow& window_;
   std::unique_ptr<TrayManagerBackend> backend_;
   Options options_;
   QPointF trayPosition_;
+  // Whether the window was shown and focused when the menu last opened.
+  bool focusAtMenuOpen_ = false;
+  // Whether one of the menu's items ran since it last opened.
+  bool menuItemRan_ = false;
+  std::shared_ptr<TimerHandle> menuClosedCheck_;
   // Cleared when the manager goes, for the switches still waiting on a timer.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

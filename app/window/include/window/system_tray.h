@@ -17,6 +17,8 @@ class SystemTrayListener {
   virtual void onTrayIconRightMouseDown() {}
   virtual void onTrayIconRightMouseUp() {}
   virtual void onTrayMenuItemClick(int itemId) { (void)itemId; }
+  // The context menu went away, with or without a click on one of its items.
+  virtual void onTrayMenuClosed() {}
 };
 
 // One item of the tray icon's context menu. `id` comes from the facility (`nextMenuItemId`).

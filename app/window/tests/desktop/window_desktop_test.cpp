@@ -162,5 +162,50 @@ TEST(WindowDesktopTest, TheTrayWindowHasNoTaskbarEntryAndTheIconTogglesIt) {
   EXPECT_TRUE(visible(window));
 }
 
+TEST(WindowDesktopTest, ToggleWindowHidesTheWindowThatHadTheFocusWhenTheMenuOpened) {
+  WindowProgram program;
+  const QString window = program.window();
+  const QRect icon = program.trayIcon();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool({"getactivewindow"}) == window; }));
+
+  const QPoint toggle = program.menuItem(icon, "Toggle_Window");
+  ASSERT_FALSE(toggle.isNull());
+  click(toggle);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !visible(window); }));
+  // Hidden, the same item brings it back.
+  click(program.menuItem(icon, "Toggle_Window"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return visible(window); }));
+}
+
+TEST(WindowDesktopTest, TheShownTrayWindowKeepsItsMenuAndQuitEndsTheProgram) {
+  WindowProgram program;
+  const QString window = program.window();
+  const QRect icon = program.trayIcon();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window); }));
+  program.send("enter-tray");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool({"getactivewindow"}) == window; }));
+
+  // A right click on the icon opens the menu over the shown tray window, which stays.
+  const QPoint quit = program.menuItem(icon, "Quit");
+  ASSERT_FALSE(quit.isNull()) << "no menu";
+  QTest::qWait(500);
+  EXPECT_TRUE(visible(window));
+  click(quit);
+  ASSERT_TRUE(program.process().waitForFinished(20000));
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+TEST(WindowDesktopTest, QuitEndsTheProgramWhenTheTrayWindowIsHidden) {
+  WindowProgram program({"--tray"});
+  const QRect icon = program.trayIcon();
+  const QPoint quit = program.menuItem(icon, "Quit");
+  ASSERT_FALSE(quit.isNull());
+  click(quit);
+  ASSERT_TRUE(program.process().waitForFinished(20000));
+  EXPECT_EQ(program.process().exitCode(), 0);
+}
+
 }  // namespace
 }  // namespace meridale

@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
   WindowServices services(window, [&settings] { return &settings; });
   AppWindow& appWindow = services.appWindow();
   appWindow.cacheWindowToolbarHeight();
+  // As the program ends itself: Quit leaves the loop also when the window it closes is hidden.
+  appWindow.setExitHandler(
+      [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
 
   QQmlEngine engine;
   useAppQmlModule(engine);
