@@ -90,6 +90,12 @@ QCoro::Task<void> RemindersService::init() {
   if (weak.expired()) co_return;
   initCache();
   listen();
+  if (deps_.auth) {
+    authSubscription_ =
+        deps_.auth->authStateChanges([weak](const std::optional<SessionUser>& user) {
+          if (auto self = weak.lock()) self->onUserChanged(user);
+        });
+  }
   subscriptions_.push_back(deps_.scheduler->listenTaps([weak](const Reminder& reminder) {
     if (auto self = weak.lock()) self->queueTap(reminder);
   }));
@@ -124,11 +130,13 @@ void RemindersService::initCache() {
 }
 
 void RemindersService::listen() {
+  cloudSubscription_.cancel();
   const auto user = uid();
+  listenedUid_ = user;
   if (!user) return;
   std::weak_ptr<RemindersService> weak = weak_from_this();
   cloud::CloudQuery query{kCollection, {{"userId", cloud::QueryFilter::Op::equal, *user}}};
-  subscriptions_.push_back(deps_.db->listenQuery(
+  cloudSubscription_ = (deps_.db->listenQuery(
       query,
       [weak](const cloud::QuerySnapshot& snapshot) {
         if (auto self = weak.lock()) self->onSnapshot(snapshot);
@@ -138,6 +146,36 @@ void RemindersService::listen() {
           self->logError("Reminders stream failed", LogError::of(error));
         }
       }));
+}
+
+void RemindersService::onUserChanged(const std::optional<SessionUser>& user) {
+  const std::optional<std::string> next =
+      user ? std::optional<std::string>(user->uid) : std::nullopt;
+  if (next == listenedUid_) return;
+  logInfo("Following the reminders of the signed-in user",
+          Json{{"signedIn", next.has_value()}, {"changed", listenedUid_.has_value()}});
+  // The previous user's reminders leave the list, the cache and the notification queue; the new
+  // user's come with the first snapshot (those already cached for them stay meanwhile).
+  cloudSubscription_.cancel();
+  pendingTap_.reset();
+  std::vector<Reminder> kept;
+  for (const auto& reminder : reminders_) {
+    if (next && reminder.userId() == *next) kept.push_back(reminder);
+  }
+  if (kept.size() != reminders_.size()) {
+    publish(kept);
+    try {
+      if (container_) {
+        container_->clear();
+        container_->addAll(kept);
+      }
+    } catch (const std::exception& e) {
+      logError("Failed to cache reminders", LogError::of(e));
+    }
+  }
+  listen();
+  std::weak_ptr<RemindersService> weak = weak_from_this();
+  detachTask(weak, "RemindersService.reconcile", reconcile());
 }
 
 void RemindersService::onSnapshot(const cloud::QuerySnapshot& snapshot) {
@@ -171,6 +209,9 @@ QCoro::Task<void> RemindersService::clearAll() {
   std::weak_ptr<RemindersService> weak = weak_from_this();
   for (auto& subscription : subscriptions_) subscription.cancel();
   subscriptions_.clear();
+  cloudSubscription_.cancel();
+  authSubscription_.cancel();
+  listenedUid_.reset();
   pendingTap_.reset();
   // Every queued notification goes, not only the listed ones: no previous account's reminder
   // may fire after sign-out.
@@ -187,6 +228,8 @@ QCoro::Task<void> RemindersService::clearAll() {
 void RemindersService::onDispose() {
   for (auto& subscription : subscriptions_) subscription.cancel();
   subscriptions_.clear();
+  cloudSubscription_.cancel();
+  authSubscription_.cancel();
   if (resumeConnection_) QObject::disconnect(resumeConnection_);
   resumeConnection_ = {};
   for (auto& entry : revisionListeners_) entry->active = false;

@@ -34,8 +34,19 @@ constexpr std::int64_t kNow = 1'800'000'000'000;  // 2027-01-15T08:00:00Z
 class FakeAuth final : public AuthSession {
  public:
   std::optional<SessionUser> user = SessionUser{"u1", false};
+  std::vector<std::shared_ptr<StateListener>> listeners;
   std::optional<SessionUser> currentUser() const override { return user; }
-  cloud::CloudSubscription authStateChanges(StateListener) override { return {}; }
+  cloud::CloudSubscription authStateChanges(StateListener listener) override {
+    auto held = std::make_shared<StateListener>(std::move(listener));
+    listeners.push_back(held);
+    return cloud::CloudSubscription([this, held] { std::erase(listeners, held); });
+  }
+  // Signs in (a uid) or out (none) and tells the listeners, as the service does.
+  void become(std::optional<std::string> uid) {
+    user = uid ? std::optional<SessionUser>(SessionUser{*uid, false}) : std::nullopt;
+    const auto current = listeners;
+    for (const auto& listener : current) (*listener)(user);
+  }
   QCoro::Task<std::optional<SessionUser>> signInAnonymously() override { co_return user; }
 };
 
@@ -236,6 +247,49 @@ TEST_F(RemindersTest, CreateWaitsForTheCloudAndARefusalTakesTheReminderOut) {
     cloud->ackAll();
     drainEvents();
   }
+}
+
+TEST_F(RemindersTest, TheListFollowsEverySignInSignOutAndChangeOfUser) {
+  setServerReminders({makeReminder("a1", kNow + 60'000, "u1"),
+                      makeReminder("b1", kNow + 120'000, "u2"),
+                      makeReminder("b2", kNow + 180'000, "u2")});
+  const auto ids = [this] {
+    std::set<std::string> listed;
+    for (const auto& r : service->reminders()) listed.insert(r.id());
+    return listed;
+  };
+  // Started signed out, as after a sign-out or on a first run: nothing is followed.
+  auth->user.reset();
+  runTaskFor(service->init(), 5s);
+  drainEvents();
+  EXPECT_TRUE(service->reminders().empty());
+  EXPECT_EQ(cloud->activeListenerCount(), 0);
+
+  // Signing in brings that user's reminders, listed, cached and queued.
+  auth->become("u1");
+  ASSERT_TRUE(waitUntil([&] { return queuedIds() == std::set<std::string>{"a1"}; }, 5s));
+  EXPECT_EQ(ids(), std::set<std::string>{"a1"});
+  EXPECT_TRUE(cached("a1"));
+  // Told again of the same user: nothing changes.
+  auth->become("u1");
+  drainEvents();
+  EXPECT_EQ(cloud->activeListenerCount(), 1);
+
+  // Another user: the first one's reminders leave the list, the cache and the queue.
+  auth->become("u2");
+  ASSERT_TRUE(waitUntil([&] { return queuedIds() == std::set<std::string>{"b1", "b2"}; }, 5s));
+  EXPECT_EQ(ids(), (std::set<std::string>{"b1", "b2"}));
+  EXPECT_FALSE(cached("a1"));
+  EXPECT_EQ(cloud->activeListenerCount(), 1);
+  // A new reminder of the followed user in the cloud arrives from the listener.
+  setServerReminders({makeReminder("b3", kNow + 240'000, "u2")});
+  ASSERT_TRUE(waitUntil([&] { return ids().contains("b3"); }, 5s));
+
+  // Signed out: nothing listed, nothing queued, nothing followed.
+  auth->become(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return queuedIds().empty(); }, 5s));
+  EXPECT_TRUE(service->reminders().empty());
+  EXPECT_EQ(cloud->activeListenerCount(), 0);
 }
 
 TEST_F(RemindersTest, ReconcileQueuesTheSoonestSixtyAndChangesOnlyWhatDiffers) {

@@ -35,9 +35,10 @@ struct ZonedTime {
 
 // The signed-in user's reminders: a list sorted by fire time, mirrored in the local container
 // "reminders", following the user's documents of the cloud collection "reminders", and kept in
-// step with the local notifications. The start-up calls init (after the central store) and
-// sign-out calls clearAll; neither fails because of the notification layer. UI thread only;
-// made with std::make_shared.
+// step with the local notifications. It follows whoever is signed in: at every change of user
+// the old user's list, cache and queued notifications go and the new user's documents are
+// followed. The start-up calls init (after the central store) and sign-out calls clearAll;
+// neither fails because of the notification layer. UI thread only; made with std::make_shared.
 class RemindersService : public TazelLoggerMixin<RemindersService>,
                          public std::enable_shared_from_this<RemindersService> {
  public:
@@ -110,6 +111,7 @@ class RemindersService : public TazelLoggerMixin<RemindersService>,
   void publish(std::vector<Reminder> list);
   void initCache();
   void listen();
+  void onUserChanged(const std::optional<SessionUser>& user);
   void onSnapshot(const cloud::QuerySnapshot& snapshot);
   void queueTap(const Reminder& reminder);
   QCoro::Task<void> scheduleLocally(Reminder reminder);
@@ -126,6 +128,10 @@ class RemindersService : public TazelLoggerMixin<RemindersService>,
   std::vector<Reminder> reminders_;
   int revision_ = 0;
   std::vector<cloud::CloudSubscription> subscriptions_;
+  // The cloud listener of the user it follows, and that user (none: signed out).
+  cloud::CloudSubscription cloudSubscription_;
+  std::optional<std::string> listenedUid_;
+  cloud::CloudSubscription authSubscription_;
   QMetaObject::Connection resumeConnection_;
   std::optional<Reminder> pendingTap_;
   struct RevisionEntry {
