@@ -95,11 +95,31 @@ QCoro::Task<void> UpdateService::checkForUpdatesWithSparkle() {
 }
 
 QCoro::Task<void> UpdateService::checkForUpdatesExplicitly() {
-  return checkForUpdatesWithSparkle();
+  if (deps_.feed.isEmpty()) {
+    // Nothing to check against: said as it is, not logged as a failure.
+    TazelLogger::info<UpdateService>("No update feed is set; nothing to check.");
+    tell(UpdateCheckOutcome::noFeed);
+    co_return;
+  }
+  const std::shared_ptr<UpdateFacility> facility = deps_.facility;
+  QPointer<UpdateService> self(this);
+  explicitCheck_ = true;
+  try {
+    co_await facility->checkForUpdates(false);
+  } catch (...) {
+    TazelLogger::error<UpdateService>("Failed to check for updates via Sparkle",
+                                      failure(std::current_exception()));
+    if (self && self->explicitCheck_) self->tell(UpdateCheckOutcome::failed);
+  }
 }
 
 QCoro::Task<void> UpdateService::goToUpdateSource() {
-  return checkForUpdatesWithSparkle();
+  return checkForUpdatesExplicitly();
+}
+
+void UpdateService::tell(UpdateCheckOutcome outcome, const std::string& version) {
+  explicitCheck_ = false;
+  if (deps_.tellCheckOutcome) deps_.tellCheckOutcome(outcome, version);
 }
 
 void UpdateService::checkAppVersion() {
@@ -152,12 +172,15 @@ void UpdateService::onUpdaterEvent(const UpdateEvent& event) {
   if (event.kind == "error") {
     TazelLogger::error<UpdateService>("Sparkle reported an error: " +
                                       event.error.value_or("unknown"));
+    if (explicitCheck_) tell(UpdateCheckOutcome::failed);
   } else if (event.kind == "checking-for-update") {
     TazelLogger::info<UpdateService>("Sparkle is checking the appcast for updates.");
   } else if (event.kind == "update-available") {
     TazelLogger::info<UpdateService>("Sparkle found version " + version() + ".");
+    if (explicitCheck_) tell(UpdateCheckOutcome::newVersion, version());
   } else if (event.kind == "update-not-available") {
     TazelLogger::info<UpdateService>("Sparkle found no newer version.");
+    if (explicitCheck_) tell(UpdateCheckOutcome::upToDate);
   } else if (event.kind == "update-downloaded") {
     TazelLogger::info<UpdateService>("Sparkle downloaded version " + version() + ".");
   } else if (event.kind == "before-quit-for-update") {

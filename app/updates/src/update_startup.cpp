@@ -28,6 +28,39 @@ void announce(const QString& version, const QString& file) {
   }(notifications, std::move(notification));
 }
 
+// How a check the user asked for ended, as a desktop notification: the window may be hidden in
+// the tray, or covered by the forced-update screen.
+void tellOutcome(const std::shared_ptr<DesktopNotifications>& notifications,
+                 const std::optional<AppLocale>& locale, UpdateCheckOutcome outcome,
+                 const std::string& version) {
+  const AppLocalizations texts = lookupAppLocalizationsFor(locale);
+  DesktopNotification notification;
+  switch (outcome) {
+    case UpdateCheckOutcome::upToDate:
+      notification.title = texts.shellUpdateUpToDate();
+      break;
+    case UpdateCheckOutcome::newVersion:
+      notification.title = texts.shellUpdateAvailableTitle();
+      notification.body = texts.shellUpdateNewVersion(QString::fromStdString(version));
+      break;
+    case UpdateCheckOutcome::noFeed:
+      notification.title = texts.shellUpdateNoFeed();
+      break;
+    case UpdateCheckOutcome::failed:
+      notification.title = texts.shellUpdateCheckFailed();
+      break;
+  }
+  [](std::shared_ptr<DesktopNotifications> notifications,
+     DesktopNotification notification) -> QCoro::Task<void> {
+    try {
+      co_await notifications->show(std::move(notification));
+    } catch (const std::exception& e) {
+      TazelLogger::warning<UpdateService>(std::string("Cannot tell how the update check ended: ") +
+                                          e.what());
+    }
+  }(notifications, std::move(notification));
+}
+
 }  // namespace
 
 UpdateServices makeUpdateServices(UpdateStartup startup) {
@@ -49,7 +82,14 @@ UpdateServices makeUpdateServices(UpdateStartup startup) {
       .changelogs = std::make_shared<FirestoreChangelogSource>(startup.firestore),
       .presenter =
           startup.presenter ? startup.presenter : std::make_shared<QuickChangelogPresenter>(),
-      .quitForUpdate = std::move(startup.quitForUpdate)});
+      .quitForUpdate = std::move(startup.quitForUpdate),
+      .tellCheckOutcome = [notifications = startup.notifications
+                                               ? startup.notifications
+                                               : std::make_shared<FreedesktopNotifications>(),
+                           locale = std::move(startup.locale)](UpdateCheckOutcome outcome,
+                                                               const std::string& version) {
+        tellOutcome(notifications, locale ? locale() : std::nullopt, outcome, version);
+      }});
   return {std::move(facility), std::move(service)};
 }
 

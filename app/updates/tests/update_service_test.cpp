@@ -25,6 +25,8 @@ class FakeFacility final : public UpdateFacility {
   std::vector<std::string> calls;
   std::vector<UpdateListener*> listeners;
   std::string failAt;
+  // What a check reports to the listeners, as the facility would while it runs.
+  std::optional<UpdateEvent> answer;
 
   QCoro::Task<void> addUpdaterListener(UpdateListener* listener) override {
     record("addUpdaterListener");
@@ -46,6 +48,11 @@ class FakeFacility final : public UpdateFacility {
   }
   QCoro::Task<void> checkForUpdates(bool inBackground) override {
     record(inBackground ? "checkForUpdates background" : "checkForUpdates foreground");
+    if (answer) {
+      for (UpdateListener* listener : std::vector<UpdateListener*>(listeners)) {
+        listener->onUpdaterEvent(*answer);
+      }
+    }
     co_return;
   }
 
@@ -92,7 +99,11 @@ class UpdateServiceTest : public ::testing::Test {
             .installedVersion = [this] { return installed; },
             .changelogs = changelogs,
             .presenter = presenter,
-            .quitForUpdate = [this] { ++quits; }};
+            .quitForUpdate = [this] { ++quits; },
+            .tellCheckOutcome =
+                [this](UpdateCheckOutcome outcome, const std::string& version) {
+                  told.emplace_back(outcome, version);
+                }};
   }
 
   std::shared_ptr<FakeFacility> facility = std::make_shared<FakeFacility>();
@@ -101,6 +112,7 @@ class UpdateServiceTest : public ::testing::Test {
   std::optional<std::string> minimum;
   std::string installed = "2.1.0+73";
   int quits = 0;
+  std::vector<std::pair<UpdateCheckOutcome, std::string>> told;
   std::shared_ptr<testing::LogRecorder> log;
   UpdateService service{dependencies()};
 };
@@ -141,6 +153,56 @@ TEST_F(UpdateServiceTest, FailuresOfTheFacilityAreLoggedNotThrown) {
     ASSERT_TRUE(entry.error);
     EXPECT_EQ(entry.error->message, "facility down");
   }
+}
+
+TEST_F(UpdateServiceTest, ACheckTheUserAskedForTellsHowItEnded) {
+  AppcastItem item;
+  item.versionString = "2.2.0+90";
+  struct Case {
+    const char* what;
+    std::optional<UpdateEvent> answer;
+    std::string failAt;
+    UpdateCheckOutcome outcome;
+    std::string version;
+  };
+  const Case cases[] = {
+      {"nothing newer", UpdateEvent{.kind = "update-not-available"}, "",
+       UpdateCheckOutcome::upToDate, ""},
+      {"a new version", UpdateEvent{.kind = "update-available", .appcastItem = item}, "",
+       UpdateCheckOutcome::newVersion, "2.2.0+90"},
+      {"the feed failed", UpdateEvent{.kind = "error", .error = "feed unreachable"}, "",
+       UpdateCheckOutcome::failed, ""},
+      {"the facility failed", std::nullopt, "checkForUpdates", UpdateCheckOutcome::failed, ""},
+  };
+  runTask(service.initAutoUpdater());
+  for (const Case& c : cases) {
+    told.clear();
+    facility->answer = c.answer;
+    facility->failAt = c.failAt;
+    runTask(service.checkForUpdatesExplicitly());
+    ASSERT_EQ(told.size(), 1u) << c.what;
+    EXPECT_EQ(told[0].first, c.outcome) << c.what;
+    EXPECT_EQ(told[0].second, c.version) << c.what;
+  }
+  // A scheduled check tells nobody.
+  told.clear();
+  facility->failAt.clear();
+  facility->answer = UpdateEvent{.kind = "update-not-available"};
+  runTask(facility->checkForUpdates(true));
+  EXPECT_THAT(told, IsEmpty());
+
+  // Without a feed the facility is not asked; the user hears that no feed is set, and nothing
+  // goes to crash reporting as an error.
+  UpdateService::Dependencies noFeed = dependencies();
+  noFeed.feed = QUrl();
+  UpdateService unfed(std::move(noFeed));
+  const std::size_t calls = facility->calls.size();
+  log->entries.clear();
+  runTask(unfed.goToUpdateSource());
+  EXPECT_EQ(facility->calls.size(), calls);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, UpdateCheckOutcome::noFeed);
+  EXPECT_THAT(log->messages(LogLevel::error), IsEmpty());
 }
 
 struct ReactionCase {

@@ -595,6 +595,10 @@ class AppLocalizations {
   QString shellMenuAbout() const;
   QString shellUpdateAvailableTitle() const;
   QString shellUpdateAvailableMessage() const;
+  QString shellUpdateUpToDate() const;
+  QString shellUpdateNewVersion(const QString& version) const;
+  QString shellUpdateNoFeed() const;
+  QString shellUpdateCheckFailed() const;
   QString shellUpdateAction() const;
   QString shellForceUpdateTitle() const;
   QString shellForceUpdateDescription() const;
@@ -686,8 +690,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 657;
-  static constexpr int kSlotCount = 667;
+  static constexpr int kKeyCount = 661;
+  static constexpr int kSlotCount = 671;
 
  private:
   QString text(int slot) const;

@@ -16,6 +16,9 @@
 
 namespace meridale {
 
+// What the user is told at the end of a check they asked for.
+enum class UpdateCheckOutcome { upToDate, newVersion, noFeed, failed };
+
 // The application's side of automatic updates: hands the update facility its feed and schedule,
 // starts checks the user asks for, reacts to the facility's events, locks the application when
 // the cloud's minimum version is above the installed one, and shows the newest release note.
@@ -43,6 +46,9 @@ class UpdateService final : public QObject, public UpdateListener {
     // Ends the process for an installer through the application's orderly exit (storage
     // flushed, pending cloud writes kept). Default: leave the event loop with code 0.
     std::function<void()> quitForUpdate;
+    // Tells the user how a check they asked for ended; `version` is the new one's
+    // (`newVersion` only). None: nobody is told.
+    std::function<void(UpdateCheckOutcome outcome, const std::string& version)> tellCheckOutcome;
   };
 
   explicit UpdateService(Dependencies dependencies);
@@ -63,7 +69,10 @@ class UpdateService final : public QObject, public UpdateListener {
   // Registers with the facility, sets the feed and the hourly schedule, in that order.
   QCoro::Task<void> initAutoUpdater();
   QCoro::Task<void> checkForUpdatesWithSparkle();
+  // A check the user asked for: its outcome is told (up to date, the new version, no feed set,
+  // the check failed).
   QCoro::Task<void> checkForUpdatesExplicitly();
+  // The same check, from the update dialog and the forced-update screen.
   QCoro::Task<void> goToUpdateSource();
   void checkAppVersion();
   // True unless the read failed.
@@ -88,6 +97,9 @@ class UpdateService final : public QObject, public UpdateListener {
   bool newVersionAvailable_ = false;
   bool streamsClosed_ = false;
   bool listening_ = false;
+  // A check the user asked for is running: its outcome is still to be told.
+  bool explicitCheck_ = false;
+  void tell(UpdateCheckOutcome outcome, const std::string& version = {});
 };
 
 }  // namespace meridale

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include <l10n/app_locale.h>
+#include <notifications/desktop_notifications.h>
+
 #include "updates/appcast_updater.h"
 #include "updates/quick_changelog_presenter.h"
 #include "updates/update_service.h"
@@ -22,6 +25,10 @@ struct UpdateStartup {
   std::shared_ptr<QuickChangelogPresenter> presenter;
   // The application's orderly exit (storage flushed, pending cloud writes kept).
   std::function<void()> quitForUpdate;
+  // The language the user chose, for what a check tells; none: the system's.
+  std::function<std::optional<AppLocale>()> locale;
+  // Where what a check tells goes; none: the desktop's notification service.
+  std::shared_ptr<DesktopNotifications> notifications;
 };
 
 struct UpdateServices {
