@@ -87,7 +87,6 @@ bool Host::createWindow() {
 
 bool Host::startModule() {
   engine_ = std::make_unique<QQmlEngine>();
-  registerPlatformServices(*engine_, options_.registrations);
 
   module_.setFileName(options_.modulePath);
   if (!module_.load()) {
@@ -106,6 +105,23 @@ bool Host::startModule() {
   const MeridaleAppStart start{kMeridaleAppAbi, engine_.get(), window_.get(),
                                static_cast<int>(argv.size()), argv.data()};
   return entry(&start);
+}
+
+int runReminderAgentModule(const QString& modulePath) {
+  QLibrary module(modulePath);
+  if (!module.load()) {
+    std::fprintf(stderr, "The application module could not be loaded: %s\n",
+                 qPrintable(module.errorString()));
+    return 1;
+  }
+  auto entry =
+      reinterpret_cast<MeridaleReminderAgentEntry>(module.resolve(kMeridaleReminderAgentSymbol));
+  if (entry == nullptr) {
+    std::fprintf(stderr, "The application module has no background part: %s\n",
+                 qPrintable(module.errorString()));
+    return 1;
+  }
+  return entry();
 }
 
 }  // namespace meridale

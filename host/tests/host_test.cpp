@@ -5,7 +5,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtGlobal>
-#include <stdexcept>
 
 #include "host/command_line.h"
 #include "host/host.h"
@@ -79,67 +78,18 @@ TEST(UpdateKeyTest, TheProgramCarriesThePublicUpdateKey) {
   EXPECT_TRUE(key.readAll().startsWith("-----BEGIN PUBLIC KEY-----"));
 }
 
-// Collects warnings while alive.
-class WarningLog {
- public:
-  WarningLog() {
-    lines().clear();
-    previous_ = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-          if (type == QtWarningMsg) lines() << message;
-        });
-  }
-  ~WarningLog() { qInstallMessageHandler(previous_); }
-  static QStringList& lines() {
-    static QStringList all;
-    return all;
-  }
-
- private:
-  QtMessageHandler previous_;
-};
-
-TEST(HostTest, RegistersInOrderGoesOnPastAFailureAndStartsTheModuleHidden) {
-  std::vector<std::string> order;
-  const auto service = [&order](std::string name, bool ok) {
-    return PlatformRegistration{name, [&order, name, ok](QQmlEngine&) {
-                                  order.push_back(name);
-                                  return ok;
-                                }};
-  };
+TEST(HostTest, StartsTheModuleWithItsArgumentsAndTheWindowHidden) {
   HostOptions options;
   options.modulePath = MERIDALE_TEST_MODULE;
   options.arguments = {"word", ""};
-  options.registrations = {service("links", true),
-                           service("updates", false),
-                           {"tray",
-                            [&order](QQmlEngine&) -> bool {
-                              order.push_back("tray");
-                              throw std::runtime_error("no tray host");
-                            }},
-                           service("windows", true)};
-  WarningLog log;
   Host host(std::move(options));
   ASSERT_TRUE(host.start());
-
-  EXPECT_EQ(order, (std::vector<std::string>{"links", "updates", "tray", "windows"}));
-  EXPECT_TRUE(log.lines().filter("updates").size() == 1) << log.lines().join('\n').toStdString();
-  EXPECT_TRUE(log.lines().filter("no tray host").size() == 1);
-  EXPECT_TRUE(log.lines().filter("links").isEmpty());
 
   QQuickWindow* window = host.window();
   EXPECT_EQ(window->property("entryArguments").toStringList(), (QStringList{"word", ""}));
   EXPECT_FALSE(window->property("visibleAtEntry").toBool());
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->title(), "Meridale");
-}
-
-TEST(HostTest, TheDefaultListRegistersEveryServiceInItsPlace) {
-  const auto registrations = platformRegistrations();
-  ASSERT_EQ(registrations.size(), 20u);
-  EXPECT_EQ(registrations.front().name, "application links");
-  EXPECT_EQ(registrations[13].name, "crash reporting");
-  EXPECT_EQ(registrations.back().name, "window management");
 }
 
 // The program itself, copied into a folder of its own with the given module as data/app.so.

@@ -101,4 +101,17 @@ Rectangle {
         enabled: AppShell.phase === "running"
         onActivated: AppRouter.go("/create")
     }
+    // The tray menu's "Check for updates..." and "What's new in Meridale".
+    Shortcut {
+        sequence: "Alt+U"
+        context: Qt.ApplicationShortcut
+        enabled: AppShell.phase === "running"
+        onActivated: AppShell.checkForUpdates()
+    }
+    Shortcut {
+        sequence: "Alt+W"
+        context: Qt.ApplicationShortcut
+        enabled: AppShell.phase === "running"
+        onActivated: AppShell.showWhatsNew()
+    }
 }

@@ -35,6 +35,9 @@ class AppShell : public QObject {
     std::function<void()> goToUpdateSource;
     std::function<void()> exitNow;
     std::function<void()> dismissSessionRestoreNotice;
+    // The menu's update commands, also behind their shortcuts.
+    std::function<void()> checkForUpdates;
+    std::function<void()> showWhatsNew;
   };
 
   static AppShell* instance();
@@ -63,6 +66,8 @@ class AppShell : public QObject {
   Q_INVOKABLE void goToUpdateSource() { run(actions_.goToUpdateSource); }
   Q_INVOKABLE void exitNow() { run(actions_.exitNow); }
   Q_INVOKABLE void dismissSessionRestoreNotice() { run(actions_.dismissSessionRestoreNotice); }
+  Q_INVOKABLE void checkForUpdates() { run(actions_.checkForUpdates); }
+  Q_INVOKABLE void showWhatsNew() { run(actions_.showWhatsNew); }
 
  signals:
   void changed();

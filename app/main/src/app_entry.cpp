@@ -4,8 +4,18 @@
 #include <QQuickWindow>
 #include <QtGlobal>
 
+#include <string_view>
+
+#include <notifications/reminder_delivery.h>
+#include <tazel_logger/tazel_logger.h>
+
 #include "main/entry_arguments.h"
 #include "main/program.h"
+
+static_assert(std::string_view(kMeridaleProgramPathProperty) ==
+              std::string_view(meridale::kProgramPathProperty));
+static_assert(std::string_view(kMeridaleReminderAgentArgument) ==
+              std::string_view(meridale::kReminderAgentArgument));
 
 extern "C" Q_DECL_EXPORT bool meridale_app_start(const MeridaleAppStart* start) {
   if (start == nullptr || start->abi != kMeridaleAppAbi || start->engine == nullptr ||
@@ -21,4 +31,10 @@ extern "C" Q_DECL_EXPORT bool meridale_app_start(const MeridaleAppStart* start) 
   auto* program = new meridale::Program(*start->engine, *start->window);
   program->setParent(start->engine);
   return program->start();
+}
+
+extern "C" Q_DECL_EXPORT int meridale_reminder_agent() {
+  // Silent like the window program: warnings and errors go to crash reporting only.
+  meridale::TazelLogger::init(meridale::LogMode::silent);
+  return meridale::runReminderAgent(meridale::programBoxStorePath());
 }

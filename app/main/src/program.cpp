@@ -15,6 +15,7 @@
 #include <box_store/box_store.h>
 #include <changelog/changelog_store.h>
 #include <core/core.h>
+#include <crash_reporting/crash_envelope_sender.h>
 #include <firebase/firebase_auth.h>
 #include <firebase/firebase_options.h>
 #include <firebase/firebase_storage.h>
@@ -28,6 +29,7 @@
 #include <notifications/notifications_service.h>
 #include <notifications/permissions.h>
 #include <notifications/qml_permission_sheets.h>
+#include <notifications/reminder_delivery.h>
 #include <notifications/wake_timer.h>
 #include <onboarding/app_onboarding_store.h>
 #include <onboarding/onboarding_context.h>
@@ -80,6 +82,7 @@
 #include <window/qt_window_manager.h>
 #include <window/system_manager.h>
 
+#include "crash_build_settings.h"
 #include "reminder_sheets.h"
 
 #include "app_router.h"
@@ -193,6 +196,10 @@ QVariantMap shellTexts(Box* settings) {
 
 }  // namespace
 
+QString programBoxStorePath() {
+  return boxStorePath();
+}
+
 Program* Program::instance() {
   return theProgram;
 }
@@ -220,6 +227,9 @@ Program::~Program() {
 }
 
 bool Program::start() {
+  // First of all, so that whatever fails from here on can be reported; off without a DSN.
+  installCrashReporting(configuredCrashReportingDsn(MERIDALE_CRASH_REPORTING_DSN_SETTING),
+                        QCoreApplication::applicationVersion().toStdString());
   useAppQmlModule(engine_);
   // The loader thread reads the root view's types while this one registers the fonts and runs
   // the start-up steps; the root view is built after those, or as soon as its types are there
@@ -423,6 +433,14 @@ void Program::followShellState() {
     }
   };
   actions.exitNow = [this] { orderlyExit(0); };
+  actions.checkForUpdates = [this] {
+    if (registry_.isRegistered<UpdateService>())
+      registry_.get<UpdateService>()->startCheckForUpdatesExplicitly();
+  };
+  actions.showWhatsNew = [this] {
+    if (registry_.isRegistered<UpdateService>())
+      registry_.get<UpdateService>()->startFetchAndShowLatestChangelog();
+  };
   actions.dismissSessionRestoreNotice = [this] {
     if (auto store = currentStore()) store->dismissSessionRestoreNotice();
   };
@@ -649,6 +667,11 @@ void Program::shutdown() {
   serviceContext_ = nullptr;
   releaseStoreObject();
   AppRouter::instance()->setRouter(nullptr);
+  // Reminders still queued fire from the background part while the program is closed.
+  if (reminderDelivery_) {
+    Box* queue = boxes_ ? boxes_->box(LocalNotificationScheduler::kQueueBox) : nullptr;
+    reminderDelivery_->handOver(queue && queue->size() > 0, installedProgramPath());
+  }
   // The services go in reverse order of their registration; nothing waits on the network.
   detachTask(std::weak_ptr<int>(), "registry reset", registry_.reset());
   // Closing the database client writes its queue and cache to disk; the box store and the
@@ -788,6 +811,13 @@ void Program::ensureWindowManager() {
   appWindow_ = std::make_unique<AppWindow>(*windowManager_, *placement_, [this]() -> Box* {
     return boxes_ ? boxes_->box("settings") : nullptr;
   });
+  // Quit ends the program also when the window it closes is hidden (the tray window). Queued:
+  // the menu item that asked finishes first.
+  appWindow_->setExitHandler([self = QPointer<Program>(this)] {
+    QMetaObject::invokeMethod(
+        qApp, [self] { self ? self->orderlyExit(0) : QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
+  });
 }
 
 void Program::cacheWindowToolbarHeight() {
@@ -800,6 +830,14 @@ void Program::createSystemManager(ServiceRegistry& registry) {
   options.generalBox = [this]() -> Box* { return boxes_ ? boxes_->box("general") : nullptr; };
   options.goTo = [](const QString& location) { AppRouter::instance()->go(location); };
   options.timers = TimerSource::qt();
+  options.checkForUpdates = [this] {
+    if (registry_.isRegistered<UpdateService>())
+      registry_.get<UpdateService>()->startCheckForUpdatesExplicitly();
+  };
+  options.showWhatsNew = [this] {
+    if (registry_.isRegistered<UpdateService>())
+      registry_.get<UpdateService>()->startFetchAndShowLatestChangelog();
+  };
   auto manager = std::make_shared<SystemManager>(
       *appWindow_, createTrayIconBackend(*tray_, *screens_), std::move(options));
   detachTask(std::weak_ptr<SystemManager>(manager), "SystemManager.init", manager->init());
@@ -871,6 +909,10 @@ QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
   changelogPresenter_ = std::make_shared<QuickChangelogPresenter>(root_.data());
   startup.presenter = changelogPresenter_;
   startup.quitForUpdate = [this] { orderlyExit(0); };
+  startup.locale = [this]() -> std::optional<AppLocale> {
+    Box* box = settings();
+    return box ? LocaleController::persistedLocale(*box) : std::nullopt;
+  };
   auto made = makeUpdateServices(std::move(startup));
   auto service = made.service;
   auto facility = made.facility;
@@ -918,6 +960,15 @@ QCoro::Task<void> Program::createNotificationsService(ServiceRegistry& registry)
 
 QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   if (!notifications_) notifications_ = std::make_shared<FreedesktopNotifications>();
+  // Before the queue is read: a background part that shows the reminders lets them go first.
+  if (!reminderDelivery_) {
+    reminderDelivery_ = std::make_unique<WindowReminderDelivery>();
+    reminderAutostart_ = std::make_shared<ReminderAutostart>(ReminderAutostart::defaultDirectory(),
+                                                             installedProgramPath());
+    QPointer<Program> self(this);
+    co_await reminderDelivery_->take(std::chrono::seconds(5));
+    if (!self) co_return;
+  }
   LocalNotificationScheduler::Dependencies schedulerDeps;
   schedulerDeps.notifications = notifications_;
   schedulerDeps.permissions =
@@ -927,6 +978,10 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   schedulerDeps.timer = std::make_shared<RealtimeWakeTimer>();
   schedulerDeps.raiseWindow = [this] {
     if (appWindow_) appWindow_->revealWindow();
+  };
+  schedulerDeps.deliver = reminderDelivery_->held();
+  schedulerDeps.onQueueChanged = [autostart = reminderAutostart_](bool queued) {
+    autostart->update(queued);
   };
   auto scheduler = std::make_shared<LocalNotificationScheduler>(std::move(schedulerDeps));
   RemindersService::Dependencies deps;

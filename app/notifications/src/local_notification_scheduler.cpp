@@ -129,8 +129,9 @@ std::vector<ScheduledNotification> LocalNotificationScheduler::readQueue() {
 }
 
 void LocalNotificationScheduler::aim() {
-  if (!deps_.timer) return;
   const auto entries = readQueue();
+  if (deps_.onQueueChanged) deps_.onQueueChanged(!entries.empty());
+  if (!deps_.timer || !deps_.deliver) return;
   if (entries.empty()) {
     deps_.timer->disarm();
     return;
@@ -140,6 +141,7 @@ void LocalNotificationScheduler::aim() {
 }
 
 QCoro::Task<void> LocalNotificationScheduler::deliverDue() {
+  if (!deps_.deliver) co_return;
   // One pass at a time; a wake during a pass runs another pass after it.
   if (delivering_) {
     deliverAgain_ = true;

@@ -1,7 +1,5 @@
 #include "notifications/permissions.h"
 
-#include <iostream>
-
 #include <tazel_logger/tazel_logger.h>
 
 #include "notifications/desktop_notifications.h"
@@ -46,7 +44,7 @@ QCoro::Task<bool> PermissionUtils::checkPermission(QPointer<QQuickItem> context,
                                                    std::function<void()> retry,
                                                    QString permanentlyDeniedText) {
   PermissionStatus status = co_await facility_->status(permission);
-  std::cout << "Permission status: " << toString(status) << std::endl;
+  TazelLogger::info(std::string("Permission status: ") + toString(status));
   switch (status) {
     case PermissionStatus::granted:
       co_return true;
@@ -59,7 +57,7 @@ QCoro::Task<bool> PermissionUtils::checkPermission(QPointer<QQuickItem> context,
       co_return false;
   }
   status = co_await facility_->request(permission);
-  std::cout << "Permission request status: " << toString(status) << std::endl;
+  TazelLogger::info(std::string("Permission request status: ") + toString(status));
   if (status == PermissionStatus::granted) co_return true;
   if (!context) co_return false;
   if (status == PermissionStatus::permanentlyDenied) {

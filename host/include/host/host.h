@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host/color_scheme_portal.h"
-#include "host/platform_registrations.h"
 
 class QQmlEngine;
 class QQuickWindow;
@@ -19,7 +18,6 @@ namespace meridale {
 struct HostOptions {
   QString modulePath;                  // the application module
   std::vector<std::string> arguments;  // handed to the module's entry
-  std::vector<PlatformRegistration> registrations = platformRegistrations();
   QString title = QStringLiteral("Meridale");
   QPoint origin{10, 10};  // logical units, scaled by the DPI of the nearest screen
   QSize size{1280, 720};
@@ -33,9 +31,9 @@ class Host {
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
-  // Creates the hidden window and the engine, registers the platform services and starts the
-  // module, which shows the window when it is ready. On failure the reason is on stderr and the
-  // program ends with exit code 1.
+  // Creates the hidden window and the engine and starts the module, which shows the window when
+  // it is ready. The module brings its platform services itself (they are linked into it). On
+  // failure the reason is on stderr and the program ends with exit code 1.
   bool start();
 
   QQuickWindow* window() const { return window_.get(); }
@@ -55,5 +53,9 @@ class Host {
 
 // The application module beside the program: data/app.so.
 QString defaultModulePath();
+
+// Runs the module's background part (reminders while the window is closed) to its end and gives
+// its exit code; 1 when the module or its entry cannot be loaded.
+int runReminderAgentModule(const QString& modulePath);
 
 }  // namespace meridale

@@ -24,3 +24,15 @@ using MeridaleAppEntry = bool (*)(const MeridaleAppStart*);
 }
 
 inline constexpr char kMeridaleAppEntrySymbol[] = "meridale_app_start";
+
+// The entry of the program's background part (`meridale --reminders`): no window, no engine, on
+// the host's QCoreApplication; runs its own event loop and gives the exit code.
+extern "C" {
+using MeridaleReminderAgentEntry = int (*)();
+}
+inline constexpr char kMeridaleReminderAgentSymbol[] = "meridale_reminder_agent";
+// The argument that asks for the background part.
+inline constexpr char kMeridaleReminderAgentArgument[] = "--reminders";
+// The application property through which the program names its own file; the module starts
+// the background part and writes its login entry only when it is set.
+inline constexpr char kMeridaleProgramPathProperty[] = "meridaleProgramPath";

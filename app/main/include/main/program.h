@@ -42,6 +42,8 @@ class QtSystemTray;
 class QtWindowManager;
 class Router;
 class UpdateService;
+class ReminderAutostart;
+class WindowReminderDelivery;
 namespace cloud {
 class CloudDocuments;
 }
@@ -164,6 +166,10 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::unique_ptr<AppWindow> appWindow_;
   std::unique_ptr<QtSystemTray> tray_;
   std::shared_ptr<FreedesktopNotifications> notifications_;
+  // The right to show queued reminders, taken from the background part and handed back at exit,
+  // and the login entry that starts that part while reminders are queued.
+  std::unique_ptr<WindowReminderDelivery> reminderDelivery_;
+  std::shared_ptr<ReminderAutostart> reminderAutostart_;
   std::unique_ptr<LocaleController> localeController_;
   std::unique_ptr<ThemeModeStore> themeMode_;
   std::unique_ptr<PortalColorScheme> colorScheme_;
@@ -176,5 +182,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QObject* serviceContext_ = nullptr;
   bool shutDown_ = false;
 };
+
+// Where the program keeps its box store (the background part opens the same one).
+QString programBoxStorePath();
 
 }  // namespace meridale

@@ -68,6 +68,11 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
     std::chrono::milliseconds lateGrace = kDefaultLateGrace;
     // Brings the program's window up after a click on one of its notifications.
     std::function<void()> raiseWindow;
+    // Told after every change of the queue (and once at start) whether anything is queued.
+    std::function<void(bool queued)> onQueueChanged;
+    // False while another process has the right to show the queue's notifications: this one
+    // only writes the queue.
+    bool deliver = true;
   };
   using TapListener = std::function<void(const Reminder&)>;
 
