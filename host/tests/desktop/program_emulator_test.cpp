@@ -1,8 +1,15 @@
+#include <box_store/box.h>
+#include <box_store/box_store.h>
 #include <firebase_testing/emulators.h>
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <test_support/desktop_program.h>
 
 namespace meridale {
 namespace {
@@ -50,6 +57,108 @@ TEST(ProgramEmulatorTest, TheProgramStartsAgainstTheEmulatorsAndDrawsItsFirstRou
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
+}
+
+QString xdotool(const QStringList& arguments) {
+  return testing::runTool("xdotool", arguments);
+}
+
+// The program's visible windows with their rectangles: the window, the tray icon (small), the
+// tray menu once open.
+std::vector<std::pair<QString, QRect>> programWindows() {
+  std::vector<std::pair<QString, QRect>> windows;
+  for (const QString& id : xdotool({"search", "--onlyvisible", "--class", "^Meridale$"})
+                               .split('\n', Qt::SkipEmptyParts)) {
+    // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
+    const QString out = xdotool({"getwindowgeometry", id});
+    const qsizetype at = out.indexOf("Position: ") + 10;
+    const QStringList xy = out.mid(at, out.indexOf(' ', at) - at).split(',');
+    const QStringList wh = out.mid(out.indexOf("Geometry: ") + 10).trimmed().split('x');
+    windows.emplace_back(id, QRect(xy.value(0).toInt(), xy.value(1).toInt(), wh.value(0).toInt(),
+                                   wh.value(1).toInt()));
+  }
+  return windows;
+}
+
+std::optional<QRect> trayIcon() {
+  for (const auto& [id, rect] : programWindows()) {
+    if (rect.width() <= 64 && rect.height() <= 64) return rect;
+  }
+  return std::nullopt;
+}
+
+bool mainWindowShown() {
+  for (const auto& [id, rect] : programWindows()) {
+    if (rect.width() == 360 && rect.height() == 700) return true;
+  }
+  return false;
+}
+
+void clickAt(QPoint at, int button) {
+  xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click",
+           QString::number(button)});
+}
+
+// The tray's menu: its Quit ends the program with 0 in the regular window mode and in the tray-
+// window mode, with the tray window hidden or shown; a right click on the icon over a shown tray
+// window opens the menu and leaves the window.
+TEST(ProgramEmulatorTest, QuitInTheTrayMenuEndsTheProgramInEveryMode) {
+  testing::AuthEmulator auth;
+  testing::FirestoreEmulator firestore;
+  auth.start();
+  firestore.start();
+  struct Case {
+    const char* what;
+    bool trayMode;
+    bool showFirst;
+  };
+  const Case cases[] = {
+      {"regular window", false, false},
+      {"tray window, hidden", true, false},
+      {"tray window, shown", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir home;
+    if (c.trayMode) {
+      QDir().mkpath(home.filePath("Documents/Meridale"));
+      auto boxes = BoxStore::open(home.filePath("Documents/Meridale/boxes.sqlite"));
+      boxes->openBox("settings").put("show_in_system_tray", true);
+      boxes->openBox("settings").put("should_preserve_window_position", false);
+      boxes->openBox("general").put("is_first_run", false);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.remove("XDG_DATA_HOME");
+    environment.remove("XDG_CONFIG_HOME");
+    environment.insert("MERIDALE_AUTH_EMULATOR_HOST", QString::fromStdString(auth.host()));
+    environment.insert("MERIDALE_FIRESTORE_EMULATOR_HOST",
+                       QString::fromStdString(firestore.host()));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(MERIDALE_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    std::optional<QRect> icon;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIcon()).has_value(); }, 60000))
+        << "no tray icon";
+    if (!c.trayMode) ASSERT_TRUE(QTest::qWaitFor([] { return mainWindowShown(); }, 60000));
+    if (c.showFirst) {
+      clickAt(icon->center(), 1);
+      ASSERT_TRUE(QTest::qWaitFor([] { return mainWindowShown(); }, 20000));
+    }
+    const std::size_t before = programWindows().size();
+    clickAt(icon->center(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return programWindows().size() > before; }, 20000))
+        << "no menu";
+    if (c.showFirst) EXPECT_TRUE(mainWindowShown());
+    // The menu's last item is Quit.
+    xdotool({"key", "Up", "sleep", "0.2", "key", "Return"});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+  }
 }
 
 }  // namespace
