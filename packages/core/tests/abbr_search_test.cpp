@@ -60,7 +60,9 @@ TEST(AbbrRegexResultTest, ParsesQueries) {
        {},
        300,
        300},
-      {"EST+ 4.15", "EST", 4, 15, 1, "15", 255, 240},
+      // After a point the digits are a fraction of an hour: 0.15 h is 9 minutes.
+      {"EST+ 4.15", "EST", 4, 9, 1, "09", 249, 240},
+      {"UTC+5.5", "UTC", 5, 30, 1, "30", 330, 330},
       {"EST\\2/3", "EST", 2, 3 * 10, 1, "30", 150, 150},
   };
   for (const auto& c : cases) {
@@ -137,6 +139,10 @@ TEST(AbbrSearchTest, DerivedEntries) {
       // The label follows the exact offset; related entries follow the half-hour rounding.
       {"est+5:45", "EST+5:45", "UTC+00:45", 45, {}},
       {"NST+1:15", "NST+1:15", "UTC-02:15", -135, {"NDT"}},
+      // After a point the digits are a fraction of an hour.
+      {"UTC+5.5", "UTC+5:30", "UTC+05:30", 330, {"IST", "SLST"}},
+      {"utc+5.75", "UTC+5:45", "UTC+05:45", 345, {"IST", "SLST"}},
+      {"UTC-3.5", "UTC-3:30", "UTC-03:30", -210, {"NST", "NT"}},
   };
   for (const auto& c : cases) {
     const auto found = findRelatedAbbrUTCOffsets(c.text);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 
 #include "core/resources/abbr_utc_offsets.h"
@@ -79,7 +80,7 @@ TEST(AbbrTableTest, TellingEntries) {
   const auto& ist = table.at("IST");
   ASSERT_EQ(ist.size(), 3u);
   EXPECT_EQ(ist[0]->name(), "Indian Standard Time");
-  EXPECT_EQ(ist[1]->name(), "Irish Standard Time[8]");
+  EXPECT_EQ(ist[1]->name(), "Irish Standard Time");
   EXPECT_EQ(ist[2]->name(), "Israel Standard Time");
   EXPECT_EQ(table.at("ACWST")[0]->utcOffset(), "UTC+08:45");
   EXPECT_EQ(table.at("HST")[0]->name(), "Hawaii\u2013Aleutian Standard Time");
@@ -94,6 +95,21 @@ TEST(AbbrTableTest, TellingEntries) {
   for (const char* key : {"UTC", "WET", "AZOST", "EGST"}) {
     EXPECT_EQ(table.at(key)[0]->offsetMinutes(), 0) << key;
     EXPECT_EQ(table.at(key)[0]->utcOffset(), "UTC\u00b100") << key;
+  }
+}
+
+// The names are shown as they stand on the result tiles: no reference marks such as "[8]" or
+// " [9]" left over from where the table was gathered, and no stray spaces.
+TEST(AbbrTableTest, NamesCarryNoFootnoteMarks) {
+  const std::regex mark(R"(\[\s*\d+\s*\])");
+  for (const auto& [key, list] : abbrUtcOffsets()) {
+    for (const auto& entry : list) {
+      const std::string& name = entry->name();
+      EXPECT_FALSE(std::regex_search(name, mark)) << key << ": " << name;
+      ASSERT_FALSE(name.empty()) << key;
+      EXPECT_NE(name.front(), ' ') << key << ": " << name;
+      EXPECT_NE(name.back(), ' ') << key << ": " << name;
+    }
   }
 }
 

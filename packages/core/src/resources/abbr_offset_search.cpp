@@ -1,6 +1,7 @@
 #include "core/resources/abbr_offset_search.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -66,6 +67,13 @@ AbbrRegexResult AbbrRegexResult::fromMatch(const QRegularExpressionMatch& match)
   // The unnamed group is the optional separator-and-minutes part.
   if (match.capturedStart(5) >= 0) {
     QString text = match.captured(QStringLiteral("minutes"));
+    if (match.captured(5).startsWith(QLatin1Char('.'))) {
+      // After a point the digits are a fraction of an hour: "5.5" is 5:30, "5.75" is 5:45.
+      const double fraction = text.isEmpty() ? 0 : QStringLiteral("0.%1").arg(text).toDouble();
+      const int minutes = static_cast<int>(std::lround(fraction * 60));
+      text = QString::number(minutes).rightJustified(2, QLatin1Char('0'));
+    }
+    // After any other separator they are minutes, padded on the right: "5:3" is 5:30.
     while (text.size() < 2) text.append(QLatin1Char('0'));
     result.minutesText = text.toStdString();
     result.minutes = digits(text);

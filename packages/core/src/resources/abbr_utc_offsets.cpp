@@ -31,12 +31,12 @@ AbbrUTCOffsetTable build() {
   add("AFT", {e("AFT", "Afghanistan Time", "UTC+04:30", 270)});
   add("AKDT", {e("AKDT", "Alaska Daylight Time", "UTC−08", -480)});
   add("AKST", {e("AKST", "Alaska Standard Time", "UTC−09", -540)});
-  add("ALMT", {e("ALMT", "Alma-Ata Time[1]", "UTC+06", 360)});
-  add("AMST", {e("AMST", "Amazon Summer Time (Brazil)[2]", "UTC−03", -180)});
-  add("AMT", {e("AMT", "Amazon Time (Brazil)[3]", "UTC−04", -240),
-              e("AMT", "Armenia Time", "UTC+04", 240)});
-  add("ANAT", {e("ANAT", "Anadyr Time[4]", "UTC+12", 720)});
-  add("AQTT", {e("AQTT", "Aqtobe Time[5]", "UTC+05", 300)});
+  add("ALMT", {e("ALMT", "Alma-Ata Time", "UTC+06", 360)});
+  add("AMST", {e("AMST", "Amazon Summer Time (Brazil)", "UTC−03", -180)});
+  add("AMT",
+      {e("AMT", "Amazon Time (Brazil)", "UTC−04", -240), e("AMT", "Armenia Time", "UTC+04", 240)});
+  add("ANAT", {e("ANAT", "Anadyr Time", "UTC+12", 720)});
+  add("AQTT", {e("AQTT", "Aqtobe Time", "UTC+05", 300)});
   add("ART", {e("ART", "Argentina Time", "UTC−03", -180)});
   add("AST", {e("AST", "Arabia Standard Time", "UTC+03", 180),
               e("AST", "Atlantic Standard Time", "UTC−04", -240)});
@@ -51,14 +51,14 @@ AbbrUTCOffsetTable build() {
   add("BRST", {e("BRST", "Brasília Summer Time", "UTC−02", -120)});
   add("BRT", {e("BRT", "Brasília Time", "UTC−03", -180)});
   add("BST", {e("BST", "Bangladesh Standard Time", "UTC+06", 360),
-              e("BST", "Bougainville Standard Time[6]", "UTC+11", 660),
+              e("BST", "Bougainville Standard Time", "UTC+11", 660),
               e("BST", "British Summer Time (British Standard Time from Mar 1968 to Oct 1971)",
                 "UTC+01", 60)});
   add("BTT", {e("BTT", "Bhutan Time", "UTC+06", 360)});
   add("CAT", {e("CAT", "Central Africa Time", "UTC+02", 120)});
   add("CCT", {e("CCT", "Cocos Islands Time", "UTC+06:30", 390)});
   add("CDT", {e("CDT", "Central Daylight Time (North America)", "UTC−05", -300),
-              e("CDT", "Cuba Daylight Time[7]", "UTC−04", -240)});
+              e("CDT", "Cuba Daylight Time", "UTC−04", -240)});
   add("CEST", {e("CEST", "Central European Summer Time", "UTC+02", 120)});
   add("CET", {e("CET", "Central European Time", "UTC+01", 60)});
   add("CHADT", {e("CHADT", "Chatham Daylight Time", "UTC+13:45", 825)});
@@ -126,7 +126,7 @@ AbbrUTCOffsetTable build() {
   add("IRKT", {e("IRKT", "Irkutsk Time", "UTC+08", 480)});
   add("IRST", {e("IRST", "Iran Standard Time", "UTC+03:30", 210)});
   add("IST", {e("IST", "Indian Standard Time", "UTC+05:30", 330),
-              e("IST", "Irish Standard Time[8]", "UTC+01", 60),
+              e("IST", "Irish Standard Time", "UTC+01", 60),
               e("IST", "Israel Standard Time", "UTC+02", 120)});
   add("JST", {e("JST", "Japan Standard Time", "UTC+09", 540)});
   add("KALT", {e("KALT", "Kaliningrad Time", "UTC+02", 120)});
@@ -156,7 +156,7 @@ AbbrUTCOffsetTable build() {
   add("NCT", {e("NCT", "New Caledonia Time", "UTC+11", 660)});
   add("NDT", {e("NDT", "Newfoundland Daylight Time", "UTC−02:30", -150)});
   add("NFT", {e("NFT", "Norfolk Island Time", "UTC+11", 660)});
-  add("NOVT", {e("NOVT", "Novosibirsk Time [9]", "UTC+07", 420)});
+  add("NOVT", {e("NOVT", "Novosibirsk Time", "UTC+07", 420)});
   add("NPT", {e("NPT", "Nepal Time", "UTC+05:45", 345)});
   add("NST", {e("NST", "Newfoundland Standard Time", "UTC−03:30", -210)});
   add("NT", {e("NT", "Newfoundland Time", "UTC−03:30", -210)});
@@ -177,9 +177,9 @@ AbbrUTCOffsetTable build() {
   add("PMST", {e("PMST", "Saint Pierre and Miquelon Standard Time", "UTC−03", -180)});
   add("PONT", {e("PONT", "Pohnpei Standard Time", "UTC+11", 660)});
   add("PST", {e("PST", "Pacific Standard Time (North America)", "UTC−08", -480)});
-  add("PWT", {e("PWT", "Palau Time[10]", "UTC+09", 540)});
-  add("PYST", {e("PYST", "Paraguay Summer Time[11]", "UTC−03", -180)});
-  add("PYT", {e("PYT", "Paraguay Time[12]", "UTC−04", -240)});
+  add("PWT", {e("PWT", "Palau Time", "UTC+09", 540)});
+  add("PYST", {e("PYST", "Paraguay Summer Time", "UTC−03", -180)});
+  add("PYT", {e("PYT", "Paraguay Time", "UTC−04", -240)});
   add("RET", {e("RET", "Réunion Time", "UTC+04", 240)});
   add("ROTT", {e("ROTT", "Rothera Research Station Time", "UTC−03", -180)});
   add("SAKT", {e("SAKT", "Sakhalin Island Time", "UTC+11", 660)});
@@ -197,7 +197,7 @@ AbbrUTCOffsetTable build() {
   add("SYOT", {e("SYOT", "Showa Station Time", "UTC+03", 180)});
   add("TAHT", {e("TAHT", "Tahiti Time", "UTC−10", -600)});
   add("THA", {e("THA", "Thailand Standard Time", "UTC+07", 420)});
-  add("TFT", {e("TFT", "French Southern and Antarctic Time[13]", "UTC+05", 300)});
+  add("TFT", {e("TFT", "French Southern and Antarctic Time", "UTC+05", 300)});
   add("TJT", {e("TJT", "Tajikistan Time", "UTC+05", 300)});
   add("TKT", {e("TKT", "Tokelau Time", "UTC+13", 780)});
   add("TLT", {e("TLT", "Timor Leste Time", "UTC+09", 540)});
@@ -225,8 +225,8 @@ AbbrUTCOffsetTable build() {
   add("WIB", {e("WIB", "Western Indonesian Time", "UTC+07", 420)});
   add("WIT", {e("WIT", "Eastern Indonesian Time", "UTC+09", 540)});
   add("WITA", {e("WITA", "Central Indonesia Time", "UTC+08", 480)});
-  add("WGST", {e("WGST", "West Greenland Summer Time[14]", "UTC−02", -120)});
-  add("WGT", {e("WGT", "West Greenland Time[15]", "UTC−03", -180)});
+  add("WGST", {e("WGST", "West Greenland Summer Time", "UTC−02", -120)});
+  add("WGT", {e("WGT", "West Greenland Time", "UTC−03", -180)});
   add("WST", {e("WST", "Western Standard Time", "UTC+08", 480)});
   add("YAKT", {e("YAKT", "Yakutsk Time", "UTC+09", 540)});
   add("YEKT", {e("YEKT", "Yekaterinburg Time", "UTC+05", 300)});

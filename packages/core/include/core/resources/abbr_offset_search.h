@@ -28,7 +28,7 @@ struct AbbrRegexResult {
   std::optional<std::int64_t> minutes;
   int sign = 1;                                       // -1 only for an ASCII "-"
   std::optional<std::chrono::minutes> roundedOffset;  // minutes brought down to 0 or 30
-  std::optional<std::string> minutesText;             // the minute digits padded to two
+  std::optional<std::string> minutesText;             // two digits; after "." hour fractions
   std::optional<std::chrono::minutes> offset;
 
   bool hasOffset() const { return hours.has_value() || minutes.has_value(); }
