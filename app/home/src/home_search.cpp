@@ -45,23 +45,26 @@ QString homeSearchQuery(const QString& text) {
 std::vector<Entity> searchEntities(const std::vector<Entity>& entities, const QString& query,
                                    TimePoint now) {
   if (query.isEmpty()) return entities;
-  // Each key's text once per entity, not once per key read.
-  std::vector<std::array<QString, 3>> texts;
+  static const FuzzySearchOptions options = entityOptions();
+  // Each key's text made ready once per entity, not once per key read; the query's masks are
+  // worked out once for all of them.
+  std::vector<std::array<FuzzyText, 3>> texts;
   texts.reserve(entities.size());
   for (const auto& entity : entities) {
     const auto& location = entity.userLocation();
-    const QString place = location ? qs(location->name()) : QString();
-    QString abbreviation;
+    FuzzyText place = location ? FuzzyText::fromUtf8(location->name(), options) : FuzzyText();
+    FuzzyText abbreviation;
     if (location) {
       if (const auto zone = location->locationOr())
-        abbreviation = qs(zone->zoneAt(now).abbreviation);
+        abbreviation = FuzzyText::fromUtf8(zone->zoneAt(now).abbreviation, options);
     }
-    texts.push_back({entity.name() ? qs(*entity.name()) : place, place, abbreviation});
+    FuzzyText name = entity.name() ? FuzzyText::fromUtf8(*entity.name(), options) : place;
+    texts.push_back({std::move(name), std::move(place), std::move(abbreviation)});
   }
-  static const FuzzySearchOptions options = entityOptions();
-  const auto results = fuzzySearch(
+  const auto results = fuzzySearchPrepared(
       query, entities.size(), entityKeys(),
-      [&](std::size_t item, std::size_t key) { return texts[item][key]; }, options);
+      [&](std::size_t item, std::size_t key) -> const FuzzyText& { return texts[item][key]; },
+      options);
   std::vector<Entity> found;
   found.reserve(results.size());
   for (const auto& result : results) found.push_back(entities[result.index]);

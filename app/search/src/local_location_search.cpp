@@ -8,6 +8,7 @@
 #include <core/location/geo_name_model.h>
 #include <core/resources/abbr_groups.h>
 #include <core/resources/abbr_offset_search.h>
+#include <core/resources/abbr_utc_offsets.h>
 #include <core/resources/countries.h>
 #include <core/time/world_map.h>
 #include <services_system/coordinates.h>
@@ -53,15 +54,37 @@ const FuzzySearchOptions& zoneSearchOptions() {
 }  // namespace
 
 const std::vector<std::string>& allTzLocations() {
-  static const std::vector<std::string> zones = [] {
+  static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
-    for (const auto& [name, location] : WorldMap::locations()) {
-      if (ZoneDatabase::zoneOf(name) == name) list.push_back(name);
+    for (const std::string& name : ZoneDatabase::names()) {
+      if (WorldMap::contains(name)) list.push_back(name);
+    }
+    return list;
+  }();
+  return names;
+}
+
+namespace {
+
+// Every zone id made ready for the fuzzy search once, with the zone it stands for.
+struct SearchableZone {
+  std::string zone;
+  FuzzyText text;
+};
+
+const std::vector<SearchableZone>& searchableZones() {
+  static const std::vector<SearchableZone> zones = [] {
+    std::vector<SearchableZone> list;
+    for (const std::string& name : allTzLocations()) {
+      list.push_back(
+          {ZoneDatabase::zoneOf(name).value_or(name), FuzzyText(qs(name), zoneSearchOptions())});
     }
     return list;
   }();
   return zones;
 }
+
+}  // namespace
 
 const std::vector<std::shared_ptr<const Country>>& searchableCountries() {
   static const std::vector<std::shared_ptr<const Country>> offered =
@@ -109,15 +132,23 @@ std::vector<std::shared_ptr<const TimezoneOffsetModel>> searchForUTCOffset(const
 
 std::vector<std::shared_ptr<const TimezoneModel>> searchForTimezone(const QString& query) {
   if (!query.contains(u'/')) return {};
-  const auto& zones = allTzLocations();
+  const auto& zones = searchableZones();
   static const std::vector<FuzzyKey> keys{{QStringLiteral("name"), 1}};
-  const auto results = fuzzySearch(
-      query, zones.size(), keys, [&](std::size_t item, std::size_t) { return qs(zones[item]); },
+  const auto results = fuzzySearchPrepared(
+      query, zones.size(), keys,
+      [&](std::size_t item, std::size_t) -> const FuzzyText& { return zones[item].text; },
       zoneSearchOptions());
+  // An old name ("Asia/Calcutta") gives the zone it stands for; each zone comes once, at the
+  // rank of its best name.
   std::vector<std::shared_ptr<const TimezoneModel>> found;
-  found.reserve(results.size());
-  for (const FuzzyResult& result : results)
-    found.push_back(std::make_shared<const TimezoneModel>(zones[result.index]));
+  std::vector<const std::string*> seen;
+  for (const FuzzyResult& result : results) {
+    const std::string& zone = zones[result.index].zone;
+    if (std::ranges::any_of(seen, [&](const std::string* known) { return *known == zone; }))
+      continue;
+    seen.push_back(&zone);
+    found.push_back(std::make_shared<const TimezoneModel>(zone));
+  }
   return found;
 }
 
@@ -132,21 +163,69 @@ std::vector<std::shared_ptr<const CountryModel>> searchForCountries(const QStrin
   return found;
 }
 
+bool isOffsetQuery(const QString& query) {
+  // Letters of an abbreviation (or none), then a signed or clock-shaped offset and nothing else:
+  // "UTC+5:30", "gmt -3", "+5:45", "IST+5.5", "5:30".
+  static const QRegularExpression offset(
+      QStringLiteral(
+          R"(^\s*[a-z]*[ /\\]?\s*(?:[+\-\x{2212}]\s*\d{0,2}(?:[:.]\d{0,2})?|\d{1,2}:\d{0,2})\s*$)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return offset.match(query).hasMatch();
+}
+
+namespace {
+
+// The text an offset query is read as: a minus sign as the hyphen the abbreviation search
+// reads, and an offset without letters as one from UTC.
+QString offsetSearchText(const QString& query) {
+  QString text = query.trimmed();
+  text.replace(QChar(0x2212), u'-');
+  if (!text.isEmpty() && !text.front().isLetter()) text.prepend(QStringLiteral("UTC"));
+  return text;
+}
+
+// "IST+5:30" names the IST whose own offset is +5:30 as much as IST shifted by it: the
+// abbreviation's own entries at exactly the typed offset come first.
+void ownOffsetsFirst(const QString& text, LocationList& list) {
+  const QByteArray utf8 = text.toUtf8();
+  const auto parsed = AbbrRegexResult::fromString(std::string_view(utf8.data(), utf8.size()));
+  if (!parsed || !parsed->hasOffset()) return;
+  const auto* own =
+      abbrUtcOffsets().find(QString::fromStdString(parsed->abbr).toUpper().toStdString());
+  if (own == nullptr) return;
+  LocationList first;
+  for (const auto& entry : *own) {
+    if (entry->offsetMinutes() == parsed->offset->count())
+      first.push_back(std::make_shared<const TimezoneOffsetModel>(entry, entry->offsetMinutes()));
+  }
+  if (first.empty()) return;
+  std::erase_if(list, [&](const LocationModelPtr& model) {
+    return std::ranges::any_of(first, [&](const LocationModelPtr& f) { return *f == *model; });
+  });
+  list.insert(list.begin(), first.begin(), first.end());
+}
+
+}  // namespace
+
 LocationList computeImmediateResults(const QString& query) {
-  if (isCoordinatePair(query)) return {};
-  const auto countries = searchForCountries(query);
-  const auto zones = searchForTimezone(query);
-  const auto offsets = searchForUTCOffset(query);
+  // An offset is an offset even when its hours and minutes read as two numbers.
+  const bool offset = isOffsetQuery(query);
+  if (!offset && isCoordinatePair(query)) return {};
+  const QString text = offset ? offsetSearchText(query) : query;
+  const auto countries = searchForCountries(text);
+  const auto zones = searchForTimezone(text);
+  const auto offsets = searchForUTCOffset(text);
   // A group is offered only for a known abbreviation, never for a word of its name.
   const auto groups = offsets.empty() ? std::vector<std::shared_ptr<const AbbrGroupModel>>{}
-                                      : searchAbbrGroups(query);
+                                      : searchAbbrGroups(text);
   LocationList list;
   list.reserve(groups.size() + offsets.size() + zones.size() + countries.size());
   list.insert(list.end(), groups.begin(), groups.end());
   list.insert(list.end(), offsets.begin(), offsets.end());
   list.insert(list.end(), zones.begin(), zones.end());
   list.insert(list.end(), countries.begin(), countries.end());
-  sortBySimilarity(query, list);
+  sortBySimilarity(text, list);
+  if (offset) ownOffsetsFirst(text, list);
   return list;
 }
 

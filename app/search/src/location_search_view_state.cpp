@@ -198,15 +198,6 @@ bool LocationSearchViewState::sendMessage() {
   return urlLauncher_ && urlLauncher_->launch(supportMailUrl());
 }
 
-bool LocationSearchViewState::isOffsetQuery(const QString& query) {
-  // Letters of an abbreviation (or none), then a signed or clock-shaped offset and nothing else.
-  static const QRegularExpression offset(
-      QStringLiteral(
-          R"(^\s*[a-z]*\s*(?:[+\-\x{2212}]\s*\d{0,2}(?:[:.]\d{0,2})?|\d{1,2}:\d{0,2})\s*$)"),
-      QRegularExpression::CaseInsensitiveOption);
-  return offset.match(query).hasMatch();
-}
-
 QCoro::Task<GeoNameList> LocationSearchViewState::searchPass(QString query, int limit,
                                                              SearchSourceMode mode,
                                                              std::vector<double> coordinates) {
@@ -230,9 +221,10 @@ QCoro::Task<LocationList> LocationSearchViewState::fetch() {
   const int limit = limit_;
   logSearch_(query.toStdString());
   const std::vector<double> coordinates = extractCoordinates(query);
-  const bool pair = coordinates.size() >= 2;
   if (query.size() < 3) co_return LocationList{};
-  if (!pair && isOffsetQuery(query)) co_return LocationList{};
+  // Offsets ("UTC+5:30", "+5:45") are answered only locally, also when their hours and minutes
+  // read as a coordinate pair.
+  if (isOffsetQuery(query)) co_return LocationList{};
 
   const QPointer<LocationSearchViewState> self(this);
   try {

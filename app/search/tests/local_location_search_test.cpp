@@ -139,25 +139,46 @@ TEST(LocalLocationSearchTest, GroupsMatchAbbreviationsNamesAndLabelParts) {
   EXPECT_TRUE(labels("qqq").empty());
 }
 
-TEST(LocalLocationSearchTest, ZoneListIsTheDatabasesCanonicalZones) {
-  const auto& zones = allTzLocations();
-  std::size_t canonical = 0;
-  for (const auto& name : WorldMap::locations()) {
-    if (ZoneDatabase::zoneOf(name.first) == name.first) ++canonical;
-  }
-  EXPECT_EQ(zones.size(), canonical);
-  EXPECT_TRUE(std::ranges::is_sorted(zones));
-  EXPECT_TRUE(has(zones, "America/Argentina/Buenos_Aires"));
-  EXPECT_TRUE(has(zones, "Europe/Berlin"));
-  // A link is found through its zone, never as a result of its own.
-  EXPECT_FALSE(has(zones, "America/Buenos_Aires"));
-  for (const auto& zone : zones) EXPECT_TRUE(WorldMap::contains(zone)) << zone;
+TEST(LocalLocationSearchTest, ZoneNamesAreTheDatabasesZonesAndLinks) {
+  const auto& names = allTzLocations();
+  EXPECT_TRUE(std::ranges::is_sorted(names));
+  EXPECT_TRUE(has(names, "America/Argentina/Buenos_Aires"));
+  EXPECT_TRUE(has(names, "Europe/Berlin"));
+  EXPECT_TRUE(has(names, "America/Buenos_Aires"));  // a link
+  for (const auto& name : names) EXPECT_TRUE(WorldMap::contains(name)) << name;
 
+  // A link's name finds its zone, and never as a result of its own.
   const auto found = searchForTimezone("america/buenos");
-  EXPECT_TRUE(found.empty());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.front()->timezone(), "America/Argentina/Buenos_Aires");
   const auto argentina = searchForTimezone("america/argentina/buenos");
   ASSERT_EQ(argentina.size(), 1u);
   EXPECT_EQ(argentina.front()->timezone(), "America/Argentina/Buenos_Aires");
+  for (const auto& zone : searchForTimezone("asia/")) {
+    EXPECT_EQ(ZoneDatabase::zoneOf(zone->timezone()), zone->timezone());
+  }
+}
+
+TEST(LocalLocationSearchTest, OffsetQueriesAreNeverCoordinates) {
+  for (const char* offset : {"UTC+5:30", "utc-3:30", "gmt+9:30", "+5:45", "IST+5:30", "UTC+5.5",
+                             "5:30", "utc 5:30", "UTC\u22123", "-3"}) {
+    EXPECT_TRUE(isOffsetQuery(QString::fromUtf8(offset))) << offset;
+  }
+  for (const char* other : {"-33.9, 18.4", "40.7 -74.0", "Baden-Baden", "paris", "europe/ber"})
+    EXPECT_FALSE(isOffsetQuery(QString::fromUtf8(other))) << other;
+  // An offset without letters is one from UTC; a minus sign reads as a minus.
+  const auto nepal = computeImmediateResults("+5:45");
+  ASSERT_FALSE(nepal.empty());
+  const auto* first = dynamic_cast<const TimezoneOffsetModel*>(nepal.front().get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->offsetMinutes(), 345);
+  const auto minus = computeImmediateResults(QString::fromUtf8("utc\u22123:30"));
+  ASSERT_FALSE(minus.empty());
+  first = dynamic_cast<const TimezoneOffsetModel*>(minus.front().get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->offsetMinutes(), -210);
+  // A coordinate pair is still no local query.
+  EXPECT_TRUE(computeImmediateResults("-33.9, 18.4").empty());
 }
 
 TEST(LocalLocationSearchTest, CountriesArePrunedToKnownZones) {

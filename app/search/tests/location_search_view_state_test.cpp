@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,8 @@ TEST_F(LocationSearchViewStateTest, WhichQueriesGoOnline) {
       {"UTC+5", "", std::nullopt},
       {"est+2", "", std::nullopt},
       {"pst -3", "", std::nullopt},
+      {"UTC+5:30", "", std::nullopt},
+      {"+5:45", "", std::nullopt},
       {"-33.9, 18.4", "", std::pair{-33.9, 18.4}},
       {"Baden-Baden", "baden-baden", std::nullopt},
       {"Aix-en-Provence", "aix-en-provence", std::nullopt},
@@ -128,6 +131,56 @@ TEST_F(LocationSearchViewStateTest, WhichQueriesGoOnline) {
     }
     EXPECT_TRUE(lite->calls.empty());
     EXPECT_EQ(view->operationName(), "success");
+  }
+}
+
+// What a user types for a place they know by its offset or an old zone name, and what the view
+// shows first. Offsets with minutes read as two numbers, yet they are offsets: answered from the
+// program's own data, never sent as coordinates.
+TEST_F(LocationSearchViewStateTest, TypedQueriesAndTheirFirstResult) {
+  struct Case {
+    const char* typed;
+    const char* title;     // the first tile's title
+    const char* subtitle;  // and its subtitle
+    bool online;           // whether the query goes to the place search
+  };
+  const std::vector<Case> cases{
+      {"UTC+5:30", "UTC+5:30", "From UTC+05:30", false},
+      {"utc-3:30", "UTC-3:30", "From UTC-03:30", false},
+      {"gmt+9:30", "GMT+9:30", "From UTC+09:30", false},
+      {"+5:45", "UTC+5:45", "From UTC+05:45", false},
+      {"UTC+5.5", "UTC+5:30", "From UTC+05:30", false},
+      // India's IST is the one at +5:30.
+      {"IST+5:30", "IST", "Indian Standard Time", false},
+      {"ist", "IST", "Indian Standard Time", true},
+      {"est+2", "EST+2", "From UTC-03", false},
+      {"cet", "CET", "Central European Time", true},
+      {"america/new york", "America/New York", "Timezone", true},
+      // Old names of zones give the zone they stand for.
+      {"Asia/Calcutta", "Asia/Kolkata", "Timezone", true},
+      {"europe/kiev", "Europe/Kyiv", "Timezone", true},
+      {"US/Eastern", "America/New York", "Timezone", true},
+      {"asia/saigon", "Asia/Ho Chi Minh", "Timezone", true},
+  };
+  full->autoReply = GeoNameList{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    full->calls.clear();
+    auto view = open();
+    type(*view, c.typed);
+    const auto& rows = view->rowsModel()->rows();
+    ASSERT_FALSE(rows.isEmpty());
+    ASSERT_NE(rows.front().result, nullptr) << rows.front().kind.toStdString();
+    EXPECT_EQ(rows.front().result->title(), c.title);
+    EXPECT_EQ(rows.front().result->subtitle(), c.subtitle);
+    EXPECT_EQ(full->calls.size(), c.online ? 1u : 0u);
+    EXPECT_TRUE(lite->calls.empty());
+    // Each zone comes once, an old name and its zone's own name alike.
+    std::vector<QString> zones;
+    for (const auto& row : rows)
+      if (row.result && row.result->kind() == "timezone") zones.push_back(row.result->title());
+    std::ranges::sort(zones);
+    EXPECT_EQ(std::ranges::adjacent_find(zones), zones.end());
   }
 }
 

@@ -2,9 +2,14 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace meridale {
@@ -43,6 +48,35 @@ struct BitapResult {
   bool isMatch = false;
   double score = 1;
 };
+
+// A text made ready for searching: case-folded as the options say and, for tokenised
+// searches, split into its folded pieces. Lists searched on every keystroke keep theirs.
+struct FuzzyText {
+  FuzzyText() = default;
+  FuzzyText(const QString& text, const FuzzySearchOptions& options);
+  // From UTF-8, folding plain ASCII on the way in (the common case) without a second copy.
+  static FuzzyText fromUtf8(std::string_view text, const FuzzySearchOptions& options);
+  QString folded;
+  QStringList words;
+};
+
+// A pattern made ready once for any number of texts: folded, with its character masks.
+class BitapPattern {
+ public:
+  BitapPattern(const QString& pattern, const FuzzySearchOptions& options);
+  // `text` must be folded as the options say (FuzzyText::folded).
+  BitapResult search(const QString& text) const;
+
+ private:
+  std::uint32_t maskOf(char16_t c) const;
+
+  FuzzySearchOptions options_;
+  QString pattern_;
+  bool long_ = false;
+  std::array<std::uint32_t, 128> ascii_{};
+  std::vector<std::pair<char16_t, std::uint32_t>> other_;
+};
+
 BitapResult bitapSearch(const QString& text, const QString& pattern,
                         const FuzzySearchOptions& options);
 
@@ -51,6 +85,12 @@ BitapResult bitapSearch(const QString& text, const QString& pattern,
 std::vector<FuzzyResult> fuzzySearch(
     const QString& pattern, std::size_t count, const std::vector<FuzzyKey>& keys,
     const std::function<QString(std::size_t item, std::size_t key)>& keyText,
+    const FuzzySearchOptions& options);
+
+// The same over texts made ready beforehand with the same options.
+std::vector<FuzzyResult> fuzzySearchPrepared(
+    const QString& pattern, std::size_t count, const std::vector<FuzzyKey>& keys,
+    const std::function<const FuzzyText&(std::size_t item, std::size_t key)>& keyText,
     const FuzzySearchOptions& options);
 
 }  // namespace meridale

@@ -22,15 +22,21 @@ namespace meridale {
 using LocationList = std::vector<LocationModelPtr>;
 
 // Groups, offsets, zones and countries matching the query, most similar first; empty for a
-// query that holds a coordinate pair (coordinates are answered only online).
+// query that holds a coordinate pair (coordinates are answered only online). An offset query
+// is read as an offset, from UTC when it has no letters ("+5:45"), never as coordinates.
 LocationList computeImmediateResults(const QString& query);
+
+// Whether the query is an offset, with an abbreviation or without: "UTC+5:30", "gmt-3", "+5:45",
+// "IST+5.5", "5:30". Such a query is answered only locally. Place names with hyphens
+// ("Baden-Baden") are not offsets.
+bool isOffsetQuery(const QString& query);
 
 // The daylight-time groups the query names, in table order.
 std::vector<std::shared_ptr<const AbbrGroupModel>> searchAbbrGroups(const QString& query);
 // One fixed-offset location per offset the query names ("EST", "cet+1").
 std::vector<std::shared_ptr<const TimezoneOffsetModel>> searchForUTCOffset(const QString& query);
-// Zones whose id matches an area/city query such as "europe/ber"; empty unless the query
-// holds "/". Best match first.
+// Zones whose id, or an old name of theirs ("Asia/Calcutta"), matches an area/city query such
+// as "europe/ber"; empty unless the query holds "/". Best match first, each zone once.
 std::vector<std::shared_ptr<const TimezoneModel>> searchForTimezone(const QString& query);
 // Countries whose English name starts with the query or whose code is the query, in table
 // order, each on its first remaining zone.
@@ -56,8 +62,8 @@ inline QString getSearchTextForLocation(const LocationModelPtr& location) {
 // removed: 1 for equal texts, 0 when either is shorter than two characters.
 double diceSimilarity(const QString& first, const QString& second);
 
-// Every zone of the loaded database, canonical ids only (a link is found through its zone),
-// in id order. Built on first use and kept for the process.
+// Every name of the loaded database, zones and the links that stand for them, in id order.
+// Built on first use and kept for the process.
 const std::vector<std::string>& allTzLocations();
 // The countries that can be offered: every row of the shared country table whose zone list
 // still holds a zone of the loaded database, after the zones the database lacks have been

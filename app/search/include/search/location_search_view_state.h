@@ -156,10 +156,6 @@ class LocationSearchViewState : public QObject,
   // The wall-clock mode of the tiles' clocks.
   WallClockMode clockMode() const;
 
-  // Whether the online search leaves the query to the local results: offsets such as
-  // "UTC+5", "est-3:30" or "+2". Place names with hyphens ("Baden-Baden") are searched online.
-  static bool isOffsetQuery(const QString& query);
-
  signals:
   void locationSelected(meridale::LocationValue location);
   void locationChanged();
