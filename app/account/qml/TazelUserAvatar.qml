@@ -34,8 +34,8 @@ Item {
         id: circle
         anchors.fill: parent
         radius: width / 2
+        antialiasing: true
         color: avatar.placeholderColor
-        clip: true
 
         TazelIcon {
             anchors.centerIn: parent
@@ -44,25 +44,24 @@ Item {
             size: avatar.size
             color: Theme.colors.secondary
         }
-        Image {
+        // Painted inside its circle, so it is round on every scene graph.
+        UniversalImage {
             id: photo
+            objectName: "photo"
             anchors.fill: parent
-            visible: avatarState.photoUrl !== "" && status === Image.Ready
+            circle: true
+            visible: avatarState.photoUrl !== "" && status === UniversalImageSurface.Ready
             source: avatarState.photoUrl
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            smooth: false
-            layer.enabled: visible
         }
         TazelSpinner {
             anchors.centerIn: parent
-            visible: avatarState.photoUrl !== "" && photo.status === Image.Loading
+            visible: avatarState.photoUrl !== "" && photo.status === UniversalImageSurface.Loading
             width: avatar.size - 32
             height: width
         }
         TazelIcon {
             anchors.centerIn: parent
-            visible: photo.status === Image.Error
+            visible: avatarState.photoUrl !== "" && photo.status === UniversalImageSurface.Error
             name: "error"
             size: 40
             color: Theme.colors.onError
@@ -71,6 +70,8 @@ Item {
         Rectangle {
             objectName: "dropOverlay"
             anchors.fill: parent
+            radius: width / 2
+            antialiasing: true
             visible: avatar.dragHover
             color: Qt.rgba(0, 0, 0, 0.8)
             Column {
@@ -89,6 +90,8 @@ Item {
         Rectangle {
             objectName: "busyOverlay"
             anchors.fill: parent
+            radius: width / 2
+            antialiasing: true
             visible: avatarState.busy
             color: Qt.rgba(avatar.placeholderColor.r, avatar.placeholderColor.g,
                            avatar.placeholderColor.b, 0.5)

@@ -125,7 +125,7 @@ CustomScaffold {
                     objectName: "myCard"
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                     active: AppManager.hasUser
-                    height: item ? item.height : 0
+                    height: item ? item.implicitHeight : 0
                     sourceComponent: EntityCard {
                         entity: AppManager.toMap(AppManager.user)
                         bodyHeight: 110

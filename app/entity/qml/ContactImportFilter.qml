@@ -53,10 +53,11 @@ Item {
                 SelectionCard {
                     objectName: "photoOption"
                     width: 64; height: 64
+                    radius: 32
                     selected: content.setPhoto
                     colors: content.colors
                     onTapped: content.setPhoto = !content.setPhoto
-                    Image { anchors.fill: parent; anchors.margins: 4; source: UniversalImageProvider.cached(content.contactLink.photoUrl || ""); fillMode: Image.PreserveAspectCrop }
+                    UniversalImage { objectName: "picture"; anchors.fill: parent; anchors.margins: 4; circle: true; source: content.contactLink.photoUrl || "" }
                 }
             }
             Column {

@@ -94,6 +94,7 @@ Column {
     }
     Label { text: fields.texts.entityTagsLabel || "" }
     TagsSection {
+        id: tagsSection
         objectName: "tagsSection"
         width: parent.width
         tags: fields.formState ? fields.formState.tags : []
@@ -101,5 +102,12 @@ Column {
         texts: fields.texts
         colors: fields.colors
         onTagsEdited: function(tags) { if (fields.formState) fields.formState.tags = tags }
+    }
+    // The page owns the typed tag's text: Save keeps a tag not yet confirmed with Enter.
+    Binding {
+        when: fields.formState !== null
+        target: fields.formState
+        property: "tagText"
+        value: tagsSection.field.text
     }
 }

@@ -16,38 +16,49 @@ Item {
     implicitWidth: 48
     implicitHeight: 48
 
+    readonly property bool hasColor: avatar.formState !== null && avatar.formState.avatarHasColor
+    // Without a colour the disc is on-surface with the camera at half of it: made for the dark
+    // theme. Over the light theme, where on-surface is near black, a light on-surface tint
+    // keeps the camera visible.
+    readonly property color plain: Theme.dark ? avatar.colors.onSurface
+                                              : Qt.rgba(avatar.colors.onSurface.r, avatar.colors.onSurface.g, avatar.colors.onSurface.b, 0.12)
+
     Rectangle {
+        objectName: "disc"
         anchors.fill: parent
         radius: width / 2
         antialiasing: true
         gradient: Gradient {
-            GradientStop { position: 0; color: avatar.formState && avatar.formState.avatarHasColor ? avatar.formState.avatarTop : avatar.colors.onSurface }
-            GradientStop { position: 1; color: avatar.formState && avatar.formState.avatarHasColor ? avatar.formState.avatarBottom : avatar.colors.onSurface }
+            GradientStop { position: 0; color: avatar.hasColor ? avatar.formState.avatarTop : avatar.plain }
+            GradientStop { position: 1; color: avatar.hasColor ? avatar.formState.avatarBottom : avatar.plain }
         }
     }
-    Image {
+    // Painted inside its circle, so it is round on every scene graph.
+    UniversalImage {
         id: picture
+        objectName: "picture"
         anchors.fill: parent
+        circle: true
         visible: source !== ""
-        source: avatar.formState ? UniversalImageProvider.cached(avatar.formState.avatarPhotoUrl) : ""
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        layer.enabled: false
+        source: avatar.formState ? avatar.formState.avatarPhotoUrl : ""
     }
     TazelIcon {
+        objectName: "avatarIcon"
         anchors.centerIn: parent
         name: avatar.formState ? avatar.formState.avatarIcon : "photo_camera"
         size: 20
         color: avatar.formState && avatar.formState.avatarIconColor !== undefined ? avatar.formState.avatarIconColor
-               : Qt.rgba(avatar.colors.onSurface.r, avatar.colors.onSurface.g, avatar.colors.onSurface.b, 0.5)
+               : Qt.rgba(avatar.colors.onSurface.r, avatar.colors.onSurface.g, avatar.colors.onSurface.b, Theme.dark ? 0.5 : 0.6)
     }
     Rectangle {
         objectName: "dragOverlay"
         anchors.fill: parent
         radius: width / 2
+        antialiasing: true
         visible: avatar.dragging
         color: Qt.rgba(0, 0, 0, 0.8)
-        TazelIcon { anchors.centerIn: parent; name: "upload"; size: 20; color: avatar.colors.onSecondaryContainer }
+        // On black: the dark theme's on-secondary-container is light, the light theme's is not.
+        TazelIcon { anchors.centerIn: parent; name: "upload"; size: 20; color: Theme.dark ? avatar.colors.onSecondaryContainer : Theme.darkColors.onSecondaryContainer }
     }
     MouseArea {
         anchors.fill: parent

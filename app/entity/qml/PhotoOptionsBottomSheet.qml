@@ -102,12 +102,12 @@ Item {
                                     size: 32
                                     color: content.colors.onSurfaceVariant
                                 }
-                                Image {
+                                UniversalImage {
+                                    objectName: "picture_" + modelData.kind
                                     anchors.fill: parent
+                                    circle: true
                                     visible: modelData.photoUrl !== ""
-                                    source: UniversalImageProvider.cached(modelData.photoUrl)
-                                    fillMode: Image.PreserveAspectCrop
-                                    asynchronous: true
+                                    source: modelData.photoUrl
                                 }
                             }
                             Text {

@@ -8,6 +8,8 @@ Item {
     id: card
     property bool selected: false
     property var colors: Theme.colors
+    // 16 for a card; half its size for a round one.
+    property real radius: 16
     default property alias content: body.data
     signal tapped()
 
@@ -17,7 +19,7 @@ Item {
     Rectangle {
         id: surface
         anchors.fill: parent
-        radius: 16
+        radius: card.radius
         antialiasing: true
         color: Qt.rgba(card.colors.onSurface.r, card.colors.onSurface.g, card.colors.onSurface.b, 0.05)
         border.width: 2

@@ -100,12 +100,14 @@ Column {
 
         Repeater {
             model: sectionState.chips
+            // Rows are kept in place as the selection changes: a chip that stays keeps its view
+            // and makes its entrance only once.
             delegate: Item {
                 id: chip
-                required property var modelData
-                objectName: "chip_" + modelData.tag
-                readonly property bool selected: modelData.selected
-                readonly property int count: modelData.count
+                required property string tag
+                required property int count
+                required property bool selected
+                objectName: "chip_" + tag
                 width: tagChip.implicitWidth
                 height: tagChip.implicitHeight
                 opacity: 0
@@ -119,9 +121,9 @@ Column {
                 TagChip {
                     id: tagChip
                     on: section.colors.onSurface
-                    tag: chip.modelData.tag
+                    tag: chip.tag
                     selected: chip.selected
-                    tapAction: function() { section.tagsEdited(sectionState.toggled(chip.modelData.tag)) }
+                    tapAction: function() { section.tagsEdited(sectionState.toggled(chip.tag)) }
                     trailing: chip.count > 1 ? badge : null
                 }
                 Component {

@@ -140,6 +140,8 @@ QCoro::Task<bool> AddEntityPageState::saveTask() {
     changes.photoSource = photoSource_;
     changes.nameSource = nameSource_;
     Entity entity = entity_->copyWith(changes);
+    // A tag typed but not confirmed with Enter is saved too.
+    takePendingTag();
     std::vector<std::string> tags = tagList();
     std::optional<std::vector<std::string>> tagsToWrite;
     if (!tags.empty()) tagsToWrite = tags;

@@ -236,6 +236,9 @@ QCoro::Task<bool> EditEntityPageState::saveTask() {
     } else {
       nameSource_ = NameSource::custom;
     }
+    // An entity without a name keeps none while the user leaves the field alone (an empty
+    // text would be stored as a name of its own).
+    if (!wasTouched("name") && !entity_->name() && name && name->empty()) name = std::nullopt;
     Entity::Changes changes;
     changes.userLocation = location_ ? location_ : entity_->userLocation();
     if (name) {
@@ -245,11 +248,16 @@ QCoro::Task<bool> EditEntityPageState::saveTask() {
     changes.photoSource = photoSource_;
     changes.nameSource = nameSource_;
     const Entity entity = entity_->copyWith(changes);
+    // A tag typed but not confirmed with Enter is saved too.
+    takePendingTag();
+    // The tags are written only when the user changed them: the page's copy was read when it
+    // opened, and writing it back untouched would drop a tag another device added meanwhile.
     std::optional<std::vector<std::string>> tagsToWrite;
     const std::vector<std::string> tags = tagList();
     const auto account = manager->account();
     const auto* stored = account ? account->tags().find(entity.id()) : nullptr;
-    if (stored == nullptr || sorted(*stored) != sorted(tags)) tagsToWrite = tags;
+    if (wasTouched("tags") && (stored == nullptr || sorted(*stored) != sorted(tags)))
+      tagsToWrite = tags;
     const Entity before = stored_.value_or(*entity_);
     QCoro::Task<EntitySaveResult> saving = manager->saveEntityThenTags(entity, tagsToWrite);
     const EntitySaveResult result = co_await std::move(saving);

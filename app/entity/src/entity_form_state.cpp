@@ -19,6 +19,7 @@
 
 #include "entity/entity_looks.h"
 #include "entity/image_picker.h"
+#include "entity/tag_chips.h"
 
 namespace meridale {
 
@@ -165,6 +166,23 @@ QVariant EntityFormState::iconMarkColor() const {
 void EntityFormState::setTags(const QStringList& tags) {
   setTagsValue(tags);
   touched("tags");
+}
+
+void EntityFormState::setTagText(const QString& text) {
+  if (text == tagText_) return;
+  tagText_ = text;
+  emit tagTextChanged();
+}
+
+bool EntityFormState::takePendingTag() {
+  const std::string tag = submittedTag(tagText_.toStdString());
+  if (tag.empty()) return false;
+  const QString pending = QString::fromStdString(tag);
+  if (tags_.contains(pending)) return false;
+  QStringList tags = tags_;
+  tags.push_back(pending);
+  setTags(tags);
+  return true;
 }
 
 void EntityFormState::setNameText(const QString& text) {

@@ -2,6 +2,8 @@
 
 #include <services/app_manager_object.h>
 
+#include <algorithm>
+
 #include "entity/tag_chips.h"
 #include "entity/tag_input.h"
 
@@ -23,32 +25,81 @@ QStringList toQt(const std::vector<std::string>& list) {
 
 }  // namespace
 
-TagsSectionState::TagsSectionState(QObject* parent) : QObject(parent) {
+int TagChipsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant TagChipsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+  const TagChipEntry& chip = rows_[static_cast<std::size_t>(index.row())];
+  if (role == TagRole) return QString::fromStdString(chip.tag);
+  if (role == CountRole) return chip.count;
+  if (role == SelectedRole) return chip.selected;
+  return {};
+}
+
+QHash<int, QByteArray> TagChipsModel::roleNames() const {
+  return {{TagRole, "tag"}, {CountRole, "count"}, {SelectedRole, "selected"}};
+}
+
+void TagChipsModel::setChips(const std::vector<TagChipEntry>& chips) {
+  const auto wanted = [&](const std::string& tag) {
+    return std::ranges::any_of(chips, [&](const TagChipEntry& chip) { return chip.tag == tag; });
+  };
+  // Rows whose tag is gone go first, from the back.
+  for (int row = static_cast<int>(rows_.size()) - 1; row >= 0; --row) {
+    if (wanted(rows_[static_cast<std::size_t>(row)].tag)) continue;
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+  }
+  for (int row = 0; row < static_cast<int>(chips.size()); ++row) {
+    const TagChipEntry& chip = chips[static_cast<std::size_t>(row)];
+    const auto found = std::find_if(rows_.begin() + row, rows_.end(),
+                                    [&](const TagChipEntry& kept) { return kept.tag == chip.tag; });
+    if (found == rows_.end()) {
+      beginInsertRows({}, row, row);
+      rows_.insert(rows_.begin() + row, chip);
+      endInsertRows();
+      continue;
+    }
+    const int from = static_cast<int>(found - rows_.begin());
+    if (from != row) {
+      beginMoveRows({}, from, from, {}, row);
+      std::rotate(rows_.begin() + row, rows_.begin() + from, rows_.begin() + from + 1);
+      endMoveRows();
+    }
+    TagChipEntry& kept = rows_[static_cast<std::size_t>(row)];
+    if (kept != chip) {
+      kept = chip;
+      emit dataChanged(index(row), index(row), {CountRole, SelectedRole});
+    }
+  }
+}
+
+TagsSectionState::TagsSectionState(QObject* parent) : QObject(parent), chips_(this) {
   connect(AppManagerObject::instance(), &AppManagerObject::accountChanged, this,
-          &TagsSectionState::chipsChanged);
+          &TagsSectionState::refresh);
+  refresh();
 }
 
 void TagsSectionState::setTags(const QStringList& tags) {
   if (tags_ == tags) return;
   tags_ = tags;
+  refresh();
   emit chipsChanged();
 }
 
 void TagsSectionState::setEntityId(const QString& id) {
   if (entityId_ == id) return;
   entityId_ = id;
+  refresh();
   emit chipsChanged();
 }
 
-QVariantList TagsSectionState::chips() const {
+void TagsSectionState::refresh() {
   const AccountPtr account = AppManagerObject::instance()->account();
-  QVariantList out;
-  for (const auto& chip : tagChips(account.get(), toStd(tags_), entityId_.toStdString())) {
-    out.push_back(QVariantMap{{"tag", QString::fromStdString(chip.tag)},
-                              {"count", chip.count},
-                              {"selected", chip.selected}});
-  }
-  return out;
+  chips_.setChips(tagChips(account.get(), toStd(tags_), entityId_.toStdString()));
 }
 
 int TagsSectionState::maxLength() const {

@@ -40,6 +40,9 @@ class EntityFormState : public QObject {
   // The colour that marks the selected icon: the colour key's colour, or undefined.
   Q_PROPERTY(QVariant iconMarkColor READ iconMarkColor NOTIFY changed)
   Q_PROPERTY(QStringList tags READ tags WRITE setTags NOTIFY changed)
+  // The text of the tag being typed in the tags section, not yet confirmed with Enter: Save
+  // keeps it too.
+  Q_PROPERTY(QString tagText READ tagText WRITE setTagText NOTIFY tagTextChanged)
   Q_PROPERTY(QString nameText READ nameText WRITE setNameText NOTIFY changed)
   Q_PROPERTY(QString nameHint READ nameHint NOTIFY changed)
   Q_PROPERTY(bool hasAssociations READ hasAssociations NOTIFY changed)
@@ -77,6 +80,8 @@ class EntityFormState : public QObject {
   QVariant iconMarkColor() const;
   QStringList tags() const { return tags_; }
   void setTags(const QStringList& tags);
+  QString tagText() const { return tagText_; }
+  void setTagText(const QString& text);
   QString nameText() const { return nameText_; }
   void setNameText(const QString& text);
   QString nameHint() const;
@@ -121,6 +126,7 @@ class EntityFormState : public QObject {
 
  signals:
   void changed();
+  void tagTextChanged();
   void uploadingChanged();
   // A message for a 4-second snack bar.
   void message(const QString& text);
@@ -141,12 +147,15 @@ class EntityFormState : public QObject {
   QString text(const char* key) const { return texts_.value(QLatin1String(key)).toString(); }
   std::optional<std::string> accountId() const;
   std::vector<std::string> tagList() const;
+  // Takes a typed but unconfirmed tag into the selection (as Save does); true when it added one.
+  bool takePendingTag();
   void loadTexts();
 
   std::optional<Entity> entity_;
   PhotoSource photoSource_ = PhotoSource::icon;
   NameSource nameSource_ = NameSource::custom;
   QStringList tags_;
+  QString tagText_;
   QString nameText_;
   bool uploading_ = false;
   QVariantMap texts_;

@@ -1,11 +1,38 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <vector>
+
+#include "entity/tag_chips.h"
+
 namespace meridale {
+
+// The chips of the tags section, one row per tag (roles tag, count, selected). A change updates
+// the rows in place: a chip that stays keeps its row, and with it its view, so only new chips
+// make their entrance.
+class TagChipsModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role { TagRole = Qt::UserRole + 1, CountRole, SelectedRole };
+
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  void setChips(const std::vector<TagChipEntry>& chips);
+  const std::vector<TagChipEntry>& chips() const { return rows_; }
+
+ private:
+  std::vector<TagChipEntry> rows_;
+};
 
 // The tags section's logic for its view: the chips (tag, count, selected) from the signed-in
 // account and the selection, toggling, and the field's formatting of each edit.
@@ -14,8 +41,8 @@ class TagsSectionState : public QObject {
   Q_PROPERTY(QStringList tags READ tags WRITE setTags NOTIFY chipsChanged)
   // The entity being edited ("" for a new one): its stored tags are not counted again.
   Q_PROPERTY(QString entityId READ entityId WRITE setEntityId NOTIFY chipsChanged)
-  // [{tag, count, selected}] in the order of first occurrence.
-  Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+  // The chips (tag, count, selected) in the order of first occurrence.
+  Q_PROPERTY(QAbstractItemModel* chips READ chips CONSTANT)
   Q_PROPERTY(int maxLength READ maxLength CONSTANT)
 
  public:
@@ -25,7 +52,7 @@ class TagsSectionState : public QObject {
   void setTags(const QStringList& tags);
   QString entityId() const { return entityId_; }
   void setEntityId(const QString& id);
-  QVariantList chips() const;
+  QAbstractItemModel* chips() { return &chips_; }
   int maxLength() const;
 
   // The selection after toggling `tag` (taken off when chosen, else added).
@@ -40,8 +67,11 @@ class TagsSectionState : public QObject {
   void chipsChanged();
 
  private:
+  void refresh();
+
   QStringList tags_;
   QString entityId_;
+  TagChipsModel chips_;
 };
 
 }  // namespace meridale

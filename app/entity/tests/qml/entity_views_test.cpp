@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -74,6 +75,33 @@ TEST_F(EntityViewsTest, TagsSectionTogglesBySubmitAndByChip) {
   click(testing::findItem(section, "chip_trip"));
   ASSERT_EQ(edited.size(), 2);
   EXPECT_EQ(edited[1][0].toStringList(), QStringList{});
+}
+
+TEST_F(EntityViewsTest, AChipThatStaysKeepsItsViewAndDoesNotFadeInAgain) {
+  QQuickItem* section = load("TagsSection { width: 400; tags: [\"trip\"] }");
+  ASSERT_TRUE(section);
+  QSignalSpy edited(section, SIGNAL(tagsEdited(QVariant)));
+  ASSERT_TRUE(testing::waitUntil([&] {
+    QQuickItem* chip = testing::findItem(section, "chip_trip");
+    return chip && chip->opacity() == 1;
+  }));
+  QPointer<QQuickItem> trip = testing::findItem(section, "chip_trip");
+
+  auto* field = section->property("field").value<QQuickItem*>();
+  field->forceActiveFocus();
+  for (const char c : std::string("work")) QTest::keyClick(&ui.window, c);
+  QTest::keyClick(&ui.window, Qt::Key_Return);
+  ASSERT_EQ(edited.size(), 1);
+  // The page takes the reported selection, as the add and edit pages do.
+  section->setProperty("tags", edited[0][0]);
+  testing::drainEvents();
+  QQuickItem* work = testing::findItem(section, "chip_work");
+  ASSERT_NE(work, nullptr);
+  // The new chip makes its entrance; the one that stayed is the same view, fully shown.
+  EXPECT_LT(work->opacity(), 1);
+  ASSERT_FALSE(trip.isNull());
+  EXPECT_EQ(testing::findItem(section, "chip_trip"), trip.data());
+  EXPECT_EQ(trip->opacity(), 1);
 }
 
 TEST_F(EntityViewsTest, AvatarHighlightsOnlyForOneDroppablePicture) {
