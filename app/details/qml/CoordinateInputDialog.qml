@@ -234,6 +234,26 @@ Item {
                                             + ";color:" + content.tertiary
         function chip(text) { return "<span style=\"" + chipStyle + "\">&nbsp;" + escaped(text) + "&nbsp;</span>" }
         function escaped(text) { return String(text || "").replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\n/g, "<br/>") }
+        // A plain part without the breaks or spaces around it: the breaks are the layout's.
+        function plain(text) { return escaped(String(text || "").trim()) }
+        readonly property string br: "<br/>"
+        // The steps, each on its own lines: where to search (two example searches, "or"
+        // between them), then what to paste and that the numbers are taken out of it, then two
+        // example sentences.
+        readonly property string helpText: {
+            const t = content.texts
+            return plain(t.entityCoordinatesHelpStepOne) + br
+                 + chip(t.entityCoordinatesSearchExampleOne) + br
+                 + plain(t.entityCoordinatesHelpOr) + br
+                 + chip(t.entityCoordinatesSearchExampleTwo) + br + br
+                 + plain(t.entityCoordinatesHelpStepTwo) + br
+                 + "<b><font color=\"" + content.colors.primary + "\">"
+                 + plain(t.entityCoordinatesHelpExtraction) + "</font></b>" + br + br
+                 + plain(t.entityCoordinatesHelpExample) + br
+                 + chip(t.entityCoordinatesExampleOne) + br
+                 + plain(t.entityCoordinatesHelpOrInline) + " "
+                 + chip(t.entityCoordinatesExampleTwo)
+        }
         Column {
             width: parent.width
             spacing: 16
@@ -251,18 +271,7 @@ Item {
                 color: content.colors.onSurface
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
-                text: helpDialog.escaped(content.texts.entityCoordinatesHelpStepOne)
-                      + helpDialog.chip(content.texts.entityCoordinatesSearchExampleOne)
-                      + helpDialog.escaped(content.texts.entityCoordinatesHelpOr)
-                      + helpDialog.chip(content.texts.entityCoordinatesSearchExampleTwo)
-                      + helpDialog.escaped(content.texts.entityCoordinatesHelpSpacing)
-                      + helpDialog.escaped(content.texts.entityCoordinatesHelpStepTwo)
-                      + "<b><font color=\"" + content.colors.primary + "\">"
-                      + helpDialog.escaped(content.texts.entityCoordinatesHelpExtraction) + "</font></b>"
-                      + helpDialog.escaped(content.texts.entityCoordinatesHelpExample)
-                      + helpDialog.chip(content.texts.entityCoordinatesExampleOne)
-                      + helpDialog.escaped(content.texts.entityCoordinatesHelpOrInline)
-                      + helpDialog.chip(content.texts.entityCoordinatesExampleTwo)
+                text: helpDialog.helpText
             }
             TazelTextButton {
                 objectName: "dismissButton"

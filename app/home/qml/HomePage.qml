@@ -82,7 +82,8 @@ CustomScaffold {
                 }
             }
             Item { width: 1; height: 8 }
-            Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.15) }
+            // White at 15 % over the dark theme; its light counterpart, black at 15 %, over the light.
+            Rectangle { objectName: "headerDivider"; width: parent.width; height: 1; color: Theme.dark ? Qt.rgba(1, 1, 1, 0.15) : Qt.rgba(0, 0, 0, 0.15) }
         }
 
         Item {

@@ -29,7 +29,7 @@ TextField {
         border.width: 1
         border.color: field.activeFocus
                       ? Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.5)
-                      : Qt.rgba(1, 1, 1, 0.15)
+                      : Theme.dark ? Qt.rgba(1, 1, 1, 0.15) : Qt.rgba(0, 0, 0, 0.15)
     }
     TazelIcon {
         x: 8
