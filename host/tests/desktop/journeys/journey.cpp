@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QQmlContext>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 #include <QWheelEvent>
@@ -500,10 +501,13 @@ QString Journey::shot(const QString& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const QString test = info ? QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name())
                             : QStringLiteral("journey");
+  // A step's name may hold what was typed ("America/New_York"): only safe letters in the file.
+  QString safe = name;
+  safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_+-]")), QStringLiteral("_"));
   const QString path = QStringLiteral("%1/%2_%3_%4.png")
                            .arg(shots_, test)
                            .arg(++shotCount_, 2, 10, QLatin1Char('0'))
-                           .arg(name);
+                           .arg(safe);
   window()->grabWindow().save(path);
   return path;
 }
