@@ -173,6 +173,8 @@ class ProgramRouteFacts final : public RouteFacts {
 };
 
 constexpr char kRootView[] = "qrc:/qt/qml/Meridale/RootView.qml";
+// In the box "general", which a sign-out keeps: the tray step was answered on this desktop.
+constexpr char kTrayStepAnsweredKey[] = "system_tray_step_answered";
 
 QString boxStorePath() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -593,6 +595,8 @@ void Program::installOnboardingServices() {
     auto manager = registry_.get<SystemManager>();
     co_await manager->toggleSystemTrayMode(show);
   };
+  services.trayStepAnswered = [this] { return general().getBool(kTrayStepAnsweredKey, false); };
+  services.markTrayStepAnswered = [this] { general().put(kTrayStepAnsweredKey, true); };
   services.auth = [this] { return auth_.get(); };
   OnboardingContext* context = OnboardingContext::instance();
   context->setServices(std::move(services));

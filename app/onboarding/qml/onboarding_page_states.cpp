@@ -146,6 +146,7 @@ QCoro::Task<void> SystemTrayStepState::runSetTrayMode(bool show, QPointer<QQuick
 void SystemTrayStepState::next() {
   auto store = context().store();
   if (store && store->hasUser() && store->hasAccount()) {
+    if (const auto& mark = context().services().markTrayStepAnswered) mark();
     go(QStringLiteral("/home"));
     return;
   }
@@ -187,12 +188,9 @@ void SignInPageState::report(int event, const QString& errorText, bool registeri
     case Failed:
       setSigningIn(false);
       TazelLogger::debug<SignInPageState>("Sign-in failed: " + errorText.toStdString());
-      // Every failure is shown, in the words of what the user was doing.
-      if (registering) {
+      // The form's error line says why; a failed registration also says what failed.
+      if (registering)
         showSnack(context().catalogue().authRegisterAccountErrorWithReason(errorText));
-      } else {
-        showSnack(errorText);
-      }
       return;
     case SigningIn:
     case SigningUp:
@@ -235,6 +233,9 @@ QCoro::Task<void> SignInPageState::next(bool isAnonymousLink) {
   } else if (done.linked) {
     if (mounted()) emit linked();
   } else if (done.route) {
+    // A returning user who answered the tray step on this desktop before goes straight home.
+    const auto& answered = context().services().trayStepAnswered;
+    if (*done.route == "/accessibility" && answered && answered()) done.route = "/home";
     go(QString::fromStdString(*done.route));
   }
   completing_ = false;

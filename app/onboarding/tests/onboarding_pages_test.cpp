@@ -108,7 +108,9 @@ TEST_F(OnboardingPagesTest, TrayStepSerialisesMovesAndSwitchesTheSky) {
   bool tray = false;
   int toggles = 0;
   bool failNext = false;
+  bool answered = false;
   services.trayMode = [&] { return tray; };
+  services.markTrayStepAnswered = [&] { answered = true; };
   services.toggleSystemTray = [&](bool show) -> QCoro::Task<void> {
     ++toggles;
     co_await timers->delay(std::chrono::milliseconds(300));
@@ -157,12 +159,32 @@ TEST_F(OnboardingPagesTest, TrayStepSerialisesMovesAndSwitchesTheSky) {
   EXPECT_FALSE(page.busy());
   EXPECT_TRUE(sky->accessibilityAlt());
 
-  // Next: home for a user who is set up, set-up otherwise.
+  // Next: home for a user who is set up, set-up otherwise; the step counts as answered once
+  // it leads home.
   page.next();
+  EXPECT_FALSE(answered);
   store->storedAccount = Account(Account::Fields{.id = "u"});
   store->storedUser = setupEntity(std::nullopt, "u", std::make_shared<TimezoneModel>("UTC"), {});
   page.next();
   EXPECT_EQ(routes(navigate), (QStringList{"/setup", "/home"}));
+  EXPECT_TRUE(answered);
+}
+
+// A returning, set-up user's sign-in offers the tray step until it was answered on this desktop.
+TEST_F(OnboardingPagesTest, SignInOffersTheTrayStepUntilItWasAnswered) {
+  for (const bool answered : {false, true}) {
+    store->cloud = CloudUserInfo{.uid = "u", .email = "ada@example.com", .emailVerified = true};
+    store->storedAccount = Account(Account::Fields{.id = "u"});
+    store->storedUser = setupEntity(std::nullopt, "u", std::make_shared<TimezoneModel>("UTC"), {});
+    services.trayStepAnswered = [answered] { return answered; };
+    install();
+    SignInPageState page;
+    QSignalSpy navigate(&page, &SignInPageState::navigate);
+    page.report(SignInPageState::SignedIn, {}, false);
+    timers->advance(std::chrono::seconds(1));
+    EXPECT_FALSE(page.completing());
+    EXPECT_EQ(routes(navigate), QStringList{answered ? "/home" : "/accessibility"}) << answered;
+  }
 }
 
 TEST_F(OnboardingPagesTest, TrayStepOpenedInTrayModeShowsTheMovedState) {
@@ -177,7 +199,9 @@ TEST_F(OnboardingPagesTest, TrayStepOpenedInTrayModeShowsTheMovedState) {
   page.switchSky(&alone, true);
 }
 
-TEST_F(OnboardingPagesTest, SignInFailuresAreShownInTheWordsOfWhatTheUserDid) {
+// A failed sign-in is told by the form's error line alone; a failed registration also says
+// what failed.
+TEST_F(OnboardingPagesTest, SignInFailuresAreToldOnceAndRegistrationFailuresSayWhatFailed) {
   SignInPageState page;
   QSignalSpy snack(&page, &SignInPageState::snack);
   EXPECT_FALSE(page.consent());  // consent is never assumed
@@ -186,11 +210,10 @@ TEST_F(OnboardingPagesTest, SignInFailuresAreShownInTheWordsOfWhatTheUserDid) {
   page.report(SignInPageState::Failed, "Wrong password.", false);
   page.report(SignInPageState::Failed, "Network error.", true);
   EXPECT_FALSE(page.signingIn());
-  EXPECT_EQ(routes(snack),
-            (QStringList{"Wrong password.", "Failed to register your account. Network error."}));
+  EXPECT_EQ(routes(snack), (QStringList{"Failed to register your account. Network error."}));
   // A cancelled sign-in shows nothing.
   page.report(SignInPageState::Idle, {}, false);
-  EXPECT_EQ(snack.size(), 2);
+  EXPECT_EQ(snack.size(), 1);
 }
 
 TEST_F(OnboardingPagesTest, SignInSuccessRunsNextOnceAndTakesTheTickedConsent) {

@@ -33,6 +33,10 @@ class OnboardingContext : public QObject {
     std::function<bool()> trayMode;
     // Stores the setting and moves the window.
     std::function<QCoro::Task<void>(bool show)> toggleSystemTray;
+    // Whether the tray step was answered on this desktop (kept across sign-outs), and recording
+    // that it was: a returning user's sign-in then goes home instead of offering it again.
+    std::function<bool()> trayStepAnswered;
+    std::function<void()> markTrayStepAnswered;
     // The authentication client (verification mail and polling); none before start-up.
     std::function<FirebaseAuth*()> auth;
     // Qt's timers unless given others.
