@@ -229,7 +229,9 @@ Program::~Program() {
 }
 
 bool Program::start() {
-  // First of all, so that whatever fails from here on can be reported; off without a DSN.
+  // Silent from the first line on (the tick sound starts before the core's initialisation), and
+  // whatever fails from here on can be reported; crash reporting is off without a DSN.
+  TazelLogger::init(LogMode::silent, false);
   installCrashReporting(configuredCrashReportingDsn(MERIDALE_CRASH_REPORTING_DSN_SETTING),
                         QCoreApplication::applicationVersion().toStdString());
   useAppQmlModule(engine_);

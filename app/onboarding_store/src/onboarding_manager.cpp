@@ -1,17 +1,16 @@
 #include "onboarding_store/onboarding_manager.h"
 
-#include <cstdio>
 #include <exception>
+
+#include <tazel_logger/tazel_logger.h>
 
 namespace meridale {
 
 namespace {
 
-// These two lines go to the console itself, not through the logger.
+// The program speaks through its logger only.
 void consoleLine(const char* line) {
-  std::fputs(line, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  TazelLogger::info(line);
 }
 
 }  // namespace

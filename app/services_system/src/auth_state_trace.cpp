@@ -1,5 +1,10 @@
 #include "services_system/auth_state_trace.h"
 
+#include <sstream>
+#include <string>
+
+#include <tazel_logger/tazel_logger.h>
+
 namespace meridale {
 namespace {
 
@@ -53,6 +58,13 @@ void logFirebaseAuthState(const AuthStateChange& change, std::ostream& out) {
     out << "\t\t\u21AAException: " << change.exceptionText << '\n';
   }
   out.flush();
+}
+
+void logFirebaseAuthState(const AuthStateChange& change) {
+  std::ostringstream out;
+  logFirebaseAuthState(change, out);
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) TazelLogger::info(line);
 }
 
 }  // namespace meridale

@@ -1,6 +1,6 @@
 #include "services_system/dev_mode.h"
 
-#include <iostream>
+#include <tazel_logger/tazel_logger.h>
 
 namespace meridale {
 
@@ -10,7 +10,7 @@ QProperty<bool>& appDevMode() {
 }
 
 void toggleDebugMode() {
-  std::cout << "Toggling dev mode" << std::endl;
+  TazelLogger::info("Toggling dev mode");
   appDevMode() = !appDevMode().value();
 }
 

@@ -3,10 +3,10 @@
 #include <QLoggingCategory>
 
 #include <services/detached_task.h>
+#include <tazel_logger/tazel_logger.h>
 #include <tazel_storage/tazel_storage.h>
 
 #include <chrono>
-#include <iostream>
 
 #include "services_system/events_recorder.h"
 
@@ -20,7 +20,7 @@ constexpr std::int64_t kRatingIntervalMs = 15LL * 24 * 60 * 60 * 1000;
 constexpr const char* kLastRatingKey = "last_rating_dialog_shown";
 
 void print(const std::string& label, const char* line) {
-  std::cout << '[' << label << "] " << line << std::endl;
+  TazelLogger::info("[" + label + "] " + line);
 }
 
 QCoro::Task<void> evaluate(std::vector<std::shared_ptr<EventTrigger>> triggers,

@@ -7,7 +7,6 @@
 #include <tazel_logger/tazel_logger.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace meridale {
 namespace {
@@ -82,7 +81,7 @@ void SfxService::playTick(double volume) {
   try {
     engine_->play(source, clamped);
   } catch (const std::exception& e) {
-    std::cout << "SfxService: failed to play tick: " << e.what() << std::endl;
+    TazelLogger::info(std::string("SfxService: failed to play tick: ") + e.what());
   }
 }
 

@@ -10,6 +10,8 @@
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 
+#include <tazel_logger_testing/log_recorder.h>
+
 #include "services_system/desktop_system_services.h"
 #include "services_system/event_triggers.h"
 
@@ -135,7 +137,7 @@ class TriggerTest : public EventsRecorderTest {
 
 TEST_F(TriggerTest, EditTriggerFiresAtMultiplesOfTwoAfterThreeSeconds) {
   int calls = 0;
-  testing::internal::CaptureStdout();
+  auto log = testing::LogRecorder::install();
   auto unregister = triggerOnEvents(
       {std::make_shared<MinimumEventRecordedTrigger>(services, "event_entity_edited", 2, true)},
       [&]() -> QCoro::Task<void> {
@@ -155,12 +157,12 @@ TEST_F(TriggerTest, EditTriggerFiresAtMultiplesOfTwoAfterThreeSeconds) {
   }
   unregister();
   recorder.recordEvent("event_entity_edited");
-  // Only the trigger's own lines; the logger writes to the same output.
+  // Only the trigger's own lines.
   std::string out;
-  std::istringstream lines(testing::internal::GetCapturedStdout());
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : log->messages(LogLevel::info)) {
     if (line.starts_with("[Rating Trigger] ")) out += line + "\n";
   }
+  TazelLogger::resetForTesting();
   EXPECT_THAT(callsAfter, ElementsAre(0, 1, 1, 2));
   EXPECT_EQ(out,
             "[Rating Trigger] Trigger registered.\n"

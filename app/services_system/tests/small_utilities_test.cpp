@@ -4,6 +4,8 @@
 #include <QCoroTask>
 #include <QPropertyNotifier>
 
+#include <tazel_logger_testing/log_recorder.h>
+
 #include "services_system/dev_mode.h"
 #include "services_system/haptics.h"
 #include "services_system/home_widget_service.h"
@@ -16,15 +18,14 @@ TEST(DevMode, ToggleFlipsAndNotifiesListeners) {
   const bool before = appDevMode().value();
   int notified = 0;
   auto notifier = appDevMode().addNotifier([&] { ++notified; });
-  testing::internal::CaptureStdout();
+  auto log = testing::LogRecorder::install();
   toggleDebugMode();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Toggling dev mode\n");
+  EXPECT_EQ(log->messages(LogLevel::info), std::vector<std::string>{"Toggling dev mode"});
   EXPECT_EQ(appDevMode().value(), !before);
-  testing::internal::CaptureStdout();
   makeDevModeAction().invoke(DevModeIntent{});
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(appDevMode().value(), before);
   EXPECT_EQ(notified, 2);
+  TazelLogger::resetForTesting();
 }
 
 TEST(Intents, ShareActionsOpenNothingWithoutContext) {

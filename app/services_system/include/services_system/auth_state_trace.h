@@ -34,6 +34,8 @@ struct AuthStateChange {
 
 // Writes one state change of the sign-in forms to `out`, one line per item. Phone numbers,
 // credentials and verification data never appear.
-void logFirebaseAuthState(const AuthStateChange& change, std::ostream& out = std::cout);
+void logFirebaseAuthState(const AuthStateChange& change, std::ostream& out);
+// The same lines through the logger: the program speaks through it only.
+void logFirebaseAuthState(const AuthStateChange& change);
 
 }  // namespace meridale

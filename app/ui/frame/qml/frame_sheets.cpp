@@ -4,8 +4,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-#include <cstdio>
 #include <stdexcept>
+
+#include <tazel_logger/tazel_logger.h>
 
 #include "sheets/bottom_sheet_route.h"
 #include "sheets/sheets.h"
@@ -74,21 +75,19 @@ void finish(BottomSheetRoute* route, LoadingSheetOperation* operation, FrameSche
   });
 }
 
+// The program speaks through its logger only.
 void print(const char* line) {
-  std::fputs(line, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  TazelLogger::info(line);
 }
 
 void printError(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    std::fprintf(stdout, "%s\n", e.what());
+    TazelLogger::info(e.what());
   } catch (...) {
-    std::fputs("Unknown error\n", stdout);
+    TazelLogger::info("Unknown error");
   }
-  std::fflush(stdout);
 }
 
 bool inTree(const QPointer<QQuickItem>& item) {
