@@ -35,6 +35,7 @@ Rectangle {
 
         TazelIconButton {
             id: back
+            objectName: "searchBackButton"
             anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
             themeMode: view.mode
             icon: "arrow_back"
