@@ -186,6 +186,16 @@ TEST(CoordinateValidatorTest, TheHelpSentencesGiveTheirNumbers) {
   EXPECT_FALSE(parseCoordinates(u"90.5, 10"_qs));
 }
 
+// The field's placeholder shows what may be typed: the validator takes it as it stands, in
+// every locale.
+TEST(CoordinateValidatorTest, TheFieldsPlaceholderIsValid) {
+  for (const char* locale : {"en", "de", "ja", "ar", "hi"}) {
+    const QString hint = lookupAppLocalizations(AppLocale(locale)).entityCoordinatesHint();
+    EXPECT_FALSE(hint.isEmpty()) << locale;
+    EXPECT_EQ(validateCoordinates(hint), std::nullopt) << locale << ": " << hint.toStdString();
+  }
+}
+
 TEST(CoordinateValidatorTest, MessagesAsTheFieldShowsThem) {
   const AppNumberFormat latin("en-US", NumberingSystem::latin);
   const AppNumberFormat arabic("ar", NumberingSystem::arabicIndic);
