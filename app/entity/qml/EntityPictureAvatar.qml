@@ -17,11 +17,13 @@ Item {
     implicitHeight: 48
 
     readonly property bool hasColor: avatar.formState !== null && avatar.formState.avatarHasColor
-    // Without a colour the disc is on-surface with the camera at half of it: made for the dark
-    // theme. Over the light theme, where on-surface is near black, a light on-surface tint
-    // keeps the camera visible.
-    readonly property color plain: Theme.dark ? avatar.colors.onSurface
-                                              : Qt.rgba(avatar.colors.onSurface.r, avatar.colors.onSurface.g, avatar.colors.onSurface.b, 0.12)
+    // The colours it is drawn in are a dark theme's (a page may show another theme than the
+    // one in effect).
+    readonly property bool darkTheme: avatar.colors.surface.hslLightness < 0.5
+    // Without a colour, on-surface over on-surface would hide the camera (a black disc over the
+    // light theme, a blank white one over the dark): a light on-surface tint for the disc and
+    // the camera at 60 % of on-surface keep it visible in both.
+    readonly property color plain: Qt.rgba(avatar.colors.onSurface.r, avatar.colors.onSurface.g, avatar.colors.onSurface.b, 0.12)
 
     Rectangle {
         objectName: "disc"
@@ -48,7 +50,7 @@ Item {
         name: avatar.formState ? avatar.formState.avatarIcon : "photo_camera"
         size: 20
         color: avatar.formState && avatar.formState.avatarIconColor !== undefined ? avatar.formState.avatarIconColor
-               : Qt.rgba(avatar.colors.onSurface.r, avatar.colors.onSurface.g, avatar.colors.onSurface.b, Theme.dark ? 0.5 : 0.6)
+               : Qt.rgba(avatar.colors.onSurface.r, avatar.colors.onSurface.g, avatar.colors.onSurface.b, 0.6)
     }
     Rectangle {
         objectName: "dragOverlay"
@@ -58,7 +60,7 @@ Item {
         visible: avatar.dragging
         color: Qt.rgba(0, 0, 0, 0.8)
         // On black: the dark theme's on-secondary-container is light, the light theme's is not.
-        TazelIcon { anchors.centerIn: parent; name: "upload"; size: 20; color: Theme.dark ? avatar.colors.onSecondaryContainer : Theme.darkColors.onSecondaryContainer }
+        TazelIcon { anchors.centerIn: parent; name: "upload"; size: 20; color: avatar.darkTheme ? avatar.colors.onSecondaryContainer : Theme.darkColors.onSecondaryContainer }
     }
     MouseArea {
         anchors.fill: parent
