@@ -10,6 +10,19 @@ if(MOLD_PROGRAM AND NOT MSVC)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# The test build (Debug) keeps each object's debug information in a .dwo file beside it instead
+# of copying all of it into every program and library that links the object: the application
+# module's debug information is then on disk once, not once per test program, and the links are
+# several times faster. gdb reads the .dwo files from the build folder; mold gives each program an
+# index of them in place of the name tables the compiler writes for it.
+option(MERIDALE_SPLIT_DEBUG_INFO "Keep debug information in .dwo files (Debug builds)" ON)
+if(MERIDALE_SPLIT_DEBUG_INFO AND NOT MSVC AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options(-gsplit-dwarf)
+  if(MOLD_PROGRAM)
+    add_link_options(-Wl,--gdb-index)
+  endif()
+endif()
+
 # One interface target carries the flags, each asked of the compiler first, so GCC, Clang and
 # MSVC each get only what they understand. Every target made after this links it.
 include(CheckCXXCompilerFlag)
