@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <account/account_data_eraser.h>
 #include <account/account_deletion.h>
 #include <box_store/box_store.h>
+#include <firebase/auth_exception.h>
 #include <firebase/firebase_auth.h>
 #include <firebase/firebase_storage.h>
 #include <firebase/session_store.h>
@@ -96,7 +99,8 @@ struct RecordingSteps final : SignOutSteps {
 struct CloudUser {
   explicit CloudUser(const FirebaseOptions& options, const std::string& email)
       : email(email),
-        auth(std::make_unique<FirebaseAuth>(options, std::make_shared<MemorySessionStore>())),
+        store(std::make_shared<MemorySessionStore>()),
+        auth(std::make_unique<FirebaseAuth>(options, store)),
         firestore(std::make_unique<FirebaseFirestore>(options, auth.get())),
         storage(std::make_unique<FirebaseStorage>(options, auth.get())) {
     runTaskFor(auth->createUserWithEmailAndPassword(email, "secret1"), kServer);
@@ -114,6 +118,8 @@ struct CloudUser {
 
   std::string email;
   std::string uid;
+  // The kept session, as the keychain keeps it across a restart.
+  std::shared_ptr<MemorySessionStore> store;
   std::unique_ptr<FirebaseAuth> auth;
   std::unique_ptr<FirebaseFirestore> firestore;
   std::unique_ptr<FirebaseStorage> storage;
@@ -162,22 +168,30 @@ class AccountDeletionEmulatorTest : public ::testing::Test {
   }
   Json read(const std::string& path) { return runTaskFor(owner->doc(path).get(), kServer).data; }
 
-  // The deletion as the account page runs it, over alice's clients and the given storage.
+  // The deletion as the program runs it, over alice's clients and the given storage.
   AccountDeletion::Steps deletionSteps(FirebaseStorage* storage) {
     AccountDeletion::Steps s;
     s.uid = [this]() -> std::optional<std::string> {
       if (!alice->auth->currentUser()) return std::nullopt;
       return alice->auth->currentUser()->uid;
     };
-    s.signInIsRecent = [this]() -> QCoro::Task<bool> {
-      auto read = alice->auth->getIdToken();
+    s.signInIsFresh = [this]() -> QCoro::Task<bool> {
+      auto read = alice->auth->getIdToken(true);
       const std::string token = co_await std::move(read);
-      co_return signInIsRecent(token, Clock::system().now());
+      co_return signInIsFresh(token);
     };
+    // The user types the password again, or closes the dialog.
     s.reauthenticate = [this]() -> QCoro::Task<bool> {
       ++reauthentications;
-      co_return false;
+      if (!signsInAgain) co_return false;
+      auto again = alice->auth->reauthenticateWithCredential(
+          EmailAuthProvider::credential(alice->email, "secret1"));
+      co_await std::move(again);
+      co_return true;
     };
+    s.pendingUid = [this] { return pending; };
+    s.markPending = [this](std::string uid) { pending = uid; };
+    s.clearPending = [this] { pending.reset(); };
     s.signOut = [this](SignOut::Request request) -> QCoro::Task<SignOut::Outcome> {
       auto run = signOut.signOut(std::move(request));
       co_return co_await std::move(run);
@@ -187,13 +201,69 @@ class AccountDeletionEmulatorTest : public ::testing::Test {
       auto erase = eraser.erase(uid);
       co_await std::move(erase);
     };
+    s.releasePushTokens = [](std::string) -> QCoro::Task<void> { co_return; };
     s.deleteUser = [this]() -> QCoro::Task<void> {
+      if (!userDeletionRefusals.empty()) {
+        const std::string code = userDeletionRefusals.front();
+        userDeletionRefusals.erase(userDeletionRefusals.begin());
+        throw AuthException(code, "refused by the test");
+      }
       auto deletion = alice->auth->deleteUser();
       co_await std::move(deletion);
     };
+    s.signOutLocally = [this]() -> QCoro::Task<void> {
+      auto signingOut = alice->auth->signOut();
+      co_await std::move(signingOut);
+    };
     s.logAccountDeleted = [this] { ++posted; };
     s.viewMounted = [] { return true; };
+    s.retryDelays = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     return s;
+  }
+
+  // Makes the service's record of alice's last sign-in ten minutes old (its own clock).
+  void ageSignIn() {
+    const auto tenMinutesAgo = QDateTime::currentMSecsSinceEpoch() - 10 * 60 * 1000;
+    const Json body = {{"localId", a}, {"lastLoginAt", std::to_string(tenMinutesAgo)}};
+    const auto answer = testing::httpRequest(
+        "POST",
+        documents.auth().url(
+            "/identitytoolkit.googleapis.com/v1/projects/demo-meridale/accounts:update"),
+        QByteArray::fromStdString(body.dump()),
+        {{"Authorization", "Bearer owner"}, {"Content-Type", "application/json"}});
+    ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+  }
+
+  // Whether alice's sign-in user still exists: her password still signs in.
+  bool aliceCanSignIn() {
+    FirebaseAuth probe(options, std::make_shared<MemorySessionStore>());
+    try {
+      runTaskFor(probe.signInWithEmailAndPassword(alice->email, "secret1"), kServer);
+      return true;
+    } catch (const AuthException&) {
+      return false;
+    }
+  }
+
+  std::vector<std::string> alicesDocuments() {
+    return {"accounts/" + a, "onboarding/" + a, "entities/" + a, "entities/" + ownedId,
+            "reminders/r-" + a};
+  }
+  void expectAlicesDataInPlace() {
+    for (const auto& path : alicesDocuments()) EXPECT_TRUE(exists(path)) << path;
+    EXPECT_EQ(read("entities/" + sharedId)["users"], Json::array({b, a}));
+    EXPECT_EQ(bob->pictures(a).size(), 2u);
+  }
+  void expectAlicesDataErased() {
+    for (const auto& path : alicesDocuments()) EXPECT_FALSE(exists(path)) << path;
+    EXPECT_EQ(read("entities/" + sharedId)["users"], Json::array({b}));
+    EXPECT_TRUE(bob->pictures(a).empty());
+  }
+  void expectBobsDataInPlace() {
+    for (const auto& path : {"accounts/" + b, "entities/" + b, "reminders/r-" + b}) {
+      EXPECT_TRUE(exists(path)) << path;
+    }
+    EXPECT_EQ(bob->pictures(b).size(), 1u);
   }
 
   std::shared_ptr<testing::LogRecorder> log;
@@ -206,6 +276,9 @@ class AccountDeletionEmulatorTest : public ::testing::Test {
   SignOut signOut{steps};
   int posted = 0;
   int reauthentications = 0;
+  bool signsInAgain = true;
+  std::optional<std::string> pending;
+  std::vector<std::string> userDeletionRefusals;
 };
 
 TEST_F(AccountDeletionEmulatorTest, DeletesTheUsersDataPicturesAndSignInUserAndNothingOfOthers) {
@@ -213,27 +286,16 @@ TEST_F(AccountDeletionEmulatorTest, DeletesTheUsersDataPicturesAndSignInUserAndN
   EXPECT_EQ(runTaskFor(deletion.run(), kServer * 2), Outcome::deleted) << log->all();
   EXPECT_EQ(reauthentications, 0);
   EXPECT_EQ(posted, 1);
+  EXPECT_FALSE(pending);
 
-  // Alice's documents and what she owns are gone.
-  for (const auto& path : {"accounts/" + a, "onboarding/" + a, "entities/" + a,
-                           "entities/" + ownedId, "reminders/r-" + a}) {
-    EXPECT_FALSE(exists(path)) << path;
-  }
-  // Bob's entity stays, without alice; Bob's own data stays.
+  expectAlicesDataErased();
   const Json shared = read("entities/" + sharedId);
-  EXPECT_EQ(shared["users"], Json::array({b}));
   EXPECT_FALSE(shared["roles"].contains(a));
   EXPECT_EQ(shared["roles"][b], "owner");
-  for (const auto& path : {"accounts/" + b, "entities/" + b, "reminders/r-" + b}) {
-    EXPECT_TRUE(exists(path)) << path;
-  }
-  // Pictures: alice's all gone (sub-folders too), bob's kept.
-  EXPECT_TRUE(bob->pictures(a).empty());
-  EXPECT_EQ(bob->pictures(b).size(), 1u);
+  expectBobsDataInPlace();
   // The sign-in user is gone, and the teardown came after the deletion.
   EXPECT_FALSE(alice->auth->currentUser());
-  CloudUser again(options, alice->email);  // the address is free again
-  EXPECT_NE(again.uid, a);
+  EXPECT_FALSE(aliceCanSignIn());
   const auto& order = steps.log;
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order[0], "stopStore");
@@ -242,27 +304,103 @@ TEST_F(AccountDeletionEmulatorTest, DeletesTheUsersDataPicturesAndSignInUserAndN
   EXPECT_EQ(order.back(), "/welcome");
 }
 
-TEST_F(AccountDeletionEmulatorTest, AFailedDeletionLeavesTheUserSignedInWithEverythingInPlace) {
-  // A storage that cannot be reached fails the deletion before any document is touched.
-  FirebaseOptions unreachable = options;
-  unreachable.storageEmulatorHost = "127.0.0.1:" + std::to_string(testing::freeLoopbackPorts(1)[0]);
-  FirebaseStorage deadStorage(unreachable, alice->auth.get());
-  AccountDeletion deletion(deletionSteps(&deadStorage));
-  EXPECT_EQ(runTaskFor(deletion.run(), kServer * 2), Outcome::failed);
-  EXPECT_EQ(posted, 0);
+// Before the erase: the service says the sign-in is old (by its own record, whatever this
+// device's clock says). Declining the new sign-in, or a service out of reach, leaves all.
+TEST_F(AccountDeletionEmulatorTest, AFailureBeforeTheEraseLeavesEverythingInPlace) {
+  ageSignIn();
+  signsInAgain = false;
+  AccountDeletion declined(deletionSteps(alice->storage.get()));
+  EXPECT_EQ(runTaskFor(declined.run(), kServer * 2), Outcome::declined);
+  EXPECT_EQ(reauthentications, 1);
 
+  FirebaseOptions unreachable = options;
+  unreachable.authEmulatorHost = "127.0.0.1:" + std::to_string(testing::freeLoopbackPorts(1)[0]);
+  auto steps = deletionSteps(alice->storage.get());
+  steps.signInIsFresh = [&unreachable]() -> QCoro::Task<bool> {
+    FirebaseAuth elsewhere(unreachable, std::make_shared<MemorySessionStore>());
+    auto signingIn = elsewhere.signInWithEmailAndPassword("x@example.com", "secret1");
+    co_await std::move(signingIn);
+    co_return true;
+  };
+  AccountDeletion failed(std::move(steps));
+  EXPECT_EQ(runTaskFor(failed.run(), kServer * 2), Outcome::failed);
+
+  EXPECT_FALSE(pending);
+  EXPECT_EQ(posted, 0);
+  EXPECT_TRUE(this->steps.log.empty()) << "the store was never stopped";
   ASSERT_TRUE(alice->auth->currentUser());
   EXPECT_EQ(alice->auth->currentUser()->uid, a);
-  for (const auto& path : {"accounts/" + a, "onboarding/" + a, "entities/" + a,
-                           "entities/" + ownedId, "reminders/r-" + a}) {
-    EXPECT_TRUE(exists(path)) << path;
-  }
-  EXPECT_EQ(read("entities/" + sharedId)["users"], Json::array({b, a}));
-  EXPECT_EQ(bob->pictures(a).size(), 2u);
-  EXPECT_EQ(steps.log, (std::vector<std::string>{"stopStore", "resetRegistry", "reinitialize"}));
-  // The session still works: alice can read her own account.
-  EXPECT_TRUE(
-      runTaskFor(alice->firestore->doc("accounts/" + a).get(Source::server), kServer).exists);
+  EXPECT_TRUE(aliceCanSignIn());
+  expectAlicesDataInPlace();
+}
+
+TEST_F(AccountDeletionEmulatorTest, AnOldSignInIsRenewedAndTheDeletionGoesThrough) {
+  ageSignIn();
+  AccountDeletion deletion(deletionSteps(alice->storage.get()));
+  EXPECT_EQ(runTaskFor(deletion.run(), kServer * 2), Outcome::deleted) << log->all();
+  EXPECT_EQ(reauthentications, 1);
+  expectAlicesDataErased();
+  EXPECT_FALSE(aliceCanSignIn());
+}
+
+// Between the erase and the user's deletion the program stops (here: the service cannot be
+// reached for it, then the program is started again). The record survives; the next start
+// finishes the deletion with the session it kept.
+TEST_F(AccountDeletionEmulatorTest, ARestartBetweenTheEraseAndTheUsersDeletionFinishesIt) {
+  userDeletionRefusals = std::vector<std::string>(3, "network-request-failed");
+  AccountDeletion deletion(deletionSteps(alice->storage.get()));
+  EXPECT_EQ(runTaskFor(deletion.run(), kServer * 2), Outcome::unfinished);
+  EXPECT_EQ(pending, a);
+  EXPECT_EQ(posted, 0);
+  expectAlicesDataErased();
+  EXPECT_TRUE(aliceCanSignIn()) << "the account is still there";
+  EXPECT_EQ(steps.log.back(), "reinitialize");
+
+  // The next start: a new client over the kept session.
+  alice->storage.reset();
+  alice->firestore.reset();
+  alice->auth = std::make_unique<FirebaseAuth>(options, alice->store);
+  runTaskFor(alice->auth->restoreSession(), kServer);
+  alice->firestore = std::make_unique<FirebaseFirestore>(options, alice->auth.get());
+  alice->storage = std::make_unique<FirebaseStorage>(options, alice->auth.get());
+  AccountDeletion restarted(deletionSteps(alice->storage.get()));
+  EXPECT_EQ(runTaskFor(restarted.resume(a), kServer * 2), Outcome::deleted) << log->all();
+  EXPECT_FALSE(pending);
+  EXPECT_EQ(posted, 1);
+  EXPECT_FALSE(aliceCanSignIn());
+  expectAlicesDataErased();
+  expectBobsDataInPlace();
+}
+
+// The user's deletion itself refused for an old sign-in after the erase: the user signs in
+// again and it goes through; declined, the deletion stays recorded for the next start.
+TEST_F(AccountDeletionEmulatorTest, TheUsersDeletionRefusedAfterTheEraseAsksForANewSignIn) {
+  userDeletionRefusals = {"requires-recent-login"};
+  AccountDeletion deletion(deletionSteps(alice->storage.get()));
+  EXPECT_EQ(runTaskFor(deletion.run(), kServer * 2), Outcome::deleted) << log->all();
+  EXPECT_EQ(reauthentications, 1);
+  EXPECT_FALSE(aliceCanSignIn());
+  EXPECT_EQ(posted, 1);
+}
+
+TEST_F(AccountDeletionEmulatorTest, ADeclinedSignInAfterTheEraseLeavesTheDeletionForTheNextStart) {
+  userDeletionRefusals = {"requires-recent-login"};
+  signsInAgain = false;
+  AccountDeletion deletion(deletionSteps(alice->storage.get()));
+  EXPECT_EQ(runTaskFor(deletion.run(), kServer * 2), Outcome::unfinished);
+  EXPECT_EQ(pending, a);
+  expectAlicesDataErased();
+  EXPECT_TRUE(aliceCanSignIn());
+
+  // The next start cannot ask for a sign-in: the session goes and the user is told to sign in
+  // and delete again; nothing silently stays recorded.
+  userDeletionRefusals = {"requires-recent-login"};
+  AccountDeletion restarted(deletionSteps(alice->storage.get()));
+  EXPECT_EQ(runTaskFor(restarted.resume(a), kServer * 2), Outcome::needsSignIn);
+  EXPECT_FALSE(pending);
+  EXPECT_FALSE(alice->auth->currentUser());
+  EXPECT_TRUE(aliceCanSignIn());
+  expectAlicesDataErased();
 }
 
 }  // namespace

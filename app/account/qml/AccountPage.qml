@@ -278,7 +278,21 @@ Item {
                         wrapMode: Text.Wrap
                     }
                     Item { width: 1; height: 12 }
-                    TazelDeleteAccountButton { objectName: "deleteButton"; width: parent.width; fillWidth: true }
+                    TazelDeleteAccountButton {
+                        objectName: "deleteButton"
+                        width: parent.width
+                        fillWidth: true
+                        // A deletion that ends with the account in place says so.
+                        onFinished: outcome => {
+                            if (outcome === AccountContext.DeletionFailed) {
+                                deletionMessage.message = page.texts.authDeleteAccountNotDeleted || ""
+                                deletionMessage.open()
+                            } else if (outcome === AccountContext.DeletionUnfinished) {
+                                deletionMessage.message = page.texts.authDeleteAccountUnfinished || ""
+                                deletionMessage.open()
+                            }
+                        }
+                    }
                 }
 
                 Column {
@@ -339,5 +353,16 @@ Item {
         }
     }
 
-    TazelReauthenticateDialog { id: reauthDialog }
+    AccountMessageDialog {
+        id: deletionMessage
+        objectName: "deletionMessage"
+        title: page.texts.settingsAccountDeleteTitle || ""
+    }
+
+    TazelReauthenticateDialog {
+        id: reauthDialog
+        objectName: "reauthDialog"
+        forgotPasswordAction: email => AppRouter.pushTitle("/forgot-password", email,
+                                                           page.texts.settingsAccountTitle || "")
+    }
 }

@@ -157,6 +157,8 @@ void AccountContext::reloadTexts() {
       {"authDeleteAccountQuestion", t.authDeleteAccountQuestion()},
       {"authDeleteAccountWarning", t.authDeleteAccountWarning()},
       {"authDeleteAccountConfirm", t.authDeleteAccountConfirm()},
+      {"authDeleteAccountNotDeleted", t.authDeleteAccountNotDeleted()},
+      {"authDeleteAccountUnfinished", t.authDeleteAccountUnfinished()},
   };
   emit textsChanged();
   refreshUser();
@@ -231,6 +233,9 @@ QCoro::QmlTask AccountContext::deleteAccount() {
         co_return Deleted;
       case AccountDeletion::Outcome::declined:
         co_return Declined;
+      case AccountDeletion::Outcome::unfinished:
+      case AccountDeletion::Outcome::needsSignIn:
+        co_return DeletionUnfinished;
       case AccountDeletion::Outcome::failed:
         break;
     }

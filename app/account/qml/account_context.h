@@ -40,7 +40,9 @@ class AccountContext : public QObject {
  public:
   enum VerificationState { Unknown, NotVerified, Dismissed, Sending, Sent, Verified, Failed };
   Q_ENUM(VerificationState)
-  enum DeletionOutcome { Deleted, Declined, DeletionFailed };
+  // DeletionFailed: nothing changed. DeletionUnfinished: the data is erased, the account is
+  // deleted at the next start.
+  enum DeletionOutcome { Deleted, Declined, DeletionFailed, DeletionUnfinished };
   Q_ENUM(DeletionOutcome)
 
   static AccountContext* instance();

@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 
+#include <QCoroTimer>
+
 #include <box_store/box_store.h>
 #include <changelog/changelog_store.h>
 #include <core/core.h>
@@ -743,11 +745,22 @@ AccountDeletion::Steps Program::accountDeletionSteps() {
     if (!self || !self->auth_ || !self->auth_->currentUser()) return std::nullopt;
     return self->auth_->currentUser()->uid;
   };
-  steps.signInIsRecent = [self]() -> QCoro::Task<bool> {
+  steps.signInIsFresh = [self]() -> QCoro::Task<bool> {
     if (!self || !self->auth_) co_return false;
-    auto reading = self->auth_->getIdToken();
+    // A token issued now carries the service's own time beside the sign-in's.
+    auto reading = self->auth_->getIdToken(/*forceRefresh=*/true);
     const std::string token = co_await std::move(reading);
-    co_return signInIsRecent(token, Clock::system().now());
+    co_return signInIsFresh(token);
+  };
+  steps.pendingUid = [self]() -> std::optional<std::string> {
+    if (!self || !self->boxes_) return std::nullopt;
+    return self->general().getString(kPendingAccountDeletionKey);
+  };
+  steps.markPending = [self](std::string uid) {
+    if (self && self->boxes_) self->general().put(kPendingAccountDeletionKey, uid);
+  };
+  steps.clearPending = [self] {
+    if (self && self->boxes_) self->general().remove(kPendingAccountDeletionKey);
   };
   steps.signOut = [self](SignOut::Request request) -> QCoro::Task<SignOut::Outcome> {
     if (!self) co_return SignOut::Outcome::failed;
@@ -760,15 +773,57 @@ AccountDeletion::Steps Program::accountDeletionSteps() {
     auto erasing = eraser.erase(std::move(uid));
     co_await std::move(erasing);
   };
+  steps.releasePushTokens = [self](std::string uid) -> QCoro::Task<void> {
+    if (self) co_await self->resetNotifications(std::move(uid));
+  };
   steps.deleteUser = [self]() -> QCoro::Task<void> {
     if (!self || !self->auth_) throw std::runtime_error("No authentication client.");
     auto deleting = self->auth_->deleteUser();
     co_await std::move(deleting);
   };
+  steps.signOutLocally = [self]() -> QCoro::Task<void> {
+    if (self) co_await self->cloudSignOut();
+  };
   steps.logAccountDeleted = [] {
     detachTask(std::weak_ptr<int>(), "account_deleted", StatService::logAccountDeleted());
   };
+  steps.wait = [](std::chrono::milliseconds delay) -> QCoro::Task<void> {
+    co_await QCoro::sleepFor(delay);
+  };
   return steps;
+}
+
+QCoro::Task<void> Program::finishAccountDeletion(bool reinitialize) {
+  const std::optional<std::string> pending = general().getString(kPendingAccountDeletionKey);
+  if (!pending) co_return;
+  QPointer<Program> self(this);
+  // The session may still be on its way from the keychain.
+  if (!auth_->currentUser()) co_await auth_->restoreSession();
+  if (!self) co_return;
+  const auto& user = auth_->currentUser();
+  if (!user || user->uid != *pending) {
+    TazelLogger::warning("A begun account deletion waits for its user to be signed in.");
+    co_return;
+  }
+  const AppLocalizations texts = lookupAppLocalizationsFor(
+      settings() ? LocaleController::persistedLocale(*settings()) : std::optional<AppLocale>());
+  // Right after a run that could not finish it: no store for that user, the next start tries.
+  if (reinitialize)
+    throw AccountDeletionUnfinished(texts.authDeleteAccountUnfinished().toStdString());
+  AccountDeletion deletion(accountDeletionSteps());
+  auto resuming = deletion.resume(*pending);
+  const AccountDeletion::Outcome outcome = co_await std::move(resuming);
+  if (!self) co_return;
+  if (outcome == AccountDeletion::Outcome::deleted) {
+    // Nothing of the user stays on this device either; the start goes on to the welcome page.
+    forgetUid();
+    clearStorage();
+    if (Box* box = settings()) clearPreferencesKeepingWindowGeometry(*box);
+    co_return;
+  }
+  throw AccountDeletionUnfinished(outcome == AccountDeletion::Outcome::needsSignIn
+                                      ? texts.authDeleteAccountSignInAgain().toStdString()
+                                      : texts.authDeleteAccountUnfinished().toStdString());
 }
 
 void Program::initializeHostedDatabase() {
@@ -1112,7 +1167,17 @@ QCoro::Task<void> Program::resetUsageEvents() {
 }
 
 QCoro::Task<void> Program::reinitialize() {
-  co_await startup_.initApp(true);
+  std::optional<std::string> unfinishedDeletion;
+  try {
+    co_await startup_.initApp(true);
+  } catch (const AccountDeletionUnfinished& unfinished) {
+    unfinishedDeletion = unfinished.what();
+  }
+  if (unfinishedDeletion) {
+    // The user's data is erased but the account is not: nothing starts for them.
+    AppShell::instance()->setFailed(QString::fromStdString(*unfinishedDeletion));
+    co_return;
+  }
   if (router_) followShellState();
 }
 

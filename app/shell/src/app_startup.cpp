@@ -74,6 +74,8 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
   TazelLogger::info("Initializing NotificationsService...");
   co_await steps_.createNotificationsService(registry_);
 
+  co_await steps_.finishAccountDeletion(reinitialize);
+
   TazelLogger::info("Initializing AppManager...");
   QElapsedTimer stopwatch;
   stopwatch.start();

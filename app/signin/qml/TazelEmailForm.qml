@@ -20,7 +20,8 @@ Column {
     readonly property alias emailField: email
     readonly property alias passwordField: password
     readonly property alias confirmField: confirm
-    readonly property bool registering: action !== SignInKit.SignIn
+    // A re-authentication is a sign-in: one password, and the forgot-password link.
+    readonly property bool registering: action === SignInKit.SignUp || action === SignInKit.Link
     // The flow's states for the page.
     signal stateReported(int state, string errorText)
 

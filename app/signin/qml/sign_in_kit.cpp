@@ -73,6 +73,8 @@ void SignInKit::reloadTexts() {
       {"or", t.authOr()},
       {"errorDetails", t.authErrorDetails()},
       {"dismiss", t.commonDismiss()},
+      {"unknownError", l.unknownError()},
+      {"googleSignInCancelled", t.authGoogleSignInCancelled()},
   };
   if (texts == texts_) return;
   texts_ = std::move(texts);

@@ -424,13 +424,41 @@ QCoro::Task<UserCredential> FirebaseAuth::reauthenticateWithCredential(AuthCrede
                      {"returnSecureToken", true}};
     answer = co_await callIdentityToolkit(QStringLiteral("signInWithPassword"), std::move(body));
   } else {
-    answer = co_await callIdentityToolkit(QStringLiteral("signInWithIdp"), idpRequest(credential));
-    checkIdpAnswer(answer);
+    // Signing in again never makes an account: the service refuses a provider account it does
+    // not know instead of creating it.
+    Json request = idpRequest(credential);
+    request["autoCreate"] = false;
+    std::optional<AuthException> refused;
+    try {
+      answer = co_await callIdentityToolkit(QStringLiteral("signInWithIdp"), std::move(request));
+      checkIdpAnswer(answer);
+    } catch (const AuthException& error) {
+      refused = error;
+    }
+    if (refused) {
+      if (refused->code() == "user-not-found")
+        throw AuthException("user-mismatch",
+                            "The credential does not belong to the signed-in user");
+      throw *refused;
+    }
   }
   ensureAlive(self);
   // Another account's credential never replaces the session.
-  if (stringOf(answer, "localId") != uid || !user_ || user_->uid != uid)
+  if (stringOf(answer, "localId") != uid || !user_ || user_->uid != uid) {
+    // A service that does not honour the flag has just made that account: it goes again.
+    const std::string madeToken = stringOf(answer, "idToken");
+    if (answer.value("isNewUser", false) && !madeToken.empty()) {
+      Json removal = Json{{"idToken", madeToken}};
+      try {
+        co_await callIdentityToolkit(QStringLiteral("delete"), std::move(removal));
+      } catch (const AuthException& error) {
+        TazelLogger::error<FirebaseAuth>(
+            "The account made by a refused re-authentication could not be removed",
+            {.error = LogError::of(error), .method = "reauthenticateWithCredential"});
+      }
+    }
     throw AuthException("user-mismatch", "The credential does not belong to the signed-in user");
+  }
   co_return co_await adoptSignIn(std::move(answer), credential.providerId);
 }
 

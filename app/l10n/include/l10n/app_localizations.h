@@ -480,6 +480,10 @@ class AppLocalizations {
   QString authDeleteAccountQuestion() const;
   QString authDeleteAccountTitle() const;
   QString authDeleteAccountWarning() const;
+  QString authDeleteAccountNotDeleted() const;
+  QString authDeleteAccountUnfinished() const;
+  QString authDeleteAccountSignInAgain() const;
+  QString authGoogleSignInCancelled() const;
   QString authEmailFormConsent() const;
   QString authErrorDetails() const;
   QString authHelloThereOutline() const;
@@ -690,8 +694,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 661;
-  static constexpr int kSlotCount = 671;
+  static constexpr int kKeyCount = 665;
+  static constexpr int kSlotCount = 675;
 
  private:
   QString text(int slot) const;

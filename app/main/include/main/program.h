@@ -97,6 +97,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QCoro::Task<void> revealRegularWindow() override;
   QCoro::Task<void> createNotificationsService(ServiceRegistry& registry) override;
   QCoro::Task<void> createRemindersService(ServiceRegistry& registry) override;
+  QCoro::Task<void> finishAccountDeletion(bool reinitialize) override;
   QCoro::Task<void> signOut() override;
   bool hasServerConfigs() const override;
 

@@ -62,6 +62,13 @@ class StartupSteps {
   virtual QCoro::Task<void> revealRegularWindow() = 0;
   virtual QCoro::Task<void> createNotificationsService(ServiceRegistry& registry) = 0;
   virtual QCoro::Task<void> createRemindersService(ServiceRegistry& registry) = 0;
+  // Before the store starts: finishes an account deletion that an earlier run began (the data
+  // erased, the sign-in user still there), so no store ever starts for that user. Throws, with
+  // the text to show, when the deletion cannot be finished now.
+  virtual QCoro::Task<void> finishAccountDeletion(bool reinitialize) {
+    static_cast<void>(reinitialize);
+    co_return;
+  }
   // The full sign-out, without a view (the recovery sign-out).
   virtual QCoro::Task<void> signOut() = 0;
   virtual bool hasServerConfigs() const = 0;

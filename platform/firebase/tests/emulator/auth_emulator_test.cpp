@@ -209,6 +209,24 @@ TEST_F(AuthEmulatorTest, SignsInAndLinksWithAnOAuthCredential) {
   EXPECT_EQ(auth_->currentUser()->uid, uid);
 }
 
+TEST_F(AuthEmulatorTest, SigningInAgainWithAnotherGoogleAccountIsRefusedAndLeavesNoUserBehind) {
+  const auto mine = uniqueEmail();
+  const auto google = GoogleAuthProvider::credential(providerIdToken("google-" + mine, mine), "a");
+  const std::string uid = run(auth_->signInWithCredential(google)).user.uid;
+
+  const auto other = uniqueEmail();
+  const auto stranger =
+      GoogleAuthProvider::credential(providerIdToken("google-" + other, other), "a");
+  EXPECT_EQ(failureCode(auth_->reauthenticateWithCredential(stranger)), "user-mismatch");
+  EXPECT_EQ(auth_->currentUser()->uid, uid);
+  // This emulator ignores "autoCreate": the account it made on the way is gone again, so a
+  // sign-in with that Google account now makes a new one.
+  FirebaseAuth probe(auth_->options(), std::make_shared<MemorySessionStore>());
+  EXPECT_TRUE(run(probe.signInWithCredential(stranger)).isNewUser);
+
+  EXPECT_EQ(run(auth_->reauthenticateWithCredential(google)).user.uid, uid);
+}
+
 TEST_F(AuthEmulatorTest, UpdatesTheProfile) {
   run(auth_->createUserWithEmailAndPassword(uniqueEmail(), "secret-1"));
   run(auth_->updateProfile("Ada", "https://example.com/ada.png"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <test_support/run_task.h>
 #include <QHttpServer>
+#include <QHttpServerRequest>
 #include <QHttpServerResponse>
 
 namespace meridale {
@@ -41,9 +42,23 @@ class FakeIdentityService {
               {"providerUserInfo", {{{"providerId", "password"}, {"rawId", "a@example.com"}}}}}}}});
     });
     // The service wants a sign-in within the last minutes: here, a second one.
-    server_.route(base + "delete", [this] {
+    server_.route(base + "delete", [this](const QHttpServerRequest& request) {
+      const Json body = Json::parse(request.body().toStdString(), nullptr, false);
+      deletedTokens.push_back(body.value("idToken", std::string()));
+      if (body.value("idToken", std::string()) == "made-by-idp") {
+        return json({{"kind", "identitytoolkit#DeleteAccountResponse"}});
+      }
       if (signIns < 2) return refusal("CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
       return json({{"kind", "identitytoolkit#DeleteAccountResponse"}});
+    });
+    // A service that ignores "autoCreate": another Google account is made as it signs in.
+    server_.route(base + "signInWithIdp", [this](const QHttpServerRequest& request) {
+      idpBodies.push_back(Json::parse(request.body().toStdString(), nullptr, false));
+      return json({{"localId", "stranger"},
+                   {"idToken", "made-by-idp"},
+                   {"refreshToken", "made-refresh"},
+                   {"expiresIn", "3600"},
+                   {"isNewUser", true}});
     });
     server_.route(base + "signUp", [] {
       return QHttpServerResponse("text/html", "<html>oops</html>",
@@ -66,6 +81,8 @@ class FakeIdentityService {
   }
 
   int signIns = 0;
+  std::vector<Json> idpBodies;
+  std::vector<std::string> deletedTokens;
   bool refreshWorks = false;
   int refreshes = 0;
 
@@ -99,6 +116,24 @@ TEST(AuthFakeServiceTest, DeletionNeedsARecentSignIn) {
   runTask(auth.deleteUser());
   EXPECT_FALSE(auth.currentUser());
   EXPECT_FALSE(runTask(store->read()));
+}
+
+TEST(AuthFakeServiceTest, SigningInAgainWithGoogleAsksTheServiceToMakeNoAccount) {
+  FakeIdentityService service;
+  FirebaseAuth auth(service.options(), std::make_shared<MemorySessionStore>());
+  runTask(auth.signInWithEmailAndPassword("a@example.com", "secret-1"));
+
+  EXPECT_EQ(failureCode(auth.reauthenticateWithCredential(
+                GoogleAuthProvider::credential("google-id-token", "google-access-token"))),
+            "user-mismatch");
+  ASSERT_EQ(service.idpBodies.size(), 1u);
+  const Json& body = service.idpBodies.front();
+  EXPECT_EQ(body.value("autoCreate", true), false) << body.dump();
+  EXPECT_NE(body.value("postBody", std::string()).find("providerId=google.com"), std::string::npos);
+  // The account the service made all the same is removed with its own token; the session stays.
+  EXPECT_EQ(service.deletedTokens, std::vector<std::string>{"made-by-idp"});
+  ASSERT_TRUE(auth.currentUser());
+  EXPECT_EQ(auth.currentUser()->uid, "u1");
 }
 
 TEST(AuthFakeServiceTest, ARejectedRefreshEndsTheSession) {
