@@ -75,6 +75,7 @@ Window {
         DetailsPage { dark: false }
         DetailsPage { dark: true }
         AccountGalleryPage { dark: false }
+        AccountDialogsGalleryPage {}
         DemoGalleryPage { dark: false }
         DemoGalleryPage { dark: true }
         Row {
