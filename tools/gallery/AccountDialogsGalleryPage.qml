@@ -26,7 +26,9 @@ Row {
             modal: false
             dim: false
             closePolicy: Popup.NoAutoClose
-            providerError: SignInKit.texts.googleSignInCancelled || ""
+            id: reauthDialog
+            // The Google button's last sign-in was cancelled.
+            onOpened: providerError = SignInKit.texts.googleSignInCancelled || ""
             Component.onCompleted: open()
         }
     }
