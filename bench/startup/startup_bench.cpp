@@ -67,9 +67,9 @@ void seedHome(const QString& home) {
       ->addAll(entities);
   TazelStorage::close();
 
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QDir(documents).mkpath(QStringLiteral("Meridale"));
-  auto boxes = BoxStore::open(documents + QStringLiteral("/Meridale/boxes.sqlite"));
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir(data).mkpath(QStringLiteral("."));
+  auto boxes = BoxStore::open(data + QStringLiteral("/boxes.sqlite"));
   boxes->openBox("general").put("is_first_run", false);
 }
 

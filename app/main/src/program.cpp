@@ -15,6 +15,7 @@
 #include <QCoroTimer>
 
 #include <box_store/box_store.h>
+#include <box_store/box_store_files.h>
 #include <changelog/changelog_store.h>
 #include <core/core.h>
 #include <crash_reporting/crash_envelope_sender.h>
@@ -178,10 +179,32 @@ constexpr char kRootView[] = "qrc:/qt/qml/Meridale/RootView.qml";
 // In the box "general", which a sign-out keeps: the tray step was answered on this desktop.
 constexpr char kTrayStepAnsweredKey[] = "system_tray_step_answered";
 
+// The box store lives with the other stores in the application's data folder. Earlier releases
+// kept it in the folder "Meridale" of the user's documents: the first start that finds it only
+// there moves it over, whole; when it cannot be moved it is opened where it is.
 QString boxStorePath() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString path = data + QStringLiteral("/boxes.sqlite");
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QDir(documents).mkpath(QStringLiteral("Meridale"));
-  return documents + QStringLiteral("/Meridale/boxes.sqlite");
+  const QString earlier = documents + QStringLiteral("/Meridale/boxes.sqlite");
+  if (QFileInfo::exists(path) || !QFileInfo::exists(earlier)) {
+    QDir().mkpath(data);
+    return path;
+  }
+  QString error;
+  if (!moveBoxStoreFiles(earlier, path, &error)) {
+    // The program's other part (the reminders in the background) may have moved it meanwhile.
+    if (QFileInfo::exists(path)) return path;
+    TazelLogger::error(
+        "The box store could not be moved to the data folder; it stays in "
+        "the documents folder.",
+        {.error = LogError::text(error.toStdString())});
+    return earlier;
+  }
+  TazelLogger::info("The box store moved from the documents folder to the data folder.");
+  // The folder goes when nothing else is in it.
+  QDir(documents).rmdir(QStringLiteral("Meridale"));
+  return path;
 }
 
 QVariantMap shellTexts(Box* settings) {

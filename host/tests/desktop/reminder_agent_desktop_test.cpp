@@ -69,7 +69,8 @@ class ReminderAgentProgramTest : public ::testing::Test {
 
   // A notification queued by the window program, due in `in`.
   void queue(const char* title, std::chrono::milliseconds in) {
-    const QString folder = home.filePath("Documents/Meridale");
+    // The program's box store, in its data folder.
+    const QString folder = home.filePath("data/Meridale");
     QDir().mkpath(folder);
     auto boxes = BoxStore::open(folder + "/boxes.sqlite");
     const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(

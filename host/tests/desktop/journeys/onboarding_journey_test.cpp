@@ -1,7 +1,11 @@
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <iostream>
+
+#include <box_store/box_store.h>
 
 #include "journey.h"
 
@@ -175,6 +179,40 @@ TEST_F(OnboardingJourney, ANewUserRegistersVerifiesSetsUpAndReachesHomeOnce) {
   EXPECT_EQ(allOfType("HomePageWrapper").size(), 1u);
   EXPECT_FALSE(ofType("SetupPage"));
   EXPECT_FALSE(ofType("SystemTrayPage"));
+}
+
+// An earlier installation kept the box store in ~/Documents/Meridale: the first start moves it
+// to the data folder the other stores use, and every preference in it comes along.
+TEST_F(OnboardingJourney, AnEarlierInstallationsPreferencesMoveToTheDataFolder) {
+  const QString earlier = homePath() + QStringLiteral("/Documents/Meridale/boxes.sqlite");
+  const QString now = homePath() + QStringLiteral("/.local/share/Meridale/boxes.sqlite");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+  {
+    auto boxes = BoxStore::open(earlier);
+    boxes->openBox("settings").put("use_24_hour_format", true);
+    boxes->openBox("general").put("kept_from_before", "yes");
+  }
+  const JourneyUser user = reachHome();
+  ASSERT_FALSE(HasFatalFailure());
+  shot("home_24_hour");
+  // The clock in 24 hours, as set before: no AM or PM on the own card.
+  QQuickItem* mine = waitForType("MyView");
+  ASSERT_TRUE(mine);
+  EXPECT_FALSE(find(
+      [](QQuickItem* item) {
+        const QString text = item->property("text").toString();
+        return text.contains(QStringLiteral("AM")) || text.contains(QStringLiteral("PM"));
+      },
+      mine))
+      << "the own card's clock is not in 24 hours";
+  stopProgram();
+
+  EXPECT_FALSE(QFileInfo::exists(earlier));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(earlier).absolutePath())) << "the empty folder stayed";
+  ASSERT_TRUE(QFileInfo::exists(now));
+  auto boxes = BoxStore::open(now);
+  EXPECT_TRUE(boxes->openBox("settings").getBool("use_24_hour_format", false));
+  EXPECT_EQ(boxes->openBox("general").getString("kept_from_before"), "yes");
 }
 
 void OnboardingJourney::walkThroughDemo(QQuickItem* demo) {
