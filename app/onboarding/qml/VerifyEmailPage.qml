@@ -111,6 +111,7 @@ CustomScaffold {
                 width: parent.width
                 text: page.texts.onboardingResendEmail || ""
                 opacity: pageState.cooldownRunning ? 0.5 : 1
+                loading: pageState.resending
                 action: pageState.cooldownRunning ? null : () => pageState.resend()
             }
             TazelLoadingButton {

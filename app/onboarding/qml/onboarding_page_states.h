@@ -227,6 +227,7 @@ class VerifyEmailPageState : public OnboardingPageState {
   QML_ELEMENT
   Q_PROPERTY(bool verified READ verified NOTIFY changed)
   Q_PROPERTY(bool cooldownRunning READ cooldownRunning NOTIFY changed)
+  Q_PROPERTY(bool resending READ resending NOTIFY changed)
   Q_PROPERTY(QString remainingText READ remainingText NOTIFY changed)
   Q_PROPERTY(QString email READ email NOTIFY changed)
   Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
@@ -236,6 +237,7 @@ class VerifyEmailPageState : public OnboardingPageState {
   ~VerifyEmailPageState() override;
   bool verified() const { return controller_ && controller_->verified(); }
   bool cooldownRunning() const { return controller_ && controller_->cooldownRunning(); }
+  bool resending() const { return controller_ && controller_->resending(); }
   QString remainingText() const;
   QString email() const;
   bool signingOut() const { return signingOut_; }

@@ -93,8 +93,15 @@ TEST_F(VerifyEmailTest, OneMailPerCooldownAcrossPageCreationsAndResendOnlyAfterI
   EXPECT_EQ(second->remaining(), 0s);
   pass(1s);
   EXPECT_FALSE(second->cooldownRunning());
+  // The button's spinner shows while the mail is on its way, and goes with its answer.
+  std::vector<bool> resending;
+  QObject::connect(second.get(), &VerifyEmailController::changed,
+                   [&] { resending.push_back(second->resending()); });
   runTask(second->resend());
   EXPECT_EQ(mailsSent(), 2);
+  ASSERT_FALSE(resending.empty());
+  EXPECT_TRUE(resending.front());
+  EXPECT_FALSE(second->resending());
   EXPECT_EQ(second->remaining(), 120s);
 }
 

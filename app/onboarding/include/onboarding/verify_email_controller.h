@@ -53,6 +53,8 @@ class VerifyEmailController : public QObject {
 
   bool verified() const { return verified_; }
   bool cooldownRunning() const { return cooldown_ != nullptr; }
+  // A resend is on its way (the button shows its spinner).
+  bool resending() const { return resending_; }
   std::chrono::seconds remaining() const { return remaining_; }
   bool polling() const { return poll_ != nullptr; }
 
