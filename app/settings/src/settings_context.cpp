@@ -68,7 +68,13 @@ void SettingsContext::setServices(Services services) {
 }
 
 void SettingsContext::setLocaleController(LocaleController* controller) {
+  if (localeController_) disconnect(localeController_, nullptr, this, nullptr);
   localeController_ = controller;
+  // The controller stores a new choice before it takes it: the texts follow the stored key, the
+  // name of the choice follows the controller once it has taken it.
+  if (controller) {
+    connect(controller, &LocaleController::changed, this, &SettingsContext::textsChanged);
+  }
   emit textsChanged();
 }
 

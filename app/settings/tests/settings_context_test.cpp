@@ -10,6 +10,7 @@
 #include <test_support/event_loop.h>
 
 #include "box_store/box_store.h"
+#include "l10n/locale_controller.h"
 #include "settings/app_settings.h"
 #include "settings/settings_context.h"
 #include "settings/settings_keys.h"
@@ -61,6 +62,21 @@ TEST_F(SettingsContextTest, ChoosingArabicStoresItAndTurnsTheTextsRightToLeft) {
   ASSERT_TRUE(context()->selectLanguage(""));
   EXPECT_FALSE(context()->rightToLeft());
   EXPECT_FALSE(context()->languageBadge());
+}
+
+// The program's controller: the language page's row names the new choice once it is taken.
+TEST_F(SettingsContextTest, TheChosenLanguagesNameIsShownWithItsTexts) {
+  LocaleController controller(*box);
+  context()->setLocaleController(&controller);
+  QString shown;
+  const auto follow = QObject::connect(context(), &SettingsContext::textsChanged,
+                                       [&] { shown = context()->languageName(); });
+  ASSERT_TRUE(context()->selectLanguage("hi"));
+  EXPECT_EQ(shown, QString::fromUtf8("हिन्दी"));
+  ASSERT_TRUE(context()->selectLanguage(""));
+  EXPECT_EQ(shown, "System default");
+  QObject::disconnect(follow);
+  context()->setLocaleController(nullptr);
 }
 
 TEST_F(SettingsContextTest, LanguageRowsMarkTheChoiceAndSayWhenNothingMatches) {
