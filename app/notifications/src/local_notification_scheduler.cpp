@@ -94,7 +94,10 @@ QCoro::Task<void> LocalNotificationScheduler::init() {
         if (auto self = weak.lock()) self->onActivated(id);
       },
       [weak](quint32 id) {
-        if (auto self = weak.lock()) self->shown_.erase(id);
+        auto self = weak.lock();
+        if (!self || self->shown_.erase(id) > 0) return;
+        if (self->closedBeforeShown_.size() >= 64) self->closedBeforeShown_.clear();
+        self->closedBeforeShown_.insert(id);
       });
   initialised_ = true;
   if (deps_.timer) {
@@ -191,7 +194,9 @@ QCoro::Task<void> LocalNotificationScheduler::showEntry(ScheduledNotification en
   if (entry.body) notification.body = QString::fromStdString(*entry.body);
   try {
     const quint32 id = co_await deps_.notifications->show(notification);
-    if (auto self = weak.lock()) self->shown_[id] = entry.payload;
+    if (auto self = weak.lock()) {
+      if (self->closedBeforeShown_.erase(id) == 0) self->shown_[id] = entry.payload;
+    }
   } catch (const std::exception& e) {
     if (auto self = weak.lock()) {
       self->logWarning("Failed to show reminder notification",

@@ -173,6 +173,7 @@ QCoro::Task<bool> ReminderAgent::start(std::chrono::milliseconds lockWait) {
   deps.onQueueChanged = [self](bool queued) {
     if (self) self->onQueueChanged(queued);
   };
+  deps.raiseWindow = options_.startWindow;
   scheduler_ = std::make_shared<LocalNotificationScheduler>(std::move(deps));
   try {
     co_await scheduler_->init();
@@ -189,25 +190,40 @@ QCoro::Task<bool> ReminderAgent::start(std::chrono::milliseconds lockWait) {
 void ReminderAgent::windowStarted() {
   if (finished_) return;
   TazelLogger::info<ReminderAgent>("The window program shows the reminders from now on.");
-  finished_ = true;
-  scheduler_.reset();
-  lock_.release();
-  emit finished();
+  finish();
 }
 
 void ReminderAgent::onQueueChanged(bool queued) {
   if (options_.autostart) options_.autostart->update(queued);
   if (queued || finished_) return;
-  finished_ = true;
   // Later: the scheduler is still in the pass that emptied the queue.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        scheduler_.reset();
-        lock_.release();
-        emit finished();
-      },
-      Qt::QueuedConnection);
+  emptySince_ = std::chrono::steady_clock::now();
+  QMetaObject::invokeMethod(this, &ReminderAgent::finishWhenClosed, Qt::QueuedConnection);
+}
+
+void ReminderAgent::finishWhenClosed() {
+  if (finished_) return;
+  // A notification still on the screen may yet be clicked: that starts the window program.
+  const bool open = scheduler_ && scheduler_->openNotifications() > 0;
+  if (open && std::chrono::steady_clock::now() - emptySince_ < options_.openWait) {
+    if (!closedWatch_) {
+      closedWatch_ = new QTimer(this);
+      closedWatch_->setInterval(std::chrono::seconds(1));
+      connect(closedWatch_, &QTimer::timeout, this, &ReminderAgent::finishWhenClosed);
+    }
+    closedWatch_->start();
+    return;
+  }
+  finish();
+}
+
+void ReminderAgent::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (closedWatch_) closedWatch_->stop();
+  scheduler_.reset();
+  lock_.release();
+  emit finished();
 }
 
 // ---- WindowReminderDelivery
@@ -280,6 +296,18 @@ int runReminderAgent(const QString& boxStorePath) {
   options.autostart = std::make_shared<ReminderAutostart>(ReminderAutostart::defaultDirectory(),
                                                           installedProgramPath());
   options.windowRunning = windowRunning;
+  options.startWindow = [] {
+    const QString program = installedProgramPath();
+    if (program.isEmpty()) return;
+    QProcess window;
+    window.setProgram(program);
+    window.setStandardInputFile(QProcess::nullDevice());
+    window.setStandardOutputFile(QProcess::nullDevice());
+    window.setStandardErrorFile(QProcess::nullDevice());
+    if (!window.startDetached()) {
+      TazelLogger::warning<ReminderAgent>("Cannot start Meridale for the clicked reminder.");
+    }
+  };
   ReminderAgent agent(std::move(options));
   QDBusServiceWatcher watcher(QString::fromLatin1(kWindowBusName), bus,
                               QDBusServiceWatcher::WatchForRegistration);

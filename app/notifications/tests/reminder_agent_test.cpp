@@ -27,7 +27,12 @@ constexpr std::int64_t kNow = 1'800'000'000'000;
 class FakeNotifications final : public DesktopNotifications {
  public:
   std::vector<QString> shown;
-  void connect(ActivatedListener, ClosedListener) override {}
+  ActivatedListener activated;
+  ClosedListener closed;
+  void connect(ActivatedListener onActivated, ClosedListener onClosed) override {
+    activated = std::move(onActivated);
+    closed = std::move(onClosed);
+  }
   bool isAvailable() override { return true; }
   QCoro::Task<quint32> show(DesktopNotification notification) override {
     shown.push_back(notification.title);
@@ -72,6 +77,7 @@ class ReminderAgentTest : public ::testing::Test {
     options.lockPath = lockPath();
     options.autostart = autostart;
     options.windowRunning = [this] { return windowRunning; };
+    options.startWindow = [this] { ++windowStarts; };
     return std::make_unique<ReminderAgent>(std::move(options));
   }
   QString lockPath() const { return dir.filePath("delivery.lock"); }
@@ -85,6 +91,7 @@ class ReminderAgentTest : public ::testing::Test {
   std::shared_ptr<ReminderAutostart> autostart =
       std::make_shared<ReminderAutostart>(dir.filePath("autostart"), "/opt/Meridale/meridale");
   bool windowRunning = false;
+  int windowStarts = 0;
 };
 
 TEST_F(ReminderAgentTest, ShowsEachQueuedReminderOnTimeThenEndsAndRemovesItsLoginEntry) {
@@ -101,12 +108,22 @@ TEST_F(ReminderAgentTest, ShowsEachQueuedReminderOnTimeThenEndsAndRemovesItsLogi
   EXPECT_TRUE(QFile::exists(autostart->path()));
   EXPECT_EQ(finished.count(), 0);
 
+  // A click on a shown one starts the window program.
+  notifications->activated(1);
+  EXPECT_EQ(windowStarts, 1);
+
   clock.advance(std::chrono::milliseconds(60'000));
   ASSERT_TRUE(timer->fireIfDue());
-  ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return notifications->shown.size() == 2; }));
   EXPECT_EQ(notifications->shown, (std::vector<QString>{"Call a", "Call b"}));
   EXPECT_FALSE(QFile::exists(autostart->path()));
   EXPECT_EQ(queue->size(), 0u);
+  // Nothing left to show; it stays while its notifications are on the screen, for their clicks.
+  notifications->closed(1);
+  testing::drainEvents();
+  EXPECT_EQ(finished.count(), 0);
+  notifications->closed(2);
+  ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
 }
 
 TEST_F(ReminderAgentTest, NeverShowsWhatTheWindowProgramShows) {

@@ -34,7 +34,11 @@ class FakeNotificationServer : public QObject {
   uint Notify(const QString&, uint, const QString&, const QString& summary, const QString&,
               const QStringList&, const QVariantMap&, int) {
     shown.push_back(summary);
-    return static_cast<uint>(shown.size());
+    const uint id = static_cast<uint>(shown.size());
+    // Seen and dismissed by the user a moment later.
+    QMetaObject::invokeMethod(
+        this, [this, id] { emit NotificationClosed(id, 2); }, Qt::QueuedConnection);
+    return id;
   }
   void CloseNotification(uint) {}
   QStringList GetCapabilities() { return {"actions", "body"}; }

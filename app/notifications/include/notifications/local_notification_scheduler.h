@@ -112,6 +112,8 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
 
   // Shows every queued notification that is due and aims the timer at the next one.
   QCoro::Task<void> deliverDue();
+  // Shown notifications still on the screen (neither clicked away nor closed).
+  std::size_t openNotifications() const { return shown_.size(); }
 
  private:
   QCoro::Task<void> deliverPass();
@@ -126,6 +128,9 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
   bool deliverAgain_ = false;
   // Shown notifications by the service's id: their payloads, for clicks.
   std::map<quint32, std::string> shown_;
+  // Closes heard before the service's answer to the show: the service tells every client of
+  // every close, so only the latest few are kept.
+  std::set<quint32> closedBeforeShown_;
   struct TapEntry {
     TapListener listener;
     bool active = true;

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -71,8 +72,10 @@ class ReminderAutostart {
 };
 
 // The background part of the program: while the window program is not running it shows the
-// queued reminder notifications on time through the desktop's notification service, and it
-// ends when none are left or when the window program starts (which takes the delivery over).
+// queued reminder notifications on time through the desktop's notification service. A click on
+// one starts the window program. It ends when nothing is left to show and none of its
+// notifications is still open (at most `openWait` after the last one was shown), or when the
+// window program starts (which takes the delivery over).
 class ReminderAgent final : public QObject {
   Q_OBJECT
 
@@ -86,6 +89,9 @@ class ReminderAgent final : public QObject {
     std::shared_ptr<ReminderAutostart> autostart;
     // Whether the window program runs now.
     std::function<bool()> windowRunning;
+    // Starts the window program (a click on a notification); none: a click does nothing.
+    std::function<void()> startWindow;
+    std::chrono::milliseconds openWait{std::chrono::minutes(10)};
   };
 
   explicit ReminderAgent(Options options, QObject* parent = nullptr);
@@ -104,8 +110,12 @@ class ReminderAgent final : public QObject {
 
  private:
   void onQueueChanged(bool queued);
+  void finishWhenClosed();
+  void finish();
 
   Options options_;
+  QTimer* closedWatch_ = nullptr;
+  std::chrono::steady_clock::time_point emptySince_;
   ReminderDeliveryLock lock_;
   std::shared_ptr<LocalNotificationScheduler> scheduler_;
   bool finished_ = false;
