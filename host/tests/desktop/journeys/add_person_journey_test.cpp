@@ -47,7 +47,8 @@ Json AddPersonJourney::addPerson(const QString& query, const QString& title, con
   return {};
 }
 
-// Places are found by the place-search front, without accents and despite a typo.
+// Places are found by the place-search front, without accents, despite a typo and by their
+// coordinates.
 TEST_F(AddPersonJourney, APersonIsAddedByAPlaceFoundOnline) {
   reachHome();
   ASSERT_FALSE(HasFatalFailure());
@@ -58,6 +59,10 @@ TEST_F(AddPersonJourney, APersonIsAddedByAPlaceFoundOnline) {
   const Json berlin =
       addPerson(QStringLiteral("Berlni"), QStringLiteral("Berlin"), QStringLiteral("Jonas"));
   EXPECT_NE(berlin.dump().find("Europe/Berlin"), std::string::npos) << berlin.dump();
+  ASSERT_FALSE(HasFailure());
+  const Json lisbon = addPerson(QStringLiteral("38.7223, -9.1393"), QStringLiteral("Lisbon"),
+                                QStringLiteral("Rui"));
+  EXPECT_NE(lisbon.dump().find("Europe/Lisbon"), std::string::npos) << lisbon.dump();
 }
 
 // Zones, offsets and countries are found without the place search.
