@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QStyleHints>
+#include <QTimerEvent>
 
 #include <box_store/box.h>
 #include <l10n/app_localizations.h>
@@ -479,6 +480,7 @@ void SunlightSliderItem::mousePressEvent(QMouseEvent* event) {
     return;
   }
   pressPosition_ = event->position();
+  holdTimer_.start(QGuiApplication::styleHints()->mousePressAndHoldInterval(), this);
   event->accept();
 }
 
@@ -488,6 +490,7 @@ void SunlightSliderItem::mouseMoveEvent(QMouseEvent* event) {
   if (!control_.dragging()) {
     const double distance = std::abs(position.x() - pressPosition_->x());
     if (distance < QGuiApplication::styleHints()->startDragDistance()) return;
+    holdTimer_.stop();
     // A horizontal drag: keep it from a surrounding list.
     setKeepMouseGrab(true);
     control_.startInteraction(pressPosition_->x());
@@ -498,15 +501,20 @@ void SunlightSliderItem::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SunlightSliderItem::mouseReleaseEvent(QMouseEvent*) {
+  holdTimer_.stop();
+  const std::optional<QPointF> pressed = pressPosition_;
   pressPosition_.reset();
   setKeepMouseGrab(false);
   if (control_.dragging()) {
     control_.endInteraction();
     emit stateChanged();
+  } else if (pressed) {
+    emit clicked(pressed->x(), pressed->y());
   }
 }
 
 void SunlightSliderItem::mouseUngrabEvent() {
+  holdTimer_.stop();
   pressPosition_.reset();
   if (control_.dragging()) {
     control_.endInteraction();
@@ -519,7 +527,23 @@ void SunlightSliderItem::mouseDoubleClickEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
+  // The release that follows is the double tap's, not a click.
+  pressPosition_.reset();
+  holdTimer_.stop();
   reset();
+}
+
+void SunlightSliderItem::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != holdTimer_.timerId()) {
+    QQuickItem::timerEvent(event);
+    return;
+  }
+  holdTimer_.stop();
+  if (!pressPosition_ || control_.dragging()) return;
+  const QPointF at = *pressPosition_;
+  // Held, not dragged: what follows this press moves nothing.
+  pressPosition_.reset();
+  emit pressAndHold(at.x(), at.y());
 }
 
 void SunlightSliderItem::reset() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
+#include <QBasicTimer>
 #include <QPointer>
 #include <QQmlListProperty>
 #include <QQuickItem>
@@ -163,6 +164,12 @@ class SunlightSliderItem : public QQuickItem {
   void changeStarted(double value);
   // At the end of an interaction; null after a reset.
   void changeEnded(QVariant value);
+  // A press held still for the platform's press-and-hold time (the card opens its context menu
+  // there); the press then drags nothing.
+  void pressAndHold(double x, double y);
+  // A press let go where it began, neither dragged nor held: the card hands it to what lies
+  // over the slider there (the header's name or clock).
+  void clicked(double x, double y);
 
  protected:
   void componentComplete() override;
@@ -175,6 +182,7 @@ class SunlightSliderItem : public QQuickItem {
   void keyPressEvent(QKeyEvent* event) override;
   void hoverEnterEvent(QHoverEvent* event) override;
   void hoverLeaveEvent(QHoverEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
   static QVariant toVariant(const std::optional<double>& value);
@@ -215,6 +223,7 @@ class SunlightSliderItem : public QQuickItem {
   QMetaObject::Connection settingsConnection_;
   QMetaObject::Connection themeConnection_;
   std::optional<QPointF> pressPosition_;
+  QBasicTimer holdTimer_;
 };
 
 }  // namespace meridale

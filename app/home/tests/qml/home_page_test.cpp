@@ -10,6 +10,7 @@
 #include <home/home_defaults.h>
 #include <services/app_manager_state.h>
 #include <services_system/stat_service.h>
+#include <views/time_controls.h>
 
 #include "fake_stats_endpoint.h"
 #include "qml_testing/qml_window.h"
@@ -224,6 +225,57 @@ TEST_F(HomePageTest, DraggingTheThirdRowAboveTheFirstStoresThatOrder) {
   EXPECT_EQ(std::vector<std::string>(orders[0].begin(), orders[0].begin() + 3),
             (std::vector<std::string>{"c", "a", "b"}));
   EXPECT_EQ(store->entities()[0].id(), "c");
+}
+
+// A list card's slider drags like the user's own card's: every card follows the pinned
+// instant. The card's menu lies under its controls and opens on a long press or a secondary
+// click elsewhere on the card, and on a press held still on the slider.
+TEST_F(HomePageTest, AListCardsSliderScrubsEveryCardAndItsMenuOpensAroundIt) {
+  load();
+  QQuickItem* list = find("homeList");
+  QQuickItem* row = rowAt(list, 1);
+  ASSERT_NE(row, nullptr);
+  QQuickItem* card = row->property("card").value<QQuickItem*>();
+  QQuickItem* slider = card->property("slider").value<QQuickItem*>();
+  auto* timeControls = wrapper->property("timeControls").value<TimeControlsStore*>();
+  ASSERT_TRUE(slider && timeControls);
+  QQuickItem* other = rowAt(list, 0)->property("card").value<QQuickItem*>();
+  const QString before =
+      other->property("cardState").value<QObject*>()->property("shownFraction").toString();
+
+  const QPoint from = centre(slider);
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, from);
+  for (int i = 1; i <= 10; ++i) {
+    QTest::mouseMove(&ui.window, from + QPoint(8 * i, 0));
+    animations.step(16);
+  }
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, from + QPoint(80, 0));
+  animations.step(100);
+  EXPECT_TRUE(timeControls->isCustom());
+  EXPECT_TRUE(slider->property("value").isValid());
+  EXPECT_NE(other->property("cardState").value<QObject*>()->property("shownFraction").toString(),
+            before);
+
+  QObject* menu = card->findChild<QObject*>("contextMenuHook")->property("item").value<QObject*>();
+  ASSERT_NE(menu, nullptr);
+  auto* popup = menu->property("popup").value<QObject*>();
+  const auto opened = [&] { return popup->property("opened").toBool(); };
+  const auto close = [&] {
+    QMetaObject::invokeMethod(popup, "close");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000));
+  };
+  // A secondary click on the slider, a long press on the header, a press held on the slider.
+  QTest::mouseClick(&ui.window, Qt::RightButton, {}, centre(slider));
+  EXPECT_TRUE(QTest::qWaitFor(opened, 10000));
+  close();
+  QQuickItem* header = card->property("header").value<QQuickItem*>();
+  const QPoint title = header->mapToScene(QPointF(60, 20)).toPoint();
+  for (const QPoint at : {title, centre(slider)}) {
+    QTest::mousePress(&ui.window, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor(opened, 10000)) << at.x() << "," << at.y();
+    QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, at);
+    close();
+  }
 }
 
 TEST_F(HomePageTest, SearchFindsTagsAndOffersToAddWhenNothingMatches) {

@@ -81,6 +81,17 @@ Item {
         }
     }
 
+    // Under the body: the slider and the header keep their presses, the menu takes the rest.
+    Loader {
+        id: contextMenuHook
+        objectName: "contextMenuHook"
+        anchors.fill: body
+        active: card.enableContextMenu
+        // By address: the menu's preview holds a card, which must not hold the menu's type.
+        source: "EntityCardContextMenu.qml"
+        onLoaded: item.cardItem = card
+    }
+
     Item {
         id: body
         x: cardState.outerLeft
@@ -131,6 +142,17 @@ Item {
                 cardState.slideEnded(value)
                 if (card.sliderSlid) card.sliderSlid()
             }
+            // A click on the slider under the name or the clock is theirs.
+            onClicked: (x, y) => {
+                const at = slider.mapToItem(header, x, y)
+                header.tapAt(at.x, at.y)
+            }
+            // The slider keeps a press for itself; held still, it opens the card's menu.
+            onPressAndHold: (x, y) => {
+                if (!contextMenuHook.item) return
+                const at = slider.mapToItem(contextMenuHook.item, x, y)
+                contextMenuHook.item.openAt(at.x, at.y)
+            }
         }
 
         EntityCardHeader {
@@ -142,20 +164,13 @@ Item {
             hideTimeDifference: card.hideTimeDifference
             hideTitle: card.hideTitle
             readOnly: card.readOnly
+            // A read-only slider takes no press: the header keeps its whole area then.
+            tapBottom: slider.interactive ? slider.y : height
             dark: card.dark
             skyDark: sky.dark
             onViewDetailsTapped: if (card.viewDetails) card.viewDetails()
             onClockTapped: card.pickTime()
         }
-    }
-
-    Loader {
-        objectName: "contextMenuHook"
-        anchors.fill: body
-        active: card.enableContextMenu
-        // By address: the menu's preview holds a card, which must not hold the menu's type.
-        source: "EntityCardContextMenu.qml"
-        onLoaded: item.cardItem = card
     }
 
     // Last: a state's bindings are set before those of the views made before it, so every view

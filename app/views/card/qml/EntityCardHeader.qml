@@ -17,8 +17,27 @@ Item {
     readonly property var colors: dark || skyDark ? Theme.darkColors : Theme.lightColors
     readonly property bool interactive: !readOnly
     readonly property alias clock: clock
+    // Where the card's slider begins, in the header's coordinates: the name's and the clock's
+    // taps stop there, so a press on the slider drags it; the card hands the slider's clicks
+    // back through tapAt.
+    property real tapBottom: height
     signal viewDetailsTapped()
     signal clockTapped()
+
+    // A click the slider let through at (x, y): the name's or the clock's tap when it lies on
+    // one. True when it did.
+    function tapAt(x, y) {
+        if (!header.interactive) return false
+        if (nameArea.visible && nameArea.contains(nameArea.mapFromItem(header, x, y))) {
+            header.viewDetailsTapped()
+            return true
+        }
+        if (!header.trailing && clockArea.contains(clockArea.mapFromItem(header, x, y))) {
+            header.clockTapped()
+            return true
+        }
+        return false
+    }
 
     readonly property color onSurface: colors.onSurface
     implicitHeight: Math.max(hideTitle ? 0 : nameArea.y + nameArea.height,
@@ -88,9 +107,13 @@ Item {
                 }
             }
         }
-        TapHandler {
-            enabled: header.interactive
-            onTapped: header.viewDetailsTapped()
+        Item {
+            width: parent.width
+            height: Math.max(0, Math.min(parent.height, header.tapBottom - parent.y))
+            TapHandler {
+                enabled: header.interactive
+                onTapped: header.viewDetailsTapped()
+            }
         }
     }
 
@@ -137,9 +160,13 @@ Item {
             opacity: header.trailing ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutQuart } }
         }
-        TapHandler {
-            enabled: header.interactive && !header.trailing
-            onTapped: header.clockTapped()
+        Item {
+            width: parent.width
+            height: Math.max(0, Math.min(parent.height, header.tapBottom - parent.y))
+            TapHandler {
+                enabled: header.interactive && !header.trailing
+                onTapped: header.clockTapped()
+            }
         }
     }
 }

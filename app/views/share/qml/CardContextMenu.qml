@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Meridale
 
 // A card's context menu: a secondary click or a long press over the card opens its entries with
-// a preview beside them; a tap on the preview runs `previewAction`. Nothing opens while
-// `allowed` is false. Lies over the card and lets every other press through.
+// a preview beside them (above them in a narrow window); a tap on the preview runs
+// `previewAction`. Nothing opens while `allowed` is false. It lies under the card's content, so
+// the controls on the card (a slider, a switch, a title) keep their presses; a host whose
+// control takes the press itself opens it with `openAt` (a slider held still).
 Item {
     id: menu
     // [{text, action}], in order.
@@ -15,14 +17,35 @@ Item {
     property var colors: Theme.colors
     readonly property alias popup: popup
 
+    // Fits the preview and the entries in the window: side by side where there is room, the
+    // preview above the entries where not, the preview scaled down to what is left.
+    readonly property real margin: 8
+    readonly property real gap: 12
+    readonly property real entriesWidth: 200
+    readonly property real entriesHeight: entryColumn.implicitHeight + 8
+    property real areaWidth: 0
+    property real areaHeight: 0
+    readonly property real previewWidth: previewLoader.item ? previewLoader.item.width : 0
+    readonly property real previewHeight: previewLoader.item ? previewLoader.item.height : 0
+    readonly property bool sideBySide: areaWidth - 2 * margin >= previewWidth + gap + entriesWidth
+    readonly property real fit: {
+        if (previewWidth <= 0 || previewHeight <= 0) return 1
+        const maxWidth = sideBySide ? areaWidth - 2 * margin - gap - entriesWidth : areaWidth - 2 * margin
+        const maxHeight = sideBySide ? Math.min(480, areaHeight - 2 * margin)
+                                     : Math.min(480, areaHeight - 2 * margin - gap - entriesHeight)
+        return Math.max(0.1, Math.min(1, maxWidth / previewWidth, maxHeight / previewHeight))
+    }
+
     function openAt(x, y) {
         if (!menu.allowed || menu.entries.length === 0) return false
         const overlay = Overlay.overlay
         if (!overlay) return false
         const at = menu.mapToItem(overlay, x, y)
         popup.parent = overlay
-        popup.x = Math.max(8, Math.min(at.x, overlay.width - popup.implicitWidth - 8))
-        popup.y = Math.max(8, Math.min(at.y, overlay.height - popup.implicitHeight - 8))
+        menu.areaWidth = overlay.width
+        menu.areaHeight = overlay.height
+        popup.anchorX = at.x
+        popup.anchorY = at.y
         popup.open()
         return true
     }
@@ -48,28 +71,33 @@ Item {
         dim: true
         padding: 0
         background: Item {}
-        Row {
-            spacing: 12
+        property real anchorX: 0
+        property real anchorY: 0
+        // Where it was asked for, moved just enough to lie wholly inside the window.
+        x: Math.max(menu.margin, Math.min(anchorX, menu.areaWidth - implicitWidth - menu.margin))
+        y: Math.max(menu.margin, Math.min(anchorY, menu.areaHeight - implicitHeight - menu.margin))
+        Grid {
+            columns: menu.sideBySide ? 2 : 1
+            spacing: menu.gap
             Item {
                 id: previewBox
                 visible: previewLoader.status === Loader.Ready
-                width: previewLoader.item ? previewLoader.item.width * previewBox.fit : 0
-                height: previewLoader.item ? previewLoader.item.height * previewBox.fit : 0
-                readonly property real fit: previewLoader.item && previewLoader.item.height > 0
-                                            ? Math.min(1, 480 / previewLoader.item.height) : 1
+                width: menu.previewWidth * menu.fit
+                height: menu.previewHeight * menu.fit
                 Loader {
                     id: previewLoader
                     objectName: "contextMenuPreview"
                     active: popup.opened
                     sourceComponent: menu.preview
-                    scale: previewBox.fit
+                    scale: menu.fit
                     transformOrigin: Item.TopLeft
                 }
                 TapHandler { onTapped: menu.run(menu.previewAction) }
             }
             Rectangle {
-                width: 200
-                height: entryColumn.implicitHeight + 8
+                objectName: "contextMenuEntries"
+                width: menu.entriesWidth
+                height: menu.entriesHeight
                 radius: 12
                 color: menu.colors.surfaceContainerHigh
                 Column {

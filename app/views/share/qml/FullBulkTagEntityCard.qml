@@ -43,6 +43,30 @@ Item {
         store: card.store
     }
 
+    // Share, only for a group with at least one member; the group's passport as the preview.
+    // Under the body, so the title row and the switch keep their presses.
+    CardContextMenu {
+        id: contextMenu
+        x: body.x
+        y: body.y
+        width: body.width
+        height: body.height
+        allowed: group.memberCount > 0
+        colors: card.colors
+        entries: [{text: group.texts.entityUiShare, action: function() {
+            EntityPassportUtils.raiseIntent(card, "shareBulkTagEntity",
+                                            {tags: card.tags, entities: group.members, context: card})
+        }}]
+        preview: Component {
+            BulkEntityTagPassportCard {
+                width: 360
+                entities: group.members
+                tags: card.tags
+                viewer: card.viewer
+            }
+        }
+    }
+
     Item {
         id: body
         x: card.edge(card.margin, "left")
@@ -210,29 +234,6 @@ Item {
                 median: group.medianInstant
                 timeZone: group.zone
                 onSurface: card.colors.onSurface
-            }
-        }
-    }
-
-    // Share, only for a group with at least one member; the group's passport as the preview.
-    CardContextMenu {
-        id: contextMenu
-        x: body.x
-        y: body.y
-        width: body.width
-        height: body.height
-        allowed: group.memberCount > 0
-        colors: card.colors
-        entries: [{text: group.texts.entityUiShare, action: function() {
-            EntityPassportUtils.raiseIntent(card, "shareBulkTagEntity",
-                                            {tags: card.tags, entities: group.members, context: card})
-        }}]
-        preview: Component {
-            BulkEntityTagPassportCard {
-                width: 360
-                entities: group.members
-                tags: card.tags
-                viewer: card.viewer
             }
         }
     }

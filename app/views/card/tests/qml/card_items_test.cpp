@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -419,6 +420,40 @@ EffectiveTimeControlsProvider {
   EXPECT_EQ(root->property("details").toInt(), 0);
   card->setProperty("readOnly", false);
   QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(60, 30));
+  EXPECT_EQ(root->property("details").toInt(), 1);
+}
+
+// The name's block reaches down over the slider's top: a press there drags the slider, and a
+// click there is still the name's.
+TEST_F(CardItemsTest, WhereTheNameLiesOverTheSliderAPressDragsAndAClickOpensTheDetails) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 300
+  property int details: 0
+  id: provider
+  EntityCard {
+    objectName: "card"; width: 400; margin: 0
+    viewDetails: function() { provider.details += 1 }
+    entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+              userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+  }
+})"));
+  auto* card = find<QQuickItem>("card");
+  auto* slider = card->property("slider").value<QQuickItem*>();
+  auto* store = card->property("cardState").value<EntityCardState*>()->resolvedStore();
+  // On the avatar, inside the slider's box.
+  const QPoint overlap = slider->mapToScene(QPointF(24, 6)).toPoint();
+  auto* header = card->property("header").value<QQuickItem*>();
+  ASSERT_LT(overlap.y(), header->mapToScene(QPointF(0, header->height())).y());
+
+  QTest::mouseClick(&window, Qt::LeftButton, {}, overlap);
+  EXPECT_EQ(root->property("details").toInt(), 1);
+  EXPECT_FALSE(store->isCustom());
+
+  QTest::mousePress(&window, Qt::LeftButton, {}, overlap);
+  for (int i = 1; i <= 8; ++i) QTest::mouseMove(&window, overlap + QPoint(10 * i, 0));
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, overlap + QPoint(80, 0));
+  EXPECT_TRUE(store->isCustom());
   EXPECT_EQ(root->property("details").toInt(), 1);
 }
 

@@ -119,13 +119,12 @@ class TagGroupCardTest : public ::testing::Test {
   QQuickItem* child(const char* cardName, const char* name) {
     return findItem(card(cardName), QString::fromLatin1(name));
   }
-  // Runs the action of the segment's well, as a tap does.
+  // A click on the segment, through the window: what lies over it would take it.
   void tap(QQuickItem* segment) {
     ASSERT_NE(segment, nullptr);
-    for (QQuickItem* part : segment->childItems()) {
-      const QVariant action = part->property("action");
-      if (action.isValid() && !action.isNull()) action.value<QJSValue>().call();
-    }
+    const QPointF centre =
+        segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     QCoreApplication::processEvents();
   }
 
@@ -212,6 +211,7 @@ TEST_F(TagGroupCardTest, TheSwitchChangesEveryCardsClockButNotTheStoredChoice) {
         ->property("fixedTime")
         .toDateTime();
   };
+  ASSERT_NE(group("work")->averageInstant(), group("work")->medianInstant());
   EXPECT_EQ(clockTime("work"), group("work")->averageInstant());
   tap(child("work", "segment_median"));
   EXPECT_EQ(SettingsContext::instance()->tagClockMode(), "median");
