@@ -143,7 +143,11 @@ Item {
                     model: pickerState.dayCount
                     currentIndex: pickerState.dateIndex
                     wrap: false
-                    label: function(index) { return pickerState.dayLabel(index) }
+                    // The rows count from the day the wheel was built on: read the revision so
+                    // every row names its day again when the wheel is built around a new value.
+                    label: function(index) {
+                        return pickerState.wheelsRevision >= 0 ? pickerState.dayLabel(index) : ""
+                    }
                 }
                 Wheel {
                     id: hourWheel

@@ -457,6 +457,50 @@ EffectiveTimeControlsProvider {
   EXPECT_EQ(root->property("details").toInt(), 1);
 }
 
+// The card's clock opens the picker in a sheet, which sets its value after it is made: the date
+// wheel names the days around that value, not around 1970.
+TEST_F(CardItemsTest, ThePickerAClockOpensNamesTheDaysAroundTheCardsDate) {
+  ASSERT_TRUE(load(R"(
+Item {
+  width: 400; height: 700
+  EffectiveTimeControlsProvider {
+    anchors.fill: parent
+    EntityCard {
+      objectName: "card"; width: 400; margin: 0
+      entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+                userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+    }
+  }
+  BottomSheetHost { objectName: "host"; anchors.fill: parent }
+})",
+                   {400, 700}));
+  auto* card = find<QQuickItem>("card");
+  auto* clockItem =
+      card->property("header").value<QQuickItem*>()->property("clock").value<QQuickItem*>();
+  QTest::mouseClick(&window, Qt::LeftButton, {},
+                    clockItem->mapToScene(QPointF(clockItem->width() / 2, 10)).toPoint());
+  QQuickItem* wheel = nullptr;
+  // The sheet's views are the visual children of the host.
+  const std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* item) -> QQuickItem* {
+    if (item->objectName() == QLatin1String("dayWheel")) return item;
+    for (QQuickItem* child : item->childItems())
+      if (QQuickItem* found = search(child)) return found;
+    return nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        wheel = search(window.contentItem());
+        return wheel != nullptr && wheel->property("currentItem").value<QQuickItem*>() != nullptr;
+      },
+      10000));
+  // 12:00 UTC on 15 January 2025 is 21:00 that Wednesday in Tokyo.
+  const auto label = [&] {
+    return wheel->property("currentItem").value<QQuickItem*>()->property("text").toString();
+  };
+  QTest::qWaitFor([&] { return label() == QLatin1String("Wed, Jan 15"); }, 5000);
+  EXPECT_EQ(label(), QStringLiteral("Wed, Jan 15"));
+}
+
 class PickerTest : public CardItemsTest {
  protected:
   QQuickItem* picker() {
