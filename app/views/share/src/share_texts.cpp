@@ -24,13 +24,21 @@ constexpr double kDayMs = 86'400'000.0;
 QString placeText(const Entity& entity) {
   const LocationModel& location = *entity.userLocation();
   if (entity.displayName()) {
-    QString place = QString::fromStdString(location.name()) + QLatin1Char(' ');
+    QString place = QString::fromStdString(location.name());
     if (const auto subtitle = location.subtitle()) {
-      place += QLatin1Char('(') + QString::fromStdString(*subtitle) + QLatin1Char(')');
+      place += QStringLiteral(" (") + QString::fromStdString(*subtitle) + QLatin1Char(')');
     }
     return place;
   }
   return QString::fromStdString(location.subtitle().value_or(std::string()));
+}
+
+// "Name - Place": without a place (an unnamed entity whose location has no subtitle) the name
+// stands alone, so no blank is ever doubled or left before what follows.
+QString headerText(const Entity& entity) {
+  const QString place = placeText(entity);
+  const QString name = memberDisplayText(entity);
+  return place.isEmpty() ? name : name + QStringLiteral(" - ") + place;
 }
 
 ZonedDateTime nowIn(const Entity& entity, const Clock& clock) {
@@ -116,8 +124,8 @@ QString defaultWebAppUrl() {
 
 QString constructEntityShareMessage(const Entity& entity, const ShareTextFormat& format) {
   const ZonedDateTime now = nowIn(entity, *format.clock);
-  QString text = memberDisplayText(entity) + QStringLiteral(" - ") + placeText(entity) +
-                 QStringLiteral(" on Meridale:\n\n") + timeAndDate(now, format) + QLatin1Char('\n');
+  QString text = headerText(entity) + QStringLiteral(" on Meridale:\n\n") +
+                 timeAndDate(now, format) + QLatin1Char('\n');
   if (entity.userLocation()->hasSolarEvents()) {
     if (const auto sentence = currentlySentence(entity, now)) text += *sentence + QLatin1Char('\n');
     for (const EventBlock& block : eventBlocks(entity, now, format)) {
@@ -142,9 +150,8 @@ QString constructBulkTagEntityShareMessage(const Account& account,
   const bool withEvents = info.sortedEntities.size() <= 5;
   for (const Entity& member : info.sortedEntities) {
     const ZonedDateTime now = nowIn(member, *format.clock);
-    text += QLatin1Char('\n') + memberDisplayText(member) + QStringLiteral(" - ") +
-            placeText(member) + QStringLiteral(":\n\t") + timeAndDate(now, format) +
-            QLatin1Char('\n');
+    text += QLatin1Char('\n') + headerText(member) + QStringLiteral(":\n\t") +
+            timeAndDate(now, format) + QLatin1Char('\n');
     if (withEvents && member.userLocation()->hasSolarEvents()) {
       if (const auto sentence = currentlySentence(member, now)) {
         text += QLatin1Char('\t') + *sentence + QLatin1Char('\n');

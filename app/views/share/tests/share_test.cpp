@@ -225,14 +225,14 @@ TEST(EntityShareTextTest, AZoneOnlyPlaceHasNoSunBlocks) {
   const FakeClock clock(kWinter);
   const QString time =
       AppDateFormat("en-US", false, NumberingSystem::latin).time(LocalDateTime{2025, 1, 15, 13, 0});
-  // Named: the zone, then the blank before its (absent) subtitle.
+  // Named: the zone is its place; no blank is left for the absent subtitle.
   EXPECT_EQ(constructEntityShareMessage(entity("e1", zone("Europe/Berlin"), "Name"), format(clock)),
-            QStringLiteral("Name - Europe/Berlin  on Meridale:\n\n") + time +
+            QStringLiteral("Name - Europe/Berlin on Meridale:\n\n") + time +
                 QStringLiteral(" - Jan 15, 2025\n\n\n👉🏻 View more @ "
                                "https://app.example/entity/e1\n"));
-  // Unnamed: the zone names it and the (absent) subtitle is its place.
+  // Unnamed: the zone names it, and without a subtitle there is no place to add.
   EXPECT_TRUE(constructEntityShareMessage(entity("e2", zone("Europe/Berlin")), format(clock))
-                  .startsWith(QStringLiteral("Europe/Berlin -  on Meridale:\n\n")));
+                  .startsWith(QStringLiteral("Europe/Berlin on Meridale:\n\n")));
 }
 
 TEST(EntityShareTextTest, APlaceWithSunEventsListsAllFour) {
@@ -289,8 +289,8 @@ TEST(GroupShareTextTest, ExactTextOfASmallGroup) {
                                                format(clock)),
             QStringLiteral("#work, #family on Meridale:\n\nAverage Time: ") + at(12, 30) +
                 QStringLiteral("\nMedian Time: ") + at(12, 30) +
-                QStringLiteral("\n\nMe - Etc/UTC :\n\t") + at(12, 0) +
-                QStringLiteral("\n\nAnn - Europe/Berlin :\n\t") + at(13, 0) +
+                QStringLiteral("\n\nMe - Etc/UTC:\n\t") + at(12, 0) +
+                QStringLiteral("\n\nAnn - Europe/Berlin:\n\t") + at(13, 0) +
                 QStringLiteral("\n\t#work\n\n\n👉🏻 View more @ https://app.example/\n"));
 }
 
