@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <core/location/timezone_model.h>
 #include <services/app_manager_object.h>
@@ -98,6 +99,39 @@ TEST_F(DetailsViewsTest, AnotherEntitysPageShowsItsFactsActionsAndTheUsersCard) 
   EXPECT_TRUE(shown(findItem(page, "bottomBar")));
   EXPECT_TRUE(findItem(page, "coordinatesTile")->property("active").toBool());
   shot("details_page");
+}
+
+// In the program's default window (360 x 700) the actions scroll clear of the user's own card
+// at the bottom: each can be clicked whole.
+TEST_F(DetailsViewsTest, InTheDefaultWindowEveryActionScrollsClearOfTheBottomCard) {
+  ui.window.resize(360, 700);
+  QQuickItem* page = load("EntityDetailsPage", {{"args", argsOf(paris)}});
+  ASSERT_TRUE(page);
+  page->setSize(QSizeF(360, 700));
+  drainEvents();
+  QQuickItem* scroller = findItem(page, "detailsScroller");
+  QQuickItem* bar = findItem(page, "bottomBar");
+  ASSERT_TRUE(scroller && bar);
+  const auto centre = [](QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  };
+  for (int i = 0; i < 30; ++i) {
+    const QPointF at = centre(scroller);
+    QWheelEvent wheel(at, ui.window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // A list takes a wheel turn only after the one before it in time.
+    wheel.setTimestamp(static_cast<quint64>(1000 + 40 * i));
+    QCoreApplication::sendEvent(&ui.window, &wheel);
+    QTest::qWait(30);
+  }
+  QTest::qWait(1000);  // the wheel's flick settles
+  const double barTop = bar->mapToScene(QPointF(0, 0)).y();
+  for (const char* name : {"shareAction", "editAction", "deleteAction"}) {
+    QQuickItem* action = findItem(page, name);
+    ASSERT_TRUE(action) << name;
+    EXPECT_LE(action->mapToScene(QPointF(0, action->height())).y(), barTop) << name;
+  }
+  shot("details_page_narrow");
 }
 
 TEST_F(DetailsViewsTest, TheUsersOwnPageOnlyShares) {
