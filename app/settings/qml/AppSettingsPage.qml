@@ -26,6 +26,8 @@ Item {
             id: scroller
             anchors.fill: parent
             contentHeight: column.height + 16
+            // The last rows scroll clear of the preview card, however tall it is.
+            bottomMargin: Math.max(0, (preview.item ? preview.item.height : 0) - 180)
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
@@ -260,6 +262,8 @@ Item {
                     topWavePadding: 0
                     bottomWavePadding: 8
                     showSolarEvents: true
+                    // Flush with the bottom and side edges.
+                    margin: 0
                     borderRadius: ({topLeft: 16, topRight: 16, bottomLeft: 0, bottomRight: 0})
                     sliderSlid: function() {}
                 }

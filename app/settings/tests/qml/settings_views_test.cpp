@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QGuiApplication>
 #include <QPromise>
+#include <QWheelEvent>
 
 #include <services/app_manager_object.h>
 
@@ -169,6 +170,39 @@ TEST_F(SettingsViews, ThePreviewsResetButtonShowsWhileItsCardIsPinnedAndBringsIt
   tap(reset->property("button").value<QQuickItem*>());
   settle();
   EXPECT_FALSE(store->isCustom());
+  items.clear();
+  signedIn.stop();
+}
+
+// In the default window the preview lies flush with the bottom and sides, and the page's last
+// row scrolls clear of it.
+TEST_F(SettingsViews, TheLastRowScrollsClearOfThePreviewCard) {
+  SignedInStore signedIn;
+  ASSERT_NO_FATAL_FAILURE(signedIn.start());
+  QQuickItem* root = showPage("AppSettingsPage { anchors.fill: parent }");
+  ASSERT_TRUE(root);
+  settle();
+  QQuickItem* preview = find(root, "preview");
+  QQuickItem* card = find(root, "previewCard");
+  QQuickItem* last = find(root, "refreshWidgets");
+  ASSERT_TRUE(preview && card && last);
+  for (int i = 0; i < 40; ++i) {
+    const QPointF at(window.width() / 2.0, 200);
+    QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // A list takes a wheel turn only after the one before it in time.
+    wheel.setTimestamp(static_cast<quint64>(1000 + 40 * i));
+    QCoreApplication::sendEvent(&window, &wheel);
+    QTest::qWait(20);
+  }
+  settle();
+  // Flush: no margin at the sides or below.
+  EXPECT_EQ(card->width(), window.width());
+  EXPECT_EQ(card->property("cardState").value<QObject*>()->property("outerLeft").toDouble(), 0);
+  EXPECT_EQ(card->mapToScene(QPointF(0, card->height())).y(), window.height());
+  const double previewTop = preview->mapToScene(QPointF(0, 0)).y();
+  EXPECT_LE(last->mapToScene(QPointF(0, last->height())).y(), previewTop);
+  grab().save(QStringLiteral("settings_app_scrolled.png"));  // for people to look at
   items.clear();
   signedIn.stop();
 }
