@@ -80,8 +80,10 @@ class EntityPageViewsTest : public testing::StoreTest {
       auto* list = search->property("resultsView").value<QQuickItem*>();
       auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
       if (content == nullptr) return false;
-      for (QQuickItem* child : content->childItems())
-        if (child->isVisible() && child->property("rowKind").toString() == "result") found = child;
+      for (QQuickItem* child : content->childItems()) {
+        if (!child->isVisible() || child->property("rowKind").toString() != "result") continue;
+        if (found == nullptr || child->y() < found->y()) found = child;
+      }
       return found != nullptr;
     });
     return found;
