@@ -95,9 +95,16 @@ bool EventsRecorder::isClearedOnSignOut(const std::string& name) {
 
 bool EventsRecorder::recordEvent(const std::string& name) {
   TazelLogger::debug<EventsRecorder>("Recording event: " + name);
-  EventRecord record = getRecordFor(name).value_or(EventRecord{name, 0, std::nullopt});
+  EventRecord record{name, 0, std::nullopt};
+  try {
+    if (auto stored = getRecordFor(name)) record = std::move(*stored);
+  } catch (const DecodingError& e) {
+    // A counter that cannot be read starts again from zero; counting must never stop the
+    // program.
+    TazelLogger::warning<EventsRecorder>("Resetting unreadable event " + name + ": " + e.what());
+  }
   Json extra = record.extra ? *record.extra : Json::object();
-  return saveRecord(EventRecord{record.name, record.count + 1, std::move(extra)});
+  return saveRecord(EventRecord{name, record.count + 1, std::move(extra)});
 }
 
 std::optional<EventRecord> EventsRecorder::getRecordFor(const std::string& name) const {

@@ -89,13 +89,16 @@ TEST_F(EventsRecorderTest, ReadsStoredRecords) {
       EXPECT_EQ(recorder.getRecordFor("e")->count, *c.count) << c.stored;
     } else {
       EXPECT_THROW(recorder.getRecordFor("e"), DecodingError) << c.stored;
-      EXPECT_THROW(recorder.recordEvent("e"), DecodingError) << c.stored;
-      // The bad value is left as it was.
+      // Reading leaves the bad value as it was; counting resets it and goes on.
       EXPECT_EQ(std::get<std::string>(*preferences->get("e")), c.stored);
+      EXPECT_TRUE(recorder.recordEvent("e")) << c.stored;
+      EXPECT_EQ(*recorder.getRecordFor("e"), (EventRecord{"e", 1, Json::object()})) << c.stored;
     }
   }
   preferences->set("e", StoredValue(std::int64_t{4}));
   EXPECT_THROW(recorder.getRecordFor("e"), DecodingError);
+  EXPECT_TRUE(recorder.recordEvent("e"));
+  EXPECT_EQ(recorder.getRecordFor("e")->count, 1);
 }
 
 TEST_F(EventsRecorderTest, KeepsExtraDataWhenCounting) {
