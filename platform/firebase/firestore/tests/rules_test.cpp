@@ -127,6 +127,13 @@ Json fields(std::size_t count, Json base) {
   return base;
 }
 
+// A new entity of A's with `extra` over its id and users.
+Json newEntity(Json extra) {
+  Json data = {{"id", "{N}"}, {"users", {"{A}"}}};
+  data.update(extra);
+  return data;
+}
+
 TEST(RulesTest, EveryRuleHoldsRowByRow) {
   const std::vector<Row> rows = {
       // Nobody signed in: the search configuration only.
@@ -175,6 +182,35 @@ TEST(RulesTest, EveryRuleHoldsRowByRow) {
       {"A", Op::set, "entities/{U}", {{"id", "{U}"}, {"users", {"{A}"}}}, false},
       {"A", Op::set, "entities/{B}x", {{"id", "{B}x"}, {"users", {"{A}"}}}, true},
       {"A", Op::set, "accounts/{A}", {{"id", "{A}"}}, true},
+      // A new entity at every bound at once, then one over each bound.
+      {"A", Op::set, "entities/{N}",
+       fields(24, newEntity({{"name", chars(500)},
+                             {"photoUrl", chars(2048)},
+                             {"colorKey", chars(64)},
+                             {"iconKey", chars(64)},
+                             {"owner", chars(128)},
+                             {"users", many(50, "{A}")},
+                             {"teams", many(50)},
+                             {"associations", many(50)},
+                             {"roles", fields(50, Json::object())},
+                             {"invitations", fields(50, Json::object())},
+                             {"userLocation", fields(16, Json::object())}})),
+       true},
+      {"A", Op::set, "entities/{N}", fields(25, newEntity(Json::object())), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"name", chars(501)}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"photoUrl", chars(2049)}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"colorKey", chars(65)}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"iconKey", chars(65)}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"owner", chars(129)}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"users", many(51, "{A}")}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"teams", many(51)}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"associations", many(51)}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"roles", fields(51, Json::object())}}), false},
+      {"A", Op::set, "entities/{N}", newEntity({{"invitations", fields(51, Json::object())}}),
+       false},
+      {"A", Op::set, "entities/{N}", newEntity({{"userLocation", fields(17, Json::object())}}),
+       false},
+      {"A", Op::set, "entities/{A}", newEntity({{"id", "{A}"}, {"name", chars(501)}}), false},
       {"B", Op::remove, "entities/{B}", nullptr, true},
       {"A", Op::get, "entities/{B}", nullptr, false},
       {"A", Op::get, "entities/{S}", nullptr, true},
