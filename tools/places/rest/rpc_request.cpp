@@ -18,6 +18,11 @@ std::variant<BoundCall, RpcError> bindArguments(const RpcProcedure& procedure,
     if (!known) {
       return RpcError{400, "Unknown parameter \"" + name + "\" for " + procedure.name};
     }
+    // A value reaches the database as a C string, which ends at its first NUL: refused, so that
+    // nothing is searched for but the text sent.
+    if (value && value->find('\0') != std::string::npos) {
+      return RpcError{400, "Parameter \"" + name + "\" must not contain a NUL character"};
+    }
   }
   BoundCall call;
   std::string list;
