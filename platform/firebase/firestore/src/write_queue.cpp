@@ -18,7 +18,9 @@ constexpr int kFirstRetryMs = 500;
 constexpr int kMaxRetryMs = 30000;
 
 // Whether the answer says the write did not reach the server or may be tried again unchanged.
-// A message over a size limit stays too large however often it is sent.
+// A message over a size limit stays too large however often it is sent. "cancelled" is the
+// server's or the network's: this client cancels calls only when it closes, and then nobody is
+// left to hear the answer (the write stays stored for the next start).
 bool transient(const grpc::Status& status) {
   const auto code = status.error_code();
   if (code == grpc::StatusCode::RESOURCE_EXHAUSTED) {
@@ -29,7 +31,7 @@ bool transient(const grpc::Status& status) {
     return true;
   }
   return code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::ABORTED ||
-         code == grpc::StatusCode::DEADLINE_EXCEEDED;
+         code == grpc::StatusCode::DEADLINE_EXCEEDED || code == grpc::StatusCode::CANCELLED;
 }
 
 }  // namespace

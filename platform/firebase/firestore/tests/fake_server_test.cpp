@@ -21,11 +21,17 @@ using testing::runTask;
 using testing::waitUntil;
 
 // Answers every read with another document than asked for, counts documents on every listen
-// stream that it never sends, and takes writes only with the token "fresh" (or none at all).
+// stream that it never sends, takes writes only with the token "fresh" (or none at all), and
+// answers the next `cancelCommits` writes "cancelled".
 class OddService final : public v1::Firestore::Service {
  public:
   grpc::Status Commit(grpc::ServerContext* context, const v1::CommitRequest*,
                       v1::CommitResponse* response) override {
+    ++commits;
+    if (cancelCommits > 0) {
+      --cancelCommits;
+      return grpc::Status(grpc::StatusCode::CANCELLED, "the call was cancelled");
+    }
     const auto& metadata = context->client_metadata();
     const auto found = metadata.find("authorization");
     const bool fresh = found != metadata.end() && found->second == "Bearer fresh" && !refuseAll;
@@ -66,6 +72,8 @@ class OddService final : public v1::Firestore::Service {
 
   std::atomic<int> listens{0};
   std::atomic<bool> refuseAll{false};
+  std::atomic<int> commits{0};
+  std::atomic<int> cancelCommits{0};
 };
 
 class FakeServerTest : public ::testing::Test {
@@ -111,6 +119,15 @@ TEST_F(FakeServerTest, AWriteRefusedForItsTokenIsSentOnceMoreWithAFreshOne) {
   service_.refuseAll = true;
   EXPECT_EQ(testing::failureCode(client_->doc("accounts/u1").set({{"n", 2}})), "unauthenticated");
   EXPECT_EQ(forced, 2);
+}
+
+TEST_F(FakeServerTest, AWriteTheServerCancelledIsSentAgainUntilItIsTaken) {
+  client_->setTokenSource(
+      [](bool) -> QCoro::Task<std::optional<std::string>> { co_return std::string("fresh"); });
+  service_.cancelCommits = 2;
+  EXPECT_EQ(testing::failureCode(client_->doc("accounts/u1").set({{"n", 1}})), "ok");
+  EXPECT_EQ(service_.commits, 3);
+  EXPECT_EQ(service_.cancelCommits, 0);
 }
 
 TEST_F(FakeServerTest, AListenerWhoseCountNeverMatchesBacksOff) {
