@@ -13,12 +13,17 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QThreadPool>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
@@ -29,6 +34,9 @@ namespace meridale::places {
 namespace {
 
 using StatusCode = QHttpServerResponse::StatusCode;
+
+// Database connections, and so searches answered at the same time.
+constexpr int kConnections = 8;
 
 QHttpServerResponse jsonAnswer(int status, const nlohmann::json& body) {
   return QHttpServerResponse("application/json", QByteArray::fromStdString(body.dump()),
@@ -47,8 +55,8 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// One connection, used by one request at a time (the server answers on the event loop's
-// thread). Calls run as the role "anon", which may only execute the search procedures.
+// One connection, used by one request at a time (see Connections). Calls run as the role
+// "anon", which may only execute the search procedures.
 class Database {
  public:
   explicit Database(std::string conninfo) : conninfo_(std::move(conninfo)) {}
@@ -105,6 +113,51 @@ class Database {
   PGconn* connection_ = nullptr;
 };
 
+// A few connections, so that searches run side by side instead of waiting for each other:
+// each of the pool's threads takes one while it answers and gives it back after.
+class Connections {
+ public:
+  Connections(std::string conninfo, int size) : conninfo_(std::move(conninfo)) {
+    threads_.setMaxThreadCount(size);
+    threads_.setExpiryTimeout(-1);
+  }
+
+  // Whether a first connection can be made; it is kept for the first call.
+  bool ready() {
+    auto database = take();
+    const bool ok = database->ready();
+    give(std::move(database));
+    return ok;
+  }
+
+  QFuture<QHttpServerResponse> call(BoundCall bound) {
+    return QtConcurrent::run(&threads_, [this, bound = std::move(bound)] {
+      auto database = take();
+      QHttpServerResponse response = database->call(bound);
+      give(std::move(database));
+      return response;
+    });
+  }
+
+ private:
+  std::unique_ptr<Database> take() {
+    const std::lock_guard lock(mutex_);
+    if (idle_.empty()) return std::make_unique<Database>(conninfo_);
+    auto database = std::move(idle_.back());
+    idle_.pop_back();
+    return database;
+  }
+  void give(std::unique_ptr<Database> database) {
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(database));
+  }
+
+  std::string conninfo_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Database>> idle_;
+  QThreadPool threads_;
+};
+
 std::optional<QByteArray> header(const QHttpServerRequest& request, const QByteArray& name) {
   for (const auto& [key, value] : request.headers()) {
     if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
@@ -112,21 +165,27 @@ std::optional<QByteArray> header(const QHttpServerRequest& request, const QByteA
   return std::nullopt;
 }
 
-QHttpServerResponse answer(Database& database, const QByteArray& key, const QString& name,
-                           const QHttpServerRequest& request) {
+// The call the request asks for, or the answer that refuses it.
+std::variant<BoundCall, RpcError> bind(const QByteArray& key, const QString& name,
+                                       const QHttpServerRequest& request) {
   const RpcProcedure* procedure = findProcedure(name.toStdString());
-  if (!procedure) return errorAnswer(404, "No such procedure");
+  if (!procedure) return RpcError{404, "No such procedure"};
   if (!keyAccepted(key, header(request, "apikey").value_or(QByteArray()),
                    header(request, "Authorization"))) {
-    return errorAnswer(401, "Invalid API key");
+    return RpcError{401, "Invalid API key"};
   }
-  const auto bound = request.method() == QHttpServerRequest::Method::Get
-                         ? bindQuery(*procedure, request.query().queryItems(QUrl::FullyDecoded))
-                         : bindBody(*procedure, request.body());
-  if (const auto* error = std::get_if<RpcError>(&bound)) {
-    return errorAnswer(error->status, error->message);
-  }
-  return database.call(std::get<BoundCall>(bound));
+  return request.method() == QHttpServerRequest::Method::Get
+             ? bindQuery(*procedure, request.query().queryItems(QUrl::FullyDecoded))
+             : bindBody(*procedure, request.body());
+}
+
+QFuture<QHttpServerResponse> answer(Connections& connections, const QByteArray& key,
+                                    const QString& name, const QHttpServerRequest& request) {
+  auto bound = bind(key, name, request);
+  if (auto* call = std::get_if<BoundCall>(&bound)) return connections.call(std::move(*call));
+  return QtConcurrent::run([error = std::get<RpcError>(std::move(bound))] {
+    return errorAnswer(error.status, error.message);
+  });
 }
 
 }  // namespace
@@ -155,19 +214,19 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  Database database(conninfo);
+  Connections connections(conninfo, kConnections);
   const QByteArray anonKey(key);
   QHttpServer server;
   server.route("/rest/v1/rpc/<arg>",
                QHttpServerRequest::Method::Get | QHttpServerRequest::Method::Post,
                [&](const QString& name, const QHttpServerRequest& request) {
-                 return answer(database, anonKey, name, request);
+                 return answer(connections, anonKey, name, request);
                });
   if (server.listen(QHostAddress::LocalHost, static_cast<quint16>(port)) == 0) {
     std::fprintf(stderr, "places_rest: cannot listen on 127.0.0.1:%u\n", port);
     return 1;
   }
-  if (!database.ready()) return 1;
+  if (!connections.ready()) return 1;
   std::printf("places_rest: listening on http://127.0.0.1:%u\n", port);
   std::fflush(stdout);
   return app.exec();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace meridale {
@@ -110,6 +111,25 @@ TEST_F(PlacesBackendTest, NameSearchFindsPlacesAsPeopleTypeThem) {
     const auto found = ids(get("search_geonames", {{"search_text", text}, {"max_results", "5"}}));
     EXPECT_NE(std::find(found.begin(), found.end(), 2980916), found.end()) << text;
     EXPECT_NE(std::find(found.begin(), found.end(), 935264), found.end()) << text;
+  }
+}
+
+TEST_F(PlacesBackendTest, SearchesAtTheSameTimeEachGetTheirOwnAnswer) {
+  constexpr int kCallers = 24;
+  std::vector<std::vector<std::int64_t>> found(kCallers);
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.emplace_back([this, i, &found] {
+      for (int round = 0; round < 3; ++round) {
+        const Answer answer = get(
+            "search_geonames", {{"search_text", i % 2 ? "paris" : "london"}, {"max_results", "1"}});
+        found[i].push_back(answer.status == 200 ? ids(answer).at(0) : -answer.status);
+      }
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  for (int i = 0; i < kCallers; ++i) {
+    EXPECT_EQ(found[i], std::vector<std::int64_t>(3, i % 2 ? kParis : kLondon)) << "caller " << i;
   }
 }
 
