@@ -2,7 +2,8 @@
 // reports their p50 and p99 in milliseconds: names as typed (whole names, prefixes and typos of
 // places drawn from the table) and coordinates near places drawn from it, each measured inside
 // the database (libpq, one connection) and through the REST front (HTTP on one kept-alive
-// connection, JSON included). "sizes" reports the tables with their indexes on disk and how
+// connection, JSON included), and the name searches once more from 200 callers at the same time
+// through the front. "sizes" reports the tables with their indexes on disk and how
 // much of them the database keeps in its shared buffers after the searches.
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -203,6 +205,43 @@ void BM_CoordinatesSearchThroughRest(benchmark::State& state) {
   report(state, times);
 }
 
+// 200 callers at once, each on its own connection, sending its share of the name searches one
+// after another: each call's time includes its wait for the front and its database connections.
+void BM_NameSearchThroughRestBy200Clients(benchmark::State& state) {
+  constexpr std::size_t kClients = 200;
+  std::vector<std::vector<std::pair<std::string, QByteArray>>> shares(kClients);
+  const auto& texts = nameQueries();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    shares[i % kClients].emplace_back(
+        "/rest/v1/rpc/search_geonames?search_text=" +
+            QUrl::toPercentEncoding(QString::fromStdString(texts[i])).toStdString() +
+            "&max_results=10",
+        QByteArray());
+  }
+  std::vector<double> times;
+  for (auto _ : state) {
+    std::vector<std::vector<double>> taken(kClients);
+    std::vector<std::string> failures(kClients);
+    std::vector<std::thread> clients;
+    for (std::size_t i = 0; i < kClients; ++i) {
+      clients.emplace_back([&, i] {
+        try {
+          taken[i] = timeRest(shares[i]);
+        } catch (const std::exception& error) {
+          failures[i] = error.what();
+        }
+      });
+    }
+    for (auto& client : clients) client.join();
+    for (const auto& failure : failures) {
+      if (!failure.empty()) throw std::runtime_error(failure);
+    }
+    times.clear();
+    for (const auto& some : taken) times.insert(times.end(), some.begin(), some.end());
+  }
+  report(state, times);
+}
+
 void BM_Sizes(benchmark::State& state) {
   instance().query("CREATE EXTENSION IF NOT EXISTS pg_buffercache");
   std::vector<LocalPlaces::Row> rows;
@@ -229,6 +268,7 @@ BENCHMARK(BM_NameSearchLiteInDatabase)->Iterations(1)->Unit(benchmark::kMillisec
 BENCHMARK(BM_CoordinatesSearchInDatabase)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameSearchThroughRest)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoordinatesSearchThroughRest)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameSearchThroughRestBy200Clients)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sizes)->Iterations(1);
 
 }  // namespace
