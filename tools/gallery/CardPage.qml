@@ -105,6 +105,39 @@ Rectangle {
                 }
             }
             Column {
+                Caption { text: "far north and south, live; then pinned at 02:00 and 12:00" }
+                EffectiveTimeControlsProvider {
+                    width: 360; height: polar.height
+                    Column {
+                        id: polar
+                        Card { entity: page.entity("k", "Atlantic/Reykjavik", "Reykjavik", "peacock", null, 64.15, -21.94) }
+                        Card { entity: page.entity("l", "America/Anchorage", "Fairbanks", "banana", null, 64.84, -147.72) }
+                        Card { entity: page.entity("m", "Europe/Oslo", "Tromsø", "lavender", null, 69.65, 18.96) }
+                        Card { entity: page.entity("n", "Antarctica/McMurdo", "McMurdo", "sage", null, -77.85, 166.67) }
+                    }
+                }
+                EffectiveTimeControlsProvider {
+                    width: 360; height: night.height
+                    Column {
+                        id: night
+                        Card {
+                            entity: page.entity("o", "Asia/Tokyo", "Night in Tokyo", "grape", null, 35.7, 139.7)
+                            Component.onCompleted: cardState.slideEnded(2 / 24)
+                        }
+                    }
+                }
+                EffectiveTimeControlsProvider {
+                    width: 360; height: day.height
+                    Column {
+                        id: day
+                        Card {
+                            entity: page.entity("p", "Asia/Tokyo", "Noon in Tokyo", "tomato", null, 35.7, 139.7)
+                            Component.onCompleted: cardState.slideEnded(0.5)
+                        }
+                    }
+                }
+            }
+            Column {
                 spacing: 8
                 Caption { text: "avatars" }
                 Row {

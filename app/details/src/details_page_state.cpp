@@ -34,10 +34,6 @@ QVariant jsonVariant(const Json& json) {
   return qmlFromJson(json);
 }
 
-double hours(const std::optional<std::chrono::seconds>& value) {
-  return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
-}
-
 Box& fallbackSettings() {
   static std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
   return boxes->openBox("settings");
@@ -416,13 +412,13 @@ double DetailsPageState::skyHour() const {
 }
 
 double DetailsPageState::sunriseHour() const {
-  return entity_ ? hours(entity_->userLocation()->sunrise()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).sunrise : kNaN;
 }
 double DetailsPageState::noonHour() const {
-  return entity_ ? hours(entity_->userLocation()->noon()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).noon : kNaN;
 }
 double DetailsPageState::sunsetHour() const {
-  return entity_ ? hours(entity_->userLocation()->sunset()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).sunset : kNaN;
 }
 
 QColor DetailsPageState::skyBottomColor() const {

@@ -41,9 +41,18 @@ bool isHourOfDay(const std::optional<double>& h) {
 
 SkySolarEvents SkySolarEvents::from(std::optional<double> noon, std::optional<double> sunrise,
                                     std::optional<double> sunset) {
-  if (!isHourOfDay(noon) || !isHourOfDay(sunrise) || !isHourOfDay(sunset)) return fallback();
-  if (!(*sunrise < *noon && *noon < *sunset)) return fallback();
-  return {*sunrise, *noon, *sunset};
+  if (!isHourOfDay(noon) || !sunrise || !sunset || !std::isfinite(*sunrise) ||
+      !std::isfinite(*sunset)) {
+    return fallback();
+  }
+  const double n = *noon, s = *sunrise, e = *sunset;
+  constexpr double kSame = 1e-6;
+  // The sun never rises, or never sets.
+  if (std::abs(s - n) < kSame && std::abs(e - n) < kSame) return {n, n, n};
+  if (std::abs(s - (n - 12)) < kSame && std::abs(e - (n + 12)) < kSame) return {n - 12, n, n + 12};
+  // Otherwise one day's sun, each event within half a day of that day.
+  if (!(s < n && n < e) || e - s >= 24 || s <= -12 || e >= 36) return fallback();
+  return {s, n, e};
 }
 
 SkySolarEvents SkySolarEvents::fromDurations(std::optional<std::chrono::milliseconds> noon,
@@ -57,6 +66,8 @@ SkySolarEvents SkySolarEvents::fromDurations(std::optional<std::chrono::millisec
 }
 
 double SkySolarEvents::nightLength() const {
+  if (polarDay()) return 0;
+  if (polarNight()) return 24;
   return wrap24(sunrise - sunset);
 }
 
@@ -136,17 +147,38 @@ double linear(double c) {
 }
 }  // namespace
 
-bool skyIsDark(const SkyGradient& gradient) {
+namespace {
+double luminance(const SkyColor& c) {
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+}  // namespace
+
+bool inkShouldBeLight(const SkyColor& behind) {
   // Relative luminance L: white contrasts (1.05 / (L + 0.05)) at least as much as black
   // ((L + 0.05) / 0.05) while (L + 0.05)² ≤ 0.0525, that is L ≤ 0.179.
   constexpr double kEvenContrast = 0.17913;
-  double brightest = 0;
+  return luminance(behind) <= kEvenContrast;
+}
+
+bool skyIsDark(const SkyGradient& gradient) {
+  const SkyColor* brightest = &gradient.colors()[0];
   for (std::size_t i = 0; i < SkyGradient::kStops && kSkyStopPositions[i] <= 0.51; ++i) {
     const SkyColor& c = gradient.colors()[i];
-    brightest =
-        std::max(brightest, 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b));
+    if (luminance(c) > luminance(*brightest)) brightest = &c;
   }
-  return brightest <= kEvenContrast;
+  return inkShouldBeLight(*brightest);
+}
+
+SkyColor skyColorAt(const SkyGradient& gradient, double position) {
+  const double p = std::clamp(position, 0.0, 1.0);
+  std::size_t i = 0;
+  while (i + 2 < SkyGradient::kStops && kSkyStopPositions[i + 1] < p) ++i;
+  const double from = kSkyStopPositions[i], to = kSkyStopPositions[i + 1];
+  const double t = to > from ? std::clamp((p - from) / (to - from), 0.0, 1.0) : 0;
+  const SkyColor& x = gradient.colors()[i];
+  const SkyColor& y = gradient.colors()[i + 1];
+  return {x.a + (y.a - x.a) * t, x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t,
+          x.b + (y.b - x.b) * t};
 }
 
 const SkyGradient& skyPhaseGradient(SkyPhase phase) {
@@ -180,10 +212,38 @@ double SkyFrame::deltaTo(const SkyFrame& other) const {
   return worst * 255.0;
 }
 
+namespace {
+using Stops = std::array<std::pair<double, SkyPhase>, SkyTimeline::kStops>;
+
+// The sun stays up: lowest (and golden) around midnight, never a night, dawn or dusk.
+Stops polarDayStops(double n) {
+  return {{{wrap24(n - 12), SkyPhase::sunrise},
+           {wrap24(n - 9), SkyPhase::sunrise},
+           {wrap24(n - 6), SkyPhase::morning},
+           {wrap24(n - 3), SkyPhase::morning},
+           {wrap24(n + 3), SkyPhase::afternoon},
+           {wrap24(n + 6), SkyPhase::afternoon},
+           {wrap24(n + 9), SkyPhase::sunset},
+           {wrap24(n + 10.5), SkyPhase::sunset}}};
+}
+
+// The sun stays down: night with a twilight around noon, never a sunrise or daylight.
+Stops polarNightStops(double n) {
+  return {{{wrap24(n - 12), SkyPhase::night},
+           {wrap24(n - 6), SkyPhase::night},
+           {wrap24(n - 3), SkyPhase::night},
+           {wrap24(n - 1.5), SkyPhase::dawn},
+           {wrap24(n + 1.5), SkyPhase::dusk},
+           {wrap24(n + 3), SkyPhase::night},
+           {wrap24(n + 6), SkyPhase::night},
+           {wrap24(n + 9), SkyPhase::night}}};
+}
+}  // namespace
+
 SkyTimeline::SkyTimeline(const SkySolarEvents& events) : events_(events) {
   const double s = events.sunrise, n = events.noon, e = events.sunset;
   const double d = std::min(events.nightLength() / 2.5, 1.0);
-  std::array<std::pair<double, SkyPhase>, kStops> stops = {{
+  Stops stops = {{
       {wrap24(s - 1.25 * d), SkyPhase::night},
       {wrap24(s - 0.6 * d), SkyPhase::dawn},
       {wrap24(s), SkyPhase::sunrise},
@@ -193,6 +253,8 @@ SkyTimeline::SkyTimeline(const SkySolarEvents& events) : events_(events) {
       {wrap24(e + 0.6 * d), SkyPhase::dusk},
       {wrap24(e + 1.25 * d), SkyPhase::night},
   }};
+  if (events.polarDay()) stops = polarDayStops(n);
+  if (events.polarNight()) stops = polarNightStops(n);
   std::stable_sort(stops.begin(), stops.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
   for (std::size_t i = 0; i < kStops; ++i) {
@@ -219,7 +281,9 @@ SkyGradient SkyTimeline::gradientAt(double hour) const {
 
 SkyFrame SkyTimeline::frameAt(double hour) const {
   const double h = wrap24(hour);
-  return {gradientAt(h), starOpacityAt(h)};
+  // Under a sun that never sets the stars stay faint, whatever the hour.
+  const double stars = events_.polarDay() ? starOpacityAt(h) * 0.2 : starOpacityAt(h);
+  return {gradientAt(h), stars};
 }
 
 double SkyTimeline::starOpacityAt(double hour) {
@@ -274,13 +338,11 @@ void SkyTimeline::clearCache() {
 
 namespace LocationSky {
 SkySolarEvents skySolarEvents(const LocationModel& location) {
-  auto ms =
-      [](const std::optional<std::chrono::seconds>& s) -> std::optional<std::chrono::milliseconds> {
-    if (!s) return std::nullopt;
-    return std::chrono::milliseconds(*s);
-  };
-  return SkySolarEvents::fromDurations(ms(location.noon()), ms(location.sunrise()),
-                                       ms(location.sunset()));
+  const std::optional<SunDay>& day = location.sunDay();
+  if (!day) return SkySolarEvents::fallback();
+  using std::chrono::milliseconds;
+  return SkySolarEvents::fromDurations(milliseconds(day->noon), milliseconds(day->sunrise),
+                                       milliseconds(day->sunset));
 }
 
 std::shared_ptr<const SkyTimeline> skyTimeline(const LocationModel& location) {

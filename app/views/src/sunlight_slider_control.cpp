@@ -48,9 +48,12 @@ double SunlightSliderControl::discretize(double x) {
     const double sunrise = dayFractionOf(events_->sunrise);
     const double noon = dayFractionOf(events_->noon);
     const double sunset = dayFractionOf(events_->sunset);
-    const double d1 = std::abs(r - sunrise);
     const double d2 = std::abs(r - noon);
-    const double d3 = std::abs(r - sunset);
+    // A sun that never rises or never sets has only its noon to snap to.
+    const bool risesAndSets = sliderSunDay(events_->sunrise, events_->noon, events_->sunset) ==
+                              SliderSunDay::risesAndSets;
+    const double d1 = risesAndSets ? std::abs(r - sunrise) : 1;
+    const double d3 = risesAndSets ? std::abs(r - sunset) : 1;
     if (d1 < 0.01 || d2 < 0.01 || d3 < 0.01) {
       if (d1 < d2 && d1 < d3) {
         r = sunrise;

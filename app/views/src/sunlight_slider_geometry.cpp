@@ -11,6 +11,7 @@ namespace meridale {
 
 namespace {
 constexpr double kDayMillis = 86'400'000.0;
+constexpr std::chrono::milliseconds kZeroMs{0};
 
 template <typename T>
 bool assign(T& field, T value) {
@@ -47,6 +48,14 @@ double bezierTForX(const CurveSegment& segment, double x) {
 
 double dayFractionOf(std::chrono::milliseconds sinceMidnight) {
   return static_cast<double>(sinceMidnight.count()) / kDayMillis;
+}
+
+SliderSunDay sliderSunDay(std::chrono::milliseconds sunrise, std::chrono::milliseconds noon,
+                          std::chrono::milliseconds sunset) {
+  (void)noon;
+  if (sunset - sunrise >= std::chrono::hours(24)) return SliderSunDay::polarDay;
+  if (sunset <= sunrise) return SliderSunDay::polarNight;
+  return SliderSunDay::risesAndSets;
 }
 
 SunlightSliderRenderObject::SunlightSliderRenderObject() = default;
@@ -186,6 +195,16 @@ bool SunlightSliderRenderObject::hasSolarEvents() const {
   return fixedTimes_.size() == 1 && showSolarEvents_ && sunrise_ && noon_ && sunset_;
 }
 
+SliderSunDay SunlightSliderRenderObject::sunDay() const {
+  if (!sunrise_ || !noon_ || !sunset_) return SliderSunDay::risesAndSets;
+  return sliderSunDay(*sunrise_, *noon_, *sunset_);
+}
+
+bool SunlightSliderRenderObject::sunWithinDay() const {
+  return hasSolarEvents() && sunDay() == SliderSunDay::risesAndSets && *sunrise_ >= kZeroMs &&
+         dayFractionOf(*sunset_) <= 1;
+}
+
 std::optional<double> SunlightSliderRenderObject::eventFraction(const Duration& event) const {
   if (!event) return std::nullopt;
   return dayFractionOf(*event);
@@ -207,6 +226,47 @@ std::vector<CurveSegment> SunlightSliderRenderObject::buildSolarBeziers() const 
       {{{xn, top_}, {xt - (xt - xn) / 2, top_}, {xt, middle_}}},
       {{{xt, middle_}, {xt + (w - xt) / 2, bot_}, {w, bot_}}},
   };
+}
+
+std::vector<CurveSegment> SunlightSliderRenderObject::buildPeriodicBeziers() const {
+  const double w = width_;
+  const double xn = *eventX(noon_);
+  std::vector<CurveSegment> day;
+  const SliderSunDay kind = sunDay();
+  if (kind == SliderSunDay::risesAndSets) {
+    const double xs = *eventX(sunrise_);
+    const double xt = *eventX(sunset_);
+    // The night dips to the lowest level halfway between sunset and the next sunrise.
+    const double dip = 2 * bot_ - middle_;
+    day = {
+        {{{xs, middle_}, {xs + (xn - xs) / 2, top_}, {xn, top_}}},
+        {{{xn, top_}, {xt - (xt - xn) / 2, top_}, {xt, middle_}}},
+        {{{xt, middle_}, {(xt + xs + w) / 2, dip}, {xs + w, middle_}}},
+    };
+  } else {
+    // Noon at the crest, the least high (or lowest) point half a day away; a quarter of the
+    // way from the horizon to the crest (or to the lowest level) stays on its side.
+    const bool up = kind == SliderSunDay::polarDay;
+    const double crest = up ? top_ : middle_ + (bot_ - middle_) / 4;
+    const double trough = up ? middle_ - (middle_ - top_) / 4 : bot_;
+    const double xl = xn - w / 2;
+    day = {
+        {{{xl, trough}, {xl + w / 3, trough}, {xl + w / 3, crest}, {xn, crest}}},
+        {{{xn, crest}, {xn + w / 6, crest}, {xn + w / 6, trough}, {xn + w / 2, trough}}},
+    };
+  }
+  std::vector<CurveSegment> out;
+  for (int k = -1; k <= 1; ++k) {
+    for (const CurveSegment& segment : day) {
+      CurveSegment shifted = segment;
+      for (QPointF& p : shifted.points) p.rx() += k * w;
+      if (shifted.end().x() > 0 && shifted.start().x() < w) out.push_back(std::move(shifted));
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const CurveSegment& a, const CurveSegment& b) {
+    return a.start().x() < b.start().x();
+  });
+  return out;
 }
 
 std::vector<CurveSegment> SunlightSliderRenderObject::buildSymmetricBeziers() const {
@@ -240,7 +300,18 @@ void SunlightSliderRenderObject::genCurves() {
     curve_.moveTo(0, bot_);
   }
   curveIsSolar_ = hasSolarEvents();
-  if (curveIsSolar_) {
+  if (curveIsSolar_ && !sunWithinDay()) {
+    segments_ = buildPeriodicBeziers();
+    // The curve starts where the first repeating segment does, left of the box.
+    curve_ = QPainterPath(segments_.front().start());
+    for (const CurveSegment& s : segments_) {
+      if (s.points.size() == 3) {
+        curve_.quadTo(s.points[1], s.points[2]);
+      } else {
+        curve_.cubicTo(s.points[1], s.points[2], s.points[3]);
+      }
+    }
+  } else if (curveIsSolar_) {
     segments_ = buildSolarBeziers();
     for (const CurveSegment& s : segments_) curve_.quadTo(s.points[1], s.points[2]);
   } else {
@@ -253,11 +324,23 @@ void SunlightSliderRenderObject::genCurves() {
 QPointF SunlightSliderRenderObject::getCurveFor(double width, double f) const {
   std::vector<CurveSegment> built;
   if (!laidOut_ || curveIsSolar_ != hasSolarEvents()) {
-    built = hasSolarEvents() ? buildSolarBeziers() : buildSymmetricBeziers();
+    built = !hasSolarEvents() ? buildSymmetricBeziers()
+            : sunWithinDay()  ? buildSolarBeziers()
+                              : buildPeriodicBeziers();
   }
   const std::vector<CurveSegment>& segments = built.empty() ? segments_ : built;
   std::size_t index;
-  if (hasSolarEvents()) {
+  if (hasSolarEvents() && !sunWithinDay()) {
+    // The segment that reaches x; before the first or past the last, that end of the curve.
+    const double x = width * f;
+    index = segments.size() - 1;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      if (x < segments[i].end().x()) {
+        index = i;
+        break;
+      }
+    }
+  } else if (hasSolarEvents()) {
     if (f < *eventFraction(sunrise_)) {
       index = 0;
     } else if (f < *eventFraction(noon_)) {

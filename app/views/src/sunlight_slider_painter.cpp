@@ -27,11 +27,20 @@ QPen stroke(QColor color, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
 }
 
 // Centred on (x, ...) with its top at `top`.
-void drawMarkerText(QPainter& painter, const QString& text, double letterSpacing, double x,
-                    double middle) {
+QFont markerFont(const QPainter& painter, double letterSpacing) {
   QFont font = painter.font();
   font.setPixelSize(8);
   font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  return font;
+}
+
+double markerTextWidth(const QPainter& painter, const QString& text, double letterSpacing) {
+  return QFontMetricsF(markerFont(painter, letterSpacing)).horizontalAdvance(text);
+}
+
+void drawMarkerText(QPainter& painter, const QString& text, double letterSpacing, double x,
+                    double middle) {
+  const QFont font = markerFont(painter, letterSpacing);
   const QFontMetricsF metrics(font);
   const double width = metrics.horizontalAdvance(text);
   const double height = metrics.height();
@@ -42,6 +51,18 @@ void drawMarkerText(QPainter& painter, const QString& text, double letterSpacing
 }
 
 }  // namespace
+
+std::pair<double, double> sunlightSliderMarkerCentres(double average, double averageWidth,
+                                                      double median, double medianWidth) {
+  constexpr double kGap = 2;
+  const double needed = (averageWidth + medianWidth) / 2 + kGap;
+  const double apart = std::abs(median - average);
+  if (apart >= needed) return {average, median};
+  // Spread evenly about the middle of the two, keeping their order (the average first on a tie).
+  const double push = (needed - apart) / 2;
+  const double direction = median >= average ? 1 : -1;
+  return {average - direction * push, median + direction * push};
+}
 
 SunlightSliderDecoration SunlightSliderDecoration::forTheme(bool dark) {
   const QColor sun = QColor::fromRgba(kSliderSunColor);
@@ -63,9 +84,15 @@ std::optional<QString> sunlightSliderEventLabel(const SunlightSliderRenderObject
   } else if (!slider.fixedTimes().empty()) {
     q = slider.fixedTimes().front().value;
   }
-  if (std::abs(q - *slider.eventFraction(slider.sunrise())) <= 0.01) return slider.sunriseLabel();
+  // A sun that never rises or never sets has its noon alone.
+  const bool risesAndSets = slider.sunDay() == SliderSunDay::risesAndSets;
+  if (risesAndSets && std::abs(q - *slider.eventFraction(slider.sunrise())) <= 0.01) {
+    return slider.sunriseLabel();
+  }
   if (std::abs(q - *slider.eventFraction(slider.noon())) <= 0.01) return slider.highNoonLabel();
-  if (std::abs(q - *slider.eventFraction(slider.sunset())) <= 0.01) return slider.sunsetLabel();
+  if (risesAndSets && std::abs(q - *slider.eventFraction(slider.sunset())) <= 0.01) {
+    return slider.sunsetLabel();
+  }
   return std::nullopt;
 }
 
@@ -115,11 +142,19 @@ void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, b
   // 5. Solar event dots.
   if (slider.hasSolarEvents()) {
     const QColor dot = withAlpha(QColor::fromRgba(kSliderSunColor), 0.5);
-    GlowDisc::paint(painter, {*slider.eventX(slider.sunrise()), middle}, 1.5, dot,
-                    kSliderGlowSigma);
-    GlowDisc::paint(painter, {*slider.eventX(slider.noon()), slider.top()}, 1.5, dot,
-                    kSliderGlowSigma);
-    GlowDisc::paint(painter, {*slider.eventX(slider.sunset()), middle}, 1.5, dot, kSliderGlowSigma);
+    if (slider.sunDay() == SliderSunDay::risesAndSets) {
+      GlowDisc::paint(painter, {*slider.eventX(slider.sunrise()), middle}, 1.5, dot,
+                      kSliderGlowSigma);
+      GlowDisc::paint(painter, {*slider.eventX(slider.noon()), slider.top()}, 1.5, dot,
+                      kSliderGlowSigma);
+      GlowDisc::paint(painter, {*slider.eventX(slider.sunset()), middle}, 1.5, dot,
+                      kSliderGlowSigma);
+    } else {
+      // Only the noon, at the crest of the curve, on whichever side of the horizon it is.
+      const double noon = *slider.eventFraction(slider.noon());
+      GlowDisc::paint(painter, slider.getCurveFor(slider.width(), noon), 1.5, dot,
+                      kSliderGlowSigma);
+    }
   }
 
   // 6. Night: the curve below the horizon, and the suns there as dark discs with a light rim.
@@ -150,9 +185,16 @@ void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, b
       GlowDisc::paint(painter, {*slider.average() * width, middle}, radius / 4, sunColor,
                       kSliderGlowSigma);
     }
-    drawMarkerText(painter, same ? slider.averageMedianLabel() : slider.averageLabel(), 1,
-                   *slider.average() * width, middle);
-    if (!same) drawMarkerText(painter, slider.medianLabel(), 0, *slider.median() * width, middle);
+    if (same) {
+      drawMarkerText(painter, slider.averageMedianLabel(), 1, *slider.average() * width, middle);
+    } else {
+      // The dots stay where the times are; letters that would overlap move apart.
+      const auto [a, m] = sunlightSliderMarkerCentres(
+          *slider.average() * width, markerTextWidth(painter, slider.averageLabel(), 1),
+          *slider.median() * width, markerTextWidth(painter, slider.medianLabel(), 0));
+      drawMarkerText(painter, slider.averageLabel(), 1, a, middle);
+      drawMarkerText(painter, slider.medianLabel(), 0, m, middle);
+    }
   }
 }
 

@@ -50,8 +50,9 @@ TEST(SkyTimelineTest, InvalidEventsGiveTheFallback) {
     std::optional<double> noon, sunrise, sunset;
   };
   for (auto [noon, sunrise, sunset] : {Case{7, 7, 18},
-                                       {12, 7, 24},
-                                       {12, -1, 18},
+                                       {12, 7, 31.5},
+                                       {12, -12.5, 10},
+                                       {12, -12.5, 18},
                                        {std::nullopt, 7, 18},
                                        {12, 7, std::nullopt},
                                        {12, kNaN, 18},

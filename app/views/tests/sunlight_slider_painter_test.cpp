@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 #include "views/glow_disc.h"
@@ -210,6 +212,51 @@ TEST(SunlightSliderPainterTest, AverageAndMedianDots) {
     for (double f : {0.2, 0.8}) dots += qAlpha(image.pixel(static_cast<int>(f * 360), y)) > 200;
     EXPECT_EQ(dots, c.wantDots) << c.average << " " << c.median;
   }
+}
+
+TEST(SunlightSliderPainterTest, CloseMarkerLettersMoveApartWhileTheDotsStay) {
+  struct Case {
+    double average, median, wantAverage, wantMedian;
+  } cases[] = {
+      {100, 200, 100, 200},     // far apart: under their times
+      {100, 102, 96.5, 105.5},  // closer than their letters: 2 px between them
+      {102, 100, 105.5, 96.5},  // the same the other way round
+      {100, 100.5, 95.75, 104.75},
+  };
+  for (const Case& c : cases) {
+    const auto [a, m] = sunlightSliderMarkerCentres(c.average, 6, c.median, 8);
+    EXPECT_NEAR(a, c.wantAverage, 1e-9) << c.average << " " << c.median;
+    EXPECT_NEAR(m, c.wantMedian, 1e-9) << c.average << " " << c.median;
+    EXPECT_GE(std::abs(m - a), 6 / 2.0 + 8 / 2.0 + 2 - 1e-9);
+  }
+  // Drawn: the letters of two times half a pixel apart leave a clear column between them.
+  auto s = slider({0.5, 0.55});
+  s.setAverage(0.5);
+  s.setMedian(0.5 + 0.5 / 360);
+  const QImage image = render(s, 2);
+  const int top = static_cast<int>(s.middle()) + 3;
+  std::vector<bool> lit(image.width());
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = top; y < std::min(image.height(), top + 12); ++y) {
+      if (qAlpha(image.pixel(x, y)) > 120 && qGray(image.pixel(x, y)) > 150) lit[x] = true;
+    }
+  }
+  // Overlapping, the two letters would span about one letter's width.
+  int first = -1, last = -1;
+  for (int x = 150; x < 210; ++x) {
+    if (!lit[x]) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  ASSERT_GE(first, 0) << "no letters drawn";
+  const QFont font = [] {
+    QFont f;
+    f.setPixelSize(8);
+    return f;
+  }();
+  const QFontMetricsF metrics(font);
+  EXPECT_GE(last - first + 1,
+            0.75 * (metrics.horizontalAdvance("A") + metrics.horizontalAdvance("M")));
 }
 
 TEST(SunlightSliderPainterTest, GlowDiscIsSolidInsideWithAFadingHalo) {

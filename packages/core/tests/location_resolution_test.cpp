@@ -194,5 +194,77 @@ TEST(LocationResolutionTest, SolarHourToDuration) {
   }
 }
 
+// The sun's day as the zone's wall clock shows it, far north and south and across a clock change.
+TEST(LocationResolutionTest, TheSunsDayOnTheWallClock) {
+  enum Kind { risesAndSets, polarDay, polarNight };
+  struct Case {
+    const char* what;
+    const char* zone;
+    double latitude, longitude;
+    TimePoint now;
+    Kind kind;
+    // For a sun that rises and sets: the sunset's bounds, hours since the day's midnight.
+    double sunsetFrom = 0, sunsetTo = 24;
+  };
+  const Case cases[] = {
+      {"Reykjavik's sunset after midnight", "Atlantic/Reykjavik", 64.15, -21.94,
+       utc(2026, 6, 21, 12), risesAndSets, 24, 24.25},
+      {"Fairbanks's too", "America/Anchorage", 64.84, -147.72, utc(2026, 6, 21, 22), risesAndSets,
+       24.5, 25},
+      {"Reykjavik in December", "Atlantic/Reykjavik", 64.15, -21.94, utc(2026, 12, 21, 12),
+       risesAndSets, 15, 16},
+      {"Fairbanks in December", "America/Anchorage", 64.84, -147.72, utc(2026, 12, 21, 22),
+       risesAndSets, 14.5, 15.5},
+      {"Tromsø's midnight sun", "Europe/Oslo", 69.65, 18.96, utc(2026, 6, 21, 12), polarDay},
+      {"Tromsø's polar night", "Europe/Oslo", 69.65, 18.96, utc(2026, 12, 21, 12), polarNight},
+      {"McMurdo in June", "Antarctica/McMurdo", -77.85, 166.67, utc(2026, 6, 21, 0), polarNight},
+      {"McMurdo in December", "Antarctica/McMurdo", -77.85, 166.67, utc(2026, 12, 21, 0), polarDay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FakeClock clock(c.now);
+    const TimezoneModel model(c.zone, c.latitude, c.longitude, clock);
+    ASSERT_TRUE(model.sunDay());
+    const SunDay day = *model.sunDay();
+    EXPECT_EQ(day.polarDay(), c.kind == polarDay);
+    EXPECT_EQ(day.polarNight(), c.kind == polarNight);
+    // Noon is the sun's highest point, near the middle of the day on every one of them.
+    EXPECT_GT(day.noon, hours(10));
+    EXPECT_LT(day.noon, hours(15));
+    if (c.kind == risesAndSets) {
+      EXPECT_LT(day.sunrise, day.noon);
+      EXPECT_GT(day.sunset, day.noon);
+      EXPECT_GE(day.sunset, seconds(static_cast<int>(c.sunsetFrom * 3600)));
+      EXPECT_LE(day.sunset, seconds(static_cast<int>(c.sunsetTo * 3600)));
+    } else if (c.kind == polarDay) {
+      EXPECT_EQ(day.sunrise, day.noon - hours(12));
+      EXPECT_EQ(day.sunset, day.noon + hours(12));
+    } else {
+      EXPECT_EQ(day.sunrise, day.noon);
+      EXPECT_EQ(day.sunset, day.noon);
+    }
+  }
+}
+
+TEST(LocationResolutionTest, EventsKeepTheirWallClockTimeOnADaylightSavingDay) {
+  // Read at 00:30 EST on the day New York moves to EDT at 02:00: the events happen in EDT.
+  const FakeClock early(utc(2026, 3, 8, 5, 30));
+  const TimezoneModel model("America/New_York", 40.71, -74.01, early);
+  ASSERT_TRUE(model.sunDay());
+  const auto zone = model.location();
+  const date::local_days day = date::local_days{date::year{2026} / 3 / 8};
+  for (const seconds event :
+       {model.sunDay()->sunrise, model.sunDay()->noon, model.sunDay()->sunset}) {
+    // The wall-clock time read back as an instant is in daylight time (UTC-4).
+    const TimePoint instant = zone->toInstant(LocalDateTime::fromLocalTime(day + event));
+    EXPECT_EQ(zone->offsetAt(instant), -hours(4));
+  }
+  // Sunrise near 07:10 EDT (06:10 on the standard-time clock the computation used).
+  EXPECT_GT(model.sunDay()->sunrise, hours(7));
+  EXPECT_LT(model.sunDay()->sunrise, hours(7) + minutes(30));
+  ASSERT_TRUE(model.sunrise());
+  EXPECT_NEAR(model.sunrise()->count(), (model.sunDay()->sunrise - hours(1)).count(), 1);
+}
+
 }  // namespace
 }  // namespace meridale

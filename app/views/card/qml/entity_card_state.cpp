@@ -16,6 +16,7 @@
 #include <tazel_logger/tazel_logger.h>
 #include <themes/theme_object.h>
 #include <utils/app_number_format.h>
+#include <views/sky_timeline.h>
 #include <views/time_controls.h>
 
 #include "clock_widget_state.h"
@@ -36,8 +37,13 @@ QVariant millis(const std::optional<std::chrono::seconds>& value) {
   return QVariant::fromValue(static_cast<double>(value->count()) * 1000.0);
 }
 
-double hours(const std::optional<std::chrono::seconds>& value) {
-  return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
+// One of the day's events on the zone's wall clock (polar days and nights included), for the
+// slider and the sky alike.
+std::optional<std::chrono::seconds> dayEvent(const LocationModel& location,
+                                             std::chrono::seconds SunDay::*event) {
+  const std::optional<SunDay>& day = location.sunDay();
+  if (!day) return std::nullopt;
+  return (*day).*event;
 }
 
 // One side or corner of a number for all, or of an object by key; 0 for null or a missing key.
@@ -323,27 +329,27 @@ QVariant EntityCardState::selector() const {
 }
 
 QVariant EntityCardState::sunrise() const {
-  return entity_ ? millis(entity_->userLocation()->sunrise()) : QVariant();
+  return entity_ ? millis(dayEvent(*entity_->userLocation(), &SunDay::sunrise)) : QVariant();
 }
 
 QVariant EntityCardState::noon() const {
-  return entity_ ? millis(entity_->userLocation()->noon()) : QVariant();
+  return entity_ ? millis(dayEvent(*entity_->userLocation(), &SunDay::noon)) : QVariant();
 }
 
 QVariant EntityCardState::sunset() const {
-  return entity_ ? millis(entity_->userLocation()->sunset()) : QVariant();
+  return entity_ ? millis(dayEvent(*entity_->userLocation(), &SunDay::sunset)) : QVariant();
 }
 
 double EntityCardState::sunriseHour() const {
-  return entity_ ? hours(entity_->userLocation()->sunrise()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).sunrise : kNaN;
 }
 
 double EntityCardState::noonHour() const {
-  return entity_ ? hours(entity_->userLocation()->noon()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).noon : kNaN;
 }
 
 double EntityCardState::sunsetHour() const {
-  return entity_ ? hours(entity_->userLocation()->sunset()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).sunset : kNaN;
 }
 
 QDateTime EntityCardState::fixedTime() const {

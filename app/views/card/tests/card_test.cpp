@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,8 @@
 #include "card/clock_texts.h"
 #include "card/entity_card_logic.h"
 #include "card/picker_input.h"
+#include "views/sunlight_slider_control.h"
+#include "views/sunlight_slider_geometry.h"
 
 namespace meridale {
 namespace {
@@ -40,6 +43,12 @@ Entity entity(const std::string& id, const Json& location, Json name = nullptr,
 
 Json zone(const std::string& name) {
   return Json{{"type", "timezone"}, {"timezone", name}};
+}
+
+TimePoint utcAt(int y, int mo, int d, int h, int mi = 0) {
+  return TimePoint{
+      (date::sys_days{date::year{y} / mo / d} + std::chrono::hours{h} + std::chrono::minutes{mi})
+          .time_since_epoch()};
 }
 
 Json place(const std::string& name, const std::string& zoneName) {
@@ -351,6 +360,146 @@ TEST(EntityCardLogicTest, APickedTimeIsPinnedInTheEntitysZoneKeepingNowsSeconds)
   EXPECT_EQ(pinned->zone.offset, 9h);
   EXPECT_EQ(store.focalEntity(), tokyo);
   EXPECT_EQ(pickerInitialTime(tokyo, store, clock).day, 3);
+}
+
+// Days of 23 and 25 hours, a 30-minute change, a midnight that never happens, an ordinary day
+// at +05:45: a slider position is the wall-clock time of the card's date, both ways.
+struct DayCase {
+  const char* zone;
+  TimePoint now;
+  double fraction;
+  LocalDateTime wall;
+  std::chrono::minutes offset;
+  // The wall-clock time exists, so the position comes back from it.
+  bool exists = true;
+};
+
+const DayCase kDayCases[] = {
+    {"America/New_York", utcAt(2026, 3, 8, 17), 0.5, {2026, 3, 8, 12}, -4h},
+    {"America/New_York", utcAt(2026, 3, 8, 17), 0.25, {2026, 3, 8, 6}, -4h},
+    {"America/New_York", utcAt(2026, 3, 8, 17), 1.5 / 24, {2026, 3, 8, 1, 30}, -5h},
+    // 02:30 never happens: the instant the clocks jump, 03:00 EDT.
+    {"America/New_York", utcAt(2026, 3, 8, 17), 2.5 / 24, {2026, 3, 8, 3}, -4h, false},
+    {"America/New_York", utcAt(2026, 11, 1, 17), 0.5, {2026, 11, 1, 12}, -5h},
+    // 01:30 happens twice: the first time, in daylight time.
+    {"America/New_York", utcAt(2026, 11, 1, 17), 1.5 / 24, {2026, 11, 1, 1, 30}, -4h},
+    {"Australia/Lord_Howe", utcAt(2026, 4, 5, 1), 0.5, {2026, 4, 5, 12}, 10h + 30min},
+    {"Australia/Lord_Howe", utcAt(2026, 4, 5, 1), 1.75 / 24, {2026, 4, 5, 1, 45}, 11h},
+    // Midnight never happens in Santiago that day: the day starts at 01:00.
+    {"America/Santiago", utcAt(2026, 9, 6, 16), 0, {2026, 9, 6, 1}, -3h, false},
+    {"America/Santiago", utcAt(2026, 9, 6, 16), 0.5, {2026, 9, 6, 12}, -3h},
+    {"Asia/Kathmandu", utcAt(2026, 6, 15, 6), 0.5, {2026, 6, 15, 12}, 5h + 45min},
+    {"Asia/Kathmandu", utcAt(2026, 6, 15, 6), 0.3, {2026, 6, 15, 7, 12}, 5h + 45min},
+    // Past either end of the slider: the next and the previous day.
+    {"America/New_York", utcAt(2026, 3, 8, 17), 1.0, {2026, 3, 9, 0}, -4h},
+    {"America/New_York", utcAt(2026, 3, 8, 17), 1 + 1.0 / 96, {2026, 3, 9, 0, 15}, -4h},
+    {"America/New_York", utcAt(2026, 3, 8, 17), -1.0 / 96, {2026, 3, 7, 23, 45}, -5h},
+};
+
+TEST(CardDayTest, ASliderPositionIsTheWallClockOfTheCardsDate) {
+  for (const DayCase& c : kDayCases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.fraction));
+    FakeClock clock{c.now};
+    TimeControlsStore store({WorldMap::getLocation("Europe/London"), std::nullopt, std::nullopt});
+    const Entity card = entity("e", zone(c.zone), "Someone");
+    pinSliderFraction(store, card, c.fraction, clock);
+    const CardMoment moment = cardMoment(card, store, clock.now());
+    EXPECT_EQ(moment.shown.local, c.wall);
+    EXPECT_EQ(moment.shown.zone.offset, c.offset);
+    ASSERT_TRUE(moment.selector);
+    const double timeOfDay = c.fraction - std::floor(c.fraction);
+    if (c.exists) {
+      // The selector sits under the finger, and the sun with it.
+      EXPECT_NEAR(*moment.selector, timeOfDay, 1e-12);
+      EXPECT_NEAR(moment.shownFraction, timeOfDay, 1e-12);
+    }
+    // Both ways through the one mapping.
+    const CardDay day = CardDay::today(cardZone(card), clock.now());
+    EXPECT_EQ(day.at(c.fraction).instant, moment.shown.instant);
+    if (c.exists) EXPECT_NEAR(day.fractionOf(c.wall), c.fraction, 1e-12);
+  }
+}
+
+TEST(CardDayTest, AWholeDayDragMovesTheInstantForwardOnly) {
+  for (const auto& [zoneName, now] : {std::pair("America/New_York", utcAt(2026, 3, 8, 17)),
+                                      std::pair("America/New_York", utcAt(2026, 11, 1, 17)),
+                                      std::pair("Australia/Lord_Howe", utcAt(2026, 4, 5, 1)),
+                                      std::pair("America/Santiago", utcAt(2026, 9, 6, 16)),
+                                      std::pair("Asia/Kathmandu", utcAt(2026, 6, 15, 6))}) {
+    SCOPED_TRACE(zoneName);
+    FakeClock clock{now};
+    TimeControlsStore store({WorldMap::getLocation("Europe/London"), std::nullopt, std::nullopt});
+    const Entity card = entity("e", zone(zoneName), "Someone");
+    // Dragged from before midnight, across the whole day, into the next.
+    SunlightSliderControl slider({});
+    slider.setCallbacks(
+        {[&](double f) { pinSliderFraction(store, card, f, clock); },
+         [&](double f) { pinSliderFraction(store, card, f, clock); },
+         [&](std::optional<double> f) { pinSliderFraction(store, card, f, clock); }});
+    slider.setShownFraction(-0.125);
+    slider.startInteraction(0);
+    std::optional<TimePoint> last;
+    for (int px = 0; px <= 1300; px += 5) {
+      slider.updateInteraction(px, 1000);
+      const TimePoint pinned = store.customDateTime()->instant;
+      if (last) {
+        EXPECT_GE(pinned, *last) << px;
+        // A step of the slider is 15 minutes; the hour a 25-hour day repeats is passed over.
+        EXPECT_LE(pinned - *last, 75min) << px;
+      }
+      last = pinned;
+    }
+    slider.endInteraction();
+    // -0.125 + 1.3 of a day, on 15-minute steps: 04:15 the next day.
+    EXPECT_EQ(std::pair(store.customDateTime()->local.hour, store.customDateTime()->local.minute),
+              std::pair(4, 15));
+  }
+}
+
+TEST(CardDayTest, ASnapLandsExactlyOnItsEvent) {
+  // Read at 00:30 EST, before the clocks go forward: the events still happen in daylight time.
+  FakeClock clock{utcAt(2026, 3, 8, 5, 30)};
+  Json json = place("New York", "America/New_York");
+  json["latitude"] = 40.71;
+  json["longitude"] = -74.01;
+  const Entity card = Entity::fromJson(Json{{"id", "ny"},
+                                            {"owner", "u"},
+                                            {"roles", {{"u", "owner"}}},
+                                            {"name", "Nia"},
+                                            {"userLocation", json}},
+                                       clock);
+  const auto& day = card.userLocation()->sunDay();
+  ASSERT_TRUE(day);
+  TimeControlsStore store({WorldMap::getLocation("Europe/London"), std::nullopt, std::nullopt});
+  SunlightSliderControl slider({});
+  slider.setSolarEvents(SliderSolarEvents{day->sunrise, day->noon, day->sunset});
+  const auto zone = cardZone(card);
+  const date::local_days date{date::year{2026} / 3 / 8};
+  for (const std::chrono::seconds event : {day->sunrise, day->noon, day->sunset}) {
+    // A position five minutes off the event snaps onto it.
+    const double near = dayFractionOf(event + 5min);
+    const double snapped = slider.discretize(near);
+    EXPECT_EQ(snapped, dayFractionOf(event));
+    pinSliderFraction(store, card, snapped, clock);
+    const auto pinned = store.customDateTime();
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(pinned->local, LocalDateTime::fromLocalTime(date + event));
+    EXPECT_EQ(pinned->zone.offset, -4h);
+    EXPECT_EQ(pinned->instant, zone->toInstant(LocalDateTime::fromLocalTime(date + event)));
+  }
+}
+
+TEST(EntityCardLogicTest, APickedTimeResolvesAsTheSliderDoes) {
+  FakeClock clock{utcAt(2026, 3, 8, 17)};
+  TimeControlsStore store({WorldMap::getLocation("Europe/London"), std::nullopt, std::nullopt});
+  const Entity card = entity("e", zone("America/New_York"), "Someone");
+  pinPickedTime(store, card, {2026, 3, 8, 2, 30, 0, 0}, clock);
+  const TimePoint picked = store.customDateTime()->instant;
+  pinSliderFraction(store, card, 2.5 / 24, clock);
+  EXPECT_EQ(store.customDateTime()->instant, picked);
+  EXPECT_EQ(store.customDateTime()->local, (LocalDateTime{2026, 3, 8, 3, 0, 0, 0}));
+  pinPickedTime(store, card, {2026, 11, 1, 1, 30, 0, 0}, clock);
+  EXPECT_EQ(store.customDateTime()->zone.offset, -4h);
 }
 
 }  // namespace

@@ -22,14 +22,19 @@ double sampleHour(const LocalDateTime& dateTime);
 // The shorter way around the day from one hour to another, in (-12, 12]; forward when positive.
 double signedArc(double from, double to);
 
-// Sunrise, solar noon and sunset of a place's day, in hours.
+// Sunrise, solar noon and sunset of a place's day, in hours since its midnight: a sunset after
+// midnight lies past 24 and a sunrise before it below 0. A day of 24 hours from sunrise to
+// sunset is one on which the sun never sets; sunrise, noon and sunset all alike, one on which it
+// never rises (as the location model gives them).
 struct SkySolarEvents {
   double sunrise = 7;
   double noon = 12;
   double sunset = 18;
 
   static SkySolarEvents fallback() { return {}; }
-  // The fallback unless all three are hours of the day with sunrise < noon < sunset.
+  // The fallback unless the noon is an hour of the day and either sunrise < noon < sunset with
+  // less than a day between sunrise and sunset (each within 12 hours of the day), or the three
+  // make a polar day or night as above.
   static SkySolarEvents from(std::optional<double> noon, std::optional<double> sunrise,
                              std::optional<double> sunset);
   // Durations since local midnight, cut to whole minutes first.
@@ -38,6 +43,8 @@ struct SkySolarEvents {
                                       std::optional<std::chrono::milliseconds> sunset);
   // Hours from sunset to the next sunrise.
   double nightLength() const;
+  bool polarDay() const { return sunset - sunrise >= 24 - 1e-6; }
+  bool polarNight() const { return sunset <= sunrise; }
 
   friend bool operator==(const SkySolarEvents&, const SkySolarEvents&) = default;
 };
@@ -91,10 +98,15 @@ inline constexpr std::array<double, SkyGradient::kStops> kSkyStopPositions = {
     0.0, 0.490245, 0.507597, 0.514589, 0.588311, 0.594441, 0.731613, 0.840426, 1.0};
 
 const SkyGradient& skyPhaseGradient(SkyPhase phase);
-// True when light text reads better than dark text over the upper half of the sky, where a
-// card's texts sit: its brightest colour there is darker than the mid-grey where the contrast
-// with white and with black is equal (night, dawn, sunset and dusk; not sunrise or daylight).
+// The one rule for text, links and buttons drawn over a sky: light ink reads better than dark
+// ink over a colour darker than the mid-grey at which both contrast equally (relative
+// luminance 0.179). Every view over a sky asks it (through SkyInk in QML).
+bool inkShouldBeLight(const SkyColor& behind);
+// The rule over the upper half of the sky, where a card's texts sit: its brightest colour there
+// (night, dawn, sunset and dusk are dark; sunrise and daylight are not).
 bool skyIsDark(const SkyGradient& gradient);
+// The sky's colour at `position` (0 top, 1 horizon) down its height.
+SkyColor skyColorAt(const SkyGradient& gradient, double position);
 double skyPhaseStarOpacity(SkyPhase phase);
 
 struct SkyFrame {

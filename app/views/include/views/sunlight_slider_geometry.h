@@ -44,6 +44,14 @@ double bezierTForX(const CurveSegment& segment, double x);
 // The fraction of a day a duration since local midnight is, from its whole milliseconds.
 double dayFractionOf(std::chrono::milliseconds sinceMidnight);
 
+// How the sun keeps a day, from its sunrise, noon and sunset since local midnight (as the
+// location model gives them): it rises and sets (a sunset past midnight lies beyond one day, a
+// sunrise before it below 0), never sets (24 hours from sunrise to sunset) or never rises (all
+// three alike).
+enum class SliderSunDay { risesAndSets, polarDay, polarNight };
+SliderSunDay sliderSunDay(std::chrono::milliseconds sunrise, std::chrono::milliseconds noon,
+                          std::chrono::milliseconds sunset);
+
 // Fixed horizontal and vertical visual density of the theme; only the horizontal part is read.
 struct VisualDensity {
   double horizontal = 0;
@@ -140,6 +148,12 @@ class SunlightSliderRenderObject {
 
   // One point, three solar events and all their times shown: group sliders never show events.
   bool hasSolarEvents() const;
+  // With solar events: how the sun keeps the day. Only a day on which it rises and sets has a
+  // sunrise and a sunset to mark and name; the others have their noon alone.
+  SliderSunDay sunDay() const;
+  // With solar events: the day's sun rises after midnight and sets before the next one, so the
+  // four segments of the solar curve span the day.
+  bool sunWithinDay() const;
   // The event's day fraction × `_width`; none without that event.
   std::optional<double> eventX(const Duration& event) const;
   std::optional<double> eventFraction(const Duration& event) const;
@@ -148,6 +162,10 @@ class SunlightSliderRenderObject {
   QPointF getCurveFor(double width, double f) const;
   std::vector<CurveSegment> buildSolarBeziers() const;
   std::vector<CurveSegment> buildSymmetricBeziers() const;
+  // The day's curve as a repeating one when it does not fit the four segments: yesterday's
+  // sunset or tomorrow's sunrise shows at the edges, and a polar day's (night's) curve stays
+  // above (below) the horizon all day. Sorted by x, covering 0 to the width.
+  std::vector<CurveSegment> buildPeriodicBeziers() const;
 
   double width() const { return width_; }
   double top() const { return top_; }

@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "views/sunlight_slider_geometry.h"
@@ -41,6 +42,12 @@ struct SunlightSliderDecoration {
 // The event label the slider shows: its reference is the selector, else the first sun; none
 // unless it lies within 0.01 of a day of sunrise, noon or sunset (in that order).
 std::optional<QString> sunlightSliderEventLabel(const SunlightSliderRenderObject& slider);
+
+// The centres of the "A" and "M" letters under a group's average and median, given the x of
+// each and the width of its letter: at the times themselves, or, where the letters would touch,
+// moved apart evenly until 2 px lie between them.
+std::pair<double, double> sunlightSliderMarkerCentres(double average, double averageWidth,
+                                                      double median, double medianWidth);
 
 // Draws the laid-out slider in its own coordinates, back to front: horizon, day line around
 // each sun, glowing suns, event dots, night line and sunken suns, average and median markers,

@@ -12,6 +12,7 @@
 #include <services/qml_values.h>
 #include <utils/app_date_format.h>
 #include <utils/app_number_format.h>
+#include <views/sky_timeline.h>
 
 #include "share/passport_utils.h"
 #include "share/share_texts.h"
@@ -25,10 +26,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 QPointer<Box>& defaultSettings() {
   static QPointer<Box> box;
   return box;
-}
-
-double hours(const std::optional<std::chrono::seconds>& value) {
-  return value ? static_cast<double>(value->count()) / 3600.0 : kNaN;
 }
 
 }  // namespace
@@ -74,13 +71,13 @@ double PassportState::shownHour() const {
 }
 
 double PassportState::sunriseHour() const {
-  return entity_ ? hours(entity_->userLocation()->sunrise()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).sunrise : kNaN;
 }
 double PassportState::noonHour() const {
-  return entity_ ? hours(entity_->userLocation()->noon()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).noon : kNaN;
 }
 double PassportState::sunsetHour() const {
-  return entity_ ? hours(entity_->userLocation()->sunset()) : kNaN;
+  return entity_ ? LocationSky::skySolarEvents(*entity_->userLocation()).sunset : kNaN;
 }
 
 QVariantList PassportState::events() const {

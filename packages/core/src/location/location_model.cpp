@@ -120,6 +120,7 @@ void LocationModel::clearSolarEvents() {
   sunrise_.reset();
   noon_.reset();
   sunset_.reset();
+  sunDay_.reset();
 }
 
 namespace {
@@ -147,6 +148,47 @@ SPAOutput solarEvents(const SPADateTime& day, double latitude, double longitude,
   return made;
 }
 
+bool isEvent(const std::optional<double>& hour) {
+  return hour && std::isfinite(*hour) && *hour != kSpaNoEvent;
+}
+
+// An hour of the solar computation's clock (a fixed offset of `timezone` hours) on `day`, as the
+// zone's own wall clock shows that instant, in whole seconds since the day's midnight.
+seconds onWallClock(double hour, const SPADateTime& day, double timezone,
+                    const TimeZoneLocation& zone) {
+  using namespace std::chrono;
+  const date::sys_days date = date::year{day.year} / day.month / day.day;
+  const auto sinceMidnight = milliseconds(std::llround((hour - timezone) * 3'600'000.0));
+  const TimePoint instant = time_point_cast<milliseconds>(date + sinceMidnight);
+  const LocalDateTime wall = zone.at(instant).local;
+  const auto days = wall.localDays() - date::local_days(date::year{day.year} / day.month / day.day);
+  return duration_cast<seconds>(days) + floor<seconds>(wall.timeOfDay());
+}
+
+std::optional<SunDay> wallClockSunDay(const SPAOutput& spa, const SPADateTime& day,
+                                      double longitude, double timezone,
+                                      const TimeZoneLocation& zone) {
+  if (isEvent(spa.sunrise) && isEvent(spa.transit) && isEvent(spa.sunset)) {
+    double sunrise = *spa.sunrise;
+    double sunset = *spa.sunset;
+    // The computation gives each hour within 0..24: a sunset past midnight comes back as the
+    // small hours, a sunrise before midnight as the late evening.
+    if (sunset < *spa.transit) sunset += 24;
+    if (sunrise > *spa.transit) sunrise -= 24;
+    return SunDay{onWallClock(sunrise, day, timezone, zone),
+                  onWallClock(*spa.transit, day, timezone, zone),
+                  onWallClock(sunset, day, timezone, zone)};
+  }
+  // Neither rise nor set: the transit depends on the longitude alone, so it is the equator's.
+  const SPAOutput equator = solarEvents(day, 0, longitude, timezone);
+  if (!isEvent(equator.transit) || !spa.zenith) return std::nullopt;
+  const seconds noon = onWallClock(*equator.transit, day, timezone, zone);
+  // Above the horizon (refraction and the sun's radius included) at midnight: it never sets.
+  const bool up = *spa.zenith < 90.8333;
+  if (up) return SunDay{noon - std::chrono::hours(12), noon, noon + std::chrono::hours(12)};
+  return SunDay{noon, noon, noon};
+}
+
 }  // namespace
 
 void LocationModel::populateSolarEvents() {
@@ -164,6 +206,7 @@ void LocationModel::populateSolarEvents() {
     sunrise_ = getSunrise();
     noon_ = getNoon();
     sunset_ = getSunset();
+    sunDay_ = wallClockSunDay(*spa_, midnight, *longitude_, timezone, *location());
   } catch (const std::exception& e) {
     // A model must always be built; the console keeps a trace of why it has no events.
     std::cerr << e.what() << '\n' << StackTrace::current().toString() << std::flush;

@@ -31,8 +31,29 @@ ZoneLocationPtr cardZone(const Entity& entity);
 
 CardMoment cardMoment(const Entity& entity, const TimeControlsStore& store, TimePoint now);
 
-// Today's midnight in the entity's zone plus `fraction` of a day, in whole seconds: past either
-// end of the slider it lands on the day before or after.
+// A wall-clock reading as an instant of the zone, the way the card's slider and its date-time
+// picker both resolve one: a reading that happens twice (clocks turned back) is its first
+// occurrence; one that never happens (clocks jumped forward) is the instant the jump ends, so
+// times that only move forward on the wall clock never move backward as instants.
+TimePoint wallClockInstant(const TimeZoneLocation& zone, const LocalDateTime& local);
+
+// The one mapping between a slider's position and a card's wall clock. A position is a day
+// fraction of `date`, the card's local date: its wall-clock time is that date's midnight plus the
+// fraction of 24 hours in whole seconds (below 0 or past 1 the day before or after), on a day of
+// 23 or 25 hours alike; and back, a wall-clock time is its position on that date.
+struct CardDay {
+  ZoneLocationPtr zone;
+  date::local_days date;
+
+  // The day the card shows now: today's date in its zone.
+  static CardDay today(ZoneLocationPtr zone, TimePoint now);
+
+  LocalDateTime wallClockAt(double fraction) const;
+  ZonedDateTime at(double fraction) const;
+  double fractionOf(const LocalDateTime& local) const;
+};
+
+// The card's position `fraction` on today's date in the entity's zone.
 ZonedDateTime cardTimeAt(const Entity& entity, double fraction, const Clock& clock);
 
 // What the card's slider and picker write: a drag (start, move or end) pins the instant with

@@ -16,6 +16,23 @@
 namespace meridale {
 
 class LocationModel;
+
+// The sun's day at a place as its clock shows it: sunrise, solar noon and sunset as wall-clock
+// times since the local midnight of the day they belong to. A sunset after midnight lies past
+// 24 h and a sunrise before it below 0, so each stays that day's; on a day with a daylight-saving
+// change each keeps the wall-clock time it happens at. When the sun never sets the sunrise lies
+// 12 h before the noon and the sunset 12 h after it; when it never rises all three are the noon
+// (its least low point), so the length of the day says which.
+struct SunDay {
+  std::chrono::seconds sunrise{};
+  std::chrono::seconds noon{};
+  std::chrono::seconds sunset{};
+
+  bool polarDay() const { return sunset - sunrise >= std::chrono::hours(24); }
+  bool polarNight() const { return sunset <= sunrise; }
+  friend bool operator==(const SunDay&, const SunDay&) = default;
+};
+
 using LocationModelPtr = std::shared_ptr<const LocationModel>;
 
 // Where a person or place is: one of five kinds (time zone, fixed offset, gazetteer place,
@@ -66,6 +83,9 @@ class LocationModel {
   std::optional<std::chrono::seconds> noon() const { return noon_; }
   std::optional<std::chrono::seconds> sunset() const { return sunset_; }
   bool hasSolarEvents() const { return sunrise_ && noon_ && sunset_; }
+  // The same day's sun on the zone's wall clock, polar days and nights included; absent without
+  // coordinates or when resolution or computation failed.
+  const std::optional<SunDay>& sunDay() const { return sunDay_; }
   std::optional<std::chrono::seconds> getSunrise() const;
   std::optional<std::chrono::seconds> getNoon() const;
   std::optional<std::chrono::seconds> getSunset() const;
@@ -97,6 +117,7 @@ class LocationModel {
   std::optional<std::chrono::seconds> sunrise_;
   std::optional<std::chrono::seconds> noon_;
   std::optional<std::chrono::seconds> sunset_;
+  std::optional<SunDay> sunDay_;
   mutable std::shared_ptr<const TimeZoneLocation> location_;
   const Clock* clock_;
 };
