@@ -51,8 +51,17 @@ Rectangle {
         }
 
         WindowButtons {
+            id: windowButtons
             objectName: "windowButtons"
             visible: !AppShell.trayMode
+            // Over a first-run sky the buttons take the ink of what lies behind them.
+            readonly property var shell: AppRouter.shells[AppRouter.activeShell]
+            readonly property SkyShellBackgroundState sky:
+                shell && shell.view === "SkyShellBackground" ? SkyShellBackgrounds.current : null
+            themeMode: !sky ? TazelWellSurface.InEffect
+                       : (sky.sunRect, sky.hour, sky.windowSize,
+                          SkyInk.isDark(sky.colorBehind(Qt.rect(x, y, width, height))))
+                         ? TazelWellSurface.Dark : TazelWellSurface.Light
             anchors.top: parent.top
             anchors.right: parent.right
         }

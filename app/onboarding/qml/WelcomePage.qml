@@ -12,6 +12,14 @@ CustomScaffold {
     readonly property real dayFraction: (Math.floor(elapsedMs) / 1000 / 8) % 1
     readonly property var easeOutBack: [0.175, 0.885, 0.32, 1.275, 1, 1]
     property var routeState
+    // The first-run sky behind the page: what is drawn over it takes the ink it calls for.
+    readonly property SkyShellBackgroundState shell: SkyShellBackgrounds.maybeOf(page)
+    function inkBehind(item) {
+        if (!shell) return page.colors
+        // Read for the binding: the sun's place, the hour and the window's size decide it.
+        const settled = [shell.sunRect, shell.hour, shell.windowSize]
+        return SkyInk.overColor(shell.colorBehind(item.mapToItem(null, 0, 0, item.width, item.height)))
+    }
 
     backgroundColor: "transparent"
     constrainBodyWidth: false
@@ -152,7 +160,7 @@ CustomScaffold {
                         text: page.plain(page.texts.onboardingAlreadyHaveAccount || "") + " <b>"
                               + page.plain(page.texts.onboardingSignIn || "") + "</b>"
                         textFormat: Text.StyledText
-                        color: page.colors.surface
+                        color: page.inkBehind(signInLink).onSurface
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                     }

@@ -2,14 +2,38 @@
 
 #include <QDebug>
 #include <QJSEngine>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
+
+#include <vector>
+
+#include <views/sky_timeline.h>
 
 namespace meridale {
 
 namespace {
 
 constexpr QRgb kFallbackSun = 0xFFFFFEB0;
+// How far the sun's blurred glow reaches beyond its disc (twice its blur's sigma).
+constexpr double kSunGlow = 60;
+
+QPointer<SkyShellBackgroundState>& shown() {
+  static QPointer<SkyShellBackgroundState> state;
+  return state;
+}
+
+// The views' singletons (one per engine), told of a change of the sky shown now.
+std::vector<QPointer<SkyShellBackgrounds>>& listeners() {
+  static std::vector<QPointer<SkyShellBackgrounds>> list;
+  return list;
+}
+
+void tellShownChanged() {
+  auto& list = listeners();
+  std::erase_if(list, [](const QPointer<SkyShellBackgrounds>& p) { return p.isNull(); });
+  for (const auto& listener : list) emit listener->currentChanged();
+}
 
 SkyShellBackgroundState* stateOn(const QObject* object) {
   if (object == nullptr) return nullptr;
@@ -77,6 +101,8 @@ void SkyShellBackgroundState::setUp() {
   if (setUp_) return;
   setUp_ = true;
   mounted_ = true;
+  shown() = this;
+  tellShownChanged();
   colorBegin_ = colorEnd_ = skyShellSunColor(route_, accessibilityAlt_);
   colorValue_ = 0;
   emit colorChanged();
@@ -129,6 +155,32 @@ void SkyShellBackgroundState::onStateChanged() {
 
 void SkyShellBackgroundState::dispose() {
   mounted_ = false;
+  if (shown() == this) {
+    shown() = nullptr;
+    tellShownChanged();
+  }
+}
+
+SkyShellBackgroundState* SkyShellBackgroundState::current() {
+  return shown().data();
+}
+
+QColor SkyShellBackgroundState::colorBehind(const QRectF& area) const {
+  const QPointF middle = area.center();
+  if (sunRect_) {
+    const QPointF centre = sunRect_->center();
+    const double reach = sunRect_->width() / 2 + kSunGlow;
+    const QPointF d = middle - centre;
+    if (d.x() * d.x() + d.y() * d.y() <= reach * reach) {
+      return colorEnd_.isValid() ? colorEnd_ : sunColor();
+    }
+  }
+  // The shell's country has no coordinates: its sky keeps the default day.
+  const SkyGradient gradient = SkyTimeline::fallback()->gradientAt(hour());
+  const double height = windowSize_.height();
+  const SkyColor c = skyColorAt(gradient, height > 0 ? middle.y() / height : 0);
+  return QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g),
+                          static_cast<float>(c.b));
 }
 
 SkyShellBackgroundState* SkyShellBackgroundState::maybeOf(const QQuickItem* item) {
@@ -148,6 +200,10 @@ QString SkyShellBackgrounds::missingMessage(const QQuickItem* item) {
              "context you use comes from a widget above the SkyShellBackground.\nThe context "
              "used was:\n  ") +
          description;
+}
+
+SkyShellBackgrounds::SkyShellBackgrounds(QObject* parent) : QObject(parent) {
+  listeners().emplace_back(this);
 }
 
 SkyShellBackgroundState* SkyShellBackgrounds::of(QQuickItem* item) {

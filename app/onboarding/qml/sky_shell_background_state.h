@@ -78,6 +78,13 @@ class SkyShellBackgroundState : public QObject {
   Q_INVOKABLE void checkSun();
   Q_INVOKABLE void onStateChanged();
   Q_INVOKABLE void dispose();
+  // The colour behind `area` (window coordinates) once the sun has settled: the sun's where its
+  // disc or its glow covers the middle of the area, else the sky's at that height. What is
+  // drawn there takes its ink from it (SkyInk).
+  Q_INVOKABLE QColor colorBehind(const QRectF& area) const;
+
+  // The sky shown now behind the first-run pages (the window's buttons lie over it), or null.
+  static SkyShellBackgroundState* current();
 
   // The nearest state of an onboarding sky around `item`: on an ancestor, or beside one (the
   // shell draws its sky as a sibling beneath the page stack).
@@ -117,12 +124,18 @@ class SkyShellBackgrounds : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The sky shown now behind the first-run pages, or null.
+  Q_PROPERTY(meridale::SkyShellBackgroundState* current READ current NOTIFY currentChanged)
 
  public:
-  explicit SkyShellBackgrounds(QObject* parent = nullptr) : QObject(parent) {}
+  explicit SkyShellBackgrounds(QObject* parent = nullptr);
+  SkyShellBackgroundState* current() const { return SkyShellBackgroundState::current(); }
   Q_INVOKABLE meridale::SkyShellBackgroundState* of(QQuickItem* item);
   Q_INVOKABLE meridale::SkyShellBackgroundState* maybeOf(QQuickItem* item);
   static QString missingMessage(const QQuickItem* item);
+
+ signals:
+  void currentChanged();
 };
 
 }  // namespace meridale

@@ -25,7 +25,7 @@ Item {
     signal deleteRequested()
     // The texts' colours: over a dark sky (night, dawn, sunset, dusk) the dark theme's light
     // ones in either theme, so they read; else the page's own.
-    readonly property var ink: sky.dark ? Theme.darkColors : colors
+    readonly property var ink: SkyInk.over(sky.dark)
     function faded(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
 
     implicitHeight: panel.implicitHeight

@@ -111,7 +111,12 @@ Column {
             Text {
                 id: switchAction
                 text: view.heading.switchAction || ""
-                color: "#FF9544"
+                // Orange, unless what lies behind it (the sign-in page's orange sun) hides it.
+                readonly property SkyShellBackgroundState sky: SkyShellBackgrounds.maybeOf(view)
+                color: !sky ? "#FF9544"
+                       : (sky.sunRect, sky.hour, sky.windowSize,
+                          SkyInk.readable("#FF9544", sky.colorBehind(
+                              mapToItem(null, 0, 0, width, height))))
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 font.weight: Font.Bold

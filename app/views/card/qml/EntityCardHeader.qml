@@ -12,9 +12,9 @@ Item {
     property bool hideTitle: false
     property bool readOnly: false
     property bool dark: Theme.dark
-    // Over a dark sky the texts take the dark theme's light colours in either theme.
+    // Whether the card's sky is dark behind the texts; they take the ink it calls for.
     property bool skyDark: false
-    readonly property var colors: dark || skyDark ? Theme.darkColors : Theme.lightColors
+    readonly property var colors: SkyInk.over(skyDark)
     readonly property bool interactive: !readOnly
     readonly property alias clock: clock
     // Where the card's slider begins, in the header's coordinates: the name's and the clock's

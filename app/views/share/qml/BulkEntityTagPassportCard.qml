@@ -13,7 +13,8 @@ Item {
     property bool dark: Theme.dark
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
     readonly property alias groupState: group
-    readonly property var onSurface: colors.onSurface
+    // What is drawn over the sky takes the ink the sky behind it calls for.
+    readonly property var onSurface: SkyInk.over(sky.dark).onSurface
 
     implicitWidth: 460
     implicitHeight: column.height
@@ -36,6 +37,7 @@ Item {
         clip: true
 
         CardSky {
+            id: sky
             anchors.fill: parent
             hour: group.averageHour
             enforceMinHeight: false

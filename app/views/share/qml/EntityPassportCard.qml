@@ -12,8 +12,8 @@ Item {
     property var visualDensity: ({horizontal: 0, vertical: 0})
     property var cardHeight: null
     property bool dark: Theme.dark
-    // Over a dark sky the rows take the dark theme's light colours in either theme.
-    readonly property var colors: dark || sky.dark ? Theme.darkColors : Theme.lightColors
+    // The rows over the sky take the ink the sky behind them calls for.
+    readonly property var colors: SkyInk.over(sky.dark)
     // A store handed in (a share sheet passes its opener's); else the one above, else its own.
     property TimeControlsStore givenStore: null
     readonly property TimeControlsStore store: givenStore ?? state.storeAbove(passport.parent) ?? own.store

@@ -19,6 +19,8 @@ Item {
     property var tapAction: null
     property bool dark: Theme.dark
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
+    // What is drawn over the sky takes the ink the sky behind it calls for.
+    readonly property var ink: SkyInk.over(sky.dark)
     readonly property alias groupState: group
     readonly property alias slider: slider
     readonly property alias contextMenu: contextMenu
@@ -78,6 +80,7 @@ Item {
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuart } }
 
         CardSky {
+            id: sky
             anchors.fill: parent
             hour: group.averageHour
             enforceMinHeight: false
@@ -158,13 +161,13 @@ Item {
                             Rectangle {
                                 anchors.fill: parent
                                 radius: width / 2
-                                color: Qt.rgba(card.colors.onSurface.r, card.colors.onSurface.g, card.colors.onSurface.b, 0.2)
+                                color: Qt.rgba(card.ink.onSurface.r, card.ink.onSurface.g, card.ink.onSurface.b, 0.2)
                             }
                             TazelIcon {
                                 anchors.centerIn: parent
                                 name: "sell"
                                 size: 18
-                                color: card.colors.onSurface
+                                color: card.ink.onSurface
                             }
                             Rectangle {
                                 objectName: "tagCountBubble"
@@ -174,12 +177,12 @@ Item {
                                 width: Math.max(height, bubbleText.implicitWidth + 8)
                                 height: bubbleText.implicitHeight
                                 radius: height / 2
-                                color: card.colors.primary
+                                color: card.ink.primary
                                 Text {
                                     id: bubbleText
                                     anchors.centerIn: parent
                                     text: group.tagCountText
-                                    color: card.colors.onPrimary
+                                    color: card.ink.onPrimary
                                     font.family: Theme.fontFamily
                                     font.pixelSize: 10
                                 }
@@ -192,7 +195,7 @@ Item {
                             anchors.verticalCenter: badge.verticalCenter
                             width: Math.min(implicitWidth, titleRow.width - badge.width - 12 - memberBadge.width - 8)
                             text: group.title
-                            color: card.colors.onSurface
+                            color: card.ink.onSurface
                             font.family: Theme.fontFamily
                             font.pixelSize: 16
                             elide: Text.ElideRight
@@ -206,12 +209,12 @@ Item {
                             width: countText.implicitWidth + 8
                             height: countText.implicitHeight
                             radius: 4
-                            color: Qt.rgba(card.colors.onSurface.r, card.colors.onSurface.g, card.colors.onSurface.b, 0.2)
+                            color: Qt.rgba(card.ink.onSurface.r, card.ink.onSurface.g, card.ink.onSurface.b, 0.2)
                             Text {
                                 id: countText
                                 anchors.centerIn: parent
                                 text: group.memberCountText
-                                color: card.colors.onSurface
+                                color: card.ink.onSurface
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 10
                             }
@@ -223,7 +226,7 @@ Item {
                     id: modeSwitch
                     x: 8
                     texts: group.texts
-                    onSurface: card.colors.onSurface
+                    onSurface: card.ink.onSurface
                 }
             }
             AverageMedianClock {
@@ -233,7 +236,7 @@ Item {
                 average: group.averageInstant
                 median: group.medianInstant
                 timeZone: group.zone
-                onSurface: card.colors.onSurface
+                onSurface: card.ink.onSurface
             }
         }
     }
