@@ -34,13 +34,8 @@ Item {
         })
     }
     function share() {
-        // The share sheet, when the program has one.
-        const sheet = Qt.createComponent("qrc:/qt/qml/Meridale/ShareEntitySheet.qml")
-        if (sheet.status !== Component.Ready) {
-            console.warn("EntityDetailsPage: no share sheet: " + sheet.errorString())
-            return
-        }
-        Sheets.showStupidBottomSheet(body, sheet, {}, {entity: pageState.entity})
+        // Over the page's own time store, so the sheet shows the instant pinned here.
+        return EntityPassportUtils.showShareEntitySheet(body, pageState.entity)
     }
     function edit() {
         AppRouter.pushTitle("/entity/" + pageState.entityId + "/edit", pageState.editArgs, pageState.name)

@@ -7,8 +7,10 @@
 #include <core/location/timezone_model.h>
 #include <services/app_manager_object.h>
 #include <settings/app_settings.h>
+#include <sheets/bottom_sheet_host.h>
 #include <shell/page_args.h>
 #include <test_support/event_loop.h>
+#include <views/time_controls.h>
 
 #include "details/coordinate_dialog_state.h"
 #include "details/details_page_state.h"
@@ -145,6 +147,58 @@ TEST_F(DetailsViewsTest, TheUsersOwnPageOnlyShares) {
   EXPECT_TRUE(shown(findItem(page, "notSet")));
   EXPECT_FALSE(findItem(page, "coordinatesTile")->property("active").toBool());
   shot("details_page_me");
+}
+
+TEST_F(DetailsViewsTest, TheShareSheetShowsTheInstantPinnedOnThePage) {
+  QQuickItem* root = ui.create(R"(Item {
+    id: root
+    property var args
+    property alias page: page
+    width: 420; height: 900
+    EntityDetailsPage { id: page; anchors.fill: parent; args: root.args }
+    BottomSheetHost { objectName: "sheetHost"; anchors.fill: parent }
+})",
+                               {{"args", argsOf(paris)}});
+  ASSERT_TRUE(root);
+  root->setParentItem(ui.window.contentItem());
+  ui.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+  drainEvents();
+  auto* page = root->property("page").value<QQuickItem*>();
+  auto* pageStore = page->property("timeStore").value<TimeControlsStore*>();
+  ASSERT_TRUE(pageStore);
+  // Scrub the page's card: a time is pinned on the page's own store.
+  QQuickItem* card = findItem(page, "entityCard");
+  ASSERT_TRUE(card);
+  const QPoint from = card->mapToScene(QPointF(card->width() / 2, card->height() * 0.75)).toPoint();
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, from);
+  for (int dx = 10; dx <= 100; dx += 10) QTest::mouseMove(&ui.window, from + QPoint(dx, 0));
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, from + QPoint(100, 0));
+  drainEvents();
+  ASSERT_TRUE(pageStore->isCustom());
+  const TimePoint pinned = pageStore->customDateTime()->instant;
+
+  QQuickItem* share = findItem(page, "shareAction");
+  ASSERT_TRUE(shown(share));
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {},
+                    share->mapToScene(QPointF(share->width() / 2, share->height() / 2)).toPoint());
+  for (int i = 0; i < 10; ++i) drainEvents();
+  auto* host = qobject_cast<BottomSheetHost*>(findItem(root, "sheetHost"));
+  ASSERT_TRUE(host);
+  ASSERT_EQ(host->count(), 1);
+  // In a sheet of radius 16.
+  EXPECT_EQ(host->routes().front()->radius(), 16);
+  QQuickItem* passport = nullptr;
+  for (QQuickItem* item : testing::descendants(host)) {
+    if (item->property("passportState").isValid()) passport = item;
+  }
+  ASSERT_TRUE(passport) << "no passport in the share sheet";
+  // The sheet's passport reads the page's store: the pinned instant, not now.
+  auto* shownStore = passport->property("store").value<TimeControlsStore*>();
+  EXPECT_EQ(shownStore, pageStore);
+  ASSERT_TRUE(shownStore && shownStore->customDateTime());
+  EXPECT_EQ(shownStore->customDateTime()->instant, pinned);
+  shot("details_share_pinned");
 }
 
 TEST_F(DetailsViewsTest, ARefusedDeleteKeepsThePageAndShowsTheError) {

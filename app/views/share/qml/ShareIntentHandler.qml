@@ -12,8 +12,8 @@ QtObject {
         if (!payload || !payload.context) return false
         let route = null
         if (kind === "shareEntity") {
-            route = Sheets.showStupidBottomSheet(payload.context, entitySheet, {radius: 16},
-                                                 {entity: payload.entity, store: payload.store || null})
+            route = EntityPassportUtils.showShareEntitySheet(payload.context, payload.entity,
+                                                             payload.store || null)
         } else if (kind === "shareBulkTagEntity") {
             route = Sheets.showStupidBottomSheet(payload.context, groupSheet, {radius: 16},
                                                  {tags: payload.tags, entities: payload.entities})
@@ -24,6 +24,5 @@ QtObject {
         return route !== null
     }
 
-    property Component entitySheet: Component { ShareEntitySheet {} }
     property Component groupSheet: Component { ShareBulkEntityTagSheet {} }
 }

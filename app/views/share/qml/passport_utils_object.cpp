@@ -10,7 +10,9 @@
 #include <services/detached_task.h>
 #include <services/qml_values.h>
 #include <services_system/stat_service.h>
+#include <sheets/sheets.h>
 #include <tazel_logger/tazel_logger.h>
+#include <views/time_controls.h>
 
 #include "passport_state.h"
 #include "share/passport_utils.h"
@@ -183,6 +185,29 @@ QVariantMap EntityPassportUtilsObject::texts(QObject* context) const {
 bool EntityPassportUtilsObject::raiseIntent(QQuickItem* from, const QString& kind,
                                             const QVariant& payload) {
   return callUp(from, "handleIntent", kind, unwrapQml(payload), true);
+}
+
+QObject* EntityPassportUtilsObject::showShareEntitySheet(QQuickItem* context,
+                                                         const QVariant& entity, QObject* store) {
+  if (context == nullptr) return nullptr;
+  QQmlEngine* engine = qmlEngine(context);
+  if (engine == nullptr) return nullptr;
+  if (!entitySheet_) {
+    entitySheet_ = new QQmlComponent(
+        engine, QUrl(QStringLiteral("qrc:/qt/qml/Meridale/ShareEntitySheet.qml")), this);
+  }
+  if (!entitySheet_->isReady()) {
+    TazelLogger::warning("ShareEntitySheet is not ready: " +
+                         entitySheet_->errorString().toStdString());
+    return nullptr;
+  }
+  auto* own = qobject_cast<TimeControlsStore*>(store);
+  TimeControlsStore* shown = own != nullptr ? own : nearestTimeControlsStore(context);
+  BottomSheetOptions options;
+  options.radius = 16;
+  return showStupidBottomSheet(context, entitySheet_, options,
+                               {{QStringLiteral("entity"), unwrapQml(entity)},
+                                {QStringLiteral("store"), QVariant::fromValue(shown)}});
 }
 
 void EntityPassportUtilsObject::onShareText(QQuickItem* context, const QVariant& given, bool copy) {

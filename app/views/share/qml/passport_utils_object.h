@@ -64,10 +64,19 @@ class EntityPassportUtilsObject : public QObject {
   // Hands an intent ("shareEntity" with the entity, "shareBulkTagEntity" with {tags, entities})
   // to the nearest item above `from` whose `handleIntent(kind, payload)` answers true.
   Q_INVOKABLE bool raiseIntent(QQuickItem* from, const QString& kind, const QVariant& payload);
+  // The one way to open an entity's share sheet (a card's menu and the details page alike):
+  // over `context`'s screen in a sheet of radius 16, its passport on the time store that
+  // `context` reads (the nearest above it, unless `store` is given), so the sheet shows the
+  // instant pinned there. The sheet's route, or null when none could be shown.
+  Q_INVOKABLE QObject* showShareEntitySheet(QQuickItem* context, const QVariant& entity,
+                                            QObject* store = nullptr);
 
  signals:
   // An action ended (tests wait for it): "entity_text", "entity_card_image", ... or "failed".
   void actionEnded(const QString& contentType);
+
+ private:
+  QPointer<QQmlComponent> entitySheet_;
 };
 
 }  // namespace meridale
