@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,41 @@ TEST_F(TagGroupCardTest, TheSwitchChangesEveryCardsClockButNotTheStoredChoice) {
   EXPECT_EQ(AppSettings::instance()->tagClockMode(), "average");
   tap(child("other", "segment_average"));
   EXPECT_EQ(clockTime("work"), group("work")->averageInstant());
+}
+
+TEST_F(TagGroupCardTest, ItsTextsReadOverANightAndADaySkyInBothThemes) {
+  QQuickItem* title = child("work", "groupTitle");
+  QQuickItem* count = child("work", "memberCount");
+  ASSERT_TRUE(title && count);
+  // Instants at which the group's sky (at its average time) is deep night, and midday.
+  std::optional<TimePoint> night, day;
+  for (int h = 0; h < 24 && !(night && day); ++h) {
+    const TimePoint at = kPinned + std::chrono::hours(h);
+    store->setCustomDateTime(berlin->at(at), viewer());
+    QCoreApplication::processEvents();
+    const double hour = group("work")->property("averageHour").toDouble();
+    if (!night && hour >= 0.5 && hour <= 4) night = at;
+    if (!day && hour >= 11 && hour <= 14) day = at;
+  }
+  ASSERT_TRUE(night && day);
+  for (const bool dark : {false, true}) {
+    card("work")->setProperty("dark", dark);
+    for (const auto& [at, light] : {std::pair(*night, true), std::pair(*day, false)}) {
+      store->setCustomDateTime(berlin->at(at), viewer());
+      QCoreApplication::processEvents();
+      SCOPED_TRACE(std::string(dark ? "dark theme, " : "light theme, ") +
+                   (light ? "night sky" : "day sky"));
+      const QColor ink = title->property("color").value<QColor>();
+      // Light ink over the night, dark ink over the day, whichever the theme.
+      if (light) {
+        EXPECT_GT(ink.lightnessF(), 0.6);
+      } else {
+        EXPECT_LT(ink.lightnessF(), 0.4);
+      }
+      const QColor badge = count->property("color").value<QColor>();
+      EXPECT_EQ(badge.rgb() & 0xFFFFFF, ink.rgb() & 0xFFFFFF);
+    }
+  }
 }
 
 }  // namespace
