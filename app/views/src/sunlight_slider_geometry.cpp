@@ -255,6 +255,8 @@ std::vector<CurveSegment> SunlightSliderRenderObject::buildPeriodicBeziers() con
         {{{xn, crest}, {xn + w / 6, crest}, {xn + w / 6, trough}, {xn + w / 2, trough}}},
     };
   }
+  // Without a width there is nothing to tile (the curve is drawn after a real layout).
+  if (!(w > 0)) return day;
   std::vector<CurveSegment> out;
   for (int k = -1; k <= 1; ++k) {
     for (const CurveSegment& segment : day) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,23 @@ TEST(SunSideTest, SliderAndSkyKeepTheSunOnItsSideOfTheHorizon) {
       const std::set<SkyPhase> around = phasesAround(*timeline, hour);
       for (SkyPhase phase : around) EXPECT_EQ(upPhases.contains(phase), side.up);
     }
+  }
+}
+
+TEST(SunSideTest, ACurveLaidOutWithoutWidthStillHasItsSegments) {
+  // A card whose slider gets its events before its width (as QML sets properties).
+  using std::chrono::hours;
+  for (const auto& [rise, noon, set] : {std::tuple(hours(3), hours(13), hours(24) + hours(1)),
+                                        std::tuple(hours(1), hours(13), hours(25))}) {
+    SunlightSliderRenderObject slider;
+    slider.setFixedTimes({{0.5, std::nullopt, {}}});
+    slider.layout(0);
+    slider.setSunrise(milliseconds(rise));
+    slider.setNoon(milliseconds(noon));
+    slider.setSunset(milliseconds(set));
+    EXPECT_FALSE(slider.segments().empty());
+    slider.layout(300);
+    EXPECT_FALSE(slider.segments().empty());
   }
 }
 
