@@ -139,6 +139,20 @@ HomeStore::HomeStore(TimeControlsStore* timeControls, HomeStoreSource source, QO
       myLocation_("HomeStoreBase.myLocation", [this] { return locationOf(me_.value()); }),
       liveTags_("HomeStoreBase.liveTags",
                 [this] { return liveTagsOf(entities_.value(), account_.value()); }),
+      tagCounts_("HomeStoreBase.tagCounts",
+                 [this] {
+                   std::map<std::string, int> counts;
+                   const auto& account = account_.value();
+                   if (!account) return counts;
+                   for (const auto& entity : entities_.value()) {
+                     const auto* list = account->tags().find(entity.id());
+                     if (!list) continue;
+                     // A tag listed twice on one entity counts that entity once.
+                     const std::set<std::string> own(list->begin(), list->end());
+                     for (const auto& tag : own) ++counts[tag];
+                   }
+                   return counts;
+                 }),
       tagged_("HomeStoreBase.tagged", [this] {
         const auto& account = account_.value();
         if (!account) return false;
@@ -168,6 +182,8 @@ HomeStore::HomeStore(TimeControlsStore* timeControls, HomeStoreSource source, QO
   notify(selected, &HomeStore::selectedTagsChanged);
   auto live = liveTags_.bindable();
   notify(live, &HomeStore::liveTagsChanged);
+  auto counts = tagCounts_.bindable();
+  notify(counts, &HomeStore::tagCountsChanged);
   auto tagged = tagged_.bindable();
   notify(tagged, &HomeStore::taggedChanged);
   auto sorted = sortedEntities_.bindable();
@@ -360,15 +376,15 @@ void HomeStore::selectTag(const QString& tag) {
 }
 
 int HomeStore::tagCount(const QString& tag) const {
-  const auto& account = this->account();
-  if (!account) return 0;
-  const std::string wanted = tag.toStdString();
-  int count = 0;
-  for (const auto& entity : entities()) {
-    const auto* list = account->tags().find(entity.id());
-    if (list && std::find(list->begin(), list->end(), wanted) != list->end()) ++count;
-  }
-  return count;
+  const auto counts = tagCounts();
+  const auto found = counts.find(tag.toStdString());
+  return found == counts.end() ? 0 : found->second;
+}
+
+QVariantMap HomeStore::tagCountMap() const {
+  QVariantMap out;
+  for (const auto& [tag, count] : tagCounts()) out.insert(QString::fromStdString(tag), count);
+  return out;
 }
 
 bool HomeStore::isEntityShown(const QString& entityId) const {

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ class HomeStore : public QObject {
   Q_PROPERTY(bool tagged READ tagged NOTIFY taggedChanged)
   Q_PROPERTY(QStringList selectedTags READ selectedTagList NOTIFY selectedTagsChanged)
   Q_PROPERTY(QStringList liveTags READ liveTagList NOTIFY liveTagsChanged)
+  // How many entities of the list carry each tag in use; told whenever a count changes, also
+  // when only the account's tags did.
+  Q_PROPERTY(QVariantMap tagCounts READ tagCountMap NOTIFY tagCountsChanged)
   Q_PROPERTY(meridale::TimeControlsStore* timeControls READ timeControls CONSTANT)
   // The user's own entity as its stored JSON map (null without one).
   Q_PROPERTY(QVariant me READ meJson NOTIFY meChanged)
@@ -100,6 +104,7 @@ class HomeStore : public QObject {
   SharedList<Entity> sortedEntities() const { return sortedEntities_.value(); }
   ZoneLocationPtr myLocation() const { return myLocation_.value(); }
   std::vector<std::string> liveTags() const { return liveTags_.value(); }
+  std::map<std::string, int> tagCounts() const { return tagCounts_.value(); }
   // Whether any entity of the list carries a tag.
   bool tagged() const { return tagged_.value(); }
 
@@ -126,6 +131,7 @@ class HomeStore : public QObject {
   int entityCount() const { return static_cast<int>(entities().size()); }
   QStringList selectedTagList() const;
   QStringList liveTagList() const;
+  QVariantMap tagCountMap() const;
   Q_INVOKABLE bool isTagSelected(const QString& tag) const;
   // Adds or removes the tag; answers whether it is selected now. The reorder mode ends.
   Q_INVOKABLE bool toggleTag(const QString& tag);
@@ -152,6 +158,7 @@ class HomeStore : public QObject {
   void taggedChanged();
   void selectedTagsChanged();
   void liveTagsChanged();
+  void tagCountsChanged();
   void sortedEntitiesChanged();
 
  private:
@@ -175,6 +182,7 @@ class HomeStore : public QObject {
   Computed<SharedList<Entity>> sortedEntities_;
   Computed<ZoneLocationPtr> myLocation_;
   Computed<std::vector<std::string>> liveTags_;
+  Computed<std::map<std::string, int>> tagCounts_;
   Computed<bool> tagged_;
 
   Action initAction_{"HomeStoreBase.init"};

@@ -152,6 +152,38 @@ TEST_F(HomePageTest, ListsTheCardsWithTheirTagsAndFiltersThem) {
   EXPECT_DOUBLE_EQ(rowAt(list, 1)->height(), 0);  // Mum: none
 }
 
+TEST_F(HomePageTest, ATagsCountFollowsAnAccountOnlyChange) {
+  load();
+  QQuickItem* chip = findVisible("tagChip_Work");
+  ASSERT_NE(chip, nullptr);
+  const auto badgeText = [&] {
+    QList<QQuickItem*> badges;
+    findItems(chip, "tagCountBadge", badges);
+    if (badges.isEmpty()) return QString();
+    for (QQuickItem* child : badges.front()->childItems()) {
+      if (child->property("text").isValid()) return child->property("text").toString();
+    }
+    return QString();
+  };
+  EXPECT_EQ(badgeText(), "3");
+  // The edit page (or another device) adds "Work" to Mum: the entities stay as they are, only
+  // the account's tags change.
+  Account::Fields fields;
+  fields.id = "u1";
+  fields.entityIds = state.account.value()->entityIds();
+  EntityTags tags = state.account.value()->tags();
+  tags.set("b", {"Work"});
+  fields.tags = tags;
+  {
+    ActionScope scope;
+    state.account.set(Account(std::move(fields)));
+  }
+  animations.step(400);
+  EXPECT_EQ(store->tagCount("Work"), 4);
+  EXPECT_EQ(chip->property("count").toInt(), 4);
+  EXPECT_EQ(badgeText(), "4");
+}
+
 TEST_F(HomePageTest, ChoosingATagChipFiltersShowsTheGroupCardAndEndsReordering) {
   load();
   store->setIsReorderable(true);

@@ -8,7 +8,8 @@ TagChip {
     id: tagItem
     property HomeStore store: null
     property var toggledAction: null
-    readonly property int count: store ? (store.entityCount, store.tagCount(tag)) : 0
+    // The store tells of every change of a count, an account-only one included.
+    readonly property int count: store ? (store.tagCounts[tag] || 0) : 0
 
     objectName: "tagChip_" + tag
     compact: true
