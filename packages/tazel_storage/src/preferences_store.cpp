@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <records/json.h>
+#include <tazel_logger/tazel_logger.h>
 
 #include "tazel_storage/json_codec.h"
 #include "tazel_storage/storage_errors.h"
@@ -65,9 +66,64 @@ StoredValue ownedValue(const StoredValueView& value) {
       value);
 }
 
+namespace {
+
+[[noreturn]] void raisePreferencesError(const std::string& message) {
+  throw PreferencesError(message);
+}
+
+StoredValueView columnView(const SqliteQuery& query, int kindColumn) {
+  switch (query.int32(kindColumn)) {
+    case kInteger:
+      return query.int64(kindColumn + 1);
+    case kDouble:
+      return query.real(kindColumn + 1);
+    case kBoolean:
+      return query.int32(kindColumn + 1) != 0;
+    default:
+      return query.textView(kindColumn + 1);
+  }
+}
+
+StoredValue columnValue(const SqliteQuery& query, int kindColumn) {
+  return ownedValue(columnView(query, kindColumn));
+}
+
+}  // namespace
+
 std::shared_ptr<PreferencesStore> PreferencesStore::open(const std::string& path) {
-  std::shared_ptr<PreferencesStore> store(new PreferencesStore(path));
-  return store;
+  try {
+    return std::shared_ptr<PreferencesStore>(new PreferencesStore(path));
+  } catch (const PreferencesError& error) {
+    const auto aside = moveDamagedDatabaseAside(path);
+    if (!aside) throw;
+    std::shared_ptr<PreferencesStore> store(new PreferencesStore(path));
+    store->damagedCopy_ = aside;
+    store->salvageFrom(*aside);
+    TazelLogger::warning<PreferencesStore>(
+        "The preferences file was damaged; it was moved aside and a fresh one started",
+        {.data = Json{{"error", error.what()}, {"movedTo", *aside}, {"kept", store->keys().size()}},
+         .method = "open"});
+    return store;
+  }
+}
+
+void PreferencesStore::salvageFrom(const std::string& damaged) {
+  // Row by row until the damage: every row read before it is kept.
+  std::vector<std::pair<std::string, StoredValue>> rows;
+  readDamagedDatabase(damaged, &raisePreferencesError, [&](const SqliteDatabase& old) {
+    SqliteStatement select = old.prepare("SELECT key, kind, value FROM preferences");
+    SqliteQuery query(select);
+    while (query.step("Reading a damaged file")) {
+      rows.emplace_back(query.text(0), columnValue(query, 1));
+    }
+  });
+  try {
+    setAll(rows);
+  } catch (const std::exception& error) {
+    TazelLogger::warning<PreferencesStore>("Could not keep the readable preferences",
+                                           {.data = Json{{"error", error.what()}}});
+  }
 }
 
 std::string PreferencesStore::defaultPath() {
@@ -85,19 +141,12 @@ std::shared_ptr<PreferencesStore> PreferencesStore::inMemory() {
   return open(":memory:");
 }
 
-namespace {
-
-[[noreturn]] void raisePreferencesError(const std::string& message) {
-  throw PreferencesError(message);
-}
-
-}  // namespace
-
 PreferencesStore::PreferencesStore(std::string path)
     : path_(std::move(path)),
       // Other stores over the same file may hold the write lock for a moment.
-      db_(std::make_unique<SqliteDatabase>(path_, &raisePreferencesError,
-                                           SqliteDatabase::Options{.busyTimeoutMs = 5000})) {
+      db_(std::make_unique<SqliteDatabase>(
+          path_, &raisePreferencesError,
+          SqliteDatabase::Options{.busyTimeoutMs = 5000, .verify = true})) {
   // Room for a few thousand stored records (16 MiB, the default is 2): a container's full
   // read then comes from memory every time, not only the first.
   db_->exec("PRAGMA cache_size=-16384");
@@ -123,27 +172,6 @@ PreferencesStore::PreferencesStore(std::string path)
 }
 
 PreferencesStore::~PreferencesStore() = default;
-
-namespace {
-
-StoredValueView columnView(const SqliteQuery& query, int kindColumn) {
-  switch (query.int32(kindColumn)) {
-    case kInteger:
-      return query.int64(kindColumn + 1);
-    case kDouble:
-      return query.real(kindColumn + 1);
-    case kBoolean:
-      return query.int32(kindColumn + 1) != 0;
-    default:
-      return query.textView(kindColumn + 1);
-  }
-}
-
-StoredValue columnValue(const SqliteQuery& query, int kindColumn) {
-  return ownedValue(columnView(query, kindColumn));
-}
-
-}  // namespace
 
 std::vector<std::string> PreferencesStore::keys() const {
   SqliteQuery query(selectKeys_);

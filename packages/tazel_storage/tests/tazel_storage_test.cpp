@@ -1,12 +1,16 @@
 #include <tazel_storage/tazel_storage.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <functional>
 
 #include <set>
 
@@ -383,6 +387,74 @@ TEST(PreferencesFileTest, TheFileAndItsNewFoldersArePrivate) {
   EXPECT_EQ(modeOf(dir.filePath("app")), 0700u);
 }
 
+// A damaged file is moved aside, kept as it was, and the store starts over with what could
+// still be read; the next opening finds a sound file.
+TEST(PreferencesFileTest, ADamagedFileIsMovedAsideAndTheStoreStartsOver) {
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> damage;
+    bool keepsSome;
+  };
+  const std::vector<Case> cases = {
+      {"cut in half", [](const QString& path) { QFile(path).resize(QFileInfo(path).size() / 2); },
+       true},
+      {"random bytes", [&](const QString& path) { write(path, QByteArray(8192, '\x5a')); }, false},
+      {"a folder",
+       [](const QString& path) {
+         QFile::remove(path);
+         ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+       },
+       false},
+      {"a foreign table",
+       [](const QString& path) {
+         QFile::remove(path);
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE preferences (x)", nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+       },
+       false},
+  };
+  constexpr int kEntries = 400;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("preferences.sqlite3").toStdString();
+    {
+      auto store = PreferencesStore::open(path);
+      std::vector<std::pair<std::string, StoredValue>> entries;
+      for (int i = 0; i < kEntries; ++i) {
+        entries.emplace_back(QString("k%1").arg(i, 3, 10, QChar('0')).toStdString(),
+                             std::string(80, 'v'));
+      }
+      store->setAll(entries);
+    }
+    c.damage(QString::fromStdString(path));
+    auto store = PreferencesStore::open(path);
+    ASSERT_TRUE(store->damagedCopy().has_value());
+    EXPECT_TRUE(store->damagedCopy()->starts_with(path + ".damaged-")) << *store->damagedCopy();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(*store->damagedCopy())));
+    const auto kept = store->keys().size();
+    if (c.keepsSome) {
+      EXPECT_GT(kept, 0u);
+      EXPECT_LT(kept, static_cast<std::size_t>(kEntries));
+    } else {
+      EXPECT_EQ(kept, 0u);
+    }
+    store->set("after", std::int64_t{1});
+    store.reset();
+    auto again = PreferencesStore::open(path);
+    EXPECT_FALSE(again->damagedCopy().has_value());
+    EXPECT_EQ(again->get("after"), StoredValue(std::int64_t{1}));
+  }
+}
+
 TEST(PreferencesFileTest, DefaultFileLivesInTheApplicationDataFolder) {
   QStandardPaths::setTestModeEnabled(true);
   const std::string path = PreferencesStore::defaultPath();
@@ -398,7 +470,7 @@ TEST(PreferencesFileTest, DefaultFileLivesInTheApplicationDataFolder) {
 namespace meridale {
 namespace {
 
-TEST(PreferencesFileTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+TEST(PreferencesFileTest, AFileThatIsNotADatabaseIsMovedAsideUntouched) {
   QTemporaryDir dir;
   const QString path = dir.filePath("preferences.sqlite3");
   const QByteArray garbage(4096, 'x');
@@ -407,10 +479,13 @@ TEST(PreferencesFileTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(garbage);
   }
-  EXPECT_THROW(PreferencesStore::open(path.toStdString()), PreferencesError);
-  QFile file(path);
+  const auto store = PreferencesStore::open(path.toStdString());
+  ASSERT_TRUE(store->damagedCopy());
+  QFile file(QString::fromStdString(*store->damagedCopy()));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), garbage);
+  // The scratch copy read for what could be kept is gone.
+  EXPECT_TRUE(QDir(dir.path()).entryList({"*.salvage*"}, QDir::Files).isEmpty());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 BoxDatabase::BoxDatabase(const std::string& path)
     : db_(std::make_unique<SqliteDatabase>(
           path, &raiseBoxStoreError,
-          SqliteDatabase::Options{.busyTimeoutMs = 2000, .serialized = true})) {
+          SqliteDatabase::Options{.busyTimeoutMs = 2000, .serialized = true, .verify = true})) {
   db_->exec(
       "CREATE TABLE IF NOT EXISTS entries (box TEXT NOT NULL, key TEXT NOT NULL, "
       "value TEXT NOT NULL, PRIMARY KEY (box, key)) WITHOUT ROWID");
@@ -28,6 +28,44 @@ BoxDatabase::BoxDatabase(const std::string& path)
 }
 
 BoxDatabase::~BoxDatabase() = default;
+
+std::shared_ptr<BoxDatabase> BoxDatabase::openRecovering(const std::string& path,
+                                                         std::optional<std::string>& damagedCopy) {
+  try {
+    return std::make_shared<BoxDatabase>(path);
+  } catch (const BoxStoreError& error) {
+    damagedCopy = moveDamagedDatabaseAside(path);
+    if (!damagedCopy) throw;
+    auto fresh = std::make_shared<BoxDatabase>(path);
+    // Row by row until the damage: every entry read before it is kept.
+    std::map<std::string, std::vector<std::pair<std::string, Json>>> kept;
+    std::size_t count = 0;
+    readDamagedDatabase(*damagedCopy, &raiseBoxStoreError, [&](const SqliteDatabase& old) {
+      SqliteStatement select = old.prepare("SELECT box, key, value FROM entries");
+      SqliteQuery query(select);
+      while (query.step("Reading a damaged store")) {
+        const std::string_view text = query.textView(2);
+        Json value = jsonNestsDeeperThan(text)
+                         ? Json(Json::value_t::discarded)
+                         : Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (value.is_discarded()) continue;
+        kept[query.text(0)].emplace_back(query.text(1), std::move(value));
+        ++count;
+      }
+    });
+    try {
+      for (const auto& [box, entries] : kept) fresh->write(box, entries, {});
+    } catch (const std::exception& keepError) {
+      TazelLogger::warning<BoxDatabase>("Could not keep the readable entries",
+                                        {.data = Json{{"error", keepError.what()}}});
+    }
+    TazelLogger::warning<BoxDatabase>(
+        "The box store was damaged; it was moved aside and a fresh one started",
+        {.data = Json{{"error", error.what()}, {"movedTo", *damagedCopy}, {"kept", count}},
+         .method = "openRecovering"});
+    return fresh;
+  }
+}
 
 std::map<std::string, Json, std::less<>> BoxDatabase::load(std::string_view box) {
   SqliteQuery query(select_);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,10 @@ class BoxDatabase {
   // ":memory:" opens a private in-memory database. A new file and its folders are private to
   // the user.
   explicit BoxDatabase(const std::string& path);
+  // Opens the database at `path`; a damaged file is moved aside (`damagedCopy` tells where) and
+  // a fresh one holds the entries that could still be read from it.
+  static std::shared_ptr<BoxDatabase> openRecovering(const std::string& path,
+                                                     std::optional<std::string>& damagedCopy);
   ~BoxDatabase();
   BoxDatabase(const BoxDatabase&) = delete;
   BoxDatabase& operator=(const BoxDatabase&) = delete;

@@ -7,7 +7,11 @@ namespace meridale {
 std::unique_ptr<BoxStore> BoxStore::open(const QString& path) {
   if (path.isEmpty()) throw BoxStoreError("box store: empty path");
   // A first start has no data folder yet: the database makes it, private to the user.
-  return std::unique_ptr<BoxStore>(new BoxStore(std::make_shared<BoxDatabase>(path.toStdString())));
+  std::optional<std::string> damaged;
+  auto database = BoxDatabase::openRecovering(path.toStdString(), damaged);
+  std::unique_ptr<BoxStore> store(new BoxStore(std::move(database)));
+  if (damaged) store->damagedCopy_ = QString::fromStdString(*damaged);
+  return store;
 }
 
 std::unique_ptr<BoxStore> BoxStore::inMemory() {

@@ -2,7 +2,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <vector>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "box_store/box_store.h"
@@ -95,21 +100,85 @@ TEST(BoxStoreTest, UnreadableRowIsSkippedAndKept) {
   EXPECT_FALSE(box.containsKey("bad"));
 }
 
-TEST(BoxStoreTest, OpeningAnUnusableFileFailsNamingIt) {
-  QTemporaryDir dir;
-  EXPECT_THROW(BoxStore::open(dir.path()), BoxStoreError);  // a folder, not a file
+TEST(BoxStoreTest, OpeningWithoutAPathFails) {
   EXPECT_THROW(BoxStore::open(""), BoxStoreError);
-  const QString damaged = dir.filePath("boxes.db");
-  {
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-  }
-  try {
-    BoxStore::open(damaged);
-    ADD_FAILURE() << "a damaged file was opened";
-  } catch (const BoxStoreError& e) {
-    EXPECT_NE(std::string(e.what()).find(damaged.toStdString()), std::string::npos) << e.what();
+}
+
+// A damaged file is moved aside, kept as it was, and the store starts over with what could
+// still be read; the next opening finds a sound store.
+TEST(BoxStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsOver) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> damage;
+    bool keepsSome;
+  };
+  const auto foreign = [](const QString& path) {
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE entries (a INTEGER)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  };
+  const std::vector<Case> cases = {
+      {"cut in half", [](const QString& path) { QFile(path).resize(QFileInfo(path).size() / 2); },
+       true},
+      {"random bytes",
+       [](const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         file.write(QByteArray(8192, 'x'));
+       },
+       false},
+      {"a folder",
+       [](const QString& path) {
+         QFile::remove(path);
+         ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+       },
+       false},
+      {"a foreign table", foreign, false},
+  };
+  constexpr int kEntries = 400;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("boxes.db");
+    {
+      auto store = BoxStore::open(path);
+      Box& box = store->openBox("settings");
+      for (int i = 0; i < kEntries; ++i) {
+        box.put(QString("k%1").arg(i, 3, 10, QChar('0')).toStdString(), std::string(80, 'v'));
+      }
+    }
+    c.damage(path);
+    const QByteArray damagedBytes = QFileInfo(path).isFile() ? [&] {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }() : QByteArray();
+
+    auto store = BoxStore::open(path);
+    ASSERT_FALSE(store->damagedCopy().isEmpty());
+    EXPECT_TRUE(store->damagedCopy().startsWith(path + ".damaged-"));
+    EXPECT_TRUE(QFileInfo::exists(store->damagedCopy()));
+    // What was a database is kept as it was (a foreign one may have changed its journal).
+    if (!damagedBytes.isEmpty() && std::string(c.name) != "a foreign table") {
+      QFile kept(store->damagedCopy());
+      ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+      EXPECT_EQ(kept.readAll(), damagedBytes);
+    }
+    Box& box = store->openBox("settings");
+    if (c.keepsSome) {
+      EXPECT_GT(box.size(), 0u);
+      EXPECT_LT(box.size(), static_cast<std::size_t>(kEntries));
+    } else {
+      EXPECT_EQ(box.size(), 0u);
+    }
+    box.put("after", 1);
+    store.reset();
+    auto again = BoxStore::open(path);
+    EXPECT_TRUE(again->damagedCopy().isEmpty());
+    EXPECT_EQ(again->openBox("settings").get("after"), Json(1));
+    EXPECT_EQ(modeOf(path), 0600u);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,23 @@ namespace meridale {
 void preparePrivateFile(const std::string& path);
 
 class SqliteDatabase;
+
+// "<path>.damaged-<milliseconds since the epoch>": where a damaged store is kept for a report.
+std::string damagedAsideName(const std::string& path);
+
+// After opening the store at `path` failed: when the file itself is damaged (not a regular file,
+// not a database, failing its check, or a sound database without the store's tables), moves it
+// with its -wal, -shm and -journal files aside to damagedAsideName(path) and returns that name.
+// Nothing when the failure is not the file's (it is busy or may not be written) or the file
+// cannot be moved: the caller reports the first failure.
+std::optional<std::string> moveDamagedDatabaseAside(const std::string& path);
+
+// Reads what can still be read of the damaged database file at `path`: `read` gets a read-only
+// connection over a scratch copy (a file cut short padded back to its length, so the pages
+// before the cut read) and reads until it meets the damage, which ends the reading quietly.
+// The damaged file stays as it was.
+void readDamagedDatabase(const std::string& path, void (*raise)(const std::string&),
+                         const std::function<void(const SqliteDatabase&)>& read);
 
 // A prepared statement owned by its database connection; finalised when destroyed.
 class SqliteStatement {
@@ -79,6 +97,11 @@ class SqliteDatabase {
     bool writeAheadLog = true;
     // The connection may be used from several threads (one at a time).
     bool serialized = false;
+    // Only reads, the file as it is (nothing is created or made private).
+    bool readOnly = false;
+    // Opening checks the file's structure: a damaged file fails to open instead of failing
+    // later, at the read that meets the damage.
+    bool verify = false;
   };
 
   // Opens or creates the database; a new file and its new folders are private to the user.

@@ -20,7 +20,9 @@ namespace meridale {
 // on its next read. Use from one thread per store.
 class PreferencesStore {
  public:
-  // Opens or creates the database file; throws PreferencesError when it cannot.
+  // Opens or creates the database file; throws PreferencesError when it cannot. A damaged file
+  // (cut short, not a database, a folder, another program's table) is moved aside, kept for a
+  // report (damagedCopy()), and a fresh one holds what could still be read from it.
   static std::shared_ptr<PreferencesStore> open(const std::string& path);
   // The application's own file in its application-data folder.
   static std::shared_ptr<PreferencesStore> openDefault();
@@ -33,6 +35,8 @@ class PreferencesStore {
   PreferencesStore& operator=(const PreferencesStore&) = delete;
 
   const std::string& path() const { return path_; }
+  // Where the damaged file this store replaced at opening was moved; nothing when it was sound.
+  const std::optional<std::string>& damagedCopy() const { return damagedCopy_; }
 
   std::vector<std::string> keys() const;
   std::optional<StoredValue> get(std::string_view key) const;
@@ -56,7 +60,10 @@ class PreferencesStore {
  private:
   explicit PreferencesStore(std::string path);
 
+  void salvageFrom(const std::string& damaged);
+
   std::string path_;
+  std::optional<std::string> damagedCopy_;
   // Declared before the statements, so they are finalised first.
   std::unique_ptr<SqliteDatabase> db_;
   SqliteStatement selectKeys_;
