@@ -92,7 +92,11 @@ void AppWindow::setupWindowManager() {
   const bool alwaysOnTop = box.getBool(window_keys::alwaysOnTop, false);
   const bool resizable = box.getBool(window_keys::resizableWindow, false);
   const std::optional<QPointF> position = getSavedWindowPosition(box);
-  const QSizeF size = getSavedWindowSize(box);
+  const std::vector<Display> displays = placement_.screens().getAllDisplays();
+  const QSizeF saved = getSavedWindowSize(box);
+  // A stored size larger than the screen (or damaged) opens as large as the screen allows.
+  const QSizeF size = fitToScreens(saved, position, displays);
+  if (size != saved) TazelLogger::info("The saved window size does not fit the screen; fitted");
 
   manager_.setMaximizable(false);
   manager_.setResizable(resizable);
@@ -103,7 +107,7 @@ void AppWindow::setupWindowManager() {
   manager_.setMinimumSize(defaultMinWindowSize);
   manager_.setSize(size);
   if (position) {
-    const QPointF onScreen = clampToScreens(*position, size, placement_.screens().getAllDisplays());
+    const QPointF onScreen = clampToScreens(*position, size, displays);
     if (onScreen != *position) {
       TazelLogger::info("The saved window position lies on no screen; moved into the nearest one");
       // The stored value stays until the user moves the window: the window system reports the

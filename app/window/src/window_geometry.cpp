@@ -1,6 +1,7 @@
 #include "window/window_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <string>
@@ -68,15 +69,18 @@ void saveTrayEdge(Box& settings, TrayEdge edge) {
   putQuietly(settings, {{window_keys::systemTrayEdge, static_cast<int>(edge)}});
 }
 
-QPointF clampToScreens(QPointF position, QSizeF size, const std::vector<Display>& displays) {
-  if (displays.empty()) return position;
-  const Display* nearest = nullptr;
+namespace {
+
+// The display whose work area holds `position`, else the nearest one.
+const Display& nearestDisplay(QPointF position, const std::vector<Display>& displays) {
+  const Display* nearest = &displays.front();
   double best = std::numeric_limits<double>::max();
   for (const Display& display : displays) {
     const QRectF area = PlatformTrayHelper::visibleBoundsOf(display);
+    // Right and bottom edges belong to the next screen.
     if (position.x() >= area.left() && position.x() < area.right() && position.y() >= area.top() &&
         position.y() < area.bottom()) {
-      return position;
+      return display;
     }
     const double distance = distanceTo(area, position);
     if (distance < best) {
@@ -84,7 +88,33 @@ QPointF clampToScreens(QPointF position, QSizeF size, const std::vector<Display>
       nearest = &display;
     }
   }
-  const QRectF area = PlatformTrayHelper::visibleBoundsOf(*nearest);
+  return *nearest;
+}
+
+// No larger than the area (unless the area is below the window's minimum); a length that is
+// no length at all gives the default.
+double fitted(double length, double available, double minimum, double fallback) {
+  if (!std::isfinite(length) || length <= 0) length = fallback;
+  return std::min(length, std::max(available, minimum));
+}
+
+}  // namespace
+
+QSizeF fitToScreens(QSizeF size, std::optional<QPointF> position,
+                    const std::vector<Display>& displays) {
+  if (displays.empty()) return size;
+  // Without a position the window opens on the first screen.
+  const QRectF area = PlatformTrayHelper::visibleBoundsOf(
+      position ? nearestDisplay(*position, displays) : displays.front());
+  return {
+      fitted(size.width(), area.width(), defaultMinWindowSize.width(), defaultWindowSize.width()),
+      fitted(size.height(), area.height(), defaultMinWindowSize.height(),
+             defaultWindowSize.height())};
+}
+
+QPointF clampToScreens(QPointF position, QSizeF size, const std::vector<Display>& displays) {
+  if (displays.empty()) return position;
+  const QRectF area = PlatformTrayHelper::visibleBoundsOf(nearestDisplay(position, displays));
   // Kept whole where it fits; a window larger than the area starts at its top-left corner.
   const double x = std::max(area.left(), std::min(position.x(), area.right() - size.width()));
   const double y = std::max(area.top(), std::min(position.y(), area.bottom() - size.height()));

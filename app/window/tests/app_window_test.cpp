@@ -107,6 +107,31 @@ TEST_F(AppWindowTest, SavedGeometryIsAppliedAndAnOffScreenPositionIsBroughtBack)
   }
 }
 
+TEST_F(AppWindowTest, ASavedSizeIsFittedToTheWorkAreaOfItsScreen) {
+  screens.displays.push_back(testing::screen("b", {1920, 0, 1280, 720}, {1920, 0, 1280, 690}));
+  struct Case {
+    const char* what;
+    Json width, height, x, y;
+    QRectF expected;
+  };
+  const Case cases[] = {
+      {"huge", 1e9, 1e9, 1e9, 1e9, QRectF(1920, 0, 1280, 690)},
+      {"huge, no position", 1e9, 1e9, nullptr, nullptr, QRectF(10, 10, 1920, 1040)},
+      {"taller than the second screen", 500.0, 1000.0, 2000.0, 100.0, QRectF(2000, 0, 500, 690)},
+      {"no size", 0.0, -5.0, 100.0, 100.0, QRectF(100, 100, 360, 700)},
+      {"fits", 500.0, 400.0, 100.0, 100.0, QRectF(100, 100, 500, 400)},
+  };
+  for (const Case& c : cases) {
+    settings.clear();
+    settings.putAll({{"window_width", c.width}, {"window_height", c.height}});
+    if (!c.x.is_null()) settings.putAll({{"window_x", c.x}, {"window_y", c.y}});
+    FakeWindow fresh;
+    AppWindow other(fresh, placement, [this] { return &settings; });
+    other.setupWindowManager();
+    EXPECT_EQ(fresh.bounds, c.expected) << c.what;
+  }
+}
+
 TEST_F(AppWindowTest, AWrongTypedStoredValueIsIgnoredWithAWarning) {
   auto log = testing::LogRecorder::install();
   settings.put("window_width", "wide");

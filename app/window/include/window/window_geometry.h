@@ -42,9 +42,14 @@ std::optional<QPointF> getSavedTrayPosition(const Box& settings);
 void saveTrayPosition(Box& settings, QPointF position);
 void saveTrayEdge(Box& settings, TrayEdge edge);
 
-// The window's corner kept where the user can reach it: a corner outside the work area of every
-// current screen is moved into the work area of the nearest screen (the window kept whole where
-// it fits). A corner inside some work area is returned unchanged.
+// The saved size made to fit the work area of the screen the window opens on (the one holding
+// `position`, else the nearest; the first without one); a length of zero or less is the
+// default's. The window system keeps it at or above `defaultMinWindowSize`.
+QSizeF fitToScreens(QSizeF size, std::optional<QPointF> position,
+                    const std::vector<Display>& displays);
+
+// The window kept where the user can reach it: inside the work area of the screen holding its
+// corner (else the nearest screen), whole where it fits.
 QPointF clampToScreens(QPointF position, QSizeF size, const std::vector<Display>& displays);
 
 }  // namespace meridale
