@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -188,7 +189,9 @@ QString boxStorePath() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString earlier = documents + QStringLiteral("/Meridale/boxes.sqlite");
   if (QFileInfo::exists(path) || !QFileInfo::exists(earlier)) {
+    // The data folder holds the user's stores: it is the user's alone, like the files in it.
     QDir().mkpath(data);
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
   }
   QString error;

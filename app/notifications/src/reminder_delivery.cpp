@@ -51,7 +51,11 @@ QString ReminderDeliveryLock::defaultPath() {
 
 bool ReminderDeliveryLock::tryAcquire() {
   if (held()) return true;
-  QDir().mkpath(QFileInfo(path_).absolutePath());
+  // The folder is the program's data folder: made the user's alone, like the stores in it.
+  const QString folder = QFileInfo(path_).absolutePath();
+  if (!QFileInfo::exists(folder) && QDir().mkpath(folder)) {
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
   const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     TazelLogger::warning<ReminderDeliveryLock>(std::string("Cannot open the reminder lock: ") +
