@@ -131,8 +131,10 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
         account && std::find(account->entityIds().begin(), account->entityIds().end(), id) !=
                        account->entityIds().end();
     std::vector<std::string> tags;
+    std::vector<std::string> order;
     if (account) {
       if (const auto* found = account->tags().find(id)) tags = *found;
+      order = account->entityIds();
     }
     // The delete supersedes every earlier write of the entity: their refusals restore nothing.
     const std::string key = entityKey(id);
@@ -153,7 +155,7 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
     });
     auto syncing = syncLocalWrite(
         "entities/" + id + " (delete)",
-        [weak, previous, wasLinked, tags] {
+        [weak, previous, wasLinked, tags, order] {
           auto store = weak.lock();
           if (!store || !previous) return;
           store->entitiesContainer_->add(*previous);
@@ -167,7 +169,7 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
           // The entity is back only when the account lists it again: the unlink may have been
           // accepted.
           if (wasLinked) {
-            detachTask(weak, "relinkEntity", store->relinkEntity(previous->id(), tags));
+            detachTask(weak, "relinkEntity", store->relinkEntity(previous->id(), tags, order));
           }
         },
         ticket, write, waitForServer, key);
@@ -194,11 +196,19 @@ QCoro::Task<bool> AppManager::deleteEntity(Entity entity, bool waitForServer) {
   }
 }
 
-QCoro::Task<void> AppManager::relinkEntity(std::string id, std::vector<std::string> tags) {
+QCoro::Task<void> AppManager::relinkEntity(std::string id, std::vector<std::string> tags,
+                                           std::vector<std::string> order) {
   const std::weak_ptr<AppManager> guard = weak_from_this();
   auto linking = addEntityIdToAccount(id);
   const bool linked = co_await std::move(linking);
-  if (guard.expired() || !linked || tags.empty()) co_return;
+  if (guard.expired() || !linked) co_return;
+  // The link comes back last in the list: the entity goes back to its place.
+  if (const auto account = state_.account.value(); account && account->entityIds() != order) {
+    auto ordering = setEntityIdsOrder(std::move(order));
+    co_await std::move(ordering);
+    if (guard.expired()) co_return;
+  }
+  if (tags.empty()) co_return;
   auto tagging = setTagsForEntity(id, std::move(tags));
   co_await std::move(tagging);
 }

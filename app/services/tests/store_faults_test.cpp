@@ -314,9 +314,10 @@ TEST_F(SignedInFaultTest, ARefusedDeleteBringsBackTheEntityAndItsLink) {
     cloud->ackAll();
     drainEvents();
   }
-  EXPECT_EQ(idsOf(store->entities()), (std::vector<std::string>{"e2", "e1"}));
+  // Back at its place in the user's order, not at the end.
+  EXPECT_EQ(idsOf(store->entities()), (std::vector<std::string>{"e1", "e2"}));
   const Account server = Account::fromJson(*cloud->serverDocument("accounts/u1"));
-  EXPECT_EQ(server.entityIds(), (std::vector<std::string>{"e2", "e1"}));
+  EXPECT_EQ(server.entityIds(), (std::vector<std::string>{"e1", "e2"}));
   EXPECT_EQ(server.tags().at("e1"), std::vector<std::string>{"work"});
 }
 

@@ -182,7 +182,10 @@ class AppManager : public TazelLoggerMixin<AppManager>,
   QCoro::Task<void> repairAccount(Account stored, std::string uid, bool missing);
   void retryAccountRepair();
   // Links the id into the account again, with its tags: a refused delete brings both back.
-  QCoro::Task<void> relinkEntity(std::string id, std::vector<std::string> tags);
+  // Links the entity again with its tags, back at its place in `order` (the user's order
+  // before it was unlinked).
+  QCoro::Task<void> relinkEntity(std::string id, std::vector<std::string> tags,
+                                 std::vector<std::string> order);
   bool isInterruptedOnboarding() const;
 
   QCoro::Task<ServerWriteOutcome> syncLocalWrite(
