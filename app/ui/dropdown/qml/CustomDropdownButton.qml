@@ -142,9 +142,9 @@ FocusScope {
         id: well
         objectName: "dropdownWell"
         anchors.fill: parent
-        decorationColor: "transparent"
         radius: control.radius
-        focusColor: control.focusColor !== undefined ? control.focusColor : Theme.colors.primary
+        // Hover, press and focus in the theme's colours (the caller may give its own focus one).
+        focusColor: control.focusColor
         action: dropdownCore.enabled ? function() { control.open() } : null
         Accessible.name: ""
     }

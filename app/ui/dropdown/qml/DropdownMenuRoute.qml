@@ -31,7 +31,7 @@ FocusScope {
     readonly property alias menu: menu
     readonly property var layout: {
         core ? core.buttonRect : null
-        return core ? core.menuLayout(width, height, direction, rightToLeft)
+        return core ? core.menuLayout(width, height, direction, rightToLeft, field.height)
                     : { x: 0, y: 0, width: 0, maxHeight: 0, scroll: 0 }
     }
     readonly property var easeInOut: [0.42, 0, 0.58, 1, 1, 1]
@@ -66,7 +66,7 @@ FocusScope {
     // A row that takes focus is brought to the middle of the list, as far as its ends allow.
     function scrollToRow(row) {
         const most = Math.max(0, list.contentHeight + list.topMargin + list.bottomMargin - list.height)
-        const target = Math.min(Math.max(core.scrollOffsetFor(row, height), 0), most) - list.topMargin
+        const target = Math.min(Math.max(core.scrollOffsetFor(row, height, field.height), 0), most) - list.topMargin
         scrollAnimation.stop()
         scrollAnimation.to = target
         scrollAnimation.start()
@@ -81,6 +81,12 @@ FocusScope {
         scrollAnimation.stop()
         const most = Math.max(0, list.contentHeight + list.topMargin + list.bottomMargin - list.height)
         list.contentY = Math.min(layout.scroll, most) - list.topMargin
+        // A selected row made only now, far down the list, takes the focus as one made at once
+        // does, unless something of the menu took it meanwhile.
+        list.forceLayout()
+        const selected = core.selectedIndex >= 0 ? list.itemAtIndex(core.selectedIndex) : null
+        if (selected && !popped && route.Window.activeFocusItem === route)
+            selected.forceActiveFocus()
     }
 
     NumberAnimation {
@@ -206,8 +212,10 @@ FocusScope {
                         height: 36
                         opacity: route.core ? route.core.rowOpacity(route.progress, rowIndex) : 1
                         radius: 0
-                        decorationColor: selected && route.selectedItemColor !== undefined
-                                         ? route.selectedItemColor : "transparent"
+                        // The selected row keeps its colour under hover, press and focus, which
+                        // tint it; the others show the theme's state colours alone.
+                        color: selected && route.selectedItemColor !== undefined
+                               ? route.selectedItemColor : undefined
                         action: function() { route.pick(row.rowIndex) }
                         Accessible.role: Accessible.MenuItem
                         Accessible.name: label

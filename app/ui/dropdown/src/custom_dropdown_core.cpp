@@ -186,15 +186,17 @@ std::vector<qreal> CustomDropdownCore::rowHeights() const {
 }
 
 QVariantMap CustomDropdownCore::menuLayout(qreal width, qreal availableHeight, int direction,
-                                           bool rightToLeft) const {
+                                           bool rightToLeft, qreal fieldHeight) const {
   const std::vector<qreal> heights = rowHeights();
+  DropdownGeometry geometry = geometry_;
+  geometry.fieldHeight = fieldHeight;
   const int index = selected_.value_or(0);
   const QRectF rect = menuRouteLayout(buttonRect_, width, availableHeight, index, heights,
                                       static_cast<DropdownDirection>(direction),
-                                      rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, geometry_);
+                                      rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, geometry);
   QRectF button = buttonRect_;
   if (button.bottom() > availableHeight) button.setBottom(std::max(button.top(), availableHeight));
-  const MenuLimits limits = getMenuLimits(button, availableHeight, index, heights, geometry_);
+  const MenuLimits limits = getMenuLimits(button, availableHeight, index, heights, geometry);
   return {{"x", rect.x()},
           {"y", rect.y()},
           {"width", rect.width()},
@@ -202,8 +204,10 @@ QVariantMap CustomDropdownCore::menuLayout(qreal width, qreal availableHeight, i
           {"scroll", limits.scrollOffset}};
 }
 
-qreal CustomDropdownCore::scrollOffsetFor(int row, qreal availableHeight) const {
-  return getMenuLimits(buttonRect_, availableHeight, row, rowHeights(), geometry_).scrollOffset;
+qreal CustomDropdownCore::scrollOffsetFor(int row, qreal availableHeight, qreal fieldHeight) const {
+  DropdownGeometry geometry = geometry_;
+  geometry.fieldHeight = fieldHeight;
+  return getMenuLimits(buttonRect_, availableHeight, row, rowHeights(), geometry).scrollOffset;
 }
 
 qreal CustomDropdownCore::rowOpacity(qreal t, int row) const {

@@ -21,7 +21,8 @@ MenuLimits getMenuLimits(const QRectF& buttonRect, qreal availableHeight, int in
   const qreal topLimit = std::min(geometry.itemHeight, buttonTop);
   const qreal bottomLimit = std::max(availableHeight, buttonBottom);
   qreal menuTop = buttonBottom - geometry.offset.y();
-  qreal preferredHeight = geometry.listPaddingTop + geometry.listPaddingBottom;
+  qreal preferredHeight =
+      geometry.fieldHeight + geometry.listPaddingTop + geometry.listPaddingBottom;
   if (!rowHeights.empty()) {
     preferredHeight += std::accumulate(rowHeights.begin(), rowHeights.end(), 0.0);
   }
@@ -34,10 +35,13 @@ MenuLimits getMenuLimits(const QRectF& buttonRect, qreal availableHeight, int in
   if (menuBottom > bottomLimit) menuTop = std::max(buttonBottom, bottomLimit) - menuHeight;
   qreal scrollOffset = 0;
   if (preferredHeight > maxHeight) {
+    // The list shows what the field leaves of the menu.
+    const qreal listHeight = std::max(0.0, menuHeight - geometry.fieldHeight);
+    const qreal listContent = preferredHeight - geometry.fieldHeight;
     const qreal selectedHeight =
         index >= 0 && static_cast<std::size_t>(index) < rowHeights.size() ? rowHeights[index] : 0;
-    scrollOffset = std::max(0.0, itemOffset - menuHeight / 2 + selectedHeight / 2);
-    scrollOffset = std::min(scrollOffset, preferredHeight - menuHeight);
+    scrollOffset = std::max(0.0, itemOffset - listHeight / 2 + selectedHeight / 2);
+    scrollOffset = std::min(scrollOffset, std::max(0.0, listContent - listHeight));
   }
   return {menuTop, scrollOffset};
 }

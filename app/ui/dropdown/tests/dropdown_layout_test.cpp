@@ -28,6 +28,14 @@ TEST(DropdownLayoutTest, PlacesTheMenuBelowItsButtonAndScrollsToTheSelection) {
   for (const Case& c : cases) {
     EXPECT_EQ(getMenuLimits(c.button, c.available, c.index, c.rows), c.expected) << c.name;
   }
+  // The search field counts: six rows under a button at 640 of 700 end at the bottom edge,
+  // and the last of 100 rows is scrolled fully into the 320 the field leaves of the list.
+  DropdownGeometry withField;
+  withField.fieldHeight = 40;
+  EXPECT_EQ(getMenuLimits({0, 640, 100, 40}, 700, 0, std::vector<qreal>(6, 36), withField),
+            (MenuLimits{700 - 40 - 8 - 6 * 36, 0}));
+  EXPECT_EQ(getMenuLimits({0, 0, 100, 40}, 700, 99, std::vector<qreal>(100, 36), withField),
+            (MenuLimits{44, 3608 - 320}));
   // 4 + 9 × 36 = 328 before the tenth row; 328 − 180 + 18 = 166, held to 368 − 360 = 8.
   EXPECT_EQ(getItemOffset(9, 4, kTenRows), 328);
   EXPECT_EQ(getItemOffset(0, 4, kTenRows), 4);

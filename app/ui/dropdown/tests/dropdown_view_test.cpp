@@ -2,6 +2,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "../../tests/step_animations.h"
 #include "dropdown/custom_dropdown_core.h"
 #include "dropdown/dropdown_layout.h"
@@ -59,6 +61,23 @@ class DropdownViewTest : public ::testing::Test {
     QTest::keyClick(&ui.window, Qt::Key_Return);
     animations.step(400);
   }
+  // What `value` gives once it equals `expected` (within 1 a channel), or after five seconds.
+  template <typename F>
+  static QColor settled(F value, const QColor& expected) {
+    auto near = [&] {
+      const QColor v = value();
+      return std::abs(v.red() - expected.red()) <= 1 &&
+             std::abs(v.green() - expected.green()) <= 1 &&
+             std::abs(v.blue() - expected.blue()) <= 1 && v.alpha() == expected.alpha();
+    };
+    return QTest::qWaitFor(near, 5000) ? expected : value();
+  }
+  static QColor fillOf(QQuickItem* well) { return well->property("fill").value<QColor>(); }
+  QColor hoverColor() { return ThemeObject::of(&ui.engine)->current().touchFeedback.hoverColor; }
+  QColor splashColor() { return ThemeObject::of(&ui.engine)->current().touchFeedback.splashColor; }
+  // The theme's focus colour: 12 % of its ink.
+  int ink() { return ThemeObject::of(&ui.engine)->current().isDark() ? 255 : 0; }
+  QColor focusColor() { return QColor(ink(), ink(), ink(), 0x1F); }
   void setPhase(bool opening, qreal progress) {
     route()->setProperty("opening", opening);
     route()->setProperty("progress", progress);
@@ -84,18 +103,56 @@ TEST_F(DropdownViewTest, EnterOpensItAndTheSelectedRowTakesFocusInItsColours) {
   QQuickItem* menu = routePart("menu");
   EXPECT_EQ(menu->position(), QPointF(20, 64));
   EXPECT_EQ(menu->height(), 360);
-  const QImage shot = ui.window.grabWindow();
-  const QPointF inRow = selected->mapToScene(QPointF(selected->width() - 4, 18));
-  EXPECT_EQ(shot.pixel(inRow.toPoint()), qRgb(255, 0, 0));
-  // Down moves the focus to the next row.
+  // Its own red, tinted by the theme's focus colour (painted at 25 % over a base).
+  const QPoint inRow = selected->mapToScene(QPointF(selected->width() - 4, 18)).toPoint();
+  const int tint = ink() / 4;
+  const QColor focusedRed(255 - 64 + tint, tint, tint);
+  EXPECT_EQ(settled([&] { return QColor(ui.window.grabWindow().pixel(inRow)); }, focusedRed),
+            focusedRed);
+  // Down moves the focus to the next row, which shows it; the selected row goes back to red.
   QTest::keyClick(&ui.window, Qt::Key_Down);
   EXPECT_TRUE(rowAt(4)->hasActiveFocus());
+  EXPECT_EQ(settled([&] { return fillOf(rowAt(4)); }, focusColor()), focusColor());
+  EXPECT_EQ(settled([&] { return fillOf(selected); }, QColor(255, 0, 0)), QColor(255, 0, 0));
+  EXPECT_EQ(settled([&] { return QColor(ui.window.grabWindow().pixel(inRow)); }, QColor(255, 0, 0)),
+            QColor(255, 0, 0));
+}
+
+TEST_F(DropdownViewTest, RowsAndTheClosedControlShowHoverPressAndFocusInTheThemesColours) {
+  QQuickItem* well = dropdown->findChild<QQuickItem*>("dropdownWell");
+  const QPoint onControl = dropdown->mapToScene(QPointF(100, 20)).toPoint();
+  QTest::mouseMove(&ui.window, onControl);
+  EXPECT_EQ(settled([&] { return fillOf(well); }, hoverColor()), hoverColor());
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, onControl);
+  EXPECT_EQ(settled([&] { return fillOf(well); }, splashColor()), splashColor());
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, onControl);
+  animations.step(400);
+  ASSERT_NE(route(), nullptr);
+  ui.window.grabWindow();  // a drawn frame lays the menu out
+
+  QQuickItem* row = rowAt(6);
+  ASSERT_NE(row, nullptr);
+  const QPoint onRow = row->mapToScene(QPointF(40, 18)).toPoint();
+  QTest::mouseMove(&ui.window, onRow);
+  EXPECT_EQ(settled([&] { return fillOf(row); }, hoverColor()), hoverColor());
+  QTest::mousePress(&ui.window, Qt::LeftButton, {}, onRow);
+  EXPECT_EQ(settled([&] { return fillOf(row); }, splashColor()), splashColor());
+  QTest::mouseMove(&ui.window, QPoint(700, 650));
+  QTest::mouseRelease(&ui.window, Qt::LeftButton, {}, QPoint(700, 650));
+  EXPECT_EQ(settled([&] { return fillOf(row); }, QColor(Qt::transparent)), QColor(Qt::transparent));
+
+  // Escape closes the menu and gives the focus back to the control, which shows it.
+  QTest::keyClick(&ui.window, Qt::Key_Escape);
+  animations.step(400);
+  ASSERT_EQ(layer->count(), 0);
+  EXPECT_TRUE(well->hasActiveFocus());
+  EXPECT_EQ(settled([&] { return fillOf(well); }, focusColor()), focusColor());
 }
 
 TEST_F(DropdownViewTest, TheMenuOpensScrolledToTheSelectedRow) {
-  // The menu is 360 high: the search field, then the list with 4 of padding above and below
-  // 100 rows of 36. Its first scroll centres the selected row in the menu's 360 as far as the
-  // rows' 3608 allow.
+  // The menu is 360 high: the search field (40), then the list with 4 of padding above and
+  // below 100 rows of 36. Its first scroll centres the selected row in the 320 the list shows,
+  // as far as the rows' 3608 allow.
   struct Case {
     const char* value;
     bool keyboard;
@@ -104,9 +161,9 @@ TEST_F(DropdownViewTest, TheMenuOpensScrolledToTheSelectedRow) {
   };
   const Case cases[] = {
       {"Row 3", false, 3, 4 + 3 * 36},        // near the top: not scrolled
-      {"Row 50", false, 50, (360 - 36) / 2},  // 4 + 50 * 36 - (4 + 50 * 36 - 180 + 18)
-      {"Row 50", true, 50, (360 - 36) / 2},
-      {"Row 98", false, 98, 4 + 98 * 36 - (3608 - 360)},  // near the end: as far as it goes
+      {"Row 50", false, 50, (320 - 36) / 2},  // 4 + 50 * 36 - (4 + 50 * 36 - 160 + 18)
+      {"Row 50", true, 50, (320 - 36) / 2},
+      {"Row 98", false, 98, 4 + 98 * 36 - (3608 - 320)},  // near the end: as far as it goes
       {"Row 7000", false, 0, 4},                          // not in the list: the top
   };
   for (const Case& c : cases) {
@@ -192,6 +249,99 @@ TEST_F(DropdownViewTest, AFilteredRowFadesOnItsOwnInterval) {
   EXPECT_NEAR(row->opacity(), 0.5, 1e-6);
   setPhase(true, rowFadeInterval(0, 100).second);
   EXPECT_EQ(row->opacity(), 0);
+}
+
+// Menus opened at each edge and corner of a narrow and a wide window stay inside it, and every
+// row of them can be seen: a short menu shows all its rows, a long one its selected last row.
+class DropdownPlacementTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ui.clear(); }
+  StepAnimations animations;
+  testing::QmlWindow ui;
+};
+
+TEST_F(DropdownPlacementTest, MenusAtEveryEdgeStayInTheWindowWithEveryRowInReach) {
+  struct Case {
+    int rows;
+    qreal x, y;  // of the 200 × 40 button; negative: from the right or bottom edge
+  };
+  const Case cases[] = {
+      {6, 0, 0},   {6, -1, 0},   {6, 0, -1},   {6, -1, -1},   {6, 80, 640},
+      {100, 0, 0}, {100, -1, 0}, {100, 0, -1}, {100, -1, -1}, {100, 80, 330},
+  };
+  for (const QSize size : {QSize(360, 700), QSize(800, 700)}) {
+    ui.window.resize(size);
+    ui.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+    // A menu open while the window turns to landscape would close.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.window.contentItem()->width() == size.width(); }));
+    for (const Case& c : cases) {
+      const qreal x = c.x < 0 ? size.width() - 200 : c.x;
+      const qreal y = c.y < 0 ? size.height() - 40 : c.y;
+      SCOPED_TRACE(QStringLiteral("%1 rows at %2,%3 in %4 x %5")
+                       .arg(c.rows)
+                       .arg(x)
+                       .arg(y)
+                       .arg(size.width())
+                       .arg(size.height())
+                       .toStdString());
+      QQuickItem* root = ui.create(QStringLiteral(R"(Item {
+    anchors.fill: parent
+    property alias dropdown: dropdown
+    CustomDropdownButton {
+        id: dropdown
+        x: %1; y: %2; width: 200; height: 40
+        items: { const rows = []; for (let i = 0; i < %3; ++i) rows.push("Row " + i); return rows }
+        value: "Row %4"
+        Text { text: "Pick a row" }
+    }
+    OverlayLayer { anchors.fill: parent }
+})")
+                                       .arg(x)
+                                       .arg(y)
+                                       .arg(c.rows)
+                                       .arg(c.rows - 1)
+                                       .toUtf8());
+      ASSERT_NE(root, nullptr);
+      root->setParentItem(ui.window.contentItem());
+      auto* dropdown = root->property("dropdown").value<QQuickItem*>();
+      dropdown->findChild<QQuickItem*>("dropdownWell")->forceActiveFocus();
+      QTest::keyClick(&ui.window, Qt::Key_Return);
+      // Drawn frames lay the menu out (its column and its rows).
+      for (int frame = 0; frame < 3; ++frame) {
+        animations.step(200);
+        ui.window.grabWindow();
+      }
+      auto* route = dropdown->property("route").value<QQuickItem*>();
+      ASSERT_NE(route, nullptr);
+      QQuickItem* menu = route->findChild<QQuickItem*>("menu");
+      QQuickItem* list = route->findChild<QQuickItem*>("rows");
+      const QRectF window(0, 0, size.width(), size.height());
+      const QRectF menuBox = menu->mapRectToScene(menu->boundingRect());
+      EXPECT_TRUE(window.contains(menuBox))
+          << menuBox.x() << " " << menuBox.y() << " " << menuBox.width() << " " << menuBox.height();
+      // The list ends with the menu: nothing of it hides under the window's edge.
+      const QRectF listBox = list->mapRectToScene(list->boundingRect());
+      EXPECT_LE(listBox.bottom(), menuBox.bottom());
+      QQuickItem* last = nullptr;
+      QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                Q_ARG(int, c.rows - 1));
+      ASSERT_NE(last, nullptr);
+      EXPECT_TRUE(last->hasActiveFocus());
+      const QRectF lastBox = last->mapRectToScene(last->boundingRect());
+      EXPECT_TRUE(listBox.contains(lastBox))
+          << lastBox.y() << " in " << listBox.y() << "–" << listBox.bottom();
+      if (c.rows == 6) {
+        QQuickItem* first = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
+                                  Q_ARG(int, 0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(listBox.contains(first->mapRectToScene(first->boundingRect())));
+      }
+      ui.clear();
+      QCoreApplication::processEvents();
+    }
+  }
 }
 
 }  // namespace

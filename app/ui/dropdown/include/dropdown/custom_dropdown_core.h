@@ -113,10 +113,10 @@ class CustomDropdownCore : public QObject {
   int passesStarted() const { return passes_; }
 
   // The menu's place in an area `width` × `availableHeight`, and the scroll of its list for a
-  // row: {x, y, width, maxHeight, scroll}.
+  // row: {x, y, width, maxHeight, scroll}. `fieldHeight` is the search field's, above the list.
   Q_INVOKABLE QVariantMap menuLayout(qreal width, qreal availableHeight, int direction,
-                                     bool rightToLeft) const;
-  Q_INVOKABLE qreal scrollOffsetFor(int row, qreal availableHeight) const;
+                                     bool rightToLeft, qreal fieldHeight = 0) const;
+  Q_INVOKABLE qreal scrollOffsetFor(int row, qreal availableHeight, qreal fieldHeight = 0) const;
   Q_INVOKABLE qreal rowOpacity(qreal t, int row) const;
   std::vector<qreal> rowHeights() const;
   const DropdownGeometry& geometry() const { return geometry_; }

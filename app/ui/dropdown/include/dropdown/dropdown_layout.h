@@ -21,6 +21,8 @@ struct DropdownGeometry {
   qreal listPaddingTop = 4;
   qreal listPaddingBottom = 4;
   QPointF offset{0, -4};
+  // The search field above the list: part of the menu's height, not of the list's scroll.
+  qreal fieldHeight = 0;
 };
 
 // Where the menu's top edge goes and how far its list starts scrolled for a row.
@@ -33,8 +35,9 @@ struct MenuLimits {
 // The top padding plus the heights of the rows before `index`.
 qreal getItemOffset(int index, qreal topPadding, const std::vector<qreal>& rowHeights);
 
-// Opens below the button (pushed up only as far as the bottom edge requires) and scrolls the
-// list so that row `index` sits in the middle, as far as the list's ends allow. Heights come from
+// Opens below the button (pushed up only as far as the bottom edge requires, the search field
+// counted) and scrolls the list under the field so that row `index` sits in the middle of what
+// the list shows, as far as the list's ends allow. Heights come from
 // all rows, whatever the search shows, so typing never moves the top edge.
 MenuLimits getMenuLimits(const QRectF& buttonRect, qreal availableHeight, int index,
                          const std::vector<qreal>& rowHeights,
