@@ -72,11 +72,35 @@ AnchoredOverlayEntry {
         onClicked: entry.controller.close()
     }
 
+    // The controller places a box as wide as the pop-over asks, but the painted box sits inside
+    // the margins: the pop-over moves by what keeps it inside the layer with its margins, or,
+    // where those do not fit, its painted box; the arrow moves back by as much, so that it still
+    // points at the anchor.
+    function fit(start, before, length, after, extent) {
+        if (before + length + after <= extent)
+            return Math.min(Math.max(start, 0), extent - before - length - after) - start
+        const boxStart = start + before
+        return Math.min(Math.max(boxStart, 0), Math.max(0, extent - length)) - boxStart
+    }
+    readonly property real boxHeight: container.height - container.margin.top - container.margin.bottom
+    readonly property real shiftX: fit(place.x, container.margin.left, container.shownWidth,
+                                       container.margin.right, width)
+    readonly property real shiftY: fit(place.y, container.margin.top, boxHeight,
+                                       container.margin.bottom, height)
+    readonly property var shownAnchorOffset: {
+        if (typeof anchorOffset !== "number")
+            return undefined
+        const along = edge === 0 || edge === 1
+        const length = along ? container.shownWidth : boxHeight
+        const moved = anchorOffset - (along ? shiftX : shiftY)
+        return Math.min(Math.max(moved, 0), Math.max(0, length - 11))
+    }
+
     Item {
         id: popover
         objectName: "popover"
-        x: entry.place.x
-        y: entry.place.y
+        x: entry.place.x + entry.shiftX
+        y: entry.place.y + entry.shiftY
         width: container.width
         height: container.height
         opacity: entry.shownOpacity
@@ -106,7 +130,7 @@ AnchoredOverlayEntry {
             AnchoredContainer {
                 id: container
                 edge: entry.edge
-                anchorOffset: entry.anchorOffset
+                anchorOffset: entry.shownAnchorOffset
                 duration: entry.animate ? 350 : 0
                 radius: entry.radius
                 margin: entry.margins()

@@ -170,5 +170,46 @@ TEST_F(PopoverTest, ASignSizedPopoverIsWiderThanItsPlacementByItsInsets) {
   EXPECT_FALSE(controller->isClosing());
 }
 
+TEST_F(PopoverTest, ThePaintedBoxStaysInsideTheWindowAtEveryEdgeAndCorner) {
+  struct Anchor {
+    qreal x, y;  // negative: against the right or bottom edge
+  };
+  const Anchor anchors[] = {{0, 0},   {-1, 0},   {0, -1},  {-1, -1},
+                            {170, 0}, {170, -1}, {0, 340}, {-1, 340}};
+  const QByteArray kinds[] = {"", "desiredOverlayWidth: 300; insets: 16"};
+  for (const QSize size : {QSize(360, 700), QSize(800, 700)}) {
+    ui.window.resize(size);
+    QCoreApplication::processEvents();
+    for (const QByteArray& kind : kinds) {
+      for (const Anchor& a : anchors) {
+        const qreal x = a.x < 0 ? size.width() - 20 : a.x;
+        const qreal y = a.y < 0 ? size.height() - 20 : a.y;
+        SCOPED_TRACE(QStringLiteral("anchor at %1,%2 in %3 x %4, %5")
+                         .arg(x)
+                         .arg(y)
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(QString::fromUtf8(kind))
+                         .toStdString());
+        load(kind);
+        overlay->setPosition(QPointF(x, y));
+        open();
+        frames.runFrame();
+        animations.step(400);
+        QQuickItem* entry = overlay->property("popover").value<QQuickItem*>();
+        ASSERT_NE(entry, nullptr);
+        auto* container = entry->property("container").value<QQuickItem*>();
+        QQuickItem* box = container->property("painter").value<QQuickItem*>()->parentItem();
+        const QRectF painted = box->mapRectToScene(box->boundingRect());
+        EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(painted))
+            << painted.x() << "," << painted.y() << " " << painted.width() << " x "
+            << painted.height();
+        ui.clear();
+        QCoreApplication::processEvents();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace meridale
