@@ -30,6 +30,8 @@ Item {
     property var gradientStops: []
     property int shape: TazelButtonFace.Stadium
     property real radius: 16
+    // The label's size; the variant's own by default.
+    property real fontSize: face.fontSize
     // Frosted glass: blurs `backdrop` (the content behind the button) with sigma 10.
     property bool blurBackground: false
     property Item backdrop: null
@@ -190,7 +192,7 @@ Item {
                     text: button.text
                     color: face.foreground
                     font.family: Theme.fontFamily
-                    font.pixelSize: face.fontSize
+                    font.pixelSize: button.fontSize
                     font.weight: Font.Medium
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, Math.max(0, button.width - button.leftPad - button.rightPad

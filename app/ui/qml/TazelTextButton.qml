@@ -22,7 +22,7 @@ TazelWell {
                                         : colors.primary
 
     color: !active ? disabledColor : backgroundColor
-    shape: TazelWellSurface.Superellipse
+    shape: TazelWellSurface.Rectangle
     radius: 16
     readonly property real iconPart: icon !== "" ? 18 + 4 : 0
     implicitWidth: iconPart + label.implicitWidth + leftPadding + rightPadding

@@ -86,8 +86,20 @@ void TazelWellSurface::setShape(Shape shape) {
 }
 
 void TazelWellSurface::setRadius(qreal radius) {
-  if (decoration_.radii == CornerRadii::all(radius)) return;
-  decoration_.radii = CornerRadii::all(radius);
+  if (radius_ == radius) return;
+  radius_ = radius;
+  applyRadii();
+}
+
+void TazelWellSurface::setSquareLeftCorners(bool square) {
+  if (squareLeftCorners_ == square) return;
+  squareLeftCorners_ = square;
+  applyRadii();
+}
+
+void TazelWellSurface::applyRadii() {
+  const qreal left = squareLeftCorners_ ? 0 : radius_;
+  decoration_.radii = {left, radius_, radius_, left};
   emit decorationChanged();
   update();
 }

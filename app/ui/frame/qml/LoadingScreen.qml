@@ -18,7 +18,7 @@ Item {
             spacing: 24
             TazelIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: "hourglass_bottom"
+                name: "hourglass_bottom_rounded"
                 size: 48
                 color: Qt.rgba(screen.colors.primary.r, screen.colors.primary.g, screen.colors.primary.b, 0.7)
             }

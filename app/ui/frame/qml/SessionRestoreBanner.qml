@@ -36,7 +36,7 @@ Item {
             spacing: 8
             TazelIcon {
                 id: cloud
-                name: "cloud_off"
+                name: "cloud_off_rounded"
                 size: 24
                 color: banner.colors.onSurfaceVariant
             }

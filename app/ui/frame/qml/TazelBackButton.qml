@@ -24,5 +24,6 @@ AppBarButton {
     icon: "arrow_back"
     tooltip: FrameContext.texts.commonGoBack || ""
     radius: 12
+    squareLeftCorners: true
     action: () => back.backAction ? back.backAction() : back.goBack()
 }

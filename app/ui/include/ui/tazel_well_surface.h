@@ -39,6 +39,9 @@ class TazelWellSurface : public QQuickPaintedItem {
                  resetDecorationColor NOTIFY colorsChanged)
   Q_PROPERTY(Shape shape READ shape WRITE setShape NOTIFY decorationChanged)
   Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY decorationChanged)
+  // The left-hand corners square, the others of `radius` (controls against the left edge).
+  Q_PROPERTY(bool squareLeftCorners READ squareLeftCorners WRITE setSquareLeftCorners NOTIFY
+                 decorationChanged)
   Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY decorationChanged)
   Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY decorationChanged)
   // Which theme the fills come from: the one in effect, or light or dark (views that show both).
@@ -99,8 +102,10 @@ class TazelWellSurface : public QQuickPaintedItem {
 
   Shape shape() const { return static_cast<Shape>(decoration_.shape); }
   void setShape(Shape shape);
-  qreal radius() const { return decoration_.radii.topLeft; }
+  qreal radius() const { return radius_; }
   void setRadius(qreal radius);
+  bool squareLeftCorners() const { return squareLeftCorners_; }
+  void setSquareLeftCorners(bool square);
   QColor borderColor() const { return decoration_.border ? decoration_.border->color : QColor(); }
   void setBorderColor(const QColor& color);
   qreal borderWidth() const { return decoration_.border ? decoration_.border->width : 0; }
@@ -158,6 +163,9 @@ class TazelWellSurface : public QQuickPaintedItem {
   ThemeMode themeMode_ = ThemeMode::InEffect;
   QColor disabledColor_;
   Decoration decoration_ = roundedSuperellipseBorder();
+  qreal radius_ = decoration_.radii.topRight;
+  bool squareLeftCorners_ = false;
+  void applyRadii();
   WellState state_;
   QColor fill_ = Qt::transparent;
   QColor from_ = Qt::transparent;

@@ -42,6 +42,7 @@ Column {
             anchors.right: parent.right
             text: Popovers.dismissLabel(content)
             foregroundColor: Theme.colors.primary
+            fontSize: 12
             hapticFeedback: true
             action: function() { if (content.dismiss) content.dismiss() }
         }
