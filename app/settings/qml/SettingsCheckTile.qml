@@ -29,7 +29,8 @@ TazelWell {
     Accessible.name: title
 
     implicitWidth: 320
-    implicitHeight: Math.max(48, texts.height + 16)
+    // The theme's visual density: 4 pixels a step.
+    implicitHeight: Math.max(0, Math.max(48, texts.height + 16) + 4 * Theme.visualDensity)
 
     Column {
         id: texts

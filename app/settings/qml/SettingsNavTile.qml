@@ -39,13 +39,16 @@ TazelWell {
     tooltip: ""
     Accessible.name: title
 
+    // The theme's visual density: the row is 4 pixels taller or shorter a step.
+    readonly property real densityPad: 2 * Theme.visualDensity
     implicitWidth: 320
-    implicitHeight: paddingTop + body.height + paddingBottom
+    implicitHeight: Math.max(0, paddingTop + densityPad) + body.height
+                    + Math.max(0, paddingBottom + densityPad)
 
     Column {
         id: body
         x: LayoutMirroring.enabled ? row.paddingEnd : row.paddingStart
-        y: row.paddingTop
+        y: Math.max(0, row.paddingTop + row.densityPad)
         width: row.width - row.paddingStart - row.paddingEnd
         spacing: 0
 

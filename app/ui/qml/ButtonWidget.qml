@@ -38,7 +38,10 @@ Item {
     property var padding: undefined
     property int alignment: Qt.AlignHCenter
     property bool fillWidth: false
-    property real minimumSize: iconOnly && variant !== TazelButtonFace.Link ? face.iconButtonSize : 0
+    // The theme's visual density: 4 pixels a step, wider padding only, never below nothing.
+    readonly property real density: Theme.visualDensity
+    property real minimumSize: iconOnly && variant !== TazelButtonFace.Link
+                               ? Math.max(0, face.iconButtonSize + 4 * density) : 0
     property alias themeMode: face.themeMode
     readonly property bool iconOnly: text === ""
     readonly property bool active: press.enabled
@@ -48,13 +51,13 @@ Item {
     readonly property bool isLoading: press.isLoading
     readonly property real iconSize: iconOnly ? face.iconSize : face.iconSizeWithLabel
     readonly property real leftPad: padding !== undefined ? (padding.left !== undefined ? padding.left : padding)
-                                    : iconOnly ? 0 : face.horizontalPadding
+                                    : iconOnly ? 0 : face.horizontalPadding + Math.max(0, 4 * density)
     readonly property real rightPad: padding !== undefined ? (padding.right !== undefined ? padding.right : padding)
-                                     : iconOnly ? 0 : face.horizontalPadding
+                                     : iconOnly ? 0 : face.horizontalPadding + Math.max(0, 4 * density)
     readonly property real topPad: padding !== undefined ? (padding.top !== undefined ? padding.top : padding)
-                                   : iconOnly ? 0 : face.verticalPadding
+                                   : iconOnly ? 0 : Math.max(0, face.verticalPadding + 4 * density)
     readonly property real bottomPad: padding !== undefined ? (padding.bottom !== undefined ? padding.bottom : padding)
-                                      : iconOnly ? 0 : face.verticalPadding
+                                      : iconOnly ? 0 : Math.max(0, face.verticalPadding + 4 * density)
     readonly property var easeOutQuart: [0.25, 1, 0.5, 1, 1, 1]
 
     // From the parts' own sizes, so a label squeezed by a narrower button does not feed back.

@@ -21,8 +21,9 @@ TazelWell {
     overrideColor: hoverColor
     shape: TazelWellSurface.Rectangle
     radius: 16
-    implicitWidth: size + 2 * padding
-    implicitHeight: size + 2 * padding
+    // The theme's visual density grows or shrinks the box by 4 pixels a step, never below the icon.
+    implicitWidth: Math.max(size, size + 2 * padding + 4 * Theme.visualDensity)
+    implicitHeight: Math.max(size, size + 2 * padding + 4 * Theme.visualDensity)
 
     TazelIcon {
         anchors.centerIn: parent

@@ -25,8 +25,12 @@ TazelWell {
     shape: TazelWellSurface.Rectangle
     radius: 16
     readonly property real iconPart: icon !== "" ? 18 + 4 : 0
-    implicitWidth: iconPart + label.implicitWidth + leftPadding + rightPadding
-    implicitHeight: Math.max(label.implicitHeight, icon !== "" ? 18 : 0) + topPadding + bottomPadding
+    // The theme's visual density: 4 pixels a step on each side, wider sides only.
+    readonly property real densityX: Math.max(0, 4 * Theme.visualDensity)
+    readonly property real densityY: 4 * Theme.visualDensity
+    implicitWidth: iconPart + label.implicitWidth + leftPadding + rightPadding + 2 * densityX
+    implicitHeight: Math.max(label.implicitHeight, icon !== "" ? 18 : 0)
+                    + Math.max(0, topPadding + densityY) + Math.max(0, bottomPadding + densityY)
 
     Row {
         id: content
