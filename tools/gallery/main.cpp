@@ -16,6 +16,10 @@
 #include "frame/frame_context.h"
 #include "frames/frame_scheduler.h"
 #include "home_sample.h"
+#include "l10n/locale_controller.h"
+#include "l10n/locale_lookup.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "popovers/sign_post_items.h"
 #include "qml_module/app_qml_module.h"
 #include "settings/app_settings.h"
@@ -83,8 +87,12 @@ int main(int argc, char** argv) {
     settings.put("locale_preference", parser.value("language").toStdString());
   meridale::AppSettings::instance()->setBox(&settings);
   meridale::FrameContext::instance()->setSettings(&settings);
-  QGuiApplication::setLayoutDirection(
-      meridale::SettingsContext::instance()->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  // The pages find their language through a scope above them, as under the program's root.
+  meridale::LocalizationScope scope(meridale::appLocalizationsDelegates());
+  scope.setLocale(
+      meridale::resolveAppLocale(meridale::LocaleController::persistedLocale(settings)));
+  const auto* basics = scope.resource<meridale::WidgetsLocalizations>();
+  QGuiApplication::setLayoutDirection(basics ? basics->textDirection : Qt::LeftToRight);
 
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
   meridale::installHomeSample();
@@ -92,6 +100,18 @@ int main(int argc, char** argv) {
   meridale::installChangelogSample();
   QQmlApplicationEngine engine;
   meridale::useAppQmlModule(engine);
+  // The window is made under the scope, so that every page finds it while it is built.
+  QObject* rootObject = nullptr;
+  const auto loadWindow = [&](QQmlComponent& component) {
+    QObject* made = component.isError() ? nullptr : component.beginCreate(engine.rootContext());
+    if (made == nullptr) {
+      qWarning().noquote() << component.errorString();
+      return;
+    }
+    made->QObject::setParent(&scope);
+    component.completeCreate();
+    rootObject = made;
+  };
   // The frame's views as the program shows them: a 32-pixel title bar, the banner up.
   meridale::FrameContext::instance()->setWindowToolbarHeight(32);
   meridale::FrameContext::instance()->setSessionRestoreFailed(true);
@@ -99,14 +119,17 @@ int main(int argc, char** argv) {
   // screenshot is taken in the light theme and then in the dark one, side by side.
   bool inThemeInEffect = false;
   if (parser.isSet("page")) {
-    engine.loadData(QByteArrayLiteral(
-        "import QtQuick\nimport QtQuick.Window\n"
-        "Window { visible: true; color: \"#808080\"; width: row.width; height: row.height; "
-        "property alias row: row; Row { id: row; "
-        "LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft; "
-        "LayoutMirroring.childrenInherit: true } }"));
-    if (engine.rootObjects().isEmpty()) return 1;
-    auto* row = engine.rootObjects().first()->property("row").value<QQuickItem*>();
+    QQmlComponent frame(&engine);
+    frame.setData(
+        QByteArrayLiteral("import QtQuick\nimport QtQuick.Window\n"
+                          "Window { visible: true; color: \"#808080\"; width: row.width; height: "
+                          "row.height; property alias row: row; Row { id: row; "
+                          "LayoutMirroring.enabled: Qt.application.layoutDirection === "
+                          "Qt.RightToLeft; LayoutMirroring.childrenInherit: true } }"),
+        QUrl(QStringLiteral("gallery_frame.qml")));
+    loadWindow(frame);
+    if (rootObject == nullptr) return 1;
+    auto* row = rootObject->property("row").value<QQuickItem*>();
     QQmlComponent component(
         &engine, QUrl(QStringLiteral("qrc:/qt/qml/Gallery/%1Page.qml").arg(parser.value("page"))));
     // Made in the row, so that the pages' bindings see their parent from the start.
@@ -128,10 +151,11 @@ int main(int argc, char** argv) {
     if (inThemeInEffect && parser.isSet("screenshot"))
       meridale::ThemeObject::of(&engine)->setDark(false);
   } else {
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Gallery/Main.qml")));
+    QQmlComponent main(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Gallery/Main.qml")));
+    loadWindow(main);
   }
-  if (engine.rootObjects().isEmpty()) return 1;
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  if (rootObject == nullptr) return 1;
+  auto* window = qobject_cast<QQuickWindow*>(rootObject);
   if (window == nullptr) return 1;
   meridale::FrameScheduler::shared().followWindow(window);
 
@@ -178,5 +202,8 @@ int main(int argc, char** argv) {
         },
         Qt::SingleShotConnection);
   }
-  return app.exec();
+  const int code = app.exec();
+  // Before the engine goes.
+  delete rootObject;
+  return code;
 }

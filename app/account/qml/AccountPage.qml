@@ -213,7 +213,7 @@ Item {
                                 objectName: "available_" + modelData.id
                                 width: parent.width
                                 title: modelData.label
-                                leadingIcon: modelData.id === "google.com" ? "google"
+                                leadingIcon: modelData.id === "google.com" ? "qrc:/signin/assets/google_logo.svg"
                                              : modelData.id === "password" ? "mail_outline" : "key"
                                 trailingShown: false
                                 tap: function() {

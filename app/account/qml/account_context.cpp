@@ -16,6 +16,7 @@
 #include <services/detached_task.h>
 #include <services_system/stat_service.h>
 #include <settings/app_settings.h>
+#include <settings/settings_context.h>
 #include <signin/sign_in_form.h>
 #include <signin/sign_in_services.h>
 #include <signin/tazel_google_provider.h>
@@ -33,7 +34,8 @@ QString textOf(const QVariantMap& texts, const std::string& key) {
 }
 
 QString linkedIcon(const std::string& id) {
-  if (id == "google.com") return QStringLiteral("google");
+  // The brand's own logo: the icon font has no glyph for it.
+  if (id == "google.com") return QStringLiteral("qrc:/signin/assets/google_logo.svg");
   if (id == "apple.com") return QStringLiteral("apple");
   if (id == "phone") return QStringLiteral("phone");
   if (id == "password") return QStringLiteral("mail_outline");
@@ -71,6 +73,9 @@ AccountContext* AccountContext::create(QQmlEngine*, QJSEngine*) {
 
 AccountContext::AccountContext() {
   reloadTexts();
+  // A language chosen while the page is open shows at once.
+  connect(SettingsContext::instance(), &SettingsContext::textsChanged, this,
+          &AccountContext::reloadTexts);
   AccountServices::onChanged(
       [this] { setAuth(AccountServices::auth(), AccountServices::configuredProviders()); });
   setAuth(AccountServices::auth(), AccountServices::configuredProviders());

@@ -20,9 +20,7 @@
 namespace meridale {
 
 CoordinateDialogState::CoordinateDialogState(QObject* parent) : QObject(parent) {
-  const AppLocalizations t = LocalizationScope::of(this) != nullptr
-                                 ? AppLocalizations::of(this)
-                                 : lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations& t = AppLocalizations::of(this);
   texts_ = QVariantMap{
       {"entitySetCoordinatesTitle", t.entitySetCoordinatesTitle()},
       {"entityCoordinatesDescription", t.entityCoordinatesDescription()},
@@ -95,9 +93,7 @@ QVariant CoordinateDialogState::editArgs() const {
 QString CoordinateDialogState::validate(const QString& text) const {
   const auto error = validateCoordinates(text);
   if (!error) return {};
-  const AppLocalizations t = LocalizationScope::of(this) != nullptr
-                                 ? AppLocalizations::of(this)
-                                 : lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations& t = AppLocalizations::of(this);
   Box* box = settings_ ? settings_ : AppSettings::instance()->box();
   return coordinateErrorText(*error, t, AppNumberFormat::of(this, box));
 }

@@ -75,9 +75,7 @@ void DetailsPageState::setMinuteClock(WallClock* clock) {
 }
 
 void DetailsPageState::loadTexts() {
-  const AppLocalizations t = LocalizationScope::of(this) != nullptr
-                                 ? AppLocalizations::of(this)
-                                 : lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations& t = AppLocalizations::of(this);
   texts_ = QVariantMap{
       {"entityDetailsTitle", t.entityDetailsTitle()},
       {"entityMeTitle", t.entityMeTitle()},
@@ -289,9 +287,7 @@ bool DetailsPageState::showLocationRow() const {
 
 QString DetailsPageState::locationLabel() const {
   if (!entity_) return {};
-  const AppLocalizations t = LocalizationScope::of(this) != nullptr
-                                 ? AppLocalizations::of(this)
-                                 : lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations& t = AppLocalizations::of(this);
   return locationKindLabel(*entity_->userLocation(), t);
 }
 
@@ -387,9 +383,7 @@ QStringList DetailsPageState::tags() const {
 
 QString DetailsPageState::tagCountText() const {
   const QStringList list = tags();
-  const AppLocalizations t = LocalizationScope::of(this) != nullptr
-                                 ? AppLocalizations::of(this)
-                                 : lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations& t = AppLocalizations::of(this);
   const AppNumberFormat numbers = AppNumberFormat::of(this, &settings());
   return meridale::tagCountText(static_cast<int>(list.size()), numbers.integer(list.size()), t);
 }

@@ -63,7 +63,7 @@ Item {
             Column {
                 width: parent.width - (content.hasPhoto ? 80 : 0)
                 spacing: 6
-                Text { text: content.texts.homeSortName || "Name"; color: content.colors.onSurfaceVariant; font.family: Theme.fontFamily; font.pixelSize: 12 }
+                Text { text: content.texts.homeSortName || ""; color: content.colors.onSurfaceVariant; font.family: Theme.fontFamily; font.pixelSize: 12 }
                 SelectionCard {
                     objectName: "nameOption"
                     width: parent.width; height: 64

@@ -75,9 +75,7 @@ QString EditEntityPageState::systemTitle() const {
   QString name = fromOptional(entity_->displayName());
   if (name.isEmpty() && entity_->userLocation())
     name = QString::fromStdString(entity_->userLocation()->name());
-  const AppLocalizations t = LocalizationScope::of(this) != nullptr
-                                 ? AppLocalizations::of(this)
-                                 : lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations& t = AppLocalizations::of(this);
   return t.entityEditSystemTitle(name);
 }
 

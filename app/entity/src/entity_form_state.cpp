@@ -51,9 +51,7 @@ EntityFormState::EntityFormState(QObject* parent) : QObject(parent) {
 EntityFormState::~EntityFormState() = default;
 
 void EntityFormState::loadTexts() {
-  const AppLocalizations t = LocalizationScope::of(this) != nullptr
-                                 ? AppLocalizations::of(this)
-                                 : lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations& t = AppLocalizations::of(this);
   texts_ = QVariantMap{
       {"entityAddSystemTitle", t.entityAddSystemTitle()},
       {"entityEditTitle", t.entityEditTitle()},

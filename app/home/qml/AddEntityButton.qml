@@ -8,7 +8,8 @@ SecondaryButton {
     property HomeStore store: null
     property var initialSearchText: null
     property bool showLabel: false
-    readonly property var texts: HomeActions.texts(add)
+    // Built again in a language chosen meanwhile.
+    readonly property var texts: Localization.revision >= 0 ? HomeActions.texts(add) : ({})
 
     icon: "add"
     tooltip: texts.homeAddNewTooltip

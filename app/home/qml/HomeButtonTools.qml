@@ -10,7 +10,8 @@ Row {
     // Clears the page's search text.
     property var clearSearch: null
     property string searchText: ""
-    readonly property var texts: HomeActions.texts(tools)
+    // Built again in a language chosen meanwhile.
+    readonly property var texts: Localization.revision >= 0 ? HomeActions.texts(tools) : ({})
     readonly property alias sortMenu: sortMenu
     readonly property alias reorderButton: reorderButton
     spacing: 6

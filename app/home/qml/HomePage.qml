@@ -10,7 +10,8 @@ CustomScaffold {
     property HomeStore store: null
     property TimeControlsStore timeControls: null
     property SignPostOverlay signs: null
-    readonly property var texts: HomeActions.texts(page)
+    // Built again in a language chosen meanwhile.
+    readonly property var texts: Localization.revision >= 0 ? HomeActions.texts(page) : ({})
     readonly property bool searching: store !== null && store.showSearchView
     readonly property bool empty: store === null || store.entityCount === 0
     readonly property alias searchField: searchField

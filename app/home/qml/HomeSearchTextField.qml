@@ -9,7 +9,8 @@ TextField {
     property HomeStore store: null
     // Scrolls the page's list back to the top when the field is tapped.
     property var scrollToTop: null
-    readonly property var texts: HomeActions.texts(field)
+    // Built again in a language chosen meanwhile.
+    readonly property var texts: Localization.revision >= 0 ? HomeActions.texts(field) : ({})
     readonly property bool blank: HomeActions.isBlank(text)
 
     implicitHeight: 40

@@ -12,7 +12,8 @@ Item {
     property string searchText: ""
     // Empties the page's search text.
     property var clearSearch: null
-    readonly property var texts: HomeActions.texts(view)
+    // Built again in a language chosen meanwhile.
+    readonly property var texts: Localization.revision >= 0 ? HomeActions.texts(view) : ({})
     readonly property var matchingTags: store ? (store.liveTags, store.matchingTags(searchText)) : []
     readonly property bool nothing: !HomeActions.isBlank(searchText) && matchingTags.length === 0
                                     && rows.count === 0

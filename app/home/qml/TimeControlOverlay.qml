@@ -13,7 +13,8 @@ Item {
     property TimeControlsStore found: null
     readonly property TimeControlsStore resolvedStore: store !== null ? store : found
     readonly property bool custom: resolvedStore !== null && resolvedStore.isCustom
-    readonly property var texts: HomeActions.texts(overlay)
+    // Built again in a language chosen meanwhile.
+    readonly property var texts: Localization.revision >= 0 ? HomeActions.texts(overlay) : ({})
     readonly property var easeOutQuart: [0.25, 1, 0.5, 1, 1, 1]
     readonly property alias offset: bar.y
     readonly property alias resetButton: resetButton

@@ -25,7 +25,7 @@ Item {
         x: 8
         y: 8 + (reset.fade || reset.custom ? 0 : 100)
         opacity: !reset.fade || reset.custom ? 1 : 0
-        text: HomeActions.texts(reset).entityUiReset
+        text: Localization.revision >= 0 ? HomeActions.texts(reset).entityUiReset : ""
         icon: "undo"
         action: function() { if (reset.resolvedStore) reset.resolvedStore.clearCustomDateTime() }
         Behavior on y { NumberAnimation { duration: 350; easing.type: Easing.BezierSpline; easing.bezierCurve: reset.easeOutQuart } }

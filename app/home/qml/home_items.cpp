@@ -199,9 +199,7 @@ void HomeActionsObject::screenView(const QString& screenClass, const QString& sc
 }
 
 QVariantMap HomeActionsObject::texts(QObject* context) const {
-  const bool scoped = context != nullptr && LocalizationScope::of(context) != nullptr;
-  const AppLocalizations t =
-      scoped ? AppLocalizations::of(context) : lookupAppLocalizations(AppLocale("en"));
+  const AppLocalizations& t = AppLocalizations::of(context);
   return QVariantMap{
       {"commonSearch", t.commonSearch()},
       {"entityUiReset", t.entityUiReset()},

@@ -56,7 +56,7 @@ Item {
                     objectName: "appName"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: page.texts.appName || "Meridale"
+                    text: page.texts.appName || ""
                     color: page.colors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: 20
@@ -124,7 +124,7 @@ Item {
                 objectName: "licenseBack"
                 width: parent.width
                 themeMode: page.themeMode
-                leadingIcon: "arrow_back"
+                leadingIcon: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
                 trailingShown: false
                 title: detail.entry ? detail.entry.name : ""
                 subtitle: detail.entry ? [detail.entry.package, detail.entry.version]

@@ -66,7 +66,7 @@ Rectangle {
         Item { Layout.fillHeight: true }
         TazelTextButton {
             Layout.fillWidth: true
-            text: screen.texts.updateAction || "Update"
+            text: screen.texts.updateAction || ""
             backgroundColor: Theme.colors.primary
             foregroundColor: Theme.colors.onPrimary
             action: () => AppShell.goToUpdateSource()
@@ -74,7 +74,7 @@ Rectangle {
         Item { implicitHeight: 10 }
         TazelTextButton {
             Layout.fillWidth: true
-            text: screen.texts.exitAction || "Exit"
+            text: screen.texts.exitAction || ""
             action: () => AppShell.exitNow()
         }
         Item { implicitHeight: 20 }

@@ -104,6 +104,7 @@
 #include "passport_state.h"
 #include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
+#include "root_localization.h"
 #include "sunlight_slider_item.h"
 
 namespace meridale {
@@ -296,7 +297,10 @@ bool Program::buildRootView() {
     return false;
   }
   QQuickItem* content = window_->contentItem();
-  root->setParent(content);
+  // Every view finds its language through the scope above the root.
+  if (!localization_) localization_ = new RootLocalization(content);
+  localization_->useStoredChoice(settings());
+  root->setParent(localization_->scope());
   root->setParentItem(content);
   root_ = root;
   if (changelogPresenter_) changelogPresenter_->setRoot(root);
@@ -388,6 +392,7 @@ QCoro::Task<void> Program::startApp() {
       Router::Options{.initialLocation = firstRoute, .redirect = appTopLevelRedirect});
   AppRouter::instance()->setRouter(router_);
   localeController_ = std::make_unique<LocaleController>(*settings());
+  if (localization_) localization_->follow(localeController_.get());
   installSettingsServices();
   installOnboardingServices();
   connect(localeController_.get(), &LocaleController::changed, this, [this] {
@@ -512,6 +517,7 @@ void Program::installSettingsServices() {
   if (!themeMode_) {
     std::shared_ptr<PreferencesStore> preferences;
     try {
+      // A damaged file is moved aside and the choice is kept in a new one from now on.
       preferences =
           PreferencesStore::open(QFileInfo(QString::fromStdString(PreferencesStore::defaultPath()))
                                      .dir()
@@ -533,12 +539,6 @@ void Program::installSettingsServices() {
   ThemeObject::of(&engine_)->setDark(themeMode_->darkInEffect());
   context->setThemeModeStore(themeMode_.get());
   context->setLocaleController(localeController_.get());
-  // The layout follows the language's direction.
-  const auto direction = [context] {
-    QGuiApplication::setLayoutDirection(context->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-  };
-  direction();
-  connect(context, &SettingsContext::textsChanged, this, direction, Qt::UniqueConnection);
 
   SettingsContext::Services services;
   services.signOut = [this](bool anonymous) -> QCoro::Task<void> {
@@ -552,7 +552,9 @@ void Program::installSettingsServices() {
         if (self && self->auth_) co_await self->auth_->signOut();
       };
     }
-    co_await signOutFromView(std::move(request));
+    const SignOut::Outcome outcome = co_await signOutFromView(std::move(request));
+    // The page tells the user: nothing was signed out or reset.
+    if (outcome == SignOut::Outcome::failed) throw std::runtime_error("The sign-out failed.");
   };
   services.toggleSystemTray = [this](bool show) -> QCoro::Task<void> {
     if (!registry_.isRegistered<SystemManager>()) co_return;
@@ -725,6 +727,7 @@ void Program::shutdown() {
   SettingsContext::instance()->setThemeModeStore(nullptr);
   SettingsContext::instance()->setLocaleController(nullptr);
   AppSettings::instance()->setBox(nullptr);
+  if (localization_) localization_->follow(nullptr);
   removeViewDefaults();
 }
 
@@ -994,6 +997,7 @@ QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
     return store ? store->minAppVersion() : std::nullopt;
   };
   changelogPresenter_ = std::make_shared<QuickChangelogPresenter>(root_.data());
+  changelogPresenter_->setSettings(settings());
   startup.presenter = changelogPresenter_;
   startup.quitForUpdate = [this] { orderlyExit(0); };
   startup.locale = [this]() -> std::optional<AppLocale> {

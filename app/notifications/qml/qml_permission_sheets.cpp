@@ -12,13 +12,8 @@
 namespace meridale {
 namespace {
 
-// The catalogue above the view, or the system language's where no scope is installed.
 AppLocalizations catalogueFor(const QQuickItem* context) {
-  try {
-    return AppLocalizations::of(context);
-  } catch (const std::logic_error&) {
-    return lookupAppLocalizationsFor(std::nullopt);
-  }
+  return AppLocalizations::of(context);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        TazelIcon { name: "arrow_back"; size: 16; color: tab.tint; anchors.verticalCenter: parent.verticalCenter }
+        TazelIcon { name: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"; size: 16; color: tab.tint; anchors.verticalCenter: parent.verticalCenter }
         Text {
             text: OnboardingContext.texts.onboardingGoBackActionTitleCase || ""
             color: tab.tint

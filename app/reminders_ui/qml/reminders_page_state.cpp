@@ -79,9 +79,14 @@ const Entity* RemindersPageState::entityOf(const Reminder& reminder) const {
   return found == entities_.end() ? nullptr : &found->second;
 }
 
+ReminderTextFormats RemindersPageState::formats() const {
+  return formats_ ? *formats_ : services_.formatsFor(this);
+}
+
 QVariantMap RemindersPageState::texts() const {
-  const auto formats = formats_ ? *formats_ : ReminderTextFormats::english();
-  const auto& l10n = formats.l10n;
+  // Before it is complete the page may not hang in its scope yet: nothing to show.
+  if (!formats_) return {};
+  const auto& l10n = formats_->l10n;
   return {
       {"pageTitle", l10n.settingsRemindersTitle()},
       {"emptyTitle", l10n.remindersEmptyTitle()},
@@ -103,7 +108,7 @@ int RemindersPageState::rowCount(const QModelIndex& parent) const {
 QVariant RemindersPageState::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
   const Reminder& reminder = rows_[static_cast<std::size_t>(index.row())];
-  const auto formats = formats_ ? *formats_ : ReminderTextFormats::english();
+  const auto formats = this->formats();
   const Entity* entity = entityOf(reminder);
   const auto fire = [&] { return WorldMap::localLocation()->at(reminder.fireAt()); };
   switch (role) {
@@ -185,7 +190,7 @@ void RemindersPageState::edit(QQuickItem* context, int row) {
 
 QString RemindersPageState::deleteMessage(int row) const {
   if (row < 0 || row >= count()) return {};
-  const auto formats = formats_ ? *formats_ : ReminderTextFormats::english();
+  const auto formats = this->formats();
   return formats.l10n.remindersDeleteConfirmMessage(
       QString::fromStdString(rows_[static_cast<std::size_t>(row)].title()));
 }

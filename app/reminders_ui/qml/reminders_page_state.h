@@ -89,6 +89,8 @@ class RemindersPageState : public QAbstractListModel, public QQmlParserStatus {
   std::map<std::string, Entity> entities_;
   std::optional<Entity> user_;
   std::vector<Reminder> rows_;
+  // The formats of the page's scope, once it is complete; asked of the scope before.
+  ReminderTextFormats formats() const;
   std::optional<ReminderTextFormats> formats_;
   cloud::CloudSubscription revision_;
   QMetaObject::Connection entitiesConnection_;

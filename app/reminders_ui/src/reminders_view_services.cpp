@@ -34,17 +34,8 @@ bool RemindersViewServices::cloudNotificationsDefault() const {
 }
 
 ReminderTextFormats RemindersViewServices::formatsFor(const QObject* context) const {
-  ReminderTextFormats formats = ReminderTextFormats::english();
-  try {
-    formats.l10n = AppLocalizations::of(context);
-  } catch (const std::logic_error&) {
-    // No localisation scope above the view (a test, the gallery): English.
-  }
-  if (settings != nullptr) {
-    formats.dates = AppDateFormat::of(context, *settings);
-    formats.numbers = AppNumberFormat::of(context, settings);
-  }
-  return formats;
+  return {AppLocalizations::of(context), AppDateFormat::of(context, settings),
+          AppNumberFormat::of(context, settings)};
 }
 
 }  // namespace meridale

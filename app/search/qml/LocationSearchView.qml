@@ -38,7 +38,7 @@ Rectangle {
             objectName: "searchBackButton"
             anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
             themeMode: view.mode
-            icon: "arrow_back"
+            icon: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"  // points along the reading direction
             action: function() { viewState.goBack() }
         }
         TextField {

@@ -38,8 +38,8 @@ Loader {
             result: builder.result
             colors: builder.colors
             mode: builder.mode
-            seeMore: builder.texts.entityUiSeeMore || "See More"
-            seeLess: builder.texts.entityUiSeeLess || "See Less"
+            seeMore: builder.texts.entityUiSeeMore || ""
+            seeLess: builder.texts.entityUiSeeLess || ""
             onChosen: (zoneIndex) => builder.chosen(builder.result, zoneIndex)
         }
     }

@@ -387,12 +387,8 @@ void LocationSearchViewState::refreshClocks() {
 }
 
 void LocationSearchViewState::loadTexts() {
-  const bool scoped = LocalizationScope::of(this) != nullptr;
-  catalogue_ = std::make_unique<AppLocalizations>(scoped ? AppLocalizations::of(this)
-                                                         : lookupAppLocalizations(AppLocale("en")));
-  numbers_ = std::make_unique<AppNumberFormat>(
-      scoped ? AppNumberFormat::of(this, settings_.data())
-             : AppNumberFormat::forLocale(AppLocale("en"), settings_.data()));
+  catalogue_ = std::make_unique<AppLocalizations>(AppLocalizations::of(this));
+  numbers_ = std::make_unique<AppNumberFormat>(AppNumberFormat::of(this, settings_.data()));
   const AppLocalizations& t = *catalogue_;
   texts_ = QVariantMap{
       {"entityUiSearch", t.entityUiSearch()},

@@ -37,8 +37,7 @@ void LocationSelectorFieldState::resetText() {
 namespace {
 
 AppLocalizations catalogueFor(const QObject* context) {
-  if (LocalizationScope::of(context) != nullptr) return AppLocalizations::of(context);
-  return lookupAppLocalizations(AppLocale("en"));
+  return AppLocalizations::of(context);
 }
 
 }  // namespace

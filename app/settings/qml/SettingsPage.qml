@@ -181,4 +181,10 @@ Item {
             }
         }
     }
+
+    SettingsSnackBar { id: snack; objectName: "signOutError"; themeMode: page.themeMode }
+    Connections {
+        target: SettingsContext
+        function onSignOutFailed(message) { snack.show(message) }
+    }
 }

@@ -200,7 +200,8 @@ void AppSettings::setUseSystemTimezone(bool value) {
 }
 
 int AppSettings::visualDensity() const {
-  return box_ ? settings::visualDensity.read(*box_) : settings::visualDensity.defaultValue;
+  return box_ ? settings::clampVisualDensity(settings::visualDensity.read(*box_))
+              : settings::visualDensity.defaultValue;
 }
 
 void AppSettings::setVisualDensity(int value) {
@@ -235,7 +236,8 @@ void AppSettings::setSliderSoundEffects(bool value) {
 }
 
 double AppSettings::sliderSoundVolume() const {
-  return box_ ? settings::sliderSoundVolume.read(*box_) : settings::sliderSoundVolume.defaultValue;
+  return box_ ? settings::clampSoundVolume(settings::sliderSoundVolume.read(*box_))
+              : settings::sliderSoundVolume.defaultValue;
 }
 
 void AppSettings::setSliderSoundVolume(double value) {
@@ -251,7 +253,10 @@ void AppSettings::setShowSolarEvents(bool value) {
 }
 
 int AppSettings::sliderSteps() const {
-  return box_ ? settings::sliderSteps.read(*box_) : settings::sliderSteps.defaultValue;
+  // Read as a number: a stored 96.0 is the choice 96.
+  return box_ ? settings::clampSliderSteps(
+                    box_->getDouble(settings::sliderSteps.name, settings::sliderSteps.defaultValue))
+              : settings::sliderSteps.defaultValue;
 }
 
 void AppSettings::setSliderSteps(int value) {

@@ -336,6 +336,8 @@ QCoro::Task<void> SettingsContext::runSignOut(bool anonymous) {
     }
   } catch (...) {
     logFailure("Error during sign out");
+    // The user stays where they were and is told so; the button can be pressed again.
+    if (self) emit signOutFailed(catalogue_->servicesUiUnknownError());
   }
   if (!self) co_return;
   signingOut_ = false;

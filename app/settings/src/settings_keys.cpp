@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace meridale::settings {
 
@@ -63,6 +64,25 @@ std::optional<Position> readPosition(const Box& box, const OptionalKey<double>& 
   const auto py = y.read(box);
   if (!px || !py) return std::nullopt;
   return Position{*px, *py};
+}
+
+int clampVisualDensity(int value) {
+  return std::clamp(value, -4, 4);
+}
+
+double clampSoundVolume(double value) {
+  if (!std::isfinite(value)) return sliderSoundVolume.defaultValue;
+  return std::clamp(value, 0.0, 1.0);
+}
+
+int clampSliderSteps(double value) {
+  constexpr std::array<int, 4> kChoices = {24, 48, 96, 288};
+  if (!std::isfinite(value)) return sliderSteps.defaultValue;
+  int nearest = kChoices.front();
+  for (const int choice : kChoices) {
+    if (std::abs(choice - value) < std::abs(nearest - value)) nearest = choice;
+  }
+  return nearest;
 }
 
 }  // namespace meridale::settings

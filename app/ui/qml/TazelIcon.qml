@@ -3,7 +3,8 @@ import Meridale
 
 // One icon by its Material name: a glyph of the icon font, or one of the kit's own drawings for
 // the rounded glyphs the font lacks. Any other "_rounded" or "_outlined" name shows the font's
-// plain glyph of the same name.
+// plain glyph of the same name. A picture's address ("qrc:/...svg", a brand's logo) shows that
+// picture in its own colours.
 Item {
     id: icon
     property string name
@@ -11,7 +12,8 @@ Item {
     property color color: "black"
     readonly property var drawings: ["auto_awesome_rounded", "cloud_off_rounded",
         "hourglass_bottom_rounded", "now_widgets_rounded", "person_2_rounded"]
-    readonly property bool drawn: drawings.indexOf(name) >= 0
+    readonly property bool picture: name.indexOf("qrc:") === 0
+    readonly property bool drawn: picture || drawings.indexOf(name) >= 0
 
     width: size
     height: size
@@ -31,9 +33,17 @@ Item {
     Loader {
         anchors.fill: parent
         active: icon.drawn
-        sourceComponent: TazelSvg {
+        sourceComponent: icon.picture ? pictureIcon : drawnIcon
+    }
+    Component {
+        id: drawnIcon
+        TazelSvg {
             source: "qrc:/kit/icons/" + icon.name + ".svg"
             colors: ({ glyph: icon.color })
         }
+    }
+    Component {
+        id: pictureIcon
+        TazelSvg { source: icon.name }
     }
 }

@@ -21,8 +21,7 @@ namespace meridale {
 namespace {
 
 AppLocalizations catalogueOf(const QQuickItem* root) {
-  if (LocalizationScope::of(root) != nullptr) return AppLocalizations::of(root);
-  return lookupAppLocalizations(AppLocale("en"));
+  return AppLocalizations::of(root);
 }
 
 // Made in the root view's engine, so the views find the application's module.
@@ -54,10 +53,7 @@ void QuickChangelogPresenter::showWhatsNew(const Changelog& changelog) {
                           ? static_cast<double>(changelog.date()->time_since_epoch().count())
                           : std::numeric_limits<double>::quiet_NaN();
   if (changelog.date()) {
-    const bool scoped = LocalizationScope::of(root_) != nullptr;
-    const AppNumberFormat numbers = scoped ? AppNumberFormat::of(root_, nullptr)
-                                           : AppNumberFormat::forLocale(AppLocale("en"), nullptr);
-    const AppDateFormat dates(numbers.localeTag(), false, numbers.numberingSystem());
+    const AppDateFormat dates = AppDateFormat::of(root_, settings_);
     // Release dates are calendar days of the release, kept in UTC.
     const auto day = LocalDateTime::fromLocalTime(
         date::local_time<std::chrono::milliseconds>(changelog.date()->time_since_epoch()));

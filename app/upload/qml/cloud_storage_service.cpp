@@ -43,13 +43,8 @@ CloudStorageService::ImagePreloader& imagePreloader() {
   return preloader;
 }
 
-// The catalogue above the view, or the system language's where no scope is installed.
 AppLocalizations catalogueFor(const QQuickItem* context) {
-  try {
-    return AppLocalizations::of(context);
-  } catch (const std::logic_error&) {
-    return lookupAppLocalizationsFor(std::nullopt);
-  }
+  return AppLocalizations::of(context);
 }
 
 // The follow-up of an upload: the download URL, the picture loaded for its next showing.

@@ -26,6 +26,12 @@ AppDateFormat AppDateFormat::of(const QObject* context, const Box& settings) {
   return AppDateFormat(numbers.localeTag(), use24HourSetting(settings), numbers.numberingSystem());
 }
 
+AppDateFormat AppDateFormat::of(const QObject* context, const Box* settings) {
+  if (settings != nullptr) return of(context, *settings);
+  const AppNumberFormat numbers = AppNumberFormat::of(context, nullptr);
+  return AppDateFormat(numbers.localeTag(), false, numbers.numberingSystem());
+}
+
 AppDateFormat AppDateFormat::detached(const Box& settings) {
   const auto numbers = AppNumberFormat::detached(settings);
   return AppDateFormat(numbers->localeTag(), use24HourSetting(settings),

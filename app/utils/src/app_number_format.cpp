@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 #include "box_store/box.h"
 #include "icu_formatters.h"
@@ -55,8 +56,9 @@ AppNumberFormat::AppNumberFormat(std::string localeTag, NumberingSystem numberin
 
 AppNumberFormat AppNumberFormat::of(const QObject* context, const Box* settings) {
   const LocalizationScope* scope = LocalizationScope::of(context);
-  const AppLocale locale = scope != nullptr && scope->locale() ? *scope->locale() : AppLocale("en");
-  return forLocale(locale, settings);
+  if (scope == nullptr || !scope->locale())
+    throw std::logic_error("AppNumberFormat.of: no localisation scope with a locale above");
+  return forLocale(*scope->locale(), settings);
 }
 
 AppNumberFormat AppNumberFormat::forLocale(const AppLocale& locale, const Box* settings) {

@@ -174,9 +174,7 @@ void SunlightSliderItem::applyTheme() {
 
 void SunlightSliderItem::applyCatalogue() {
   if (labelsSet_) return;
-  const LocalizationScope* scope = LocalizationScope::of(this);
-  const AppLocalizations* texts = scope ? scope->resource<AppLocalizations>() : nullptr;
-  if (texts == nullptr) return;
+  const AppLocalizations* texts = &AppLocalizations::of(this);
   render_.setSunriseLabel(texts->entitySunriseLabel());
   render_.setHighNoonLabel(texts->entityHighNoonLabel());
   render_.setSunsetLabel(texts->entitySunsetLabel());

@@ -2,6 +2,7 @@
 
 #include <box_store/box.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -12,12 +13,19 @@ namespace meridale {
 SunlightSliderSettings SunlightSliderSettings::read(const Box* settings) {
   SunlightSliderSettings out;
   if (settings == nullptr) return out;
-  out.steps = settings->getDouble("slider_steps", out.steps);
-  if (!(out.steps >= 1) || !std::isfinite(out.steps)) out.steps = 96;
+  // The settings page offers 24, 48, 96 and 288 steps and a volume of 0 to 1; a stored value
+  // beyond them counts as the nearest of them, as the page shows it.
+  const double steps = settings->getDouble("slider_steps", out.steps);
+  if (std::isfinite(steps)) {
+    for (const double choice : {24.0, 48.0, 96.0, 288.0}) {
+      if (std::abs(choice - steps) < std::abs(out.steps - steps)) out.steps = choice;
+    }
+  }
   out.showSolarEvents = settings->getBool("show_solar_events", out.showSolarEvents);
   out.hapticFeedback = settings->getBool("slider_haptic_feedback", out.hapticFeedback);
   out.soundEffects = settings->getBool("slider_sound_effects", out.soundEffects);
-  out.soundVolume = settings->getDouble("slider_sound_volume", out.soundVolume);
+  const double volume = settings->getDouble("slider_sound_volume", out.soundVolume);
+  if (std::isfinite(volume)) out.soundVolume = std::clamp(volume, 0.0, 1.0);
   return out;
 }
 

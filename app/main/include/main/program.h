@@ -37,6 +37,7 @@ class PortalColorScheme;
 class ThemeModeStore;
 class PlatformTrayHelper;
 class QuickChangelogPresenter;
+class RootLocalization;
 class QtScreenRetriever;
 class QtSystemTray;
 class QtWindowManager;
@@ -147,6 +148,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QQmlEngine& engine_;
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> root_;
+  // The localisation scope above the root view.
+  QPointer<RootLocalization> localization_;
   // The root view's types, loading on the QML loader thread during the start-up steps.
   QPointer<QQmlComponent> rootTypes_;
   bool rootFailed_ = false;

@@ -18,6 +18,9 @@
 
 #include <iostream>
 
+#include <l10n/localization_scope.h>
+#include <l10n/localizations_delegate.h>
+
 namespace meridale {
 
 QVariantMap RenderMedia::toVariant() const {
@@ -65,6 +68,8 @@ struct OffscreenRender::Private {
   QQuickWindow window{&control};
   // Owned by the engine too, so it never outlives it.
   QPointer<QQmlContext> context;
+  // The object parent of the view (gone after it).
+  std::unique_ptr<LocalizationScope> scope;
   std::unique_ptr<QQuickItem> view;
 
   void startOpenGl();
@@ -89,12 +94,23 @@ QQuickItem* OffscreenRender::view() const {
   return d_->view.get();
 }
 
+void OffscreenRender::setLocale(const AppLocale& locale) {
+  if (!d_->scope) d_->scope = std::make_unique<LocalizationScope>(appLocalizationsDelegates());
+  d_->scope->setLocale(locale);
+}
+
 void OffscreenRender::build(QQmlComponent& view, const QVariantMap& properties) {
   if (!d_->engine || !d_->context) throw RenderError("The engine is gone");
   if (view.isLoading()) throw RenderError("The view is still loading");
   if (view.isError()) throw RenderError(view.errorString().trimmed().toStdString());
   d_->view.reset();
-  QObject* made = view.createWithInitialProperties(properties, d_->context);
+  // Made under the scope, so the view finds its language while it is built.
+  QObject* made = view.beginCreate(d_->context);
+  if (made != nullptr) {
+    if (d_->scope) made->setParent(d_->scope.get());
+    view.setInitialProperties(made, properties);
+    view.completeCreate();
+  }
   if (made == nullptr) {
     throw RenderError("The view could not be built: " + view.errorString().trimmed().toStdString());
   }
@@ -238,6 +254,12 @@ QCoro::Task<std::optional<RenderedImage>> WidgetRenderer::createImageFromWidget(
     step = "build";
     auto render =
         std::make_unique<OffscreenRender>(*engine, RenderMedia::of(caller), callerContext);
+    const LocalizationScope* callerScope = caller ? LocalizationScope::of(caller) : nullptr;
+    if (options.locale) {
+      render->setLocale(*options.locale);
+    } else if (callerScope != nullptr && callerScope->locale()) {
+      render->setLocale(*callerScope->locale());
+    }
     render->build(*component, properties);
     if (options.settle.count() > 0) {
       step = "wait";

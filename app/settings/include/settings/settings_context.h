@@ -149,6 +149,8 @@ class SettingsContext : public QObject {
   void tagClockModeChanged();
   // Shown by the page for 4 s.
   void snackBar(const QString& message);
+  // The hub's log-out or reset failed: nothing changed; shown by the hub for 4 s.
+  void signOutFailed(const QString& message);
 
  private:
   explicit SettingsContext(QObject* parent = nullptr);

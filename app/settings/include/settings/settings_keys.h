@@ -117,6 +117,14 @@ inline constexpr OptionalKey<bool> alwaysShowLocalizedWidgetClock{
 inline constexpr OptionalKey<bool> isFirstRun{"is_first_run"};
 inline constexpr Key<bool> onboardingDemoPending{"onboarding_demo_pending", false};
 
+// What a stored value outside its key's values above counts as: an older build, another tool or
+// a hand edit may have written it, and the pages and the slider only know those values.
+// Density: -4 to 4. Volume: 0 to 1 (not a number: the default). Steps: the nearest of 24, 48, 96
+// and 288.
+int clampVisualDensity(int value);
+double clampSoundVolume(double value);
+int clampSliderSteps(double value);
+
 // Every key of the box "settings", in the order of the table above.
 std::span<const std::string_view> settingsBoxKeys();
 // The keys of "settings" a sign-out with cleared preferences keeps: the window's size and place.

@@ -6,6 +6,8 @@
 #include <QPromise>
 #include <QWheelEvent>
 
+#include <l10n/locale_controller.h>
+#include <l10n/locale_lookup.h>
 #include <services/app_manager_object.h>
 
 #include "frame_fixture.h"
@@ -300,6 +302,80 @@ TEST_F(SettingsViews, ArabicTurnsTheHubRightToLeft) {
   EXPECT_EQ(textOf(find(root, "logOutButton")),
             SettingsContext::instance()->texts().value("settingsLogOutAction").toString());
   EXPECT_NE(textOf(find(root, "logOutButton")), "Log out");
+}
+
+TEST_F(SettingsViews, TheLanguageTileShowsTheNewChoiceOnceTheProgramsControllerHoldsIt) {
+  // The program's controller writes the box before it holds the new choice.
+  LocaleController controller(*settings);
+  SettingsContext::instance()->setLocaleController(&controller);
+  QQuickItem* root = showPage("LanguageSettingsPage { anchors.fill: parent }");
+  ASSERT_TRUE(root);
+  QQuickItem* tile = find(root, "languageTile");
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(textOf(find(tile, "title")), "System default");
+  tap(tile);
+  settle();
+  QQuickItem* arabic = findIn("language_ar");
+  ASSERT_TRUE(arabic);
+  tap(arabic);
+  closeSheets();
+  EXPECT_EQ(controller.preference(), LocalePreference::arabic);
+  EXPECT_EQ(textOf(find(tile, "title")), QString::fromUtf8("العربية"));
+  // The page's own texts are the new language's too.
+  EXPECT_EQ(textOf(find(tile, "subtitle")),
+            lookupAppLocalizations(AppLocale("ar")).settingsLanguageDescription());
+  SettingsContext::instance()->setLocaleController(nullptr);
+  items.clear();
+}
+
+TEST_F(SettingsViews, StoredValuesBeyondTheirChoicesShowAsTheNearestChoice) {
+  struct Case {
+    double volume;
+    int steps;
+    const char* percent;
+    int chosenSteps;
+  };
+  for (const Case& c : {Case{5, 7, "100%", 24}, Case{-2, 1000, "0%", 288},
+                        Case{0.35, 90, "35%", 96}, Case{0.5, 48, "50%", 48}}) {
+    settings->put("slider_sound_volume", c.volume);
+    settings->put("slider_steps", c.steps);
+    QQuickItem* root = showPage("AppSettingsPage { anchors.fill: parent }");
+    ASSERT_TRUE(root);
+    settle();
+    EXPECT_EQ(textOf(find(find(root, "volume"), "percent")), c.percent) << c.volume;
+    QQuickItem* steps = find(root, "sliderSteps");
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(steps->property("value").toInt(), c.chosenSteps) << c.steps;
+    // The drop-down names the choice rather than showing nothing.
+    EXPECT_NE(find(steps, "dropdown")->property("displayText").toString(), "") << c.steps;
+    items.clear();
+  }
+}
+
+TEST_F(SettingsViews, AFailedLogOutIsShownAndTheButtonWorksAgain) {
+  SettingsContext::Services services;
+  int calls = 0;
+  services.signOut = [&calls](bool) -> QCoro::Task<void> {
+    ++calls;
+    throw std::runtime_error("The sign-out failed.");
+    co_return;
+  };
+  SettingsContext::instance()->setServices(services);
+  QQuickItem* root = showPage("SettingsPage { anchors.fill: parent; anonymous: true }");
+  ASSERT_TRUE(root);
+  QQuickItem* snack = find(root, "signOutError");
+  ASSERT_TRUE(snack);
+  EXPECT_FALSE(snack->isVisible());
+  tap(find(root, "logOutButton"));
+  settle();
+  tap(find(root, "confirmButton"));
+  closeSheets();
+  drainEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(snack->isVisible());
+  EXPECT_EQ(snack->property("text").toString(), "An unknown error occurred.");
+  EXPECT_FALSE(SettingsContext::instance()->signingOut());
+  items.clear();
 }
 
 }  // namespace

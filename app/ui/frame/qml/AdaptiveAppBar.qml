@@ -39,7 +39,7 @@ Item {
         AppBarButton {
             objectName: "automaticBack"
             themeMode: bar.themeMode
-            icon: "arrow_back"
+            icon: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"  // points along the reading direction
             tooltip: FrameContext.texts.commonGoBack || ""
             action: () => AppRouter.pop()
         }

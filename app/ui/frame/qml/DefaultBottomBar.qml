@@ -19,12 +19,16 @@ Item {
     onLeadingChanged: {
         if (!leading) return
         leading.parent = leadingSlot
+        // Mirrored with the layout: at the slot's right edge in a right-to-left language.
+        leading.anchors.left = leadingSlot.left
         leading.anchors.verticalCenter = leadingSlot.verticalCenter
     }
 
+    // The start control stands at the start of the reading direction, the actions at its end.
     Item {
         id: leadingSlot
         objectName: "leadingSlot"
+        x: row.LayoutMirroring.enabled ? row.width - width : 0
         width: row.share
         height: row.height
     }
@@ -48,7 +52,7 @@ Item {
     Item {
         id: actionsSlot
         objectName: "actionsSlot"
-        x: row.width - row.share
+        x: row.LayoutMirroring.enabled ? 0 : row.width - row.share
         width: row.share
         height: row.height
         Row {

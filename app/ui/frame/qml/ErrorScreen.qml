@@ -93,7 +93,7 @@ Item {
                     visible: screen.backAction !== null
                     themeMode: screen.themeMode
                     text: FrameContext.texts.onboardingGoBackActionTitleCase || ""
-                    icon: "arrow_back"
+                    icon: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"  // points along the reading direction
                     foregroundColor: screen.colors.onSurface
                     topPadding: 16
                     bottomPadding: 16

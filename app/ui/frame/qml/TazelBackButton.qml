@@ -21,7 +21,7 @@ AppBarButton {
     }
 
     objectName: "backButton"
-    icon: "arrow_back"
+    icon: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"  // points along the reading direction
     tooltip: FrameContext.texts.commonGoBack || ""
     radius: 12
     squareLeftCorners: true

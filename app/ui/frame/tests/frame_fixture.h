@@ -87,6 +87,7 @@ inline RouteDefinition frameRoute(std::string path) {
 class FrameFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    scope.setLocale(AppLocale("en"));
     useAppQmlModule(engine);
     boxes = BoxStore::inMemory();
     settings = &boxes->openBox("settings");
@@ -125,7 +126,13 @@ class FrameFixture : public ::testing::Test {
   QQuickItem* show(const QByteArray& qml, QSizeF size = {360, 700}) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl("frame.qml"));
-    auto* item = qobject_cast<QQuickItem*>(component.create());
+    // Made under the scope, as the program makes its views under the root's.
+    QObject* made = component.beginCreate(engine.rootContext());
+    if (made != nullptr) {
+      made->setParent(&scope);
+      component.completeCreate();
+    }
+    auto* item = qobject_cast<QQuickItem*>(made);
     EXPECT_TRUE(item) << component.errorString().toStdString();
     if (item == nullptr) return nullptr;
     items.emplace_back(item);
@@ -155,6 +162,8 @@ class FrameFixture : public ::testing::Test {
     QMetaObject::invokeMethod(well ? well : control, "simulateTap");
   }
 
+  // The views' language (English unless a test sets another); outlives the views.
+  LocalizationScope scope{appLocalizationsDelegates()};
   QQmlEngine engine;
   QQuickWindow window;
   FrameScheduler frames{FrameScheduler::Manual{}};

@@ -78,12 +78,7 @@ QObject* Popovers::signPostOverlayOf(QQuickItem* context) const {
 }
 
 QString Popovers::dismissLabel(QQuickItem* context) const {
-  try {
-    return AppLocalizations::of(context).commonDismiss();
-  } catch (const std::logic_error&) {
-    // No language above the view: the system language's catalogue.
-    return lookupAppLocalizationsFor(std::nullopt).commonDismiss();
-  }
+  return AppLocalizations::of(context).commonDismiss();
 }
 
 }  // namespace meridale

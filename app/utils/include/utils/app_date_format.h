@@ -24,7 +24,10 @@ class AppDateFormat {
 
   AppDateFormat(std::string localeTag, bool use24HourFormat, NumberingSystem numberingSystem);
 
+  // The locale of the nearest localisation scope above `context` (none is a programming error:
+  // throws std::logic_error); without a settings box, 12-hour times and native digits.
   static AppDateFormat of(const QObject* context, const Box& settings);
+  static AppDateFormat of(const QObject* context, const Box* settings);
   // For code outside the view tree: the stored language preference, resolved.
   static AppDateFormat detached(const Box& settings);
 

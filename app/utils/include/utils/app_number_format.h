@@ -25,7 +25,8 @@ class AppNumberFormat {
 
   AppNumberFormat(std::string localeTag, NumberingSystem numberingSystem);
 
-  // The locale of the nearest localisation scope above `context` (English when there is none).
+  // The locale of the nearest localisation scope above `context`; asking where none is installed
+  // is a programming error and throws std::logic_error.
   // `settings` is the box "settings", or nullptr while it is not open (native digits on).
   static AppNumberFormat of(const QObject* context, const Box* settings);
   static AppNumberFormat forLocale(const AppLocale& locale, const Box* settings);

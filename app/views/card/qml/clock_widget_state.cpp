@@ -155,9 +155,7 @@ void ClockWidgetState::rebuild() {
   const auto& zone = givenZone_ ? givenZone_ : zone_;
   const LocalDateTime shown = zone ? zone->at(instant).local : viewer.local;
   const Box* box = settings();
-  const AppDateFormat format =
-      box ? AppDateFormat::of(item_ ? static_cast<QObject*>(item_) : this, *box)
-          : AppDateFormat("en-US", false, NumberingSystem::latin);
+  const AppDateFormat format = AppDateFormat::of(item_ ? static_cast<QObject*>(item_) : this, box);
   ClockTexts texts = clockTexts(shown, format, clockMode == WallClockMode::second, showDate_,
                                 markOtherDay_, viewer.local.day);
   if (texts == texts_) return;

@@ -66,10 +66,7 @@ bool DateTimePickerState::use24HourFormat() const {
 }
 
 QVariantMap DateTimePickerState::texts() const {
-  const LocalizationScope* scope = LocalizationScope::of(parent());
-  const AppLocalizations english = lookupAppLocalizations(AppLocale("en"));
-  const AppLocalizations* found = scope ? scope->resource<AppLocalizations>() : nullptr;
-  const AppLocalizations& t = found ? *found : english;
+  const AppLocalizations& t = AppLocalizations::of(parent());
   return {{"pickATime", t.entityUiPickATime()},
           {"cancel", t.homeCancelAction()},
           {"ok", t.entityUiOk()}};

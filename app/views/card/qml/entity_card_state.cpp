@@ -282,11 +282,7 @@ void EntityCardState::rebuild() {
   const QObject* context = this->context();
   Box* box = settings();
   const bool showZero = box && box->getBool(AppNumberFormat::kShowZeroForNoDiffKey, false);
-  const LocalizationScope* scope = LocalizationScope::of(context);
-  const AppLocalizations* texts = scope ? scope->resource<AppLocalizations>() : nullptr;
-  const QString noDifference =
-      texts ? texts->entityNoTimeDifference()
-            : lookupAppLocalizations(AppLocale("en")).entityNoTimeDifference();
+  const QString noDifference = AppLocalizations::of(context).entityNoTimeDifference();
   // Without a zone of the user's own, the device's stands in.
   const ZoneLocationPtr mine =
       resolved_->myLocation() ? resolved_->myLocation() : WorldMap::localLocation();

@@ -7,7 +7,8 @@ import Meridale
 CardContextMenu {
     id: menu
     property Item cardItem: null
-    readonly property var texts: EntityPassportUtils.texts(menu)
+    // Built again in a language chosen meanwhile.
+    readonly property var texts: Localization.revision >= 0 ? EntityPassportUtils.texts(menu) : ({})
 
     function viewDetails() {
         const target = menu.cardItem

@@ -10,7 +10,8 @@ Item {
     property var colors: Theme.colors
     // The look of its buttons; the theme in effect unless a page shows the sheet in another.
     property int themeMode: TazelWellSurface.InEffect
-    readonly property var texts: EntityPassportUtils.texts(sheet)
+    // Built again in a language chosen meanwhile.
+    readonly property var texts: Localization.revision >= 0 ? EntityPassportUtils.texts(sheet) : ({})
     readonly property string displayName: EntityPassportUtils.displayText(entity)
 
     implicitWidth: 420

@@ -82,13 +82,9 @@ double PassportState::sunsetHour() const {
 
 QVariantList PassportState::events() const {
   if (!entity_) return {};
-  const LocalizationScope* scope = LocalizationScope::of(parent());
-  const AppLocalizations english = lookupAppLocalizations(AppLocale("en"));
-  const AppLocalizations* found = scope ? scope->resource<AppLocalizations>() : nullptr;
-  const AppLocalizations& texts = found ? *found : english;
+  const AppLocalizations& texts = AppLocalizations::of(parent());
   const Box* box = defaultSettings().data();
-  const AppDateFormat dates =
-      box ? AppDateFormat::of(this, *box) : AppDateFormat("en-US", false, NumberingSystem::latin);
+  const AppDateFormat dates = AppDateFormat::of(this, box);
   const AppNumberFormat numbers = AppNumberFormat::of(this, box);
   const LocationModel& location = *entity_->userLocation();
   const LocalDateTime today = location.locationOr()->localAt(Clock::system().now());

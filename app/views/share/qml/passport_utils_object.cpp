@@ -62,8 +62,7 @@ std::vector<std::string> standard(const QStringList& tags) {
 }
 
 AppLocalizations textsFor(const QObject* context) {
-  const bool scoped = context != nullptr && LocalizationScope::of(context) != nullptr;
-  return scoped ? AppLocalizations::of(context) : lookupAppLocalizations(AppLocale("en"));
+  return AppLocalizations::of(context);
 }
 
 ShareTextFormat shareFormat() {
@@ -114,10 +113,14 @@ QCoro::Task<std::optional<QByteArray>> render(QQmlComponent* component, QVariant
                                               QPointer<QQuickItem> caller) {
   std::optional<RenderedImage> image;
   if (component != nullptr) {
-    // Without the caller: the picture is finished even when the sheet closes meanwhile.
-    auto rendering = renderer() ? renderer()(component, properties, renderOptions())
-                                : WidgetRenderer::createImageFromWidget(
-                                      component, nullptr, properties, renderOptions());
+    // Without the caller: the picture is finished even when the sheet closes meanwhile. It is
+    // drawn in the caller's language.
+    WidgetRenderOptions options = renderOptions();
+    const LocalizationScope* scope = caller ? LocalizationScope::of(caller.data()) : nullptr;
+    if (scope != nullptr && scope->locale()) options.locale = *scope->locale();
+    auto rendering =
+        renderer() ? renderer()(component, properties, options)
+                   : WidgetRenderer::createImageFromWidget(component, nullptr, properties, options);
     image = co_await std::move(rendering);
     component->deleteLater();
   }

@@ -39,8 +39,7 @@ double fractionOf(const ZonedDateTime& time) {
 }
 
 AppLocalizations textsFor(const QObject* context) {
-  const bool scoped = context != nullptr && LocalizationScope::of(context) != nullptr;
-  return scoped ? AppLocalizations::of(context) : lookupAppLocalizations(AppLocale("en"));
+  return AppLocalizations::of(context);
 }
 
 }  // namespace
@@ -226,16 +225,14 @@ QDateTime TagGroupState::medianInstant() const {
 QString TagGroupState::averageText() const {
   if (!info_) return {};
   const Box* box = PassportState::defaultSettingsBox();
-  const AppDateFormat dates =
-      box ? AppDateFormat::of(this, *box) : AppDateFormat("en-US", false, NumberingSystem::latin);
+  const AppDateFormat dates = AppDateFormat::of(this, box);
   return formattedTime(info_->averageTime, dates);
 }
 
 QString TagGroupState::medianText() const {
   if (!info_) return {};
   const Box* box = PassportState::defaultSettingsBox();
-  const AppDateFormat dates =
-      box ? AppDateFormat::of(this, *box) : AppDateFormat("en-US", false, NumberingSystem::latin);
+  const AppDateFormat dates = AppDateFormat::of(this, box);
   return formattedTime(info_->medianTime, dates);
 }
 

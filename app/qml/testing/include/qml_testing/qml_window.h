@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
 
 namespace meridale::testing {
@@ -48,7 +50,9 @@ inline void saveScreenshot(QQuickWindow& window, const QString& fileName) {
 }
 
 // A window for view tests with an engine that knows the application's module. The items it
-// makes are its own until clear() or its end; a test may delete one earlier itself.
+// makes are its own until clear() or its end; a test may delete one earlier itself. They are made
+// under a localisation scope (English unless the test sets another locale), as the program makes
+// its views under the root's.
 class QmlWindow {
  public:
   static constexpr const char* kImports = "import QtQuick\nimport Meridale\n";
@@ -56,6 +60,7 @@ class QmlWindow {
   // `size`, when given, is the window's; `imports` stand before every piece of QML it builds.
   explicit QmlWindow(QSize size = {}, QByteArray imports = kImports)
       : imports_(std::move(imports)) {
+    scope.setLocale(AppLocale("en"));
     useAppQmlModule(engine);
     if (size.isValid()) window.resize(size);
   }
@@ -68,8 +73,12 @@ class QmlWindow {
   QQuickItem* create(const QByteArray& qml, const QVariantMap& properties = {}) {
     QQmlComponent component(&engine);
     component.setData(imports_ + qml, QUrl(QStringLiteral("view.qml")));
-    QObject* made =
-        component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+    QObject* made = component.isReady() ? component.beginCreate(engine.rootContext()) : nullptr;
+    if (made != nullptr) {
+      made->setParent(&scope);
+      component.setInitialProperties(made, properties);
+      component.completeCreate();
+    }
     auto* item = qobject_cast<QQuickItem*>(made);
     if (item == nullptr) {
       delete made;
@@ -109,6 +118,8 @@ class QmlWindow {
     items_.clear();
   }
 
+  // Declared first: it outlives the engine and the items.
+  LocalizationScope scope{appLocalizationsDelegates()};
   QQmlEngine engine;
   QQuickWindow window;
 

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "frames/frame_scheduler.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
 #include "sheets/bottom_sheet_host.h"
 
@@ -19,8 +21,11 @@ namespace meridale::testing {
 // Where bottom sheets show in view tests: a window (400 × 700 unless given) holding a page and a
 // bottom-sheet host over it, the host's motion on a manual frame scheduler the test steps.
 struct SheetHostScene {
+  SheetHostScene() { scope.setLocale(AppLocale("en")); }
+
   // Builds and shows the scene (call through ASSERT_NO_FATAL_FAILURE). `objectParent`, when
-  // given, becomes the views' object parent (a localisation scope the views look up).
+  // given, becomes the views' object parent (a localisation scope the views look up); else the
+  // scene's own English scope.
   void show(QObject* objectParent = nullptr, QSize size = QSize(400, 700)) {
     useAppQmlModule(engine);
     QQmlComponent component(&engine);
@@ -33,9 +38,13 @@ Item {
   BottomSheetHost { id: host; anchors.fill: parent }
 })",
                       QUrl(QStringLiteral("sheet_host_scene.qml")));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
+    QObject* made = component.beginCreate(engine.rootContext());
+    if (made != nullptr) {
+      made->setParent(objectParent != nullptr ? objectParent : &scope);
+      component.completeCreate();
+    }
+    root.reset(qobject_cast<QQuickItem*>(made));
     ASSERT_TRUE(root) << component.errorString().toStdString();
-    if (objectParent != nullptr) root->setParent(objectParent);
     host = root->property("host").value<BottomSheetHost*>();
     host->setScheduler(&frames);
     page = root->property("page").value<QQuickItem*>();
@@ -51,6 +60,8 @@ Item {
     root.reset();
   }
 
+  // The views' language unless the test gives a scope of its own.
+  LocalizationScope scope{appLocalizationsDelegates()};
   QQmlEngine engine;
   FrameScheduler frames{FrameScheduler::Manual{}};
   QQuickWindow window;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include <l10n/app_locale.h>
 #include <services/timer_source.h>
 
 class QQmlComponent;
@@ -67,6 +68,10 @@ class OffscreenRender {
   OffscreenRender(const OffscreenRender&) = delete;
   OffscreenRender& operator=(const OffscreenRender&) = delete;
 
+  // The language of the view: a localisation scope of the application's delegates over it, so
+  // its texts, digits and dates are those of the calling page. Set it before `build`.
+  void setLocale(const AppLocale& locale);
+
   // Builds the view from the component with `properties` set at creation. Throws RenderError
   // when the component has errors or makes no item.
   void build(QQmlComponent& view, const QVariantMap& properties = {});
@@ -89,6 +94,8 @@ struct WidgetRenderOptions {
   std::shared_ptr<TimerSource> timers = TimerSource::qt();
   // Pictures and late bindings arrive meanwhile.
   std::chrono::milliseconds settle{1000};
+  // The picture's language; the calling item's scope when not given.
+  std::optional<AppLocale> locale;
 };
 
 // The share picture of a card: `createImageFromWidget` builds the view off screen, waits

@@ -1,0 +1,378 @@
+// The program in the language the user chose: every page in it after a restart, with its digits;
+// a language chosen while the program runs changes texts and reading direction at once, and
+// logging out (which resets the preferences) brings English back, left to right.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMetaProperty>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <set>
+
+#include <core/location/timezone_model.h>
+#include <core/model/account.h>
+#include <core/model/entity.h>
+
+#include "journey.h"
+
+namespace meridale::journeys {
+namespace {
+
+// The catalogue's data files, read from the sources beside this file.
+Json catalogueData(const QString& locale) {
+  const QDir data(QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../../../../app/l10n/data"));
+  QFile file(data.filePath(locale + ".json"));
+  if (!file.open(QIODevice::ReadOnly)) return Json::object();
+  return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+// One text of the catalogue of `locale` (plain texts only).
+QString catalogueText(const QString& locale, const char* key) {
+  const Json data = catalogueData(locale);
+  const auto found = data.find(key);
+  return found != data.end() && found->is_string()
+             ? QString::fromStdString(found->get<std::string>())
+             : QString();
+}
+
+class LanguageJourney : public Journey {
+ protected:
+  // The English texts of the catalogue that `locale` has texts of its own for: none of them may
+  // show while the program runs in `locale`.
+  static std::set<QString> englishOnly(const QString& locale) {
+    const Json english = catalogueData(QStringLiteral("en"));
+    const Json other = catalogueData(locale);
+    std::set<QString> texts;
+    for (const auto& [key, value] : english.items()) {
+      if (!value.is_string() || key.starts_with("@")) continue;
+      const auto translated = other.find(key);
+      if (translated == other.end() || *translated == value) continue;
+      const QString text = QString::fromStdString(value.get<std::string>());
+      // Parameterised texts never show as they stand.
+      if (!text.contains(u'{')) texts.insert(text);
+    }
+    return texts;
+  }
+
+  // Every text the window shows now: the texts of visible items and of the states beside them
+  // (painted chips and clocks keep theirs there).
+  std::vector<QString> shownTexts() const {
+    static const std::set<QByteArray> kTextProperties = {
+        "text",     "chipText",      "timeText",        "secondsText",
+        "dateText", "dayPeriodText", "placeholderText", "suffix"};
+    std::vector<QString> out;
+    const auto collect = [&](const QObject* object) {
+      const QMetaObject* meta = object->metaObject();
+      for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.typeId() != QMetaType::QString || !kTextProperties.contains(property.name()))
+          continue;
+        const QString value = property.read(object).toString().trimmed();
+        if (!value.isEmpty()) out.push_back(value);
+      }
+    };
+    for (QQuickItem* item : findAll([](QQuickItem*) { return true; })) {
+      collect(item);
+      for (QObject* child : item->children()) {
+        if (qobject_cast<QQuickItem*>(child) == nullptr) collect(child);
+      }
+    }
+    return out;
+  }
+
+  // Fails with the page's English texts; gives how many texts were looked at.
+  void expectNoEnglish(const char* page, const std::set<QString>& english) {
+    const std::vector<QString> texts = shownTexts();
+    EXPECT_GT(texts.size(), 0u) << page;
+    for (const QString& text : texts) {
+      EXPECT_FALSE(english.contains(text))
+          << page << " shows the English catalogue text \"" << text.toStdString() << "\"";
+    }
+  }
+
+  // The clocks and difference chips shown now: in the language's digits only.
+  void expectNativeDigits(const char* page, char16_t zero) {
+    int checked = 0;
+    for (QQuickItem* item : findAll([](QQuickItem*) { return true; })) {
+      for (QObject* child : item->children()) {
+        for (const char* name : {"timeText", "chipText", "dayPeriodText"}) {
+          const QString text = child->property(name).toString();
+          if (text.isEmpty()) continue;
+          ++checked;
+          EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+              << page << ": " << name << " \"" << text.toStdString() << "\" has Latin digits";
+          EXPECT_FALSE(text.contains(QStringLiteral("AM")) || text.contains(QStringLiteral("PM")))
+              << page << ": " << name << " \"" << text.toStdString() << "\"";
+          if (std::string_view(name) == "timeText") {
+            bool native = false;
+            for (const QChar c : text) native = native || (c.unicode() >= zero && c.unicode() <= zero + 9);
+            EXPECT_TRUE(native) << page << ": \"" << text.toStdString() << "\"";
+          }
+        }
+      }
+    }
+    EXPECT_GT(checked, 0) << page << " shows no clock";
+  }
+
+  // A signed-in user on home with a second card in the same zone (its chip: no difference).
+  void reachHomeWithTwoCards() {
+    seedServerConfig();
+    JourneyUser user = createOnboardedUser("Ada", "Europe/Lisbon");
+    ASSERT_FALSE(user.uid.empty());
+    const std::string office = "lisbonofficecard0001";
+    Privacy privacy;
+    privacy.owner = user.uid;
+    privacy.users.insert(user.uid);
+    privacy.roles.set(user.uid, Role::admin);
+    Entity::Fields card;
+    card.id = office;
+    card.name = "Office";
+    card.userLocation = std::make_shared<TimezoneModel>("Europe/Lisbon");
+    writeDocument(QStringLiteral("entities/%1").arg(QString::fromStdString(office)),
+                  Entity(std::move(privacy), std::move(card)).toJson());
+    Account::Fields account;
+    account.id = user.uid;
+    account.name = user.name;
+    account.email = user.email;
+    account.isEarlyAccessUser = true;
+    account.entityIds = {office};
+    writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
+                  Account(std::move(account)).toJson());
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    signIn(user);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] {
+      return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
+    }));
+    if (QQuickItem* tray = ofType("SystemTrayPage")) {
+      QTest::qWait(1200);
+      click(waitForNamed(QStringLiteral("trayGhost"), tray));
+    }
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 1000));
+    ASSERT_TRUE(waitFor([&] { return withText(QStringLiteral("Office")) != nullptr; }));
+  }
+
+  // An icon button of the kit by its icon.
+  QQuickItem* iconButton(const char* icon, QQuickItem* root = nullptr) const {
+    return find(
+        [icon](QQuickItem* item) {
+          return isType(item, "SecondaryButton") && item->property("icon").toString() == icon;
+        },
+        root);
+  }
+
+  QQuickItem* openSettings() {
+    QQuickItem* settings = iconButton("settings");
+    EXPECT_TRUE(settings) << "no settings button on home";
+    if (!settings) return nullptr;
+    click(settings);
+    return waitForPage("SettingsPage");
+  }
+
+  // From the settings hub: the language page, its tile, the sheet, the row of `code`.
+  QQuickItem* chooseLanguage(const QString& code) {
+    click(waitForNamed(QStringLiteral("languageRow")));
+    QQuickItem* page = waitForPage("LanguageSettingsPage");
+    if (!page) return nullptr;
+    click(waitForNamed(QStringLiteral("languageTile"), page));
+    QQuickItem* row = waitForNamed(QStringLiteral("language_") + code);
+    if (!row) return nullptr;
+    QTest::qWait(600);  // the sheet has risen
+    click(row);
+    EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }))
+        << "the sheet stayed open";
+    return page;
+  }
+
+  // The top page's back control (the last in the item tree): its own or its app bar's.
+  QQuickItem* backControl() const {
+    const std::vector<QQuickItem*> all = findAll([](QQuickItem* item) {
+      return item->objectName() == QLatin1String("backButton") ||
+             item->objectName() == QLatin1String("automaticBack");
+    });
+    return all.empty() ? nullptr : all.back();
+  }
+  void back() {
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (button = backControl()) != nullptr; })) << "no back control";
+    click(button);
+  }
+
+  // Visits every page a user reaches from home and checks it; `zero` is the language's digit 0.
+  void visitEveryPage(const QString& locale, char16_t zero) {
+    const std::set<QString> english = englishOnly(locale);
+    ASSERT_GT(english.size(), 300u);
+
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+    shot(locale + "_home");
+    expectNoEnglish("home", english);
+    expectNativeDigits("home", zero);
+
+    // The add page and its location search.
+    QQuickItem* add = iconButton("add");
+    ASSERT_TRUE(add);
+    click(add);
+    QQuickItem* create = waitForPage("AddEntityPageWrapper");
+    ASSERT_TRUE(create);
+    shot(locale + "_add");
+    expectNoEnglish("add page", english);
+    click(waitForNamed(QStringLiteral("locationField"), create));
+    QQuickItem* search = waitForNamed(QStringLiteral("locationSearchView"));
+    ASSERT_TRUE(search);
+    QTest::qWait(600);
+    type(search, QStringLiteral("Lisbon"));
+    ASSERT_TRUE(waitForType("LocationResultTile", search));
+    QTest::qWait(500);
+    shot(locale + "_search");
+    expectNoEnglish("location search", english);
+    key(Qt::Key_Escape);
+    QTest::qWait(600);
+    back();
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 500));
+
+    // A card's details and its edit page.
+    click(waitForText(QStringLiteral("Office")));
+    QQuickItem* details = waitForPage("EntityDetailsPage", 800);
+    ASSERT_TRUE(details);
+    shot(locale + "_details");
+    expectNoEnglish("details", english);
+    expectNativeDigits("details", zero);
+    back();
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 500));
+
+    // The settings hub and every page under it.
+    ASSERT_TRUE(openSettings());
+    shot(locale + "_settings");
+    expectNoEnglish("settings", english);
+    struct Row {
+      const char* row;
+      const char* page;
+    };
+    for (const Row& row : {Row{"accountRow", "AccountPage"}, Row{"languageRow", "LanguageSettingsPage"},
+                           Row{"timezoneRow", "TimezoneSettingsPage"},
+                           Row{"remindersRow", "RemindersSettingsPage"},
+                           Row{"appRow", "AppSettingsPage"}, Row{"changelogsRow", "ChangelogsPage"},
+                           Row{"aboutRow", "AboutPage"}}) {
+      QQuickItem* hub = waitForPage("SettingsPage", 300);
+      ASSERT_TRUE(hub);
+      QQuickItem* entry = waitForNamed(QString::fromLatin1(row.row), hub);
+      ASSERT_TRUE(entry) << row.row;
+      click(entry);
+      ASSERT_TRUE(waitForPage(row.page, 800)) << row.page;
+      shot(locale + "_" + QString::fromLatin1(row.page));
+      expectNoEnglish(row.page, english);
+      if (std::string_view(row.page) == "AppSettingsPage") expectNativeDigits(row.page, zero);
+      if (std::string_view(row.page) == "LanguageSettingsPage") {
+        click(waitForNamed(QStringLiteral("languageTile")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("languageList")));
+        QTest::qWait(600);
+        shot(locale + "_language_sheet");
+        expectNoEnglish("language sheet", english);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
+      }
+      back();
+    }
+  }
+};
+
+TEST_F(LanguageJourney, ArabicChosenWhileRunningMirrorsAtOnceAndEnglishComesBackLeftToRight) {
+  reachHomeWithTwoCards();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  ASSERT_TRUE(openSettings());
+  QQuickItem* page = chooseLanguage(QStringLiteral("ar"));
+  ASSERT_TRUE(page);
+
+  // At once, from the program's own wiring: the direction, the tile, the page's texts.
+  EXPECT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+  QQuickItem* tile = waitForNamed(QStringLiteral("languageTile"), page);
+  ASSERT_TRUE(tile);
+  EXPECT_TRUE(waitFor([&] {
+    return named(QStringLiteral("title"), tile)->property("text").toString() ==
+           QString::fromUtf8("العربية");
+  })) << named(QStringLiteral("title"), tile)->property("text").toString().toStdString();
+  QTest::qWait(500);
+  shot("arabic_language_page");
+  const double width = window()->width();
+  // The back arrow at the right, pointing right; the title strip's name at the right.
+  QQuickItem* backButton = backControl();
+  ASSERT_TRUE(backButton);
+  EXPECT_GT(centreOf(backButton).x(), width / 2);
+  EXPECT_EQ(backButton->property("icon").toString(), "arrow_forward");
+  QQuickItem* strip = named(QStringLiteral("app-title"), page);
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->property("effectiveHorizontalAlignment").toInt(), Qt::AlignRight);
+  // The tile's chevron at its left, the icon at its right.
+  EXPECT_LT(centreOf(named(QStringLiteral("trailing"), tile)).x(),
+            centreOf(named(QStringLiteral("title"), tile)).x());
+
+  // Back on the hub: its texts and rows are Arabic and mirrored too.
+  back();
+  QQuickItem* hub = waitForPage("SettingsPage", 300);
+  ASSERT_TRUE(hub);
+  QQuickItem* languageRow = waitForNamed(QStringLiteral("languageRow"), hub);
+  EXPECT_EQ(named(QStringLiteral("title"), languageRow)->property("text").toString(),
+            catalogueText(QStringLiteral("ar"), "settingsLanguageTitle"));
+  EXPECT_LT(centreOf(named(QStringLiteral("trailing"), languageRow)).x(),
+            centreOf(named(QStringLiteral("title"), languageRow)).x());
+  shot("arabic_settings");
+
+  // English again by choice: left to right at once.
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("en_US")));
+  EXPECT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }));
+  QQuickItem* englishBack = backControl();
+  ASSERT_TRUE(englishBack);
+  EXPECT_LT(centreOf(englishBack).x(), width / 2);
+  EXPECT_EQ(englishBack->property("icon").toString(), "arrow_back");
+  back();
+
+  // Arabic once more, then log out: the preferences are cleared and the welcome page is
+  // English, left to right.
+  ASSERT_TRUE(waitForPage("SettingsPage", 300));
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("ar")));
+  EXPECT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+  back();
+  QQuickItem* hubAgain = waitForPage("SettingsPage", 300);
+  ASSERT_TRUE(hubAgain);
+  click(waitForNamed(QStringLiteral("logOutButton"), hubAgain));
+  click(waitForNamed(QStringLiteral("confirmButton")));
+  QQuickItem* welcome = waitForPage("WelcomePage", 1500);
+  ASSERT_TRUE(welcome);
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  shot("welcome_after_log_out");
+  // Its texts are the English catalogue's again.
+  const std::set<QString> english = englishOnly(QStringLiteral("ar"));
+  int englishShown = 0;
+  for (const QString& text : shownTexts()) englishShown += english.contains(text) ? 1 : 0;
+  EXPECT_GT(englishShown, 0) << "the welcome page is not in English";
+}
+
+TEST_F(LanguageJourney, EveryPageIsArabicAfterARestartWithArabicDigits) {
+  reachHomeWithTwoCards();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(openSettings());
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("ar")));
+  restartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+  visitEveryPage(QStringLiteral("ar"), u'\u0660');
+}
+
+TEST_F(LanguageJourney, EveryPageIsHindiAfterARestartWithDevanagariDigits) {
+  reachHomeWithTwoCards();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(openSettings());
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("hi")));
+  restartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  visitEveryPage(QStringLiteral("hi"), u'\u0966');
+}
+
+}  // namespace
+}  // namespace meridale::journeys
