@@ -23,6 +23,7 @@
 
 #include "account_context.h"
 #include "account_views_state.h"
+#include "qml_testing/qml_window.h"
 #include "qml_testing/sheet_host_scene.h"
 #include "store_fixture.h"
 
@@ -116,7 +117,7 @@ class AvatarBusyTest : public StoreTest {
     QQmlComponent component(&scene.engine);
     component.setData("import QtQuick\nimport Meridale\nTazelUserAvatar {}",
                       QUrl(QStringLiteral("avatar.qml")));
-    avatar = qobject_cast<QQuickItem*>(component.create());
+    avatar = qobject_cast<QQuickItem*>(testing::createUnder(component, scene.page));
     ASSERT_NE(avatar, nullptr) << component.errorString().toStdString();
     avatar->setParentItem(scene.page);
     state = avatar->property("state").value<TazelUserAvatarState*>();

@@ -19,7 +19,15 @@
 
 namespace meridale {
 
-CoordinateDialogState::CoordinateDialogState(QObject* parent) : QObject(parent) {
+CoordinateDialogState::CoordinateDialogState(QObject* parent) : QObject(parent) {}
+
+// Read once the state hangs under its sheet, which finds the language above it.
+QVariantMap CoordinateDialogState::texts() const {
+  if (texts_.isEmpty()) const_cast<CoordinateDialogState*>(this)->loadTexts();
+  return texts_;
+}
+
+void CoordinateDialogState::loadTexts() {
   const AppLocalizations& t = AppLocalizations::of(this);
   texts_ = QVariantMap{
       {"entitySetCoordinatesTitle", t.entitySetCoordinatesTitle()},

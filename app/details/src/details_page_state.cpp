@@ -41,8 +41,12 @@ Box& fallbackSettings() {
 
 }  // namespace
 
-DetailsPageState::DetailsPageState(QObject* parent) : QObject(parent) {
-  loadTexts();
+DetailsPageState::DetailsPageState(QObject* parent) : QObject(parent) {}
+
+// Read once the state hangs under its view, which finds the language above it.
+QVariantMap DetailsPageState::texts() const {
+  if (texts_.isEmpty()) const_cast<DetailsPageState*>(this)->loadTexts();
+  return texts_;
 }
 
 DetailsPageState::~DetailsPageState() {

@@ -44,8 +44,12 @@ std::optional<NameSource> nameSourceFromName(const QString& name) {
   return nameSourceCodes().parse(name.toStdString());
 }
 
-EntityFormState::EntityFormState(QObject* parent) : QObject(parent) {
-  loadTexts();
+EntityFormState::EntityFormState(QObject* parent) : QObject(parent) {}
+
+// Read once the state hangs under its view, which finds the language above it.
+QVariantMap EntityFormState::texts() const {
+  if (texts_.isEmpty()) const_cast<EntityFormState*>(this)->loadTexts();
+  return texts_;
 }
 
 EntityFormState::~EntityFormState() = default;

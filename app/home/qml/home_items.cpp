@@ -199,6 +199,12 @@ void HomeActionsObject::screenView(const QString& screenClass, const QString& sc
 }
 
 QVariantMap HomeActionsObject::texts(QObject* context) const {
+  // Asked again when the language changes, also by views being taken out of their list (which
+  // hang nowhere then): they get nothing.
+  if (LocalizationScope::of(context) == nullptr) {
+    qWarning("HomeActions.texts: no localisation scope above the view");
+    return {};
+  }
   const AppLocalizations& t = AppLocalizations::of(context);
   return QVariantMap{
       {"commonSearch", t.commonSearch()},

@@ -19,8 +19,17 @@ void LocalizationScope::setLocale(const AppLocale& locale) {
 }
 
 LocalizationScope* LocalizationScope::of(const QObject* context) {
-  for (QObject* o = const_cast<QObject*>(context); o; o = o->parent())
+  for (QObject* o = const_cast<QObject*>(context); o != nullptr;) {
     if (auto* scope = qobject_cast<LocalizationScope*>(o)) return scope;
+    // A scope given to an object covers it and everything below it.
+    if (auto* scope = o->findChild<LocalizationScope*>(QString(), Qt::FindDirectChildrenOnly))
+      return scope;
+    QObject* next = o->parent();
+    // An item that no object owns yet (a list's delegate while it is built) hangs in the item
+    // tree only: its visual parent leads on.
+    if (next == nullptr) next = o->property("parent").value<QObject*>();
+    o = next;
+  }
   return nullptr;
 }
 

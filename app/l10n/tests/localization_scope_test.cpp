@@ -48,6 +48,12 @@ TEST(LocalizationScopeTest, ViewsFindTheCatalogueOfTheNearestScope) {
   EXPECT_EQ(AppLocalizations::of(leaf).localeName(), "ar");
   EXPECT_EQ(counting->loads, 2);
   EXPECT_EQ(inner->resource<WidgetsLocalizations>()->textDirection, Qt::RightToLeft);
+
+  // Given to `holder`, the scope covers everything below it too: a view made over the whole
+  // window (under its content item, not under the root view) finds it.
+  QObject* sibling = new QObject(new QObject(&holder));
+  EXPECT_EQ(AppLocalizations::of(sibling).localeName(), "ar");
+  EXPECT_EQ(LocalizationScope::of(&holder), inner);
 }
 
 TEST(LocalizationScopeTest, CatalogueDelegateLooksAtTheLanguageAlone) {

@@ -300,7 +300,7 @@ bool Program::buildRootView() {
   // Every view finds its language through the scope above the root.
   if (!localization_) localization_ = new RootLocalization(content);
   localization_->useStoredChoice(settings());
-  root->setParent(localization_->scope());
+  root->setParent(content);
   root->setParentItem(content);
   root_ = root;
   if (changelogPresenter_) changelogPresenter_->setRoot(root);

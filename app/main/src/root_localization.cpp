@@ -8,8 +8,8 @@
 
 namespace meridale {
 
-RootLocalization::RootLocalization(QObject* parent)
-    : QObject(parent), scope_(new LocalizationScope(appLocalizationsDelegates(), this)) {
+RootLocalization::RootLocalization(QObject* covered)
+    : QObject(covered), scope_(new LocalizationScope(appLocalizationsDelegates(), covered)) {
   connect(scope_, &LocalizationScope::localeChanged, this,
           [this] { QGuiApplication::setLayoutDirection(direction()); });
 }

@@ -18,7 +18,9 @@ class RootLocalization : public QObject {
   Q_OBJECT
 
  public:
-  explicit RootLocalization(QObject* parent = nullptr);
+  // The scope covers `covered` (the window's content item) and everything below it: the root
+  // view, and the overlays and searches made over the whole window.
+  explicit RootLocalization(QObject* covered);
 
   LocalizationScope* scope() const { return scope_; }
 

@@ -15,6 +15,7 @@
 #include <l10n/localizations_delegate.h>
 
 #include "frames/frame_scheduler.h"
+#include "qml_testing/qml_window.h"
 #include "qml_testing/sheet_host_scene.h"
 #include "reminder_sheets.h"
 #include "reminders_fixture.h"
@@ -219,7 +220,7 @@ TEST_F(ReminderViewsTest, TimeBarSetReminderOpensTheSheetAtThePinnedMomentUntilI
   // The bar's own button, as the home page shows it.
   QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Meridale/TimeControlOverlay.qml"_qs));
   std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem*>(
-      component.createWithInitialProperties({{"store", QVariant::fromValue(&store)}})));
+      testing::createUnder(component, page, {{"store", QVariant::fromValue(&store)}})));
   ASSERT_TRUE(bar) << component.errorString().toStdString();
   bar->setParentItem(page);
   auto* button = bar->property("reminderButton").value<QQuickItem*>();
@@ -246,6 +247,7 @@ TEST_F(ReminderViewsTest, TimeBarSetReminderOpensTheSheetAtThePinnedMomentUntilI
     EXPECT_FALSE(task.isReady()) << hostGoes;
     if (hostGoes) {
       bar->setParentItem(nullptr);
+      bar->setParent(nullptr);  // the test's own, not the page's
       scene.tearDown();
     } else {
       SetReminderBottomSheet::lastState()->close();
@@ -278,9 +280,9 @@ TEST_F(ReminderViewsTest, DetailsSheetShowsTheRowsOfItsReminder) {
 
 TEST_F(ReminderViewsTest, PageShowsTheEmptyViewOrOneCardPerUpcomingReminder) {
   QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Meridale/RemindersSettingsPage.qml"_qs));
-  std::unique_ptr<QQuickItem> pageView(qobject_cast<QQuickItem*>(component.create()));
+  std::unique_ptr<QQuickItem> pageView(
+      qobject_cast<QQuickItem*>(testing::createUnder(component, root.get())));
   ASSERT_TRUE(pageView) << component.errorString().toStdString();
-  pageView->setParent(root.get());
   pageView->setParentItem(page);
   pageView->setSize({420, 760});
   auto* pageState = pageView->property("pageState").value<RemindersPageState*>();

@@ -85,8 +85,7 @@ LocationSearchViewState::LocationSearchViewState(QObject* parent)
   initState();
   operationWatch_ = operationNotifier().addNotifier([this] { rebuild(); });
   if (Box* settings = defaultSettingsBox().data()) setSettings(settings);
-  loadTexts();
-  rebuild();
+  // The texts come from the scope above the view, once it hangs there (componentComplete).
 }
 
 LocationSearchViewState::~LocationSearchViewState() {
@@ -102,6 +101,7 @@ void LocationSearchViewState::setDefaultPlaceSearch(std::shared_ptr<PlaceSearch>
 void LocationSearchViewState::componentComplete() {
   if (clocks_ == nullptr) setWallClocks(&WallClocks::shared());
   loadTexts();
+  rebuild();
   start();
 }
 
@@ -290,6 +290,8 @@ LocationResult* LocationSearchViewState::resultFor(const LocationModelPtr& model
 }
 
 void LocationSearchViewState::rebuild() {
+  // Nothing to show before the view knows its language.
+  if (!catalogue_) return;
   const auto& state = operation();
   const bool idle = state.is<IdleOperation<LocationList>>();
   const bool active = !idle;

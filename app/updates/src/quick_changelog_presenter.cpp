@@ -30,7 +30,13 @@ QObject* createView(QQuickItem* root, const char* file, const QVariantMap& prope
   if (engine == nullptr) return nullptr;
   QQmlComponent component(engine,
                           QUrl(QStringLiteral("qrc:/qt/qml/Meridale/") + QLatin1String(file)));
-  QObject* view = component.createWithInitialProperties(properties, qmlContext(root));
+  // Made under the root, so the view finds its language while it is built.
+  QObject* view = component.beginCreate(qmlContext(root));
+  if (view != nullptr) {
+    view->setParent(root);
+    component.setInitialProperties(view, properties);
+    component.completeCreate();
+  }
   if (view == nullptr) {
     TazelLogger::warning<QuickChangelogPresenter>("Cannot show " + std::string(file) + ": " +
                                                   component.errorString().toStdString());

@@ -238,7 +238,8 @@ TEST_F(LoadingTaskSheetTest, AFailedFollowUpShowsItsErrorAndCanBeClosed) {
 }
 
 TEST_F(LoadingTaskSheetTest, WithoutASheetHostTheUploadStopsAndGivesNone) {
-  QQuickItem orphan;  // in no window and under no host
+  QQuickItem orphan;  // in no window and under no host, in the scene's language
+  orphan.setParent(&scope);
   QQmlEngine::setContextForObject(&orphan, scene.engine.rootContext());
   auto wrapper = [](std::shared_ptr<Outcome> outcome, QQuickItem* context,
                     std::shared_ptr<FakeUpload> upload) -> QCoro::Task<void> {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 #include "box_store/box_store.h"
 #include "l10n/localization_scope.h"
@@ -83,8 +84,9 @@ TEST(AppNumberFormat, OfTakesTheLocaleOfTheNearestScope) {
   const AppNumberFormat format = AppNumberFormat::of(&view, nullptr);
   EXPECT_EQ(format.localeTag(), "hi-IN");
   EXPECT_EQ(format.numberingSystem(), NumberingSystem::devanagari);
+  // A view outside every scope is a programming error, not an English view.
   QObject outside;
-  EXPECT_EQ(AppNumberFormat::of(&outside, nullptr).localeTag(), "en");
+  EXPECT_THROW(AppNumberFormat::of(&outside, nullptr), std::logic_error);
 }
 
 TEST(AppNumberFormat, DigitsMapOnlyAsciiDigitsAndKeepOtherCodePointsWhole) {

@@ -196,6 +196,8 @@ void SunlightSliderItem::componentComplete() {
   applyCatalogue();
   if (const LocalizationScope* scope = LocalizationScope::of(this)) {
     connect(scope, &LocalizationScope::localeChanged, this, [this] {
+      // A slider being taken out of its list hangs nowhere until it is shown again.
+      if (LocalizationScope::of(this) == nullptr) return;
       applyCatalogue();
       sync();
     });

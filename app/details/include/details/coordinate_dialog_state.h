@@ -46,7 +46,7 @@ class CoordinateDialogState : public QObject {
   bool showClear() const;
   bool busy() const { return busy_; }
   QString writeError() const { return writeError_; }
-  QVariantMap texts() const { return texts_; }
+  QVariantMap texts() const;
   QVariant editArgs() const;
 
   // The message under the field, empty when the text is valid.
@@ -68,6 +68,7 @@ class CoordinateDialogState : public QObject {
   std::optional<double> longitude_;
   bool busy_ = false;
   QString writeError_;
+  void loadTexts();
   QVariantMap texts_;
   std::shared_ptr<AppManager> store_;
   Box* settings_ = nullptr;

@@ -103,7 +103,7 @@ class DetailsPageState : public QObject {
   TimeControlsStore* timeControls() const { return timeControls_; }
   void setTimeControls(TimeControlsStore* store);
 
-  QVariantMap texts() const { return texts_; }
+  QVariantMap texts() const;
   bool loading() const { return loading_; }
   QString error() const { return error_; }
   bool hasEntity() const { return entity_.has_value(); }

@@ -66,7 +66,7 @@ class EntityFormState : public QObject {
   void setEffects(std::shared_ptr<EntityPageEffects> effects) { effects_ = std::move(effects); }
   EntityPageEffects& effects() const;
 
-  QVariantMap texts() const { return texts_; }
+  QVariantMap texts() const;
   bool hasEntity() const { return entity_.has_value(); }
   QVariant entityMap() const;
   QString entityId() const;

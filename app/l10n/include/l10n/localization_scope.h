@@ -34,7 +34,9 @@ class LocalizationScope : public QObject {
     return it == resources_.end() ? nullptr : static_cast<const Resource*>(it->second.get());
   }
 
-  // The nearest scope at or above `context`, or nullptr.
+  // The nearest scope at or above `context` along the object parents (an item without one
+  // continues through its visual parent), or nullptr. A scope covers its own children and, as
+  // a child itself, its parent and everything below that.
   static LocalizationScope* of(const QObject* context);
 
  signals:

@@ -91,11 +91,18 @@ void SignPostOverlay::insertEntry(const SignRef& sign) {
   auto* controller = new AnchoredOverlayController(QMarginsF(16, 16, 16, 16), {}, {},
                                                    std::chrono::milliseconds(300), std::nullopt);
   controller->setSpawnBox(sign->post);
-  QObject* made = entryComponent_->createWithInitialProperties(
-      {{QStringLiteral("overlay"), QVariant::fromValue(this)},
-       {QStringLiteral("post"), QVariant::fromValue(static_cast<QQuickItem*>(sign->post.data()))},
-       {QStringLiteral("controller"), QVariant::fromValue(controller)}},
-      qmlContext(this) ? qmlContext(this) : engine->rootContext());
+  // Made under the overlay, so the entry finds its language while it is built.
+  QObject* made =
+      entryComponent_->beginCreate(qmlContext(this) ? qmlContext(this) : engine->rootContext());
+  if (made != nullptr) {
+    made->setParent(this);
+    entryComponent_->setInitialProperties(
+        made,
+        {{QStringLiteral("overlay"), QVariant::fromValue(this)},
+         {QStringLiteral("post"), QVariant::fromValue(static_cast<QQuickItem*>(sign->post.data()))},
+         {QStringLiteral("controller"), QVariant::fromValue(controller)}});
+    entryComponent_->completeCreate();
+  }
   controller->setParent(made);
   auto* entry = qobject_cast<QQuickItem*>(made);
   if (entry == nullptr) {

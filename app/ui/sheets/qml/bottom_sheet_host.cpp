@@ -49,10 +49,17 @@ BottomSheetRoute* BottomSheetHost::push(QQmlComponent* builder, const BottomShee
   route->setContentProperties(contentProperties);
   QQmlComponent frameComponent(engine,
                                QUrl(QStringLiteral("qrc:/qt/qml/Meridale/BottomSheetFrame.qml")));
-  QObject* made = frameComponent.createWithInitialProperties(
-      {{QStringLiteral("route"), QVariant::fromValue(route)},
-       {QStringLiteral("host"), QVariant::fromValue(this)}},
-      qmlContext(this) ? qmlContext(this) : engine->rootContext());
+  // Made under the host, so the content finds what hangs above the host (its language) while
+  // it is built.
+  QObject* made =
+      frameComponent.beginCreate(qmlContext(this) ? qmlContext(this) : engine->rootContext());
+  if (made != nullptr) {
+    made->setParent(this);
+    frameComponent.setInitialProperties(made,
+                                        {{QStringLiteral("route"), QVariant::fromValue(route)},
+                                         {QStringLiteral("host"), QVariant::fromValue(this)}});
+    frameComponent.completeCreate();
+  }
   auto* frame = qobject_cast<QQuickItem*>(made);
   if (frame == nullptr) {
     qWarning("Bottom sheet not shown: %s", qPrintable(frameComponent.errorString()));

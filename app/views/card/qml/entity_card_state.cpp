@@ -117,9 +117,9 @@ void EntityCardState::componentComplete() {
   if (ThemeObject* theme = ThemeObject::of(this)) {
     themeConnection_ = connect(theme, &ThemeObject::themeChanged, this, [this] { rebuild(); });
   }
-  if (const LocalizationScope* scope = LocalizationScope::of(context())) {
-    connect(scope, &LocalizationScope::localeChanged, this, [this] { rebuild(); });
-  }
+  // The scope found here stays the card's: a card being taken out of its list hangs nowhere.
+  scope_ = LocalizationScope::of(context());
+  if (scope_) connect(scope_, &LocalizationScope::localeChanged, this, [this] { rebuild(); });
   if (stale_) rebuild();
 }
 
@@ -282,12 +282,13 @@ void EntityCardState::rebuild() {
   const QObject* context = this->context();
   Box* box = settings();
   const bool showZero = box && box->getBool(AppNumberFormat::kShowZeroForNoDiffKey, false);
-  const QString noDifference = AppLocalizations::of(context).entityNoTimeDifference();
+  const QObject* scoped = scope_ ? static_cast<const QObject*>(scope_.data()) : context;
+  const QString noDifference = AppLocalizations::of(scoped).entityNoTimeDifference();
   // Without a zone of the user's own, the device's stands in.
   const ZoneLocationPtr mine =
       resolved_->myLocation() ? resolved_->myLocation() : WorldMap::localLocation();
   chip_ = differenceChip(timeDifferenceAt(*mine, *moment_->zone, moment_->shown.instant),
-                         AppNumberFormat::of(context, box), showZero, noDifference);
+                         AppNumberFormat::of(scoped, box), showZero, noDifference);
   const AvatarLook avatar = avatarLook(entity);
   const bool lookMoved = entityDirty_ || titles != titles_ || avatar != avatar_;
   entityDirty_ = false;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <core/model/entity.h>
+#include <l10n/localization_scope.h>
 #include <utils/wall_clock/wall_clock.h>
 
 #include "card/avatar_look.h"
@@ -257,6 +258,7 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   QMetaObject::Connection cardParentConnection_;
   QMetaObject::Connection settingsConnection_;
   QMetaObject::Connection themeConnection_;
+  QPointer<LocalizationScope> scope_;
   QPointer<Box> settings_;
   bool ownSettings_ = false;
   WallClocks* clocks_ = nullptr;

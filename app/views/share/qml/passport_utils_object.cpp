@@ -169,6 +169,12 @@ QString EntityPassportUtilsObject::displayText(const QVariant& entity) const {
 }
 
 QVariantMap EntityPassportUtilsObject::texts(QObject* context) const {
+  // Asked again when the language changes, also by views being taken out of their list (which
+  // hang nowhere then): they get nothing.
+  if (LocalizationScope::of(context) == nullptr) {
+    qWarning("EntityPassportUtils.texts: no localisation scope above the view");
+    return {};
+  }
   const AppLocalizations t = textsFor(context);
   return QVariantMap{{"entityShareTitlePrefix", t.entityShareTitlePrefix()},
                      {"entityCopyOptionsHeading", t.entityCopyOptionsHeading()},

@@ -53,7 +53,10 @@ TagGroupState::~TagGroupState() {
 void TagGroupState::componentComplete() {
   complete_ = true;
   if (const LocalizationScope* scope = LocalizationScope::of(this)) {
-    connect(scope, &LocalizationScope::localeChanged, this, [this] { emit changed(); });
+    connect(scope, &LocalizationScope::localeChanged, this, [this] {
+      // A card being taken out of its list hangs nowhere until it is shown again.
+      if (LocalizationScope::of(this) != nullptr) emit changed();
+    });
   }
   followMinutes();
   recompute();

@@ -19,6 +19,7 @@
 
 #include "core/time/world_map.h"
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "themes/theme_object.h"
 #include "time_controls_items.h"
 
@@ -32,18 +33,18 @@ class SunlightSliderItemTest : public ::testing::Test {
   SunlightSliderItem* load(const QByteArray& qml) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("s.qml")));
-    auto* item = qobject_cast<SunlightSliderItem*>(component.create());
+    auto* item = qobject_cast<SunlightSliderItem*>(testing::createUnder(component, &scope));
     EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     if (item == nullptr) return nullptr;
     item->setFeedback({[this] { ++haptics; }, [this] { ++clicks; }, [this](double) { ++ticks; }});
     window.resize(400, 120);
     item->setParentItem(window.contentItem());
-    item->setParent(window.contentItem());
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     return item;
   }
 
+  testing::EnglishScope scope;
   QQmlEngine engine;
   QQuickWindow window;
   int haptics = 0;
@@ -174,7 +175,8 @@ Column {
                    value: 0.6; sunrise: 21600000; noon: 43200000; sunset: 64800000 }
 })",
                     QUrl(QStringLiteral("shared.qml")));
-  std::unique_ptr<QQuickItem> column(qobject_cast<QQuickItem*>(component.create()));
+  std::unique_ptr<QQuickItem> column(
+      qobject_cast<QQuickItem*>(testing::createUnder(component, &scope)));
   ASSERT_TRUE(column) << component.errorString().toStdString();
   const int before = SunlightSliderItem::paintedPictures();
   window.resize(420, 960);

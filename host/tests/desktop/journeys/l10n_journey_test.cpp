@@ -2,6 +2,7 @@
 // a language chosen while the program runs changes texts and reading direction at once, and
 // logging out (which resets the preferences) brings English back, left to right.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,12 @@ namespace {
 
 // The catalogue's data files, read from the sources beside this file.
 Json catalogueData(const QString& locale) {
-  const QDir data(QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../../../../app/l10n/data"));
+  // This file's name is relative to the build folder, the program's parent folder.
+  QFileInfo source(QStringLiteral(__FILE__));
+  if (source.isRelative())
+    source.setFile(
+        QDir(QCoreApplication::applicationDirPath() + "/..").filePath(source.filePath()));
+  const QDir data(source.dir().filePath("../../../../app/l10n/data"));
   QFile file(data.filePath(locale + ".json"));
   if (!file.open(QIODevice::ReadOnly)) return Json::object();
   return Json::parse(file.readAll().toStdString(), nullptr, false);
@@ -108,7 +114,8 @@ class LanguageJourney : public Journey {
               << page << ": " << name << " \"" << text.toStdString() << "\"";
           if (std::string_view(name) == "timeText") {
             bool native = false;
-            for (const QChar c : text) native = native || (c.unicode() >= zero && c.unicode() <= zero + 9);
+            for (const QChar c : text)
+              native = native || (c.unicode() >= zero && c.unicode() <= zero + 9);
             EXPECT_TRUE(native) << page << ": \"" << text.toStdString() << "\"";
           }
         }
@@ -165,7 +172,18 @@ class LanguageJourney : public Journey {
         root);
   }
 
+  // Tutorial signs over home take the clicks until they are dismissed.
+  void dismissSigns() {
+    for (int i = 0; i < 5; ++i) {
+      if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; }, 1500)) return;
+      QTest::qWait(400);
+      if (QQuickItem* dismiss = named(QStringLiteral("signDismiss"))) click(dismiss);
+      waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
+    }
+  }
+
   QQuickItem* openSettings() {
+    dismissSigns();
     QQuickItem* settings = iconButton("settings");
     EXPECT_TRUE(settings) << "no settings button on home";
     if (!settings) return nullptr;
@@ -173,15 +191,20 @@ class LanguageJourney : public Journey {
     return waitForPage("SettingsPage");
   }
 
-  // From the settings hub: the language page, its tile, the sheet, the row of `code`.
-  QQuickItem* chooseLanguage(const QString& code) {
+  // From the settings hub: the language page, its tile, the sheet searched for `query`, the row
+  // of `code`.
+  QQuickItem* chooseLanguage(const QString& code, const QString& query) {
     click(waitForNamed(QStringLiteral("languageRow")));
     QQuickItem* page = waitForPage("LanguageSettingsPage");
     if (!page) return nullptr;
     click(waitForNamed(QStringLiteral("languageTile"), page));
+    QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
+    if (!search) return nullptr;
+    QTest::qWait(600);  // the sheet has risen
+    type(search, query);
     QQuickItem* row = waitForNamed(QStringLiteral("language_") + code);
     if (!row) return nullptr;
-    QTest::qWait(600);  // the sheet has risen
+    QTest::qWait(300);
     click(row);
     EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }))
         << "the sheet stayed open";
@@ -208,11 +231,13 @@ class LanguageJourney : public Journey {
     ASSERT_GT(english.size(), 300u);
 
     ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+    dismissSigns();
     shot(locale + "_home");
     expectNoEnglish("home", english);
     expectNativeDigits("home", zero);
 
     // The add page and its location search.
+    dismissSigns();
     QQuickItem* add = iconButton("add");
     ASSERT_TRUE(add);
     click(add);
@@ -229,8 +254,17 @@ class LanguageJourney : public Journey {
     QTest::qWait(500);
     shot(locale + "_search");
     expectNoEnglish("location search", english);
-    key(Qt::Key_Escape);
-    QTest::qWait(600);
+    QQuickItem* searchBack = find(
+        [](QQuickItem* item) {
+          const QString icon = item->property("icon").toString();
+          return isType(item, "TazelIconButton") &&
+                 (icon == "arrow_back" || icon == "arrow_forward");
+        },
+        search);
+    ASSERT_TRUE(searchBack);
+    click(searchBack);
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("locationSearchView")) == nullptr; }));
+    QTest::qWait(400);
     back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 500));
 
@@ -252,11 +286,11 @@ class LanguageJourney : public Journey {
       const char* row;
       const char* page;
     };
-    for (const Row& row : {Row{"accountRow", "AccountPage"}, Row{"languageRow", "LanguageSettingsPage"},
-                           Row{"timezoneRow", "TimezoneSettingsPage"},
-                           Row{"remindersRow", "RemindersSettingsPage"},
-                           Row{"appRow", "AppSettingsPage"}, Row{"changelogsRow", "ChangelogsPage"},
-                           Row{"aboutRow", "AboutPage"}}) {
+    for (const Row& row :
+         {Row{"accountRow", "AccountPage"}, Row{"languageRow", "LanguageSettingsPage"},
+          Row{"timezoneRow", "TimezoneSettingsPage"}, Row{"remindersRow", "RemindersSettingsPage"},
+          Row{"appRow", "AppSettingsPage"}, Row{"changelogsRow", "ChangelogsPage"},
+          Row{"aboutRow", "AboutPage"}}) {
       QQuickItem* hub = waitForPage("SettingsPage", 300);
       ASSERT_TRUE(hub);
       QQuickItem* entry = waitForNamed(QString::fromLatin1(row.row), hub);
@@ -272,7 +306,7 @@ class LanguageJourney : public Journey {
         QTest::qWait(600);
         shot(locale + "_language_sheet");
         expectNoEnglish("language sheet", english);
-        key(Qt::Key_Escape);
+        click(waitForNamed(QStringLiteral("closeButton")));
         ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
       }
       back();
@@ -285,7 +319,7 @@ TEST_F(LanguageJourney, ArabicChosenWhileRunningMirrorsAtOnceAndEnglishComesBack
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
   ASSERT_TRUE(openSettings());
-  QQuickItem* page = chooseLanguage(QStringLiteral("ar"));
+  QQuickItem* page = chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic"));
   ASSERT_TRUE(page);
 
   // At once, from the program's own wiring: the direction, the tile, the page's texts.
@@ -323,7 +357,7 @@ TEST_F(LanguageJourney, ArabicChosenWhileRunningMirrorsAtOnceAndEnglishComesBack
   shot("arabic_settings");
 
   // English again by choice: left to right at once.
-  ASSERT_TRUE(chooseLanguage(QStringLiteral("en_US")));
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("en_US"), QStringLiteral("usa")));
   EXPECT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }));
   QQuickItem* englishBack = backControl();
   ASSERT_TRUE(englishBack);
@@ -334,7 +368,7 @@ TEST_F(LanguageJourney, ArabicChosenWhileRunningMirrorsAtOnceAndEnglishComesBack
   // Arabic once more, then log out: the preferences are cleared and the welcome page is
   // English, left to right.
   ASSERT_TRUE(waitForPage("SettingsPage", 300));
-  ASSERT_TRUE(chooseLanguage(QStringLiteral("ar")));
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
   EXPECT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
   back();
   QQuickItem* hubAgain = waitForPage("SettingsPage", 300);
@@ -356,7 +390,7 @@ TEST_F(LanguageJourney, EveryPageIsArabicAfterARestartWithArabicDigits) {
   reachHomeWithTwoCards();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(openSettings());
-  ASSERT_TRUE(chooseLanguage(QStringLiteral("ar")));
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
   restartProgram();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
@@ -367,7 +401,7 @@ TEST_F(LanguageJourney, EveryPageIsHindiAfterARestartWithDevanagariDigits) {
   reachHomeWithTwoCards();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(openSettings());
-  ASSERT_TRUE(chooseLanguage(QStringLiteral("hi")));
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("hi"), QStringLiteral("hindi")));
   restartProgram();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);

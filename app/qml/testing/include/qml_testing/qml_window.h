@@ -49,6 +49,23 @@ inline void saveScreenshot(QQuickWindow& window, const QString& fileName) {
   window.grabWindow().save(qEnvironmentVariable("MERIDALE_SCREENSHOT_DIR") + "/" + fileName);
 }
 
+// A localisation scope in English, for view tests that build their views themselves.
+struct EnglishScope : LocalizationScope {
+  EnglishScope() : LocalizationScope(appLocalizationsDelegates()) { setLocale(AppLocale("en")); }
+};
+
+// Builds `component` with `parent` as its object parent from the start, so its views find the
+// localisation scope at or above `parent` while they are built; null when it does not build.
+inline QObject* createUnder(QQmlComponent& component, QObject* parent,
+                            const QVariantMap& properties = {}) {
+  QObject* made = component.beginCreate(component.engine()->rootContext());
+  if (made == nullptr) return nullptr;
+  made->setParent(parent);
+  if (!properties.isEmpty()) component.setInitialProperties(made, properties);
+  component.completeCreate();
+  return made;
+}
+
 // A window for view tests with an engine that knows the application's module. The items it
 // makes are its own until clear() or its end; a test may delete one earlier itself. They are made
 // under a localisation scope (English unless the test sets another locale), as the program makes
@@ -118,10 +135,12 @@ class QmlWindow {
     items_.clear();
   }
 
-  // Declared first: it outlives the engine and the items.
-  LocalizationScope scope{appLocalizationsDelegates()};
   QQmlEngine engine;
   QQuickWindow window;
+  // Given to the window's content item, as the program gives the root's: it covers the views
+  // and what they make over the whole window (searches, pop-overs).
+  LocalizationScope& scope =
+      *new LocalizationScope(appLocalizationsDelegates(), window.contentItem());
 
  private:
   QByteArray imports_;

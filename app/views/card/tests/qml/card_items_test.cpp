@@ -29,6 +29,7 @@
 #include "entity_card_state.h"
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "shadowed_text_item.h"
 #include "sunlight_slider_item.h"
 #include "utils/wall_clock/wall_clock.h"
@@ -65,7 +66,7 @@ class CardItemsTest : public ::testing::Test {
   QQuickItem* load(const QByteArray& qml, QSize size = {800, 400}) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("c.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
+    root = qobject_cast<QQuickItem*>(testing::createUnder(component, &scope));
     EXPECT_NE(root, nullptr) << component.errorString().toStdString();
     if (root == nullptr) return nullptr;
     // Every clock of the scene reads the fake one.
@@ -83,6 +84,8 @@ class CardItemsTest : public ::testing::Test {
     return root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
   }
 
+  // The views' language; outlives them.
+  testing::EnglishScope scope;
   QQmlEngine engine;
   QQuickWindow window;
   QQuickItem* root = nullptr;

@@ -17,6 +17,7 @@
 #include "passport_state.h"
 #include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "views/time_controls.h"
 
 namespace meridale {
@@ -43,7 +44,7 @@ class PassportTest : public ::testing::Test {
   QQuickItem* load(const QByteArray& qml) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Meridale\n" + qml, QUrl(QStringLiteral("p.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
+    root = qobject_cast<QQuickItem*>(testing::createUnder(component, &scope));
     EXPECT_NE(root, nullptr) << component.errorString().toStdString();
     if (root == nullptr) return nullptr;
     window.resize(800, 800);
@@ -58,6 +59,8 @@ class PassportTest : public ::testing::Test {
     return passport ? passport->property("passportState").value<PassportState*>() : nullptr;
   }
 
+  // The views' language; outlives them.
+  testing::EnglishScope scope;
   QQmlEngine engine;
   QQuickWindow window;
   QQuickItem* root = nullptr;

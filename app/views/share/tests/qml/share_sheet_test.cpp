@@ -24,6 +24,7 @@
 #include "passport_state.h"
 #include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "share/share_texts.h"
 #include "share/system_share.h"
 #include "views/time_controls.h"
@@ -95,7 +96,7 @@ class ShareSheetTest : public ::testing::Test {
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQuick\nimport Meridale\n") + kScene,
                       QUrl(QStringLiteral("s.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
+    root = qobject_cast<QQuickItem*>(testing::createUnder(component, &scope));
     ASSERT_NE(root, nullptr) << component.errorString().toStdString();
     window.resize(900, 800);
     root->setParentItem(window.contentItem());
@@ -145,6 +146,8 @@ class ShareSheetTest : public ::testing::Test {
     ASSERT_FALSE(ended.isEmpty());
   }
 
+  // The views' language; outlives them.
+  testing::EnglishScope scope;
   QQmlEngine engine;
   QQuickWindow window;
   QQuickItem* root = nullptr;

@@ -24,6 +24,7 @@
 #include "entity_card_state.h"
 #include "passport_state.h"
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/qml_window.h"
 #include "tag_group_state.h"
 #include "views/time_controls.h"
 
@@ -80,7 +81,7 @@ class TagGroupCardTest : public ::testing::Test {
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQuick\nimport Meridale\n") + kCards,
                       QUrl(QStringLiteral("g.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
+    root = qobject_cast<QQuickItem*>(testing::createUnder(component, &scope));
     ASSERT_NE(root, nullptr) << component.errorString().toStdString();
     window.resize(800, 600);
     root->setParentItem(window.contentItem());
@@ -131,6 +132,8 @@ class TagGroupCardTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
+  // The views' language; outlives them.
+  testing::EnglishScope scope;
   QQmlEngine engine;
   QQuickWindow window;
   QQuickItem* root = nullptr;
