@@ -4,6 +4,7 @@
 
 #include <box_store/box.h>
 #include <core/time/world_map.h>
+#include <l10n/localization_scope.h>
 #include <utils/app_date_format.h>
 
 namespace meridale {
@@ -147,6 +148,9 @@ void ClockWidgetState::rebuild() {
   // While the clock is made, only once it knows its zone: its lines then take their texts in
   // their first pass, and the card lays out its header once.
   if (!complete_ && !givenZone_ && !zone_) return;
+  // A clock being taken out of its window hangs nowhere: it keeps what it shows.
+  const QObject* context = item_ ? static_cast<QObject*>(item_) : this;
+  if (LocalizationScope::of(context) == nullptr) return;
   const WallClockMode clockMode = mode();
   const ZonedDateTime viewer = attached_ ? attached_->value() : clocks().nowAt(clockMode);
   TimePoint instant = viewer.instant;
@@ -155,7 +159,7 @@ void ClockWidgetState::rebuild() {
   const auto& zone = givenZone_ ? givenZone_ : zone_;
   const LocalDateTime shown = zone ? zone->at(instant).local : viewer.local;
   const Box* box = settings();
-  const AppDateFormat format = AppDateFormat::of(item_ ? static_cast<QObject*>(item_) : this, box);
+  const AppDateFormat format = AppDateFormat::of(context, box);
   ClockTexts texts = clockTexts(shown, format, clockMode == WallClockMode::second, showDate_,
                                 markOtherDay_, viewer.local.day);
   if (texts == texts_) return;

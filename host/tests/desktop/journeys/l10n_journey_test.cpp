@@ -167,7 +167,8 @@ class LanguageJourney : public Journey {
   QQuickItem* iconButton(const char* icon, QQuickItem* root = nullptr) const {
     return find(
         [icon](QQuickItem* item) {
-          return isType(item, "SecondaryButton") && item->property("icon").toString() == icon;
+          return QString::fromLatin1(item->metaObject()->className()).contains("Button") &&
+                 item->property("icon").toString() == icon;
         },
         root);
   }
