@@ -81,6 +81,11 @@ class LanguageJourney : public Journey {
       }
     };
     for (QQuickItem* item : findAll([](QQuickItem*) { return true; })) {
+      // The hub's language badge says "Language" in English on purpose, for a user who chose a
+      // language they cannot read.
+      if (item->objectName() == QLatin1String("badge") ||
+          (item->parentItem() && item->parentItem()->objectName() == QLatin1String("badge")))
+        continue;
       collect(item);
       for (QObject* child : item->children()) {
         if (qobject_cast<QQuickItem*>(child) == nullptr) collect(child);
