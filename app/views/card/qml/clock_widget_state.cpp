@@ -150,7 +150,7 @@ void ClockWidgetState::rebuild() {
   if (!complete_ && !givenZone_ && !zone_) return;
   // A clock being taken out of its window hangs nowhere: it keeps what it shows.
   const QObject* context = item_ ? static_cast<QObject*>(item_) : this;
-  if (LocalizationScope::of(context) == nullptr) return;
+  if (complete_ && item_ && !item_->window() && LocalizationScope::of(context) == nullptr) return;
   const WallClockMode clockMode = mode();
   const ZonedDateTime viewer = attached_ ? attached_->value() : clocks().nowAt(clockMode);
   TimePoint instant = viewer.instant;
