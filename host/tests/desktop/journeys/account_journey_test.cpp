@@ -1,6 +1,5 @@
 #include <QDateTime>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "journey.h"
 
@@ -35,24 +34,16 @@ class AccountJourney : public Journey {
     const QPointF bottom = item->mapToScene(QPointF(0, item->height()));
     return bottom.y() <= window()->height() - 8;
   }
-  // Turns the wheel over `area` until `item` is in the window. Each turn carries its own time,
-  // as a real wheel's do: the list takes turns of one instant as one.
+  // Turns the wheel over `area` until `item` is in the window.
   void scrollTo(QQuickItem* item, QQuickItem* area) {
     ASSERT_TRUE(area);
     for (int turn = 0; turn < 40 && !inView(item); ++turn) {
-      const QPointF at = centreOf(area);
-      QWheelEvent event(at, window()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                        Qt::NoModifier, Qt::NoScrollPhase, false);
-      event.setTimestamp(wheelTime_ += 100);
-      QCoreApplication::sendEvent(window(), &event);
+      wheel(area);
       waitFor([&] { return inView(item); }, 200);
     }
     QTest::qWait(500);  // the flick settles
     ASSERT_TRUE(inView(item));
   }
-
- private:
-  ulong wheelTime_ = 1000;
 };
 
 TEST_F(AccountJourney, TheUserDeletesTheAccountSigningInAgainAndEndsOnWelcomeWithNothingLeft) {

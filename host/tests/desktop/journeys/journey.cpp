@@ -415,6 +415,8 @@ void Journey::wheel(QQuickItem* item, int degrees, Qt::Orientation orientation) 
   const QPoint angle = orientation == Qt::Vertical ? QPoint(0, degrees) : QPoint(degrees, 0);
   QWheelEvent event(at, window()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
+  // Each turn carries its own time, as a real wheel's do: a list takes turns of one instant as one.
+  event.setTimestamp(wheelTime_ += 100);
   QCoreApplication::sendEvent(window(), &event);
   QTest::qWait(50);
 }

@@ -208,6 +208,7 @@ class Journey : public ::testing::Test {
   std::unique_ptr<Host> host_;
   QString shots_;
   int shotCount_ = 0;
+  ulong wheelTime_ = 1000;  // ms, the time of the last wheel turn
 };
 
 }  // namespace meridale::journeys
