@@ -10,7 +10,9 @@ Item {
     property var colors: Theme.colors
     // 16 for a card; half its size for a round one.
     property real radius: 16
-    default property alias content: body.data
+    // Not named "content": the sheets that hold these cards are "content" by id, and a card's
+    // own property of that name would hide it from the handlers they give the card.
+    default property alias cardContent: body.data
     signal tapped()
 
     implicitWidth: 100

@@ -1,7 +1,11 @@
 #include "entity/image_picker.h"
 
+#include <QCoroSignal>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include "entity/picture_files.h"
 
@@ -9,14 +13,30 @@ namespace meridale {
 
 namespace {
 
+// The desktop's file dialog, opened without a loop of its own over the program's window: the
+// window keeps drawing while it is open, and the dialog stays in front of it.
 class FileDialogPicker final : public ImagePicker {
  public:
   QCoro::Task<std::optional<QString>> pickImageFile() override {
-    const QString path = QFileDialog::getOpenFileName(
+    QPointer<QFileDialog> dialog = new QFileDialog(
         nullptr, QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
         imageFileDialogFilter());
-    if (path.isEmpty()) co_return std::nullopt;
-    co_return path;
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    if (QWindow* over = QGuiApplication::focusWindow()) {
+      dialog->winId();
+      if (QWindow* own = dialog->windowHandle(); own != nullptr && own != over)
+        own->setTransientParent(over);
+    }
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog) co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+      co_return std::nullopt;
+    co_return chosen.first();
   }
 };
 
