@@ -27,13 +27,7 @@ bool refusedForOldSignIn(const std::exception_ptr& error) {
 }
 
 std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown error";
+  return LogError::of(error).message;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "details/details_page_state.h"
 #include "emulator_store_fixture.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 
 namespace meridale::testing {
 namespace {
@@ -34,7 +36,11 @@ TEST_F(DetailsOnEmulatorTest, ADeleteRefusedByTheRulesKeepsTheEntityAndSaysSo) {
   const auto foreign = makeEntity("f-" + uid, "Nobody's", {"someone-else"});
   runTask(owner->doc("entities/" + foreign.id()).set(foreign.toJson()));
   auto effects = std::make_shared<SilentEffects>();
+  // The page reads its texts from the scope above it, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
+  english.setLocale(AppLocale("en"));
   DetailsPageState page;
+  page.setParent(&english);
   page.setStore(store);
   page.setEffects(effects);
   page.setSettings(settings);

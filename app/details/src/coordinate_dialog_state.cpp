@@ -150,7 +150,7 @@ QCoro::Task<bool> CoordinateDialogState::write(std::optional<double> latitude,
   }
   if (!self) co_return stored;
   busy_ = false;
-  if (!stored) writeError_ = texts_.value("entityEditSaveErrorShort").toString();
+  if (!stored) writeError_ = texts().value("entityEditSaveErrorShort").toString();
   emit changed();
   co_return stored;
 }

@@ -8,6 +8,8 @@
 
 #include "details/coordinate_dialog_state.h"
 #include "details/details_page_state.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "store_fixture.h"
 
 namespace meridale {
@@ -45,6 +47,7 @@ class DetailsPagesTest : public testing::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    english.setLocale(AppLocale("en"));
     auth->user = SessionUser{"u1", false};
     paris = withLocation(makeEntity("e1", "Alice", {"u1"}),
                          std::make_shared<const TimezoneModel>("Europe/Paris", 48.8566, 2.3522));
@@ -55,6 +58,7 @@ class DetailsPagesTest : public testing::StoreTest {
     ASSERT_TRUE(finish(store->init(true)));
   }
   void wire(DetailsPageState& page) {
+    page.setParent(&english);
     page.setStore(store);
     page.setEffects(effects);
     page.setSettings(settings);
@@ -64,6 +68,8 @@ class DetailsPagesTest : public testing::StoreTest {
       if (entity.id() == id) return true;
     return false;
   }
+  // The pages read their texts from the scope above them, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
   Entity paris = makeEntity("e1", "Alice", {"u1"});
   std::shared_ptr<RecordedEffects> effects = std::make_shared<RecordedEffects>();
 };
@@ -187,6 +193,7 @@ TEST_F(DetailsPagesTest, ADeleteAcknowledgedOrQueuedGoesHome) {
 
 TEST_F(DetailsPagesTest, CoordinateSheetStartsFromTheLocationsCoordinates) {
   CoordinateDialogState dialog;
+  dialog.setParent(&english);
   dialog.setStore(store);
   dialog.setEntity(
       withLocation(paris, std::make_shared<const TimezoneModel>("Asia/Dubai", 25.2048, 55.2708)));
@@ -205,6 +212,7 @@ TEST_F(DetailsPagesTest, CoordinateSheetStartsFromTheLocationsCoordinates) {
 
 TEST_F(DetailsPagesTest, CoordinateSheetSavesWestAsWestAndClears) {
   CoordinateDialogState dialog;
+  dialog.setParent(&english);
   dialog.setStore(store);
   dialog.setEntity(makeEntity("e2", "Bob", {"u1"}, "America/Chicago"));
   EXPECT_FALSE(finish(dialog.saveTask("41.88")));  // invalid: nothing written, the sheet stays
@@ -235,6 +243,7 @@ TEST_F(DetailsPagesTest, CoordinateSheetSavesWestAsWestAndClears) {
 TEST_F(DetailsPagesTest, ARefusedCoordinateWriteKeepsTheSheetOpenWithTheError) {
   cloud->refusePaths["entities/e2"] = "permission-denied";
   CoordinateDialogState dialog;
+  dialog.setParent(&english);
   dialog.setStore(store);
   dialog.setEntity(makeEntity("e2", "Bob", {"u1"}, "America/Chicago"));
   EXPECT_FALSE(finish(dialog.saveTask("41.881832, -87.623177")));

@@ -7,6 +7,8 @@
 #include "entity/add_entity_page_state.h"
 #include "entity/edit_entity_page_state.h"
 #include "entity/image_picker.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "store_fixture.h"
 
 namespace meridale {
@@ -46,6 +48,7 @@ class EntityPagesTest : public testing::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    english.setLocale(AppLocale("en"));
     auth->user = SessionUser{"u1", false};
     seedServer("u1", makeAccount("u1", {"e1", "e2"}, {{"e1", {"work", "trip"}}, {"e2", {"work"}}}),
                makeEntity("u1", "Me", {"u1"}),
@@ -55,6 +58,7 @@ class EntityPagesTest : public testing::StoreTest {
   }
   template <typename State>
   void wire(State& state) {
+    state.setParent(&english);
     state.setStore(store);
     state.setEffects(effects);
     state.setUploader([this](QQuickItem*, QByteArray, QString name, QString folder,
@@ -64,6 +68,8 @@ class EntityPagesTest : public testing::StoreTest {
       co_return QString("https://storage.example/p.png?token=secret");
     });
   }
+  // The pages read their texts from the scope above them, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
   std::shared_ptr<RecordedEffects> effects = std::make_shared<RecordedEffects>();
   std::vector<std::string> uploads;
   bool failUpload = false;

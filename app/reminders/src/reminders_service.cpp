@@ -13,6 +13,7 @@
 #include <services/demo_mode.h>
 #include <services/detached_task.h>
 #include <services/write_ledger.h>
+#include <tazel_logger/tazel_logger.h>
 #include <tazel_storage/tazel_storage.h>
 
 namespace meridale {
@@ -32,16 +33,6 @@ bool isBlank(const std::string& text) {
 
 std::string isoUtc(std::int64_t ms) {
   return date::format("%FT%TZ", TimePoint{std::chrono::milliseconds(ms)});
-}
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace
@@ -518,8 +509,9 @@ void RemindersService::requestCancelFanOut(std::optional<Reminder> before, std::
       co_await std::move(call);
     } catch (...) {
       if (auto alive = weak.lock()) {
-        alive->logWarning("Could not fan out reminder cancellation",
-                          Json{{"id", id}, {"error", errorText(std::current_exception())}});
+        alive->logWarning(
+            "Could not fan out reminder cancellation",
+            Json{{"id", id}, {"error", LogError::of(std::current_exception()).message}});
       }
     }
   }(weak, id, deps_.serverTimeout);

@@ -108,6 +108,11 @@ void LocationSearchViewState::componentComplete() {
 void LocationSearchViewState::start() {
   if (started_) return;
   started_ = true;
+  // Started by its owner rather than as a view: the texts come from the scope above it now.
+  if (!catalogue_) {
+    loadTexts();
+    rebuild();
+  }
   selected_ = location_;
   if (initialSearchText_.isEmpty() && !location_.valid()) return;
   // The opening query is taken as it is, neither trimmed nor lower-cased.

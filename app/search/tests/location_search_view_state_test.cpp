@@ -14,6 +14,8 @@
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
 
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "search/location_search_view_state.h"
 #include "support/search_fakes.h"
 
@@ -28,13 +30,17 @@ class LocationSearchViewStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     log = testing::LogRecorder::install();
+    english.setLocale(AppLocale("en"));
     manager = std::make_unique<LocationManager>(nullptr);
     manager->setClientsForTesting(lite, full);
   }
   void TearDown() override { TazelLogger::resetForTesting(); }
+  // The pages read their texts from the scope above them, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
 
   std::unique_ptr<LocationSearchViewState> open(LocationValue location = {}, QString text = {}) {
     auto view = std::make_unique<LocationSearchViewState>();
+    view->setParent(&english);
     auto manual = std::make_unique<ManualDebouncer>();
     debouncer = manual.get();
     view->setDebouncer(std::move(manual));

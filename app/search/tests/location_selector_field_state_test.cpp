@@ -4,6 +4,8 @@
 
 #include <core/location/timezone_model.h>
 
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "search/location_selector_field_state.h"
 
 namespace meridale {
@@ -35,7 +37,11 @@ TEST(LocationSelectorFieldStateTest, TextFollowsTheLocationOrTheGivenText) {
 }
 
 TEST(LocationSelectorFieldStateTest, BlankTextFailsTheCheck) {
+  // The field reads its texts from the scope above it, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
+  english.setLocale(AppLocale("en"));
   LocationSelectorFieldState field;
+  field.setParent(&english);
   EXPECT_EQ(field.validationError(), "Please select a location");
   for (const char* text : {"", "   ", "\t"})
     EXPECT_EQ(field.validate(text), "Please select a location") << text;

@@ -77,7 +77,7 @@ double clampSoundVolume(double value) {
 
 int clampSliderSteps(double value) {
   constexpr std::array<int, 4> kChoices = {24, 48, 96, 288};
-  if (!std::isfinite(value)) return sliderSteps.defaultValue;
+  if (!std::isfinite(value) || value <= 0) return sliderSteps.defaultValue;
   int nearest = kChoices.front();
   for (const int choice : kChoices) {
     if (std::abs(choice - value) < std::abs(nearest - value)) nearest = choice;

@@ -14,9 +14,10 @@ SunlightSliderSettings SunlightSliderSettings::read(const Box* settings) {
   SunlightSliderSettings out;
   if (settings == nullptr) return out;
   // The settings page offers 24, 48, 96 and 288 steps and a volume of 0 to 1; a stored value
-  // beyond them counts as the nearest of them, as the page shows it.
+  // beyond them counts as the nearest of them, as the page shows it; no count at all (zero or
+  // less) keeps the default.
   const double steps = settings->getDouble("slider_steps", out.steps);
-  if (std::isfinite(steps)) {
+  if (std::isfinite(steps) && steps > 0) {
     for (const double choice : {24.0, 48.0, 96.0, 288.0}) {
       if (std::abs(choice - steps) < std::abs(out.steps - steps)) out.steps = choice;
     }

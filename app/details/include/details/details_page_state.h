@@ -169,7 +169,7 @@ class DetailsPageState : public QObject {
   std::shared_ptr<const TimeZoneLocation> myLocation() const;
   std::optional<ZonedDateTime> shown() const;
   QString sunEventText(const std::optional<std::chrono::seconds>& event) const;
-  QString text(const char* key) const { return texts_.value(QLatin1String(key)).toString(); }
+  QString text(const char* key) const { return texts().value(QLatin1String(key)).toString(); }
 
   QVariant args_;
   std::string id_;

@@ -144,7 +144,7 @@ class EntityFormState : public QObject {
   void setNameSourceValue(NameSource source);
   void setTagsValue(QStringList tags);
   void setNameTextValue(QString text);
-  QString text(const char* key) const { return texts_.value(QLatin1String(key)).toString(); }
+  QString text(const char* key) const { return texts().value(QLatin1String(key)).toString(); }
   std::optional<std::string> accountId() const;
   std::vector<std::string> tagList() const;
   // Takes a typed but unconfirmed tag into the selection (as Save does); true when it added one.

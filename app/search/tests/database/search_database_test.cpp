@@ -11,6 +11,8 @@
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
 
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "search/location_search_view_state.h"
 #include "support/search_fakes.h"
 
@@ -32,7 +34,11 @@ TEST(SearchDatabaseTest, TypingParisShowsParisFranceAmongTheFirstResults) {
                                    database, SupabaseGeoNamesClient::kSearchProcedure,
                                    SupabaseGeoNamesClient::kCoordinatesProcedure, "all"));
 
+  // The view reads its texts from the scope above it, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
+  english.setLocale(AppLocale("en"));
   LocationSearchViewState view;
+  view.setParent(&english);
   auto debouncer = std::make_unique<testing::ManualDebouncer>();
   auto* manual = debouncer.get();
   view.setDebouncer(std::move(debouncer));

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWidget>
 
 #include <core/location/timezone_model.h>
@@ -82,16 +81,11 @@ class HomeJourney : public Journey {
       QTest::qWait(600);
     }
   }
-  // Wheel turns over the item, each after the one before in time (a list takes no turn that
-  // comes at the same moment as the last).
+  // Wheel turns over the item, then the list settles.
   void scroll(QQuickItem* item, int turns, int degrees = -120) {
     ASSERT_TRUE(item);
     for (int i = 0; i < turns; ++i) {
-      const QPointF at = centreOf(item);
-      QWheelEvent event(at, window()->mapToGlobal(at), QPoint(), QPoint(0, degrees), Qt::NoButton,
-                        Qt::NoModifier, Qt::NoScrollPhase, false);
-      event.setTimestamp(++wheelTime_ * 40);
-      QCoreApplication::sendEvent(window(), &event);
+      wheel(item, degrees);
       QTest::qWait(30);
     }
     QTest::qWait(600);
@@ -132,9 +126,6 @@ class HomeJourney : public Journey {
     }
     return nullptr;
   }
-
- private:
-  quint64 wheelTime_ = 100;
 };
 
 // A list card's slider drags: the instant pinned there shows on every card of home.

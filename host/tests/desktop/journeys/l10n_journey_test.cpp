@@ -316,6 +316,9 @@ class LanguageJourney : public Journey {
         ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
       }
       back();
+      // The next row is clicked only once this page has gone: mid-transition the click would
+      // land on the page sliding away.
+      ASSERT_TRUE(waitFor([&] { return ofType(row.page) == nullptr; })) << row.page << " stayed";
     }
   }
 };

@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <iostream>
-
 #include <box_store/box_store.h>
 
 #include "journey.h"
@@ -229,15 +227,8 @@ void OnboardingJourney::walkThroughDemo(QQuickItem* demo) {
   for (const char* card : {"myEntityCard", "placeEntityCard"}) {
     const int before = step();
     slide(card);
-    if (waitFor([&] { return step() != before; }, 10000)) continue;
-    // Known fault: on every card but the user's own the context-menu layer lies over the slider
-    // and takes the press. Until it is mended the step is taken as the slider would take it.
-    ASSERT_STREQ(card, "placeEntityCard") << "the own card's slider did nothing";
-    std::cerr << "journeys: the place card's slider did not take the drag\n";
-    QObject* state = findObject(demo, "meridale::DemoPageState");
-    ASSERT_TRUE(state);
-    QMetaObject::invokeMethod(state, "citySlid");
-    ASSERT_TRUE(waitFor([&] { return step() != before; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return step() != before; }, 10000))
+        << "the slider of " << card << " did not take the drag";
   }
   // The clock: the own clock's picker, opened by a click on the clock and closed again by a
   // click on the barrier above it.
