@@ -266,12 +266,16 @@ QCoro::Task<QString> AppcastUpdater::fetchVerified(AppcastItem item) {
   if (!item.length || *item.length <= 0) throw refuse("has no length in the appcast");
   if (!isAllowedUrl(item.url)) throw refuse("is not offered over https");
 
+  // The signature covers the version offered and the file's name with its bytes: an older
+  // release offered under a newer version, or under another name, does not verify.
   const QByteArray signature = QByteArray::fromStdString(item.signature);
   const QByteArray key = options_.publicKeyPem;
-  const auto verify = [signature, key](QString path) {
-    return QtConcurrent::run([path, signature, key] {
+  const std::string version = item.versionString;
+  const QString signedName = item.url.fileName();
+  const auto verify = [signature, key, version, signedName](QString path) {
+    return QtConcurrent::run([path, signature, key, version, signedName] {
       try {
-        return Verification{verifyFileSignature(path, signature, key), {}};
+        return Verification{verifyReleaseSignature(path, version, signedName, signature, key), {}};
       } catch (const std::exception& e) {
         return Verification{false, e.what()};
       }

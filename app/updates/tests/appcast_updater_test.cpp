@@ -227,6 +227,7 @@ struct RefusalCase {
   std::function<QByteArray(QByteArray item, DownloadHost& host)> tamper;
   std::string reason;
   bool wrongKey = false;
+  std::string offered = "2.3.0";  // the version the tampered appcast offers
 };
 
 TEST_F(AppcastUpdaterTest, RefusesAndDeletesWhatDoesNotVerify) {
@@ -267,6 +268,34 @@ TEST_F(AppcastUpdaterTest, RefusesAndDeletesWhatDoesNotVerify) {
       {"no length",
        [](QByteArray item, DownloadHost&) { return replaced(item, R"(length="\d+")", ""); },
        "has no length"},
+      // An older release, validly signed, offered as a newer one or under another name.
+      {"version relabelled on the item",
+       [](QByteArray item, DownloadHost&) {
+         return item.replace("<m:version>2.3.0</m:version>", "<m:version>9.9.9</m:version>");
+       },
+       "does not match its signature", false, "9.9.9"},
+      {"version relabelled on the enclosure",
+       [](QByteArray item, DownloadHost&) {
+         return item.replace("<enclosure ", "<enclosure m:version=\"9.9.9\" ");
+       },
+       "does not match its signature", false, "9.9.9"},
+      {"file renamed",
+       [](QByteArray item, DownloadHost& host) {
+         host.files["meridale-9.9.9.deb"] = host.files["u.deb"];
+         return item.replace("/files/u.deb", "/files/meridale-9.9.9.deb");
+       },
+       "does not match its signature"},
+      {"signed over the file's bytes alone",
+       [this](QByteArray item, DownloadHost&) {
+         const QString signature = work.path() + "/bytes-only.sig";
+         run(MERIDALE_OPENSSL, {"pkeyutl", "-sign", "-rawin", "-inkey", release_->privatePath,
+                                "-in", work.path() + "/u.deb", "-out", signature});
+         QFile file(signature);
+         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+         const QByteArray attribute = "m:signature=\"" + file.readAll().toBase64() + "\"";
+         return replaced(item, R"(m:signature="[^"]*")", attribute.constData());
+       },
+       "does not match its signature"},
   };
   for (const RefusalCase& c : cases) {
     recorder.events.clear();
@@ -285,8 +314,8 @@ TEST_F(AppcastUpdaterTest, RefusesAndDeletesWhatDoesNotVerify) {
     ASSERT_THAT(recorder.kinds(), ElementsAre("checking-for-update", "update-available", "error"))
         << c.name;
     EXPECT_THAT(*recorder.events[2].error, HasSubstr(c.reason)) << c.name;
-    EXPECT_THAT(*recorder.events[2].error, HasSubstr("The update 2.3.0")) << c.name;
-    EXPECT_EQ(recorder.events[2].appcastItem->versionString, "2.3.0") << c.name;
+    EXPECT_THAT(*recorder.events[2].error, HasSubstr("The update " + c.offered)) << c.name;
+    EXPECT_EQ(recorder.events[2].appcastItem->versionString, c.offered) << c.name;
     EXPECT_THAT(stagedNames(), IsEmpty()) << c.name;
     EXPECT_TRUE(updater->stagedFile().isEmpty()) << c.name;
   }
@@ -342,7 +371,38 @@ TEST(SignatureTest, KeysOtherThanEd25519AreRefused) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
   for (const QByteArray& key : {rsaPublic, QByteArray("not a key")}) {
-    EXPECT_THROW(verifyFileSignature(file.fileName(), QByteArray(88, 'A'), key), SignatureError);
+    EXPECT_THROW(verifyReleaseSignature(file.fileName(), "2.2.0", "f", QByteArray(88, 'A'), key),
+                 SignatureError);
+  }
+}
+
+// The program and the release script sign the same statement, so a release signed by the script
+// verifies only under the version and file name it was signed for.
+TEST(SignatureTest, OnlyTheSignedVersionAndFileNameVerify) {
+  QTemporaryDir dir;
+  const KeyPair key = KeyPair::make(dir.path(), "release");
+  const QString path = dir.path() + "/release.deb";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(70000, 'r'));
+  file.close();
+  const QByteArray item =
+      run(MERIDALE_PYTHON, {MERIDALE_SIGN_RELEASE, "--key", key.privatePath, "--version", "2.2.0",
+                            "--url", "https://downloads.example.test/r/meridale-2.2.0.deb", path});
+  const QRegularExpressionMatch signature =
+      QRegularExpression(R"re(m:signature="([^"]+)")re").match(QString::fromUtf8(item));
+  ASSERT_TRUE(signature.hasMatch()) << item.toStdString();
+  const QByteArray base64 = signature.captured(1).toLatin1();
+
+  EXPECT_TRUE(verifyReleaseSignature(path, "2.2.0", "meridale-2.2.0.deb", base64, key.publicPem));
+  const std::vector<std::pair<std::string, QString>> others = {
+      {"9.9.9", "meridale-2.2.0.deb"},   {"2.2.0+1", "meridale-2.2.0.deb"},
+      {"2.2.0", "meridale-9.9.9.deb"},   {"2.2.0", "release.deb"},
+      {"2.2.0\n", "meridale-2.2.0.deb"}, {"2.2.0", "meridale-2.2.0.deb\nsha512: 00"},
+  };
+  for (const auto& [version, name] : others) {
+    EXPECT_FALSE(verifyReleaseSignature(path, version, name, base64, key.publicPem))
+        << version << " " << name.toStdString();
   }
 }
 

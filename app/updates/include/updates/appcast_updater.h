@@ -20,13 +20,14 @@ namespace meridale {
 
 // The update facility on Linux. A check reads the appcast, takes the newest release for this
 // platform above the installed version, downloads its file into the staging folder and verifies
-// the file's Ed25519 signature with the program's public key before it reports
-// "update-downloaded". Unsigned items, bad signatures, a length other than the appcast's and
-// anything but https (http only to a loopback host) are refused with an "error" event, and the
-// file is deleted. Installing is the system package manager's job: the verified file stays in
-// the staging folder (`stagedFile`) and no installer is started, so "before-quit-for-update" is
-// never raised here. Checks run on the UI thread's event loop; the download streams to disk and
-// the verification runs on a worker thread.
+// its Ed25519 signature with the program's public key before it reports "update-downloaded"; the
+// signature covers the item's version and the file's name with its bytes (releaseStatement).
+// Unsigned items, bad signatures, a length other than the appcast's and anything but https (http
+// only to a loopback host) are refused with an "error" event, and the file is deleted. Installing
+// is the system package manager's job: the verified file stays in the staging folder (`stagedFile`)
+// and no installer is started, so "before-quit-for-update" is never raised here. Checks run on the
+// UI thread's event loop; the download streams to disk and the verification runs on a worker
+// thread.
 class AppcastUpdater final : public QObject, public UpdateFacility {
   Q_OBJECT
   Q_PROPERTY(QString stagedFile READ stagedFile NOTIFY stagedChanged)
