@@ -1,8 +1,8 @@
 #include "views/sunlight_slider_control.h"
 
 #include <box_store/box.h>
+#include <settings/settings_keys.h>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -13,20 +13,13 @@ namespace meridale {
 SunlightSliderSettings SunlightSliderSettings::read(const Box* settings) {
   SunlightSliderSettings out;
   if (settings == nullptr) return out;
-  // The settings page offers 24, 48, 96 and 288 steps and a volume of 0 to 1; a stored value
-  // beyond them counts as the nearest of them, as the page shows it; no count at all (zero or
-  // less) keeps the default.
-  const double steps = settings->getDouble("slider_steps", out.steps);
-  if (std::isfinite(steps) && steps > 0) {
-    for (const double choice : {24.0, 48.0, 96.0, 288.0}) {
-      if (std::abs(choice - steps) < std::abs(out.steps - steps)) out.steps = choice;
-    }
-  }
-  out.showSolarEvents = settings->getBool("show_solar_events", out.showSolarEvents);
-  out.hapticFeedback = settings->getBool("slider_haptic_feedback", out.hapticFeedback);
-  out.soundEffects = settings->getBool("slider_sound_effects", out.soundEffects);
-  const double volume = settings->getDouble("slider_sound_volume", out.soundVolume);
-  if (std::isfinite(volume)) out.soundVolume = std::clamp(volume, 0.0, 1.0);
+  // A stored step count or volume beyond the settings page's choices counts as the page shows it.
+  out.steps = settings::clampSliderSteps(
+      settings->getDouble(settings::sliderSteps.name, settings::sliderSteps.defaultValue));
+  out.showSolarEvents = settings::showSolarEvents.read(*settings);
+  out.hapticFeedback = settings::sliderHapticFeedback.read(*settings);
+  out.soundEffects = settings::sliderSoundEffects.read(*settings);
+  out.soundVolume = settings::clampSoundVolume(settings::sliderSoundVolume.read(*settings));
   return out;
 }
 
