@@ -30,8 +30,6 @@ class AppShell : public QObject {
  public:
   struct Actions {
     std::function<void()> startDragging;
-    std::function<void()> minimize;
-    std::function<void()> closeWindow;
     std::function<void()> goToUpdateSource;
     std::function<void()> exitNow;
     std::function<void()> dismissSessionRestoreNotice;
@@ -61,8 +59,6 @@ class AppShell : public QObject {
   void setActions(Actions actions) { actions_ = std::move(actions); }
 
   Q_INVOKABLE void startDragging() { run(actions_.startDragging); }
-  Q_INVOKABLE void minimize() { run(actions_.minimize); }
-  Q_INVOKABLE void closeWindow() { run(actions_.closeWindow); }
   Q_INVOKABLE void goToUpdateSource() { run(actions_.goToUpdateSource); }
   Q_INVOKABLE void exitNow() { run(actions_.exitNow); }
   Q_INVOKABLE void dismissSessionRestoreNotice() { run(actions_.dismissSessionRestoreNotice); }

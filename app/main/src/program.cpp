@@ -458,12 +458,6 @@ void Program::followShellState() {
   actions.startDragging = [this] {
     if (windowManager_) windowManager_->startDragging();
   };
-  actions.minimize = [this] {
-    if (windowManager_) windowManager_->minimize();
-  };
-  actions.closeWindow = [this] {
-    if (appWindow_) appWindow_->quitApp();
-  };
   actions.goToUpdateSource = [this] {
     if (registry_.isRegistered<UpdateService>()) {
       registry_.get<UpdateService>()->startGoToUpdateSource();
