@@ -16,10 +16,9 @@
 #include <QQuickWindow>
 #include <QtMath>
 
-#include <iostream>
-
 #include <l10n/localization_scope.h>
 #include <l10n/localizations_delegate.h>
+#include <tazel_logger/tazel_logger.h>
 
 namespace meridale {
 
@@ -272,12 +271,13 @@ QCoro::Task<std::optional<RenderedImage>> WidgetRenderer::createImageFromWidget(
     step = "encode";
     RenderedImage result{encodePng(image), QSizeF(image.size())};
     co_return result;
-  } catch (const std::exception& error) {
-    std::cout << "Error: " << error.what() << '\n';
   } catch (...) {
-    std::cout << "Error: unknown\n";
+    TazelLogger::error<WidgetRenderer>("A view could not be rendered off screen",
+                                       {.error = LogError::of(std::current_exception()),
+                                        .stackTrace = StackTrace::current(),
+                                        .data = Json{{"step", step}},
+                                        .method = "createImageFromWidget"});
   }
-  std::cout << "Stack Trace: WidgetRenderer.createImageFromWidget, " << step << std::endl;
   co_return std::nullopt;
 }
 

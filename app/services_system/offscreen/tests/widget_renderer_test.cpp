@@ -13,6 +13,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <tazel_logger_testing/log_recorder.h>
+
 #include "offscreen/widget_renderer.h"
 
 namespace meridale {
@@ -151,27 +153,43 @@ TEST_F(WidgetRendererTest, WaitsForTheSettleTimeThenPaintsWhatTheViewBecameAsPng
   EXPECT_EQ(decoded.pixelColor(57, 57), QColor(Qt::red));
 }
 
-TEST_F(WidgetRendererTest, FailuresGiveNoneAndTwoConsoleLines) {
+TEST_F(WidgetRendererTest, FailuresGiveNoneAndLogOneErrorWithItsStep) {
   struct Case {
     const char* name;
     const char* source;
     bool dropCaller;
+    const char* step;
   };
-  for (const Case& c :
-       {Case{"broken view", "import QtQuick\nRectangle { width: }", false},
-        Case{"no size", "import QtQuick\nItem {}", false}, Case{"caller gone", kCard, true}}) {
+  for (const Case& c : {Case{"broken view", "import QtQuick\nRectangle { width: }", false, "build"},
+                        Case{"no size", "import QtQuick\nItem {}", false, "paint"},
+                        Case{"caller gone", kCard, true, "wait"}}) {
     SCOPED_TRACE(c.name);
     auto card = component(c.source);
-    auto caller = std::make_unique<QQuickItem>();
+    // Only the last case has a caller, a view's item that goes while the render waits.
+    std::unique_ptr<QQuickItem> caller;
+    if (c.dropCaller) {
+      auto view = component("import QtQuick\nItem {}");
+      caller.reset(qobject_cast<QQuickItem*>(view->create()));
+      ASSERT_TRUE(caller);
+    }
     ManualTimerSource timers;
+    const auto log = testing::LogRecorder::install();
     std::ostringstream console;
     auto* previous = std::cout.rdbuf(console.rdbuf());
     const auto result = renderWithSettle(*card, caller.get(), timers, [&](bool) {
       if (c.dropCaller) caller.reset();
     });
     std::cout.rdbuf(previous);
+    TazelLogger::resetForTesting();
     EXPECT_FALSE(result);
-    EXPECT_THAT(console.str(), ::testing::MatchesRegex("Error: [^\n]+\nStack Trace: [^\n]+\n"));
+    // Nothing on standard output: the failure goes to the logger as one error with its cause.
+    EXPECT_EQ(console.str(), "");
+    ASSERT_EQ(log->messages(LogLevel::error).size(), 1u);
+    const LogEntry& entry = log->entries.back();
+    ASSERT_TRUE(entry.error);
+    EXPECT_FALSE(entry.error->message.empty());
+    ASSERT_TRUE(entry.object && entry.object->data);
+    EXPECT_EQ((*entry.object->data)["step"], c.step);
   }
 }
 
