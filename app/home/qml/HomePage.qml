@@ -165,7 +165,6 @@ CustomScaffold {
                 title: page.texts.homeTimeSliderTitle
                 description: page.texts.homeTimeSliderDescription
                 addToQueue: false
-                bobbing: true
                 MyView {
                     width: sliderSign.width
                     homeStore: page.store
