@@ -1,5 +1,6 @@
 #include <QAnimationDriver>
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QQmlApplicationEngine>
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
   parser.addOption({"scale", "Device pixel ratio (1 or 2).", "RATIO", "1"});
   parser.addOption({"settle",
                     "Runs the animations MS of their own time after the first frame, before the "
-                    "screenshot, so that fades and resizes have ended.",
+                    "screenshot, so that fades and resizes have ended; as much time passes on the "
+                    "clock, so that pop-overs and tutorial signs (a second after their page) open.",
                     "MS", "0"});
   parser.addOption({"page", "Shows only NAME (light beside dark), e.g. Card.", "NAME"});
   parser.addOption({"language",
@@ -119,11 +121,16 @@ int main(int argc, char** argv) {
   // screenshot is taken in the light theme and then in the dark one, side by side.
   bool inThemeInEffect = false;
   if (parser.isSet("page")) {
+    // The frame is shown before its pages are in it, and its row takes their width only when
+    // it is laid out, which happens only in a frame; Qt Quick draws no frame of a window of no
+    // size. A window manager gives a new window a size of its own; without one (bare Xvfb) the
+    // frame stayed 0 x 0 and never drew. At least 1 x 1, it draws, lays out and grows.
     QQmlComponent frame(&engine);
     frame.setData(
         QByteArrayLiteral("import QtQuick\nimport QtQuick.Window\n"
-                          "Window { visible: true; color: \"#808080\"; width: row.width; height: "
-                          "row.height; property alias row: row; Row { id: row; "
+                          "Window { visible: true; color: \"#808080\"; width: Math.max(1, "
+                          "row.width); height: Math.max(1, row.height); property alias row: row; "
+                          "Row { id: row; "
                           "LayoutMirroring.enabled: Qt.application.layoutDirection === "
                           "Qt.RightToLeft; LayoutMirroring.childrenInherit: true } }"),
         QUrl(QStringLiteral("gallery_frame.qml")));
@@ -175,8 +182,14 @@ int main(int argc, char** argv) {
               0, window, [window, file, settle, &settleClock, &engine, inThemeInEffect] {
                 const auto settled = [&] {
                   for (int left = settle; left > 0; left -= 250) {
-                    settleClock.step(std::min(250, left));
-                    QCoreApplication::processEvents();
+                    const int step = std::min(250, left);
+                    settleClock.step(step);
+                    // The kit's own timing (frame callbacks, the signs' queue, the wells' fills)
+                    // runs on the steady clock and the window's real frames: the same time
+                    // passes there, with the event loop running.
+                    QEventLoop wait;
+                    QTimer::singleShot(step, &wait, &QEventLoop::quit);
+                    wait.exec();
                   }
                   QImage shot = window->grabWindow();
                   shot.setDevicePixelRatio(1);
