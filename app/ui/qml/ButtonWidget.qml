@@ -83,9 +83,28 @@ Item {
 
         Loader {
             id: blur
+            objectName: "frost"
             anchors.fill: parent
             active: button.blurBackground && button.backdrop !== null
-            sourceComponent: Item {
+            // The software scene graph draws no shaders: a blurred copy made on the CPU instead.
+            sourceComponent: button.GraphicsInfo.api === GraphicsInfo.Software ? softwareFrost : shaderFrost
+        }
+        Component {
+            id: softwareFrost
+            FrostedBackdrop {
+                source: button.backdrop
+                // The button's own place: the press dip scales what is inside, not this.
+                sourceRect: {
+                    button.x; button.y
+                    return button.backdrop ? button.mapToItem(button.backdrop, 0, 0, button.width, button.height)
+                                           : Qt.rect(0, 0, 0, 0)
+                }
+                sigma: 10
+            }
+        }
+        Component {
+            id: shaderFrost
+            Item {
                 ShaderEffectSource {
                     id: behind
                     anchors.fill: parent

@@ -58,7 +58,50 @@ void blurAlpha(QImage& image, double sigma) {
   }
 }
 
+// One box pass of radius r along a line of n pixels, `stride` pixels apart, each of its four
+// channels on its own; the edge pixels stand in for what lies past the ends.
+void boxLineClamped(const quint32* in, quint32* out, int n, int stride, int r) {
+  if (r <= 0 || n <= 0) {
+    for (int i = 0; i < n; ++i) out[i * stride] = in[i * stride];
+    return;
+  }
+  const int width = 2 * r + 1;
+  auto at = [&](int i) { return in[std::clamp(i, 0, n - 1) * stride]; };
+  std::array<int, 4> sum{};
+  const auto add = [&](quint32 p, int sign) {
+    for (int c = 0; c < 4; ++c) sum[c] += sign * static_cast<int>((p >> (8 * c)) & 0xFFu);
+  };
+  for (int i = -r; i <= r; ++i) add(at(i), 1);
+  for (int i = 0; i < n; ++i) {
+    quint32 p = 0;
+    for (int c = 0; c < 4; ++c) p |= static_cast<quint32>((sum[c] + width / 2) / width) << (8 * c);
+    out[i * stride] = p;
+    add(at(i + r + 1), 1);
+    add(at(i - r), -1);
+  }
+}
+
 }  // namespace
+
+QImage blurImage(const QImage& image, qreal sigma) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (sigma <= 0 || out.isNull()) return out;
+  const int w = out.width();
+  const int h = out.height();
+  QImage scratch(w, h, QImage::Format_ARGB32_Premultiplied);
+  const auto stride = static_cast<int>(out.bytesPerLine() / 4);
+  for (int box : boxesForGauss(sigma)) {
+    const int r = (box - 1) / 2;
+    for (int y = 0; y < h; ++y) {
+      boxLineClamped(reinterpret_cast<const quint32*>(out.constScanLine(y)),
+                     reinterpret_cast<quint32*>(scratch.scanLine(y)), w, 1, r);
+    }
+    const auto* in = reinterpret_cast<const quint32*>(scratch.constBits());
+    auto* into = reinterpret_cast<quint32*>(out.bits());
+    for (int x = 0; x < w; ++x) boxLineClamped(in + x, into + x, h, stride, r);
+  }
+  return out;
+}
 
 BlurredMask blurPath(const QPainterPath& path, qreal sigma, qreal dpr) {
   const qreal pad = std::ceil(3 * sigma);

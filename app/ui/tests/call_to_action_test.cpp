@@ -9,6 +9,7 @@
 #include "step_animations.h"
 #include "ui/async_errors.h"
 #include "ui/call_to_action.h"
+#include "ui/frosted_backdrop.h"
 #include "ui/press_effects.h"
 #include "ui/tazel_button_face.h"
 #include "ui/tazel_button_press.h"
@@ -322,6 +323,73 @@ TEST_F(CallToActionTest, PaintedCells) {
         << std::hex << logicalPixel(frame, 50, 99);
     delete item;
   }
+}
+
+// The software scene graph draws no shaders: there the frost is a blurred copy of what lies
+// behind the button, kept inside its stadium, and made again where the button moves.
+TEST_F(CallToActionTest, FrostBlursWhatLiesBehindOnTheSoftwareSceneGraph) {
+  QQuickItem* scene = ui.create(R"(Item {
+    width: 300; height: 120
+    property alias button: button
+    property alias stripes: stripes
+    Row {
+      id: stripes
+      width: 300; height: 120
+      Repeater {
+        model: 30
+        Rectangle { width: 10; height: 120; color: index % 2 ? "white" : "black" }
+      }
+    }
+    SecondaryButton {
+      id: button
+      x: 100; y: 40; width: 120; height: 40
+      icon: "close"; blurBackground: true; backdrop: stripes; action: function() {}
+    } })");
+  ASSERT_TRUE(scene);
+  scene->setParentItem(ui.window.contentItem());
+  auto* button = scene->property("button").value<QQuickItem*>();
+  FrostedBackdrop* frost = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        frost = button->findChild<FrostedBackdrop*>();
+        return frost != nullptr && frost->revision() > 0;
+      },
+      10000))
+      << "no frosted copy was made";
+
+  const auto spread = [](QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+  };
+  QImage frame = ui.window.grabWindow();
+  // A black and a white stripe, 10 apart: inside the stadium nearly one grey, beside it as drawn.
+  EXPECT_LT(spread(logicalPixel(frame, 125, 60), logicalPixel(frame, 135, 60)), 24);
+  EXPECT_GT(qGray(logicalPixel(frame, 125, 60)), 70);
+  EXPECT_LT(qGray(logicalPixel(frame, 125, 60)), 190);
+  EXPECT_GT(spread(logicalPixel(frame, 125, 20), logicalPixel(frame, 135, 20)), 200);
+  // The stadium's corner is left as it was.
+  EXPECT_GT(spread(logicalPixel(frame, 101, 41), logicalPixel(frame, 111, 41)), 200);
+
+  // Over a backdrop black on its left half and white on its right, the copy follows the button.
+  int made = frost->revision();
+  for (QQuickItem* stripe : scene->property("stripes").value<QQuickItem*>()->childItems()) {
+    if (stripe->x() < 150)
+      stripe->setProperty("color", QColor(Qt::black));
+    else
+      stripe->setProperty("color", QColor(Qt::white));
+  }
+  frost->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frost->revision() > made; }, 10000));
+  button->setX(10);
+  made = frost->revision();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frost->revision() > made; }, 10000));
+  frame = ui.window.grabWindow();
+  EXPECT_LT(qGray(logicalPixel(frame, 30, 60)), 60);
+  button->setX(170);
+  made = frost->revision();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frost->revision() > made; }, 10000));
+  frame = ui.window.grabWindow();
+  EXPECT_GT(qGray(logicalPixel(frame, 190, 60)), 190);
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ void tintCoverage(const QImage& alpha, const QRect& area, const QColor& color, q
 // `into` is reused when it already has the mask's size and format.
 void tintBlurredMask(const BlurredMask& mask, const QColor& color, QImage& into);
 
+// `image` (premultiplied ARGB) blurred with a Gaussian of `sigma` pixels, in the same three box
+// passes per axis as the masks; what lies past its edges counts as its edge pixels, so a piece
+// cut from a larger picture does not darken towards its sides.
+QImage blurImage(const QImage& image, qreal sigma);
+
 // Paints `mask` in `color` with its shape's origin at `at` (logical coordinates).
 void paintBlurredMask(QPainter& painter, const BlurredMask& mask, const QColor& color, QPointF at);
 
