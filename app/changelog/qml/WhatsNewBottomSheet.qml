@@ -30,6 +30,8 @@ Item {
     function close() { if (sheet) sheet.close() }
 
     implicitHeight: edge + content.height + edge
+    // The body scrolls under the pinned header.
+    readonly property bool scrollsItself: true
 
     Flickable {
         id: scroller

@@ -48,6 +48,7 @@ Item {
     // move over 300 ms (ease-out-quart); the sheet stays anchored at the bottom and the content is
     // clipped meanwhile.
     implicitHeight: showSuccess ? success.implicitHeight : formHeight
+    readonly property bool scrollsItself: true
     Behavior on implicitHeight {
         enabled: view.sizeAnimated
         NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 1, 0.5, 1, 1, 1] }

@@ -29,6 +29,7 @@ Item {
     implicitWidth: 360
     // As tall as the host allows; the sheet opens at 70 % of it.
     implicitHeight: 100000
+    readonly property bool scrollsItself: true
 
     Item {
         id: header

@@ -48,6 +48,13 @@ FocusScope {
         readonly property real maxHeight: Math.max(0, frame.height - frame.host.topInset)
         readonly property real wanted: loader.item ? loader.item.implicitHeight : 0
         height: Math.min(wanted, maxHeight)
+        // What lies inside the window at rest: all of the sheet, or at a lower snap point the
+        // part above the window's edge (a drag between the snap points shows more or less).
+        readonly property real shownHeight: height * Math.max(frame.route.lowestSnap,
+                                                              Math.min(1, frame.route.position))
+        // Content that scrolls in the height it is given says so with `scrollsItself`; other
+        // content keeps its own height and scrolls in the sheet where that is taller.
+        readonly property bool contentScrolls: loader.item !== null && loader.item.scrollsItself === true
         y: frame.height - height * frame.route.position
 
         Binding {
@@ -69,15 +76,27 @@ FocusScope {
             radius: frame.route.radius
         }
 
-        Loader {
-            id: loader
-            anchors.fill: parent
+        Flickable {
+            id: scroller
+            objectName: "sheetScroller"
+            width: parent.width
+            height: sheet.shownHeight
+            contentWidth: width
+            contentHeight: loader.height
+            interactive: contentHeight > height + 0.5
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
-            sourceComponent: frame.route.builder
-            onLoaded: {
-                const values = frame.route.contentProperties
-                for (const key in values) item[key] = values[key]
-                if (item.hasOwnProperty("sheet")) item.sheet = frame.route
+
+            Loader {
+                id: loader
+                width: scroller.width
+                height: sheet.contentScrolls ? scroller.height : Math.max(scroller.height, sheet.wanted)
+                sourceComponent: frame.route.builder
+                onLoaded: {
+                    const values = frame.route.contentProperties
+                    for (const key in values) item[key] = values[key]
+                    if (item.hasOwnProperty("sheet")) item.sheet = frame.route
+                }
             }
         }
 

@@ -141,8 +141,9 @@ void BottomSheetRoute::animateTo(qreal target, qreal velocity) {
     if (closing_) finish();
     return;
   }
-  // The spring runs in pixels, made at the first frame when the sheet has its height. Position
-  // grows upward while a drag's velocity grows downward.
+  // The spring runs in pixels of the height the sheet has at the first frame, and keeps that
+  // scale to the end: content that grows meanwhile still ends at the target. Position grows
+  // upward while a drag's velocity grows downward.
   const qreal from = position_;
   const qreal v = -velocity;
   spring_.reset();
@@ -150,8 +151,8 @@ void BottomSheetRoute::animateTo(qreal target, qreal velocity) {
   auto tick = [this, from, target, v](FrameScheduler::Duration now) {
     frameId_ = 0;
     if (!spring_) {
-      const qreal h = heightForMotion();
-      spring_.emplace(from * h, target * h, v);
+      springHeight_ = heightForMotion();
+      spring_.emplace(from * springHeight_, target * springHeight_, v);
       springStart_ = now;
     }
     step(now);
@@ -161,7 +162,7 @@ void BottomSheetRoute::animateTo(qreal target, qreal velocity) {
 
 void BottomSheetRoute::step(FrameScheduler::Duration now) {
   const double t = std::chrono::duration<double>(now - *springStart_).count();
-  const qreal h = heightForMotion();
+  const qreal h = springHeight_;
   if (spring_->isDone(t)) {
     setPosition(spring_->target() / h);
     spring_.reset();

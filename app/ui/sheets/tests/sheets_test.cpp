@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -205,6 +206,74 @@ TEST_F(SheetsTest, TallContentStopsUnderTheTitleStrip) {
   EXPECT_DOUBLE_EQ(sheet()->y(), 40);
   host->setToolbarHeight(0);
   EXPECT_DOUBLE_EQ(sheet()->y(), 8);
+}
+
+TEST_F(SheetsTest, ContentThatGrowsWhileTheSheetRisesEndsFullyShown) {
+  QQuickItem* deep = root->property("page").value<QQuickItem*>()->childItems().front();
+  BottomSheetRoute* route = showStupidBottomSheet(deep, builder);
+  ASSERT_TRUE(route);
+  frames.advanceFrames(100ms);
+  frameOf()
+      ->property("content")
+      .value<QQuickItem*>()
+      ->property("item")
+      .value<QQuickItem*>()
+      ->setImplicitHeight(300);
+  frames.advanceFrames(2s);
+  EXPECT_DOUBLE_EQ(route->position(), 1);
+  EXPECT_DOUBLE_EQ(sheet()->y(), 300);
+}
+
+// Content taller than the window scrolls inside the sheet, down to its last control; at a lower
+// snap point it scrolls inside the part that shows.
+TEST_F(SheetsTest, TallContentScrollsToItsLastControl) {
+  QQmlComponent tall(&ui.engine);
+  tall.setData(R"(import QtQuick
+import Meridale
+Item {
+  property BottomSheetRoute sheet
+  implicitHeight: 900
+  Rectangle {
+    objectName: "last"
+    y: 850; width: parent.width; height: 50
+    MouseArea { anchors.fill: parent; onClicked: sheet.close("last") }
+  }
+})",
+               QUrl("qrc:/qt/qml/Meridale/Tall.qml"));
+  ASSERT_TRUE(tall.isReady()) << tall.errorString().toStdString();
+  for (const qreal snap : {1.0, 0.5}) {
+    SCOPED_TRACE(snap);
+    BottomSheetOptions options;
+    options.snapPoints = {snap, 1.0};
+    QQuickItem* deep = root->property("page").value<QQuickItem*>()->childItems().front();
+    BottomSheetRoute* route = showStupidBottomSheet(deep, &tall, options);
+    ASSERT_TRUE(route);
+    frames.advanceFrames(2s);
+    // 600 high less the title bar's 32 and 8: 560, of which the snap point shows its part.
+    EXPECT_DOUBLE_EQ(sheet()->height(), 560);
+    auto* shown = frameOf()->findChild<QQuickItem*>("sheetScroller");
+    ASSERT_TRUE(shown);
+    EXPECT_DOUBLE_EQ(shown->height(), 560 * snap);
+    EXPECT_DOUBLE_EQ(shown->mapToScene(QPointF(0, shown->height())).y(), 600);
+    auto* last = frameOf()->findChild<QQuickItem*>("last");
+    for (int i = 0; i < 40 && last->mapToScene(QPointF(0, 50)).y() > 600; ++i) {
+      QWheelEvent turn(QPointF(180, 590), QPointF(180, 590), QPoint(), QPoint(0, -120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      turn.setTimestamp(1000 + 100 * i);
+      QCoreApplication::sendEvent(&ui.window, &turn);
+      // The view moves by its own animation, which runs with the window's frames.
+      QTest::qWait(50);
+    }
+    QTest::qWaitFor([&] { return last->mapToScene(QPointF(0, 50)).y() <= 600; }, 10000);
+    const QPointF bottom = last->mapToScene(QPointF(0, 50));
+    EXPECT_DOUBLE_EQ(bottom.y(), 600);
+    QSignalSpy finished(route, &BottomSheetRoute::finished);
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, last->mapToScene(QPointF(20, 25)).toPoint());
+    frames.advanceFrames(2s);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.front().front().toString(), "last");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST(SheetsWithoutHostTest, ShowsNothing) {

@@ -15,6 +15,8 @@ Item {
 
     implicitWidth: 420
     implicitHeight: 760
+    // The passport is scaled to the height the sheet has.
+    readonly property bool scrollsItself: true
 
     function showShareFeedback(kind, payload) { feedback.show(kind, payload) }
     function close() { const route = Sheets.routeOf(sheet); if (route) route.close() }

@@ -16,6 +16,7 @@ Item {
 
     implicitWidth: 420
     implicitHeight: Math.min(content.implicitHeight + 32, 760)
+    readonly property bool scrollsItself: true
 
     function showShareFeedback(kind, payload) { feedback.show(kind, payload) }
     function close() { const route = Sheets.routeOf(sheet); if (route) route.close() }

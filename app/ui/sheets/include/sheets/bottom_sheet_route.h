@@ -132,6 +132,7 @@ class BottomSheetRoute : public QObject {
   // The running motion, in pixels.
   std::optional<SheetSpring> spring_;
   std::optional<FrameScheduler::Duration> springStart_;
+  qreal springHeight_ = 1;
   FrameScheduler::CallbackId frameId_ = 0;
 };
 
