@@ -19,12 +19,21 @@ Item {
     property string fieldError: ""
 
     implicitWidth: 420
-    implicitHeight: column.implicitHeight + 8 + 12
+    implicitHeight: column.y + column.implicitHeight
 
     CoordinateDialogState {
         id: dialogState
         entity: content.entity
-        Component.onCompleted: input.text = initialText
+        // The field starts from the coordinates the sheet opened with, once it has its entity
+        // (a sheet's content gets its values after it is made).
+        property bool filled: false
+        function fill() {
+            if (filled || !entity) return
+            filled = true
+            input.text = initialText
+        }
+        onChanged: fill()
+        Component.onCompleted: fill()
     }
 
     function close() { if (sheet) sheet.close() }
