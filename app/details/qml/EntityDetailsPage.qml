@@ -129,6 +129,7 @@ Item {
                         horizontalPadding: 16
                         readOnly: false
                         showSolarEvents: true
+                        enableContextMenu: true
                         sliderSlid: function() { pageState.sliderSlid(false) }
                         customTimePicked: function() { pageState.customTimePicked(false) }
                     }
@@ -334,6 +335,7 @@ Item {
                         horizontalPadding: 14
                         readOnly: false
                         showSolarEvents: true
+                        enableContextMenu: true
                         sliderSlid: function() { pageState.sliderSlid(true) }
                         customTimePicked: function() { pageState.customTimePicked(true) }
                     }
