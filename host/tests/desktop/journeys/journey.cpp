@@ -130,6 +130,11 @@ bool FakeNotifications::registerService() {
          bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
 }
 
+void FakeNotifications::unregisterService() {
+  bus_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+  bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
 void FakeNotifications::activate(uint id) {
   emit ActionInvoked(id, QStringLiteral("default"));
   emit NotificationClosed(id, 2);

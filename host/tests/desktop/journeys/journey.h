@@ -69,6 +69,8 @@ class FakeNotifications : public QObject {
   ~FakeNotifications() override;
   // Claims the service's name on the session bus; false when another owner holds it.
   bool registerService();
+  // Gives the name up again: the desktop has no notification service until it is claimed anew.
+  void unregisterService();
 
   const std::vector<Shown>& shown() const { return shown_; }
   const std::vector<uint>& closed() const { return closed_; }
