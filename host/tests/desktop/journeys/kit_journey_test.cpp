@@ -1,0 +1,241 @@
+#include <QQuickItem>
+#include <QTest>
+
+#include <algorithm>
+#include <limits>
+
+#include <core/location/timezone_model.h>
+#include <core/model/account.h>
+#include <core/model/entity.h>
+
+#include "journey.h"
+
+namespace meridale::journeys {
+namespace {
+
+class KitJourney : public Journey {
+ protected:
+  // An onboarded user whose list holds one more card (Tokyo), on home in the program's default
+  // window; the tutorial's signs come as they come.
+  JourneyUser reachHomeWithACard() {
+    seedServerConfig();
+    JourneyUser user = createOnboardedUser("Ada", "Europe/Lisbon");
+    if (user.uid.empty()) return user;
+    Privacy privacy;
+    privacy.owner = user.uid;
+    privacy.users.insert(user.uid);
+    privacy.roles.set(user.uid, Role::admin);
+    Entity::Fields card;
+    card.id = "kit_tokyo";
+    card.name = "Aiko";
+    card.userLocation = std::make_shared<TimezoneModel>("Asia/Tokyo", 35.68, 139.69);
+    writeDocument(QStringLiteral("entities/kit_tokyo"),
+                  Entity(std::move(privacy), std::move(card)).toJson());
+    Account::Fields account;
+    account.id = user.uid;
+    account.name = user.name;
+    account.email = user.email;
+    account.isEarlyAccessUser = true;
+    account.entityIds.push_back("kit_tokyo");
+    writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
+                  Account(std::move(account)).toJson());
+    startProgram();
+    if (HasFatalFailure()) return user;
+    signIn(user);
+    if (HasFatalFailure()) return user;
+    EXPECT_TRUE(waitFor([&] {
+      return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
+    }));
+    if (QQuickItem* tray = ofType("SystemTrayPage")) {
+      QTest::qWait(1200);
+      click(waitForNamed(QStringLiteral("trayGhost"), tray));
+    }
+    EXPECT_TRUE(waitForPage("HomePageWrapper", 1000)) << "home never came";
+    return user;
+  }
+  // The tutorial sign on screen whose title is `title`, once its pop-over has opened.
+  QQuickItem* waitForSign(const QString& title) {
+    QQuickItem* entry = nullptr;
+    const bool shown = waitFor(
+        [&] {
+          entry = ofType("SignPostEntry");
+          return entry != nullptr && withText(title, entry) != nullptr &&
+                 entry->property("lit").toBool();
+        },
+        10000);
+    if (!shown) ADD_FAILURE() << "the sign \"" << title.toStdString() << "\" never showed";
+    QTest::qWait(500);  // faded in
+    return shown ? entry : nullptr;
+  }
+  // The painted box of a sign's pop-over (inside its margins), in window coordinates.
+  static QRectF paintedBox(QQuickItem* signEntry) {
+    auto* overlay = signEntry->property("popover").value<QQuickItem*>();
+    auto* popover = overlay ? overlay->property("popover").value<QQuickItem*>() : nullptr;
+    auto* container = popover ? popover->property("container").value<QQuickItem*>() : nullptr;
+    auto* painter = container ? container->property("painter").value<QQuickItem*>() : nullptr;
+    if (painter == nullptr) return {};
+    QQuickItem* box = painter->parentItem();
+    return box->mapRectToScene(box->boundingRect());
+  }
+  // How far the sign's box moves up and down over a second and a half.
+  double bobbing(QQuickItem* signEntry) {
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    for (int i = 0; i < 15; ++i) {
+      const double y = paintedBox(signEntry).y();
+      low = std::min(low, y);
+      high = std::max(high, y);
+      QTest::qWait(100);
+    }
+    return high - low;
+  }
+  // The tutorial's signs on home, each dismissed as it comes.
+  void dismissSigns() {
+    for (int i = 0; i < 4; ++i) {
+      QQuickItem* dismiss = nullptr;
+      if (!waitFor([&] { return (dismiss = named(QStringLiteral("signDismiss"))) != nullptr; },
+                   i == 0 ? 5000 : 1500))
+        return;
+      click(dismiss);
+      QTest::qWait(600);
+    }
+  }
+  void scroll(QQuickItem* item, int turns = 12) {
+    for (int i = 0; i < turns; ++i) {
+      wheel(item, -120);
+      QTest::qWait(30);
+    }
+    QTest::qWait(600);
+  }
+  static QQuickItem* rowAt(QQuickItem* dropdown, int index) {
+    auto* route = dropdown->property("route").value<QQuickItem*>();
+    QQuickItem* list = route ? route->findChild<QQuickItem*>(QStringLiteral("rows")) : nullptr;
+    QQuickItem* row = nullptr;
+    if (list != nullptr) {
+      QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                Q_ARG(int, index));
+    }
+    return row;
+  }
+  void expectInsideWindow(const QRectF& box) {
+    const QRectF inside(0, 0, window()->width(), window()->height());
+    EXPECT_FALSE(box.isEmpty());
+    EXPECT_TRUE(inside.contains(box))
+        << box.x() << "," << box.y() << " " << box.width() << " x " << box.height() << " in "
+        << inside.width() << " x " << inside.height();
+  }
+};
+
+// A new user's first sign rings the add button inside the default 360-wide window and bobs;
+// after it the time slider's sign opens on the user's card, inside the window and still.
+TEST_F(KitJourney, TheAddSignOpensInsideTheWindowAndAloneBobs) {
+  reachHomeWithACard();
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* add = waitForSign(QStringLiteral("Add a person or place"));
+  ASSERT_TRUE(add);
+  shot("add_sign");
+  expectInsideWindow(paintedBox(add));
+  EXPECT_GT(bobbing(add), 3) << "the add sign stands still";
+  expectInsideWindow(paintedBox(add));
+
+  click(waitForNamed(QStringLiteral("signDismiss"), add));
+  QQuickItem* slider = waitForSign(QStringLiteral("Time Slider"));
+  ASSERT_TRUE(slider);
+  shot("slider_sign");
+  expectInsideWindow(paintedBox(slider));
+  EXPECT_LT(bobbing(slider), 0.5) << "the slider sign bobs";
+}
+
+// The details page's "Offset from" dropdown lists every zone. Its menu runs to the window's
+// bottom and stays inside it with the search field above the rows; the last zone, picked
+// through the search, opens fully shown the next time and takes a click; the keys move the
+// focus look and Enter picks the row that shows it.
+TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedRow) {
+  reachHomeWithACard();
+  ASSERT_FALSE(HasFatalFailure());
+  dismissSigns();
+  QQuickItem* aiko = waitForText(QStringLiteral("Aiko"));
+  ASSERT_TRUE(aiko);
+  QTest::qWait(800);
+  click(aiko);
+  QQuickItem* details = waitForPage("EntityDetailsPage");
+  ASSERT_TRUE(details);
+  QQuickItem* dropdown = waitForNamed(QStringLiteral("referenceDropdown"), details);
+  ASSERT_TRUE(dropdown);
+  const QVariantList zones = dropdown->property("items").toList();
+  ASSERT_GT(zones.size(), 300);
+  const QString last = zones.back().toString();
+
+  const auto openMenu = [&]() -> QQuickItem* {
+    click(waitForNamed(QStringLiteral("referenceChip"), dropdown));
+    QQuickItem* menu = nullptr;
+    if (!waitFor([&] { return (menu = named(QStringLiteral("menu"))) != nullptr; })) return nullptr;
+    QTest::qWait(600);  // opened
+    return menu;
+  };
+  QQuickItem* menu = openMenu();
+  ASSERT_TRUE(menu);
+  shot("menu_open");
+  expectInsideWindow(menu->mapRectToScene(menu->boundingRect()));
+  // The last zone through the search: its row takes the click.
+  const QString label = QString(last).replace('_', ' ');
+  type(waitForNamed(QStringLiteral("searchInput"), menu), label);
+  QQuickItem* found = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (int i = 0; i < 5 && found == nullptr; ++i) {
+      QQuickItem* row = rowAt(dropdown, i);
+      if (row != nullptr && withText(label, row) != nullptr) found = row;
+    }
+    return found != nullptr;
+  })) << "no row "
+      << label.toStdString();
+  QTest::qWait(600);
+  shot("searched");
+  click(found);
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("menu")) == nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return dropdown->property("value").toString() == last; }))
+      << dropdown->property("value").toString().toStdString();
+
+  // Opened again on the last of every zone: that row is wholly in the list and the window.
+  menu = openMenu();
+  ASSERT_TRUE(menu);
+  shot("menu_on_last_row");
+  const QRectF menuBox = menu->mapRectToScene(menu->boundingRect());
+  expectInsideWindow(menuBox);
+  QQuickItem* lastRow = rowAt(dropdown, static_cast<int>(zones.size()) - 1);
+  ASSERT_TRUE(lastRow);
+  QQuickItem* rows = menu->findChild<QQuickItem*>(QStringLiteral("rows"));
+  ASSERT_TRUE(rows);
+  const QRectF rowsBox = rows->mapRectToScene(rows->boundingRect());
+  const QRectF lastBox = lastRow->mapRectToScene(lastRow->boundingRect());
+  EXPECT_TRUE(rowsBox.contains(lastBox))
+      << lastBox.y() << "-" << lastBox.bottom() << " in " << rowsBox.y() << "-" << rowsBox.bottom();
+  EXPECT_LE(rowsBox.bottom(), window()->height());
+  EXPECT_TRUE(lastRow->hasActiveFocus());
+
+  // Up twice: the focus look is on the third row from the end, the selected row keeps its own
+  // colour; Enter picks the row with the look.
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  const int target = static_cast<int>(zones.size()) - 3;
+  QQuickItem* focused = rowAt(dropdown, target);
+  ASSERT_TRUE(focused);
+  const QColor ink = focused->property("disabledColor").value<QColor>();
+  const QColor focusLook(ink.red(), ink.green(), ink.blue(), 0x1F);
+  EXPECT_TRUE(waitFor([&] { return focused->property("fill").value<QColor>() == focusLook; }, 5000))
+      << focused->property("fill").value<QColor>().name(QColor::HexArgb).toStdString();
+  QQuickItem* between = rowAt(dropdown, target + 1);
+  ASSERT_TRUE(between);
+  EXPECT_EQ(between->property("fill").value<QColor>().alpha(), 0);
+  EXPECT_NE(lastRow->property("fill").value<QColor>(), focusLook);
+  shot("focus_look");
+  key(Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("menu")) == nullptr; }));
+  EXPECT_TRUE(waitFor([&] { return dropdown->property("value") == zones.at(target); }))
+      << dropdown->property("value").toString().toStdString() << " instead of "
+      << zones.at(target).toString().toStdString();
+  shot("picked");
+}
+
+}  // namespace
+}  // namespace meridale::journeys
