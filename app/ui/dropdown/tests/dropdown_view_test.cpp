@@ -263,11 +263,12 @@ class DropdownPlacementTest : public ::testing::Test {
 TEST_F(DropdownPlacementTest, MenusAtEveryEdgeStayInTheWindowWithEveryRowInReach) {
   struct Case {
     int rows;
-    qreal x, y;  // of the 200 × 40 button; negative: from the right or bottom edge
+    qreal x, y;  // of the 200 × 40 button; -1: against the right or bottom edge, -2: centred
   };
   const Case cases[] = {
-      {6, 0, 0},   {6, -1, 0},   {6, 0, -1},   {6, -1, -1},   {6, 80, 640},
-      {100, 0, 0}, {100, -1, 0}, {100, 0, -1}, {100, -1, -1}, {100, 80, 330},
+      {6, 0, 0},     {6, -1, 0},     {6, 0, -1},   {6, -1, -1},   {6, 80, 640},  {6, -2, 0},
+      {6, -1, -2},   {6, -2, -1},    {6, 0, -2},   {100, 0, 0},   {100, -1, 0},  {100, 0, -1},
+      {100, -1, -1}, {100, 80, 330}, {100, -2, 0}, {100, -1, -2}, {100, -2, -1}, {100, 0, -2},
   };
   for (const QSize size : {QSize(360, 700), QSize(800, 700)}) {
     ui.window.resize(size);
@@ -276,8 +277,13 @@ TEST_F(DropdownPlacementTest, MenusAtEveryEdgeStayInTheWindowWithEveryRowInReach
     // A menu open while the window turns to landscape would close.
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui.window.contentItem()->width() == size.width(); }));
     for (const Case& c : cases) {
-      const qreal x = c.x < 0 ? size.width() - 200 : c.x;
-      const qreal y = c.y < 0 ? size.height() - 40 : c.y;
+      const auto place = [](qreal given, int extent, int length) {
+        if (given == -1) return qreal(extent - length);
+        if (given == -2) return qreal(extent - length) / 2;
+        return given;
+      };
+      const qreal x = place(c.x, size.width(), 200);
+      const qreal y = place(c.y, size.height(), 40);
       SCOPED_TRACE(QStringLiteral("%1 rows at %2,%3 in %4 x %5")
                        .arg(c.rows)
                        .arg(x)

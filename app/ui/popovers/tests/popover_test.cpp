@@ -28,7 +28,8 @@ class PopoverTest : public ::testing::Test {
     ui.clear();
     AnchoredOverlayController::setDefaultScheduler(nullptr);
   }
-  // A page with an anchor at (390, 100), 20 × 20, and the overlay layer over it.
+  // A page with an anchor at (390, 100), 20 × 20, and the overlay layer over it; the pop-over
+  // holds four rows, 200 × 25 each.
   void load(const QByteArray& options) {
     root = ui.create(R"(Item {
     anchors.fill: parent
@@ -38,7 +39,13 @@ class PopoverTest : public ::testing::Test {
         id: overlay
         x: 390; y: 100; width: 20; height: 20
         anchor: Component { Rectangle { color: "blue" } }
-        content: Component { Rectangle { implicitWidth: 200; implicitHeight: 100; color: "green" } }
+        content: Component { Column {
+            width: 200
+            Repeater {
+                model: 4
+                Rectangle { objectName: "row"; width: 200; height: 25; color: "green" }
+            }
+        } }
         )" + options +
                      R"(
     }
@@ -170,7 +177,7 @@ TEST_F(PopoverTest, ASignSizedPopoverIsWiderThanItsPlacementByItsInsets) {
   EXPECT_FALSE(controller->isClosing());
 }
 
-TEST_F(PopoverTest, ThePaintedBoxStaysInsideTheWindowAtEveryEdgeAndCorner) {
+TEST_F(PopoverTest, ThePaintedBoxAndItsRowsStayInsideTheWindowAtEveryEdgeAndCorner) {
   struct Anchor {
     qreal x, y;  // negative: against the right or bottom edge
   };
@@ -204,6 +211,15 @@ TEST_F(PopoverTest, ThePaintedBoxStaysInsideTheWindowAtEveryEdgeAndCorner) {
         EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(painted))
             << painted.x() << "," << painted.y() << " " << painted.width() << " x "
             << painted.height();
+        // Every row lies in the painted box, where a click reaches it.
+        int rows = 0;
+        for (QQuickItem* row : testing::descendants(entry)) {
+          if (row->objectName() != QLatin1String("row")) continue;
+          ++rows;
+          const QRectF rowBox = row->mapRectToScene(row->boundingRect());
+          EXPECT_TRUE(painted.contains(rowBox)) << "row " << rows << " at " << rowBox.y();
+        }
+        EXPECT_EQ(rows, 4);
         ui.clear();
         QCoreApplication::processEvents();
       }
