@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QProcessEnvironment>
 #include <QQmlContext>
 #include <QRegularExpression>
@@ -80,6 +81,18 @@ Json parse(const QByteArray& body) {
 
 bool serviceRegistered(const QString& name) {
   return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+}
+
+// The desktop's secret-service library keeps one connection to the keyring daemon for the whole
+// process, with the session it opened there. Each journey runs a daemon of its own, so the next
+// journey's program would talk to the daemon that has gone: every read and write of the signed-in
+// session would fail, the session would live in memory only and a restart would find none.
+// Dropped once the daemon has gone, as a new process starts without one.
+void forgetKeyringConnection() {
+  using Disconnect = void (*)();
+  if (auto disconnect = reinterpret_cast<Disconnect>(
+          QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect")))
+    disconnect();
 }
 
 QString cloudScript() {
@@ -225,6 +238,7 @@ void Journey::TearDown() {
   notifications_.reset();
   keyring_.kill();
   keyring_.waitForFinished();
+  forgetKeyringConnection();
 }
 
 void Journey::startProgram() {

@@ -320,6 +320,9 @@ class LanguageJourney : public Journey {
       // land on the page sliding away.
       ASSERT_TRUE(waitFor([&] { return ofType(row.page) == nullptr; })) << row.page << " stayed";
     }
+    // The sign-in came back with the restart: no notice of a session that could not be restored
+    // (it would lie over the pages' top rows).
+    EXPECT_EQ(named(QStringLiteral("bannerTitle")), nullptr) << "the sign-in was not restored";
   }
 };
 
@@ -395,9 +398,7 @@ TEST_F(LanguageJourney, ArabicChosenWhileRunningMirrorsAtOnceAndEnglishComesBack
   EXPECT_GT(englishShown, 0) << "the welcome page is not in English";
 }
 
-// Off until the hub's Language row takes the click that follows a visit of the account page in a
-// run of the whole suite (it does when the journey runs alone).
-TEST_F(LanguageJourney, DISABLED_EveryPageIsArabicAfterARestartWithArabicDigits) {
+TEST_F(LanguageJourney, EveryPageIsArabicAfterARestartWithArabicDigits) {
   reachHomeWithTwoCards();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(openSettings());
@@ -408,8 +409,7 @@ TEST_F(LanguageJourney, DISABLED_EveryPageIsArabicAfterARestartWithArabicDigits)
   visitEveryPage(QStringLiteral("ar"), u'\u0660');
 }
 
-// Off for the same reason as the Arabic one above.
-TEST_F(LanguageJourney, DISABLED_EveryPageIsHindiAfterARestartWithDevanagariDigits) {
+TEST_F(LanguageJourney, EveryPageIsHindiAfterARestartWithDevanagariDigits) {
   reachHomeWithTwoCards();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(openSettings());
