@@ -169,8 +169,8 @@ TEST_F(DesktopJourney, TheChosenThemeAndLanguageAreKeptAcrossARestart) {
   EXPECT_FALSE(evaluate(home, "Theme.dark").toBool());
   hub = openSettings();
   ASSERT_TRUE(hub);
-  EXPECT_TRUE(waitForText(QString::fromUtf8("प्रबंधित करें"), hub));  // "Manage Settings"
-  EXPECT_TRUE(waitForText(QString::fromUtf8("रूप-रंग"), hub));      // "Appearance"
+  EXPECT_TRUE(waitForText(QString::fromUtf8("सेटिंग्स प्रबंधित करें"), hub));  // "Manage Settings"
+  EXPECT_TRUE(waitForText(QString::fromUtf8("रूप-रंग"), hub));            // "Appearance"
   shot("restarted");
   click(waitForNamed("appearanceRow", hub));
   appearance = waitForPage("AppearanceSettingsPage");
