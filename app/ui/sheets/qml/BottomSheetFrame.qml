@@ -121,4 +121,10 @@ FocusScope {
             }
         }
     }
+    // Dropdown menus and pop-overs of the sheet's content, over the sheet: the layer of the pages
+    // lies under it.
+    OverlayLayer {
+        objectName: "sheetOverlayLayer"
+        anchors.fill: parent
+    }
 }

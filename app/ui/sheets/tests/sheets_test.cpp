@@ -276,6 +276,54 @@ Item {
   }
 }
 
+// A dropdown in a sheet opens its menu over the sheet, and its rows take clicks.
+TEST_F(SheetsTest, ADropdownInASheetOpensOverItAndItsLastRowTakesAClick) {
+  QQmlComponent withDropdown(&ui.engine);
+  withDropdown.setData(R"(import QtQuick
+import Meridale
+Item {
+  property BottomSheetRoute sheet
+  property string picked: ""
+  implicitHeight: 200
+  CustomDropdownButton {
+    objectName: "dropdown"
+    x: 20; y: 120; width: 200; height: 40
+    items: ["One", "Two", "Three", "Four", "Five", "Six"]
+    value: "One"
+    onChanged: (value) => picked = value
+    Text { text: "Pick" }
+  }
+})",
+                       QUrl("qrc:/qt/qml/Meridale/WithDropdown.qml"));
+  ASSERT_TRUE(withDropdown.isReady()) << withDropdown.errorString().toStdString();
+  QQuickItem* deep = root->property("page").value<QQuickItem*>()->childItems().front();
+  ASSERT_TRUE(showStupidBottomSheet(deep, &withDropdown));
+  frames.advanceFrames(2s);
+  auto* dropdown = frameOf()->findChild<QQuickItem*>("dropdown");
+  ASSERT_TRUE(dropdown);
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {},
+                    dropdown->mapToScene(QPointF(100, 20)).toPoint());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown->property("route").value<QQuickItem*>(); }))
+      << "the menu did not open";
+  QQuickItem* last = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* list = dropdown->property("route").value<QQuickItem*>()->findChild<QQuickItem*>("rows");
+    if (list != nullptr) {
+      QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                Q_ARG(int, 5));
+    }
+    return last != nullptr && last->height() > 0;
+  }));
+  QTest::qWait(400);  // opened
+  const QRectF box = last->mapRectToScene(last->boundingRect());
+  EXPECT_TRUE(QRectF(0, 0, 360, 600).contains(box)) << box.y() << "-" << box.bottom();
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, box.center().toPoint());
+  QQuickItem* content = frameOf()->property("content").value<QQuickItem*>();
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return content->property("item").value<QObject*>()->property("picked").toString() == "Six";
+  }));
+}
+
 TEST(SheetsWithoutHostTest, ShowsNothing) {
   QQuickItem lone;
   QQmlEngine engine;
