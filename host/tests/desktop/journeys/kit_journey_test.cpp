@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <iostream>
 #include <limits>
 
 #include <core/location/timezone_model.h>
@@ -235,6 +236,74 @@ TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedR
       << dropdown->property("value").toString().toStdString() << " instead of "
       << zones.at(target).toString().toStdString();
   shot("picked");
+}
+
+// The reminder sheet's lead time is a dropdown low in the window, inside a bottom sheet: its menu
+// opens over the sheet and ends inside the window, and its last row, scrolled to, takes the
+// click.
+TEST_F(KitJourney,
+       TheReminderSheetsDropdownOpensOverTheSheetInsideTheWindowAndItsLastRowTakesAClick) {
+  reachHomeWithACard();
+  ASSERT_FALSE(HasFatalFailure());
+  dismissSigns();
+  QQuickItem* aiko = waitForText(QStringLiteral("Aiko"));
+  ASSERT_TRUE(aiko);
+  QTest::qWait(800);
+  click(aiko);
+  QQuickItem* details = waitForPage("EntityDetailsPage");
+  ASSERT_TRUE(details);
+  // A moment pinned on the user's card, then "Set Reminder".
+  QQuickItem* mine = waitForNamed(QStringLiteral("myCard"), details);
+  ASSERT_TRUE(mine);
+  QQuickItem* slider = mine->property("slider").value<QQuickItem*>();
+  ASSERT_TRUE(slider);
+  const QPointF from = slider->mapToScene(QPointF(slider->width() / 4, slider->height() - 12));
+  drag(from, from + QPointF(slider->width() / 4, 0), 12);
+  QQuickItem* bar = waitForType("TimeControlOverlay", details);
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(waitFor([&] { return bar->property("offset").toReal() == 0; }));
+  click(bar->property("reminderButton").value<QQuickItem*>());
+  QQuickItem* lead = waitForNamed(QStringLiteral("leadTimeDropdown"));
+  ASSERT_TRUE(lead);
+  QTest::qWait(1000);  // the sheet has risen
+  // Scrolled into view inside the sheet, as a user would.
+  scroll(waitForNamed(QStringLiteral("sheetScroller")), 4);
+  const QRectF button = lead->mapRectToScene(lead->boundingRect());
+  std::cout << "[lead time] at " << button.y() << " to " << button.bottom() << "\n";
+  const QVariantList labels = lead->property("items").toList();
+  ASSERT_GE(labels.size(), 3);
+  shot("reminder_sheet");
+
+  click(lead);
+  QQuickItem* menu = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (menu = named(QStringLiteral("menu"))) != nullptr; }));
+  QTest::qWait(600);
+  shot("lead_time_menu");
+  expectInsideWindow(menu->mapRectToScene(menu->boundingRect()));
+  const int lastIndex = static_cast<int>(labels.size()) - 1;
+  QQuickItem* rows = menu->findChild<QQuickItem*>(QStringLiteral("rows"));
+  ASSERT_TRUE(rows);
+  const QRectF rowsBox = rows->mapRectToScene(rows->boundingRect());
+  EXPECT_LE(rowsBox.bottom(), window()->height());
+  // The wheel over the rows brings the last one into the list, as a user would.
+  QQuickItem* last = nullptr;
+  for (int turn = 0; turn < 30; ++turn) {
+    last = rowAt(lead, lastIndex);
+    if (last != nullptr && rowsBox.contains(last->mapRectToScene(last->boundingRect()))) break;
+    wheel(rows, -120);
+    QTest::qWait(150);
+  }
+  ASSERT_TRUE(last);
+  QTest::qWait(400);
+  const QRectF lastBox = last->mapRectToScene(last->boundingRect());
+  EXPECT_TRUE(rowsBox.contains(lastBox)) << lastBox.y() << "-" << lastBox.bottom();
+  expectInsideWindow(lastBox);
+  shot("lead_time_last_row");
+  click(last);
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("menu")) == nullptr; }));
+  EXPECT_TRUE(waitFor([&] { return lead->property("value") == labels.at(lastIndex); }))
+      << lead->property("value").toString().toStdString();
+  shot("lead_time_picked");
 }
 
 }  // namespace
