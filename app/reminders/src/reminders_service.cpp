@@ -474,15 +474,7 @@ QCoro::Task<void> RemindersService::cancelReminder(std::string id) {
 }
 
 ServerApiClient& RemindersService::api() {
-  if (!api_) {
-    auto provider = deps_.tokenProvider ? deps_.tokenProvider
-                                        : []() -> QCoro::Task<std::optional<std::string>> {
-      co_return std::nullopt;
-    };
-    api_ = deps_.serverBaseUrl.isEmpty()
-               ? std::make_unique<ServerApiClient>(provider)
-               : std::make_unique<ServerApiClient>(provider, deps_.serverBaseUrl);
-  }
+  if (!api_) api_ = std::make_unique<ServerApiClient>(deps_.tokenProvider, deps_.serverBaseUrl);
   return *api_;
 }
 

@@ -329,6 +329,8 @@ TEST(ServerApiClientBuildTest, DefaultOriginIsABuildSetting) {
   EXPECT_FALSE(client.baseUrl().isEmpty());
   EXPECT_FALSE(client.baseUrl().endsWith(u'/'));
   EXPECT_FALSE(client.sandbox());
+  // A service given no origin of its own talks to the build's.
+  EXPECT_EQ(ServerApiClient(nullptr, QString()).baseUrl(), ServerApiClient::defaultBaseUrl());
 }
 
 }  // namespace

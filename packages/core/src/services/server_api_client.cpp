@@ -56,7 +56,7 @@ ServerApiClient::ServerApiClient(TokenProvider tokenProvider)
 ServerApiClient::ServerApiClient(TokenProvider tokenProvider, QString baseUrl)
     : state_(std::make_shared<State>()) {
   state_->tokenProvider = std::move(tokenProvider);
-  state_->baseUrl = std::move(baseUrl);
+  state_->baseUrl = baseUrl.isEmpty() ? defaultBaseUrl() : std::move(baseUrl);
 }
 
 ServerApiClient::~ServerApiClient() {

@@ -28,8 +28,9 @@ class ServerApiClient {
   // The server origin this build talks to (a build setting).
   static QString defaultBaseUrl();
 
+  // No token provider: nobody is signed in.
   explicit ServerApiClient(TokenProvider tokenProvider);
-  // Another origin, without a trailing "/".
+  // Another origin, without a trailing "/"; an empty one is the build's.
   ServerApiClient(TokenProvider tokenProvider, QString baseUrl);
   ~ServerApiClient();
   ServerApiClient(const ServerApiClient&) = delete;
