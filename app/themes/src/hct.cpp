@@ -54,7 +54,7 @@ double linearized(int component) {
   return std::pow((normalized + 0.055) / 1.055, 2.4) * 100.0;
 }
 
-int delinearized(double component) {
+double trueDelinearized(double component) {
   const double normalized = component / 100.0;
   double value = 0.0;
   if (normalized <= 0.0031308) {
@@ -62,7 +62,11 @@ int delinearized(double component) {
   } else {
     value = 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
   }
-  return std::clamp(static_cast<int>(roundHalfUp(value * 255.0)), 0, 255);
+  return value * 255.0;
+}
+
+int delinearized(double component) {
+  return std::clamp(static_cast<int>(roundHalfUp(trueDelinearized(component))), 0, 255);
 }
 
 Argb argbFromLinrgb(const Vec3& linrgb) {
@@ -257,17 +261,6 @@ constexpr std::array<double, 255> kCriticalPlanes = {
 
 double sanitizeRadians(double angle) {
   return std::fmod(angle + kPi * 8, kPi * 2);
-}
-
-double trueDelinearized(double component) {
-  const double normalized = component / 100.0;
-  double value = 0.0;
-  if (normalized <= 0.0031308) {
-    value = normalized * 12.92;
-  } else {
-    value = 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
-  }
-  return value * 255.0;
 }
 
 double chromaticAdaptation(double component) {
