@@ -10,12 +10,7 @@ namespace {
 
 // Statistics are never awaited and never fail the caller.
 void post(QCoro::Task<bool> task) {
-  [](QCoro::Task<bool> running) -> QCoro::Task<void> {
-    try {
-      co_await std::move(running);
-    } catch (...) {
-    }
-  }(std::move(task));
+  StatService::postInBackground(std::move(task));
 }
 
 class SystemEffects final : public DetailsPageEffects {

@@ -22,9 +22,7 @@ RemindersPageState::~RemindersPageState() {
 void RemindersPageState::componentComplete() {
   formats_ = services_.formatsFor(this);
   emit textsChanged();
-  [](QCoro::Task<bool> posting) -> QCoro::Task<void> {
-    co_await std::move(posting);
-  }(StatService::logScreenView("RemindersSettingsPage", "Reminders"));
+  StatService::postInBackground(StatService::logScreenView("RemindersSettingsPage", "Reminders"));
   if (!following_) {
     rebuild();
     return;

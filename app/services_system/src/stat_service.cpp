@@ -113,6 +113,15 @@ QCoro::Task<bool> StatService::postStat(std::string label, std::optional<Json> a
   co_return true;
 }
 
+void StatService::postInBackground(QCoro::Task<bool> posting) {
+  [](QCoro::Task<bool> running) -> QCoro::Task<void> {
+    try {
+      co_await std::move(running);
+    } catch (...) {
+    }
+  }(std::move(posting));
+}
+
 QCoro::Task<bool> StatService::logAppOpen() {
   return postStat("app_opened");
 }

@@ -34,6 +34,8 @@ class StatService {
   static QCoro::Task<bool> postStat(std::string label,
                                     std::optional<nlohmann::ordered_json> additional = {},
                                     bool onFirebaseAnalytics = false);
+  // Runs one of the posts below with nobody waiting for it; whatever it ends with is dropped.
+  static void postInBackground(QCoro::Task<bool> posting);
 
   static QCoro::Task<bool> logAppOpen();
   static QCoro::Task<bool> logSignedOut();
