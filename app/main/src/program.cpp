@@ -1077,8 +1077,10 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   deps.settings = settings();
   deps.tokenProvider = tokenProvider();
   // A tapped reminder's details sheet, over whatever page is shown.
-  deps.presentDetails = [window = QPointer<QQuickWindow>(window_)](const Reminder& reminder) {
-    return window && ReminderDetailsBottomSheet::show(window->contentItem(), reminder) != nullptr;
+  deps.presentDetails = [self = QPointer<Program>(this)](const Reminder& reminder) {
+    // The root view: the sheet needs a view of the engine to be made in.
+    return self && self->root_ &&
+           ReminderDetailsBottomSheet::show(self->root_, reminder) != nullptr;
   };
   auto service = std::make_shared<RemindersService>(std::move(deps));
   RemindersViewServices views;

@@ -42,7 +42,13 @@ FreedesktopNotifications::~FreedesktopNotifications() {
 }
 
 void FreedesktopNotifications::connect(ActivatedListener onActivated, ClosedListener onClosed) {
-  if (connected_) return;
+  if (connected_) {
+    // A scheduler made again (after a sign-in) shows the notifications from now on: it hears
+    // what the user does with them.
+    onActivated_ = std::move(onActivated);
+    onClosed_ = std::move(onClosed);
+    return;
+  }
   if (!bus_.isConnected()) {
     throw NotificationError("No session bus: " + bus_.lastError().message().toStdString());
   }

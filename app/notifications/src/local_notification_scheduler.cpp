@@ -195,7 +195,12 @@ QCoro::Task<void> LocalNotificationScheduler::showEntry(ScheduledNotification en
   try {
     const quint32 id = co_await deps_.notifications->show(notification);
     if (auto self = weak.lock()) {
-      if (self->closedBeforeShown_.erase(id) == 0) self->shown_[id] = entry.payload;
+      const bool closed = self->closedBeforeShown_.erase(id) > 0;
+      if (self->activatedBeforeShown_.erase(id) > 0) {
+        self->tapped(id, entry.payload);
+      } else if (!closed) {
+        self->shown_[id] = entry.payload;
+      }
     }
   } catch (const std::exception& e) {
     if (auto self = weak.lock()) {
@@ -293,9 +298,19 @@ cloud::CloudSubscription LocalNotificationScheduler::listenTaps(TapListener list
 
 void LocalNotificationScheduler::onActivated(quint32 id) {
   auto found = shown_.find(id);
-  // The service tells every client of every click; only our own notifications count.
-  if (found == shown_.end()) return;
-  const std::optional<Reminder> reminder = decodePayload(found->second);
+  if (found == shown_.end()) {
+    // The service's signals and its answers reach us apart: a click may come before the answer
+    // to the show that made its notification, which then hands it over. The service tells every
+    // client of every click, so only the latest few of those are kept.
+    if (activatedBeforeShown_.size() >= 64) activatedBeforeShown_.clear();
+    activatedBeforeShown_.insert(id);
+    return;
+  }
+  tapped(id, found->second);
+}
+
+void LocalNotificationScheduler::tapped(quint32 id, std::string payload) {
+  const std::optional<Reminder> reminder = decodePayload(payload);
   if (!reminder) {
     logWarning("Tapped notification carried no usable reminder payload", Json{{"id", id}});
     return;

@@ -42,6 +42,8 @@ class FakeNotificationServer : public QObject {
   };
   std::vector<Shown> shown;
   std::vector<uint> closed;
+  // The user clicks each notification at once: the click goes out before the answer.
+  bool clickOnShow = false;
 
  public Q_SLOTS:
   uint Notify(const QString& app, uint /*replaces*/, const QString& /*icon*/,
@@ -49,6 +51,10 @@ class FakeNotificationServer : public QObject {
               const QVariantMap& hints, int /*timeout*/) {
     const uint id = static_cast<uint>(shown.size()) + 100;
     shown.push_back({id, app, summary, body, actions, hints});
+    if (clickOnShow) {
+      emit ActionInvoked(id, "default");
+      emit NotificationClosed(id, 2);
+    }
     return id;
   }
   void CloseNotification(uint id) { closed.push_back(id); }
@@ -103,16 +109,26 @@ class SchedulerTest : public ::testing::Test {
     boxes.reset();
     boxes = BoxStore::open(dir.filePath("boxes.sqlite"));
   }
-  void makeScheduler() {
+  // Over its own connection to the service unless one is given.
+  void makeScheduler(std::shared_ptr<DesktopNotifications> notifications = nullptr) {
     scheduler.reset();
     timer = std::make_shared<ManualWakeTimer>(clock);
     LocalNotificationScheduler::Dependencies deps;
-    deps.notifications = std::make_shared<FreedesktopNotifications>();
+    deps.notifications =
+        notifications ? std::move(notifications) : std::make_shared<FreedesktopNotifications>();
     deps.queue = &boxes->openBox(LocalNotificationScheduler::kQueueBox);
     deps.timer = timer;
     deps.clock = &clock;
     deps.raiseWindow = [this] { ++raised; };
     scheduler = std::make_shared<LocalNotificationScheduler>(std::move(deps));
+  }
+  // Clicks the shown notification `id` until its reminder comes back on `taps`: the bus may still
+  // be learning who owns the service's name.
+  void clickUntilTapped(uint id, const std::vector<Reminder>& taps) {
+    for (int i = 0; i < 600 && taps.empty(); ++i) {
+      emit server.ActionInvoked(id, "default");
+      waitUntil([&] { return !taps.empty(); }, 100ms);
+    }
   }
   // Moves the clock to `ms` and lets the timer wake when its aim has come.
   void moveTo(std::int64_t ms) {
@@ -184,12 +200,8 @@ TEST_F(SchedulerTest, AClickRaisesTheWindowAndHandsOverTheReminder) {
   moveTo(kStart + 1000);
   ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
 
-  // The bus may still be learning who owns the service's name: click until one comes through.
   const uint id = server.shown.front().id;
-  for (int i = 0; i < 100 && taps.empty(); ++i) {
-    emit server.ActionInvoked(id, "default");
-    waitUntil([&] { return !taps.empty(); }, 100ms);
-  }
+  clickUntilTapped(id, taps);
   ASSERT_FALSE(taps.empty());
   testing::drainEvents();
   taps.clear();
@@ -200,6 +212,44 @@ TEST_F(SchedulerTest, AClickRaisesTheWindowAndHandsOverTheReminder) {
   emit server.ActionInvoked(id, "default");
   ASSERT_TRUE(waitUntil([&] { return !taps.empty(); }));
   testing::drainEvents();
+  ASSERT_EQ(taps.size(), 1u);
+  EXPECT_EQ(taps.front(), reminder);
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(SchedulerTest, AClickHeardBeforeTheAnswerToTheShowStillHandsOverTheReminder) {
+  std::vector<Reminder> taps;
+  auto subscription = scheduler->listenTaps([&](const Reminder& r) { taps.push_back(r); });
+  runTaskFor(scheduler->schedule(makeReminder("r1", kStart + 1000)));
+  runTaskFor(scheduler->schedule(makeReminder("r2", kStart + 2000)));
+  moveTo(kStart + 1000);
+  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
+  clickUntilTapped(server.shown.front().id, taps);
+  ASSERT_EQ(taps.size(), 1u);
+
+  server.clickOnShow = true;
+  moveTo(kStart + 2000);
+  ASSERT_TRUE(waitUntil([&] { return taps.size() == 2; })) << "the early click was lost";
+  EXPECT_EQ(taps.back().id(), "r2");
+  EXPECT_EQ(raised, 2);
+}
+
+TEST_F(SchedulerTest, ASchedulerMadeAgainOverTheSameServiceHearsTheClicksOnItsNotifications) {
+  // The program makes its reminders anew after a sign-in, over its one connection to the service,
+  // while the earlier scheduler may still be held somewhere.
+  auto service = std::make_shared<FreedesktopNotifications>();
+  makeScheduler(service);
+  runTaskFor(scheduler->init());
+  const std::shared_ptr<LocalNotificationScheduler> earlier = scheduler;
+  makeScheduler(service);
+  std::vector<Reminder> taps;
+  auto subscription = scheduler->listenTaps([&](const Reminder& r) { taps.push_back(r); });
+  const Reminder reminder = makeReminder("r1", kStart + 1000);
+  runTaskFor(scheduler->schedule(reminder));
+  moveTo(kStart + 1000);
+  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
+
+  clickUntilTapped(server.shown.front().id, taps);
   ASSERT_EQ(taps.size(), 1u);
   EXPECT_EQ(taps.front(), reminder);
   EXPECT_EQ(raised, 1);

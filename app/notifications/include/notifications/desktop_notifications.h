@@ -36,7 +36,8 @@ class DesktopNotifications {
   virtual ~DesktopNotifications() = default;
 
   // Connects to the service's bus and starts hearing its events; throws NotificationError when
-  // there is no bus. Repeated calls after a success do nothing.
+  // there is no bus. After a success a repeated call only hands the events to its listeners
+  // instead of the earlier ones.
   virtual void connect(ActivatedListener onActivated, ClosedListener onClosed) = 0;
   // Whether a notification service is there to show notifications now.
   virtual bool isAvailable() = 0;

@@ -118,6 +118,8 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
  private:
   QCoro::Task<void> deliverPass();
   void onActivated(quint32 id);
+  // The user clicked our notification of `payload`.
+  void tapped(quint32 id, std::string payload);
   std::vector<ScheduledNotification> readQueue();
   void aim();
   QCoro::Task<void> showEntry(ScheduledNotification entry);
@@ -131,6 +133,8 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
   // Closes heard before the service's answer to the show: the service tells every client of
   // every close, so only the latest few are kept.
   std::set<quint32> closedBeforeShown_;
+  // Clicks heard before the service's answer to the show, kept likewise.
+  std::set<quint32> activatedBeforeShown_;
   struct TapEntry {
     TapListener listener;
     bool active = true;
