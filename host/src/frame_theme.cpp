@@ -11,11 +11,19 @@
 namespace meridale {
 
 void applyFrameTheme(QWindow& window, bool dark) {
+  // Only the X11 platform paints frames from this hint. The offscreen one offers the X11
+  // interface even so, without a usable connection behind it.
+  if (QGuiApplication::platformName() != u"xcb") {
+    return;
+  }
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr || window.handle() == nullptr) {
     return;
   }
   xcb_connection_t* connection = x11->connection();
+  if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+    return;
+  }
   const auto intern = [connection](const char* name) -> xcb_atom_t {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),

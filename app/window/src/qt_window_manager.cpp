@@ -34,9 +34,13 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 // Adds or removes one _NET_WM_STATE atom. A mapped window asks the window manager; an unmapped
 // one carries it in its property, which the window manager reads when the window is mapped.
 void setNetWmState(QWindow& window, const char* state, bool on) {
+  // Only the X11 platform has a window manager to ask. The offscreen one offers the X11
+  // interface even so, without a usable connection behind it.
+  if (QGuiApplication::platformName() != u"xcb") return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr || window.handle() == nullptr) return;
   xcb_connection_t* connection = x11->connection();
+  if (connection == nullptr || xcb_connection_has_error(connection) != 0) return;
   const xcb_window_t id = static_cast<xcb_window_t>(window.winId());
   const xcb_atom_t netWmState = internAtom(connection, "_NET_WM_STATE");
   const xcb_atom_t atom = internAtom(connection, state);
