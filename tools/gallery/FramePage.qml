@@ -3,7 +3,8 @@ import Meridale
 
 // The page frame in one theme: a scaffold with its app bar under the window's caption buttons,
 // the caption buttons in both states, the error and loading views, the session-restore banner
-// over a page, the loading sheet and the account-deletion sheet.
+// over a page, the start's notice of a damaged file set aside, the loading sheet and the
+// account-deletion sheet.
 Rectangle {
     id: page
     property bool dark: false
@@ -138,6 +139,20 @@ Rectangle {
                     y: 32 + 16
                     width: parent.width - 24
                     themeMode: page.mode
+                }
+            }
+            Rectangle {
+                width: 360
+                height: 180
+                color: page.colors.surface
+                clip: true
+                StartNoticeBar {
+                    themeMode: page.mode
+                    text: "Meridale found boxes.sqlite damaged and moved it to "
+                          + "/home/ada/.local/share/Meridale/boxes.sqlite.damaged-1797706747104. "
+                          + "Everything that could still be read from it was kept."
+                    dismissLabel: "Dismiss"
+                    dismiss: page.noop
                 }
             }
             Rectangle {

@@ -2,9 +2,9 @@ import QtQuick
 import Meridale
 
 // The application's root view: the routed pages with the layers over every page (window
-// buttons, the drag strip, the session-restore banner, sheets, the forced-update screen), the
-// global shortcuts; or, when start-up failed, the failure view alone. The page titles become the
-// window's title.
+// buttons, the drag strip, the session-restore banner, the start's notice, sheets, the
+// forced-update screen), the global shortcuts; or, when start-up failed, the failure view alone.
+// The page titles become the window's title.
 Rectangle {
     id: root
     anchors.fill: parent
@@ -75,6 +75,8 @@ Rectangle {
         }
 
         ThemeSwitchBubble { objectName: "themeSwitchBubble" }
+
+        StartNoticeBar { objectName: "startNotice" }
 
         BottomSheetHost {
             anchors.fill: parent

@@ -11,9 +11,10 @@
 namespace meridale {
 
 // The root view's side of the program, one per process: what the layers over the pages show
-// (tray mode, title-bar height, the session-restore notice, the forced-update screen), the
-// start-up's phase and failure, the shell's texts in the user's language, and the actions of
-// the layers. The program sets the values and the actions.
+// (tray mode, title-bar height, the session-restore notice, the notice of damaged files set aside
+// at the start, the forced-update screen), the start-up's phase and failure, the shell's texts in
+// the user's language, and the actions of the layers. The program sets the values and the
+// actions.
 class AppShell : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -25,6 +26,8 @@ class AppShell : public QObject {
   Q_PROPERTY(int titleBarHeight READ titleBarHeight NOTIFY changed)
   Q_PROPERTY(bool unsupportedVersion READ unsupportedVersion NOTIFY changed)
   Q_PROPERTY(bool sessionRestoreFailed READ sessionRestoreFailed NOTIFY changed)
+  // What the start tells the user once (a damaged file moved aside); empty: nothing.
+  Q_PROPERTY(QString startNotice READ startNotice NOTIFY changed)
   Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
  public:
@@ -47,6 +50,7 @@ class AppShell : public QObject {
   int titleBarHeight() const { return titleBarHeight_; }
   bool unsupportedVersion() const { return unsupportedVersion_; }
   bool sessionRestoreFailed() const { return sessionRestoreFailed_; }
+  QString startNotice() const { return startNotice_; }
   QVariantMap texts() const { return texts_; }
 
   void setRunning();
@@ -55,6 +59,7 @@ class AppShell : public QObject {
   void setTitleBarHeight(int value) { assign(titleBarHeight_, value); }
   void setUnsupportedVersion(bool value) { assign(unsupportedVersion_, value); }
   void setSessionRestoreFailed(bool value) { assign(sessionRestoreFailed_, value); }
+  void setStartNotice(const QString& value) { assign(startNotice_, value); }
   void setTexts(const QVariantMap& value) { assign(texts_, value); }
   void setActions(Actions actions) { actions_ = std::move(actions); }
 
@@ -63,6 +68,7 @@ class AppShell : public QObject {
   Q_INVOKABLE void exitNow() { run(actions_.exitNow); }
   Q_INVOKABLE void dismissSessionRestoreNotice() { run(actions_.dismissSessionRestoreNotice); }
   Q_INVOKABLE void checkForUpdates() { run(actions_.checkForUpdates); }
+  Q_INVOKABLE void dismissStartNotice() { setStartNotice({}); }
   Q_INVOKABLE void showWhatsNew() { run(actions_.showWhatsNew); }
 
  signals:
@@ -86,6 +92,7 @@ class AppShell : public QObject {
   int titleBarHeight_ = 0;
   bool unsupportedVersion_ = false;
   bool sessionRestoreFailed_ = false;
+  QString startNotice_;
   QVariantMap texts_;
   Actions actions_;
 };

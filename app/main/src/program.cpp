@@ -12,8 +12,11 @@
 #include <QQuickWindow>
 #include <QSignalBlocker>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <QCoroTimer>
+
+#include <cstdio>
 
 #include <box_store/box_store.h>
 #include <box_store/box_store_files.h>
@@ -84,6 +87,7 @@
 #include <window/qt_screen_retriever.h>
 #include <window/qt_system_tray.h>
 #include <window/qt_window_manager.h>
+#include <window/single_instance.h>
 #include <window/system_manager.h>
 
 #include "crash_build_settings.h"
@@ -263,6 +267,23 @@ bool Program::start() {
   TazelLogger::init(LogMode::silent, false);
   installCrashReporting(configuredCrashReportingDsn(MERIDALE_CRASH_REPORTING_DSN_SETTING),
                         QCoreApplication::applicationVersion().toStdString());
+  // One window program per home: its stores are held by the first start, so a later one shows
+  // that start's window and ends before it opens anything.
+  instance_ = std::make_unique<SingleInstance>(SingleInstance::defaultFolder());
+  switch (instance_->claim()) {
+    case SingleInstance::Claim::first:
+      break;
+    case SingleInstance::Claim::handedOver:
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+      return true;
+    case SingleInstance::Claim::unanswered:
+      std::fputs(
+          "Meridale is already running for this user but does not answer; end it and "
+          "start Meridale again.\n",
+          stderr);
+      return false;
+  }
+  connect(instance_.get(), &SingleInstance::showRequested, this, [this] { showForLaterStart(); });
   useAppQmlModule(engine_);
   // The loader thread reads the root view's types while this one registers the fonts and runs
   // the start-up steps; the root view is built after those, or as soon as its types are there
@@ -404,6 +425,8 @@ QCoro::Task<void> Program::startApp() {
   if (EventsRecorder::isInitialized()) EventsRecorder::instance().recordEvent("event_app_opened");
   followShellState();
   AppShell::instance()->setRunning();
+  // Told once: a later start finds the fresh files sound, and has nothing to tell.
+  AppShell::instance()->setStartNotice(takeStartNotice());
   // After the first frame: a reminder notification that launched the program opens its details.
   auto once = std::make_shared<QMetaObject::Connection>();
   *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once, firstRoute] {
@@ -418,6 +441,16 @@ QCoro::Task<void> Program::startApp() {
                  service->presentPendingTap();
                }(reminders));
   });
+}
+
+void Program::showForLaterStart() {
+  // Before the start-up has shown it, the window shows itself.
+  if (!windowManager_ || !appWindow_ || !window_) return;
+  windowManager_->show();
+  if (window_->windowStates() & Qt::WindowMinimized) {
+    window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
+  }
+  windowManager_->focus();
 }
 
 void Program::followShellState() {
@@ -512,11 +545,13 @@ void Program::installSettingsServices() {
     std::shared_ptr<PreferencesStore> preferences;
     try {
       // A damaged file is moved aside and the choice is kept in a new one from now on.
-      preferences =
-          PreferencesStore::open(QFileInfo(QString::fromStdString(PreferencesStore::defaultPath()))
-                                     .dir()
-                                     .filePath(QStringLiteral("theme_preferences.sqlite3"))
-                                     .toStdString());
+      const QString path = QFileInfo(QString::fromStdString(PreferencesStore::defaultPath()))
+                               .dir()
+                               .filePath(QStringLiteral("theme_preferences.sqlite3"));
+      preferences = PreferencesStore::open(path.toStdString());
+      if (preferences->damagedCopy()) {
+        noteMovedAside(path, QString::fromStdString(*preferences->damagedCopy()));
+      }
     } catch (const std::exception& error) {
       TazelLogger::error("The theme preferences could not be opened.",
                          {.error = LogError::of(error)});
@@ -854,11 +889,38 @@ void Program::initializeHostedDatabase() {
 }
 
 void Program::openBoxStore() {
-  boxes_ = BoxStore::open(boxStorePath());
+  const QString path = boxStorePath();
+  boxes_ = BoxStore::open(path);
+  noteMovedAside(path, boxes_->damagedCopy());
 }
 
 void Program::initializeStorage() {
-  TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::openDefault()));
+  auto preferences = PreferencesStore::openDefault();
+  if (preferences->damagedCopy()) {
+    noteMovedAside(QString::fromStdString(PreferencesStore::defaultPath()),
+                   QString::fromStdString(*preferences->damagedCopy()));
+  }
+  TazelStorage::init(std::make_shared<SharedPreferencesBackend>(std::move(preferences)));
+}
+
+void Program::noteMovedAside(const QString& file, const QString& copy) {
+  if (!copy.isEmpty()) movedAside_.emplace_back(file, copy);
+}
+
+QString Program::takeStartNotice() {
+  if (movedAside_.empty()) return {};
+  Box* box = settings();
+  const AppLocalizations texts = lookupAppLocalizationsFor(
+      box ? LocaleController::persistedLocale(*box) : std::optional<AppLocale>());
+  QStringList lines;
+  for (const auto& [file, copy] : movedAside_) {
+    // A path reads left to right in every language: isolated, a right-to-left text keeps it
+    // whole.
+    const QString path = QChar(0x2066) + QDir::toNativeSeparators(copy) + QChar(0x2069);
+    lines << texts.shellStoreMovedAside(QFileInfo(file).fileName(), path);
+  }
+  movedAside_.clear();
+  return lines.join(u'\n');
 }
 
 QCoro::Task<void> Program::migrateCaches() {

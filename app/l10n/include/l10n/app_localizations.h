@@ -603,6 +603,7 @@ class AppLocalizations {
   QString shellUpdateNewVersion(const QString& version) const;
   QString shellUpdateNoFeed() const;
   QString shellUpdateCheckFailed() const;
+  QString shellStoreMovedAside(const QString& file, const QString& movedTo) const;
   QString shellUpdateAction() const;
   QString shellForceUpdateTitle() const;
   QString shellForceUpdateDescription() const;
@@ -694,8 +695,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 665;
-  static constexpr int kSlotCount = 675;
+  static constexpr int kKeyCount = 666;
+  static constexpr int kSlotCount = 676;
 
  private:
   QString text(int slot) const;

@@ -2,11 +2,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <account/account_deletion.h>
 #include <core/services/server_api_client.h>
@@ -44,6 +47,7 @@ class QtWindowManager;
 class Router;
 class UpdateService;
 class ReminderAutostart;
+class SingleInstance;
 class WindowReminderDelivery;
 namespace cloud {
 class CloudDocuments;
@@ -139,6 +143,12 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   // The first-run pages' services.
   void installOnboardingServices();
   void scheduleWidgetPresentationRefresh();
+  // A later start on this home asked for the window: shown, un-minimised and raised.
+  void showForLaterStart();
+  // A damaged store `file` was moved aside to `copy` at this start (nothing when `copy` is
+  // empty); the start tells the user once, in their language.
+  void noteMovedAside(const QString& file, const QString& copy);
+  QString takeStartNotice();
   // The views' `AppManager` lets go of the store being torn down.
   void releaseStoreObject();
   void shutdown();
@@ -147,6 +157,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
 
   QQmlEngine& engine_;
   QPointer<QQuickWindow> window_;
+  // This start's claim on the home: later starts hand over to it.
+  std::unique_ptr<SingleInstance> instance_;
   QPointer<QQuickItem> root_;
   // The localisation scope above the root view.
   QPointer<RootLocalization> localization_;
@@ -185,6 +197,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   // Connections to the services of the current start, renewed by every start.
   QObject* serviceContext_ = nullptr;
   bool shutDown_ = false;
+  // The damaged stores moved aside at this start: (file, where it went), until told.
+  std::vector<std::pair<QString, QString>> movedAside_;
 };
 
 // Where the program keeps its box store (the background part opens the same one).

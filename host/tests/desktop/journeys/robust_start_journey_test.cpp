@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
 
 #include <functional>
 
@@ -13,6 +16,28 @@ namespace {
 
 using RobustStartJourney = Journey;
 
+QString dataFolder(const QString& home) {
+  return home + QStringLiteral("/.local/share/Meridale");
+}
+
+// Random bytes in place of a store; its write-ahead log goes, or it could mend the file.
+void fillWithGarbage(const QString& path) {
+  QFile::remove(path + "-wal");
+  QFile::remove(path + "-shm");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QByteArray(8192, 'x'));
+}
+
+// The window's state as the window manager keeps it ("Normal", "Iconic").
+QString windowState(WId window) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_STATE")});
+  EXPECT_TRUE(xprop.waitForFinished(30000));
+  return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
 // A start over damaged local files opens on the welcome page, twice, instead of stopping at
 // the start-up failure screen; the damaged file is kept beside the fresh one.
 TEST_F(RobustStartJourney, DamagedLocalFilesDoNotStopTheStart) {
@@ -21,11 +46,7 @@ TEST_F(RobustStartJourney, DamagedLocalFilesDoNotStopTheStart) {
     const char* file;  // in the data folder
     std::function<void(const QString&)> damage;
   };
-  const auto garbage = [](const QString& path) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(8192, 'x'));
-  };
+  const auto garbage = fillWithGarbage;
   const std::vector<Case> cases = {
       {"box store of random bytes", "boxes.sqlite", garbage},
       {"preferences of random bytes", "preferences.sqlite3", garbage},
@@ -46,7 +67,17 @@ TEST_F(RobustStartJourney, DamagedLocalFilesDoNotStopTheStart) {
       ASSERT_FALSE(HasFatalFailure());
       EXPECT_TRUE(waitForPage("WelcomePage"));
       EXPECT_FALSE(named("failureScroll"));
-      if (start == 1) shot(QString(c.name).replace(QChar(' '), QChar('_')));
+      // The first start tells where the damaged file went; the second has nothing to tell.
+      QQuickItem* notice = named("startNoticeText");
+      if (start == 1) {
+        ASSERT_TRUE(notice);
+        const QString text = notice->property("text").toString();
+        EXPECT_TRUE(text.contains(QString(c.file) + ".damaged-")) << text.toStdString();
+        EXPECT_TRUE(text.contains(data)) << text.toStdString();
+        shot(QString(c.name).replace(QChar(' '), QChar('_')));
+      } else {
+        EXPECT_FALSE(notice) << notice->property("text").toString().toStdString();
+      }
       stopProgram();
     }
     const QStringList aside =
@@ -59,6 +90,121 @@ TEST_F(RobustStartJourney, DamagedLocalFilesDoNotStopTheStart) {
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(data).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// The notice of a damaged file is told in the user's language, goes when dismissed and is not
+// told again; what the user chooses after it is kept in the fresh file.
+TEST_F(RobustStartJourney, TheUserIsToldOnceWhatWasSetAside) {
+  seedServerConfig();
+  const QString data = dataFolder(homePath());
+  ASSERT_TRUE(QDir().mkpath(data));
+  fillWithGarbage(data + "/boxes.sqlite");
+
+  startProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* welcome = waitForPage("WelcomePage");
+  ASSERT_TRUE(welcome);
+  QQuickItem* notice = waitForNamed("startNoticeText");
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->property("text").toString().startsWith("Meridale found boxes.sqlite damaged"))
+      << notice->property("text").toString().toStdString();
+  shot("told_dark");
+  click(waitForNamed("startNoticeDismiss"));
+  EXPECT_TRUE(waitFor([&] { return named("startNoticeText") == nullptr; }));
+
+  // Arabic, chosen on the welcome page: kept in the fresh box store.
+  click(waitForNamed("languageButton", welcome));
+  QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
+  ASSERT_TRUE(search);
+  QTest::qWait(600);  // the sheet has risen
+  type(search, QStringLiteral("arabic"));
+  QQuickItem* arabic = waitForNamed(QStringLiteral("language_ar"));
+  ASSERT_TRUE(arabic);
+  QTest::qWait(300);
+  click(arabic);
+  EXPECT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+  stopProgram();
+
+  startProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("WelcomePage"));
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+  EXPECT_FALSE(named("startNoticeText")) << "told twice";
+  stopProgram();
+
+  // The next damaged file is told in Arabic.
+  fillWithGarbage(data + "/preferences.sqlite3");
+  startProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("WelcomePage"));
+  notice = waitForNamed("startNoticeText");
+  ASSERT_TRUE(notice);
+  const QString arabicText = notice->property("text").toString();
+  EXPECT_TRUE(arabicText.contains(QString::fromUtf8("وجد Meridale الملف preferences.sqlite3")))
+      << arabicText.toStdString();
+  EXPECT_TRUE(arabicText.contains(data + "/preferences.sqlite3.damaged-"))
+      << arabicText.toStdString();
+  shot("told_arabic");
+}
+
+// Started on the offscreen platform, with or without an X display beside it, the real program
+// reaches its first frame: there is no window manager to ask there.
+TEST_F(RobustStartJourney, TheProgramStartsOnTheOffscreenPlatform) {
+  seedServerConfig();
+  for (const bool withDisplay : {true, false}) {
+    SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("MERIDALE_STARTUP_TRACE", "1");
+    if (!withDisplay) environment.remove("DISPLAY");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(MERIDALE_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray out;
+    EXPECT_TRUE(waitFor([&] {
+      out += program.readAll();
+      return out.contains("startup: first frame /") || program.state() != QProcess::Running;
+    }));
+    out += program.readAll();
+    EXPECT_TRUE(out.contains("startup: first frame /")) << out.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running) << out.toStdString();
+    program.terminate();
+    if (!program.waitForFinished(kStep)) {
+      program.kill();
+      program.waitForFinished(kStep);
+    }
+  }
+}
+
+// A second start on the same home shows the running program's window, un-minimised, and ends at
+// once with 0 instead of running beside it without its stores.
+TEST_F(RobustStartJourney, ASecondStartShowsTheRunningWindowAndEnds) {
+  seedServerConfig();
+  startProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("WelcomePage"));
+  // Read each time: the native window may be made anew while the start settles.
+  const auto state = [&] { return windowState(window()->winId()); };
+  ASSERT_TRUE(waitFor([&] { return state().contains("Normal"); })) << state().toStdString();
+  click(waitForNamed("minimizeButton"));
+  ASSERT_TRUE(waitFor([&] { return state().contains("Iconic"); })) << state().toStdString();
+
+  QProcess second;
+  second.setProcessChannelMode(QProcess::ForwardedChannels);
+  second.start(MERIDALE_PROGRAM, {});
+  ASSERT_TRUE(second.waitForStarted());
+  // This process answers it from its event loop, so it is waited for with the loop running.
+  EXPECT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }))
+      << "the second start kept running";
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(waitFor([&] { return state().contains("Normal"); })) << state().toStdString();
+  EXPECT_TRUE(window()->isVisible());
+  shot("shown_again");
+  // Its stores are still this program's: nothing beside them was made by the second start.
+  EXPECT_TRUE(QDir(dataFolder(homePath())).entryList({"*.damaged-*"}).isEmpty());
 }
 
 }  // namespace
