@@ -116,7 +116,8 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds wait) {
     // The holder listens right after taking the lock; until then the socket may be missing.
     QLocalSocket socket;
     socket.connectToServer(path);
-    if (socket.waitForConnected(500)) {
+    // Only a program of this user is asked (and believed).
+    if (socket.waitForConnected(500) && sameUser(socket.socketDescriptor())) {
       socket.write(kShow);
       socket.waitForBytesWritten(1000);
       QByteArray answer;
