@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     return meridale::runReminderAgentModule(meridale::defaultModulePath());
   }
 
+  meridale::settleRasterPainting();
   // A QApplication, for the tray icon and its menu.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Meridale"));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QQuickWindow>
+#include <QThreadPool>
 
 namespace meridale {
 
@@ -26,6 +27,13 @@ SceneGraph applySceneGraphChoice() {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   }
   return choice;
+}
+
+void settleRasterPainting() {
+  // Qt's raster fills, conversions and scaling split large jobs over the global pool, a worker
+  // per core; two keep them off the other cores and leave one free while the other runs a
+  // long job of ours (an update's signature check).
+  QThreadPool::globalInstance()->setMaxThreadCount(2);
 }
 
 }  // namespace meridale

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Meridale
 
 // "/welcome": the day band, the product's name and tagline over the noon sky, and the ways on:
@@ -7,7 +8,7 @@ CustomScaffold {
     id: page
     readonly property var texts: OnboardingContext.texts
     readonly property color onSurface: page.colors.onSurface
-    // Since the page was first shown; the band's sun goes round once every 8 s.
+    // Shown time since the page was first shown; the band's sun goes round once every 8 s.
     property real elapsedMs: 0
     readonly property real dayFraction: (Math.floor(elapsedMs) / 1000 / 8) % 1
     readonly property var easeOutBack: [0.175, 0.885, 0.32, 1.275, 1, 1]
@@ -34,9 +35,11 @@ CustomScaffold {
         AppRouter.pushTitleNamed("/sign-in", page.texts.onboardingWelcomeLabel || "")
     }
 
+    // Frames only while the window is on screen: a hidden or minimised window costs nothing,
+    // and the sun goes on from where it was.
     FrameAnimation {
-        running: true
-        onTriggered: page.elapsedMs = elapsedTime * 1000
+        running: page.Window.visibility !== Window.Hidden && page.Window.visibility !== Window.Minimized
+        onTriggered: page.elapsedMs += frameTime * 1000
     }
 
     component Entrance: Item {

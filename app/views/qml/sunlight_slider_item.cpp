@@ -6,6 +6,7 @@
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGTexture>
 #include <QStyleHints>
 #include <QTimerEvent>
 
@@ -14,11 +15,191 @@
 #include <l10n/localization_scope.h>
 #include <themes/theme_object.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "shared_pictures.h"
+#include "views/glow_disc.h"
 
 namespace meridale {
+
+// The day line drawn once at its full colour; a frame of a moving sun scales each column of it
+// by the brightness the suns give it there and puts the suns' glowing discs over it, without a
+// painter fill: no path is filled again and no work goes to the thread pool. It is shown in
+// narrow tiles, each as tall as what it shows, and a frame replaces only the tiles that changed:
+// what the window draws again stays near the line, off the page's texts.
+class MovingSunsNode : public QSGNode {
+ public:
+  static constexpr int kTile = 32;  // device pixels
+
+  void update(QQuickWindow* window, const SunlightSliderRenderObject& render, QPointF origin,
+              QSize pixels, qreal dpr) {
+    const QTransform transform = QTransform::fromTranslate(origin.x(), origin.y());
+    const QByteArray key = sunlightSliderLineKey(render, transform, pixels, dpr);
+    if (key != lineKey_) {
+      lineKey_ = key;
+      buildLine(window, render, transform, pixels, dpr);
+    }
+    std::vector<QPointF> suns;
+    for (const auto& point : render.points()) suns.push_back(point.value);
+    const QColor sun = render.sunAboveHorizonColor();
+    const double radius = render.sunRadius();
+    if (suns == shown_ && sun == sunColor_ && radius == sunRadius_) return;
+    shown_ = suns;
+    sunColor_ = sun;
+    sunRadius_ = radius;
+
+    // Only what changed is worked out again: the columns whose brightness moved (the rows of
+    // the line in them) and the places of the discs before and now.
+    const int width = pixels.width();
+    std::vector<quint32> scale(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+      const double at = (x + 0.5) / dpr - origin.x();
+      scale[x] = static_cast<quint32>(std::lround(sunlightSliderLineOpacity(render, at) * 256));
+    }
+    std::vector<bool> changed(tiles_.size(), false);
+    const auto touch = [&](int from, int to) {
+      for (int t = std::max(0, from / kTile); t <= std::min<int>(tiles_.size() - 1, to / kTile);
+           ++t) {
+        changed[t] = true;
+      }
+    };
+    for (const QRect& disc : discs_) {
+      const QRect area = disc & frame_.rect();
+      if (area.isEmpty()) continue;
+      for (int x = area.left(); x <= area.right(); ++x) {
+        compose(x, area.top(), area.bottom(), scale[x]);
+      }
+      touch(area.left(), area.right());
+    }
+    discs_.clear();
+    for (int x = 0; x < width; ++x) {
+      if (scale[x] == shownScale_[x]) continue;
+      compose(x, top_[x], bottom_[x], scale[x]);
+      shownScale_[x] = scale[x];
+      touch(x, x);
+    }
+    if (radius > 0) {
+      QPainter painter(&frame_);
+      painter.setWorldTransform(transform);
+      for (const QPointF& centre : suns) {
+        const QImage disc = GlowDisc::image(radius, sun, kSliderGlowSigma, dpr);
+        const QSizeF size = disc.deviceIndependentSize();
+        const QPointF corner(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+        painter.drawImage(corner, disc);
+        const QRect area =
+            QRectF(transform.map(corner) * dpr, size * dpr).toAlignedRect().adjusted(-1, -1, 1, 1) &
+            frame_.rect();
+        if (area.isEmpty()) continue;
+        discs_.push_back(area);
+        touch(area.left(), area.right());
+      }
+    }
+    for (std::size_t t = 0; t < tiles_.size(); ++t) {
+      if (!changed[t]) continue;
+      Tile& tile = tiles_[t];
+      QRect shows = tile.line;
+      for (const QRect& disc : discs_) {
+        const QRect part = disc & tile.columns;
+        if (!part.isEmpty()) shows |= part;
+      }
+      if (shows.isEmpty()) {
+        tile.node->setRect(QRectF());
+        continue;
+      }
+      std::unique_ptr<QSGTexture> made(window->createTextureFromImage(frame_.copy(shows)));
+      tile.node->setTexture(made.get());
+      tile.texture = std::move(made);
+      tile.node->setRect(
+          QRectF(shows.x() / dpr, shows.y() / dpr, shows.width() / dpr, shows.height() / dpr));
+    }
+  }
+
+ private:
+  struct Tile {
+    QSGImageNode* node = nullptr;
+    std::unique_ptr<QSGTexture> texture;
+    QRect columns;  // the tile's whole height
+    QRect line;     // the part the line covers
+  };
+
+  void buildLine(QQuickWindow* window, const SunlightSliderRenderObject& render,
+                 const QTransform& transform, QSize pixels, qreal dpr) {
+    line_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    line_.setDevicePixelRatio(dpr);
+    line_.fill(Qt::transparent);
+    {
+      QPainter painter(&line_);
+      painter.setWorldTransform(transform);
+      paintSunlightSliderLine(painter, render);
+    }
+    // The rows each column of the line covers.
+    top_.assign(static_cast<std::size_t>(pixels.width()), pixels.height());
+    bottom_.assign(static_cast<std::size_t>(pixels.width()), -1);
+    for (int y = 0; y < pixels.height(); ++y) {
+      const auto* row = reinterpret_cast<const quint32*>(line_.constScanLine(y));
+      for (int x = 0; x < pixels.width(); ++x) {
+        if (row[x] == 0) continue;
+        top_[x] = std::min(top_[x], y);
+        bottom_[x] = y;
+      }
+    }
+    frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(dpr);
+    frame_.fill(Qt::transparent);
+    shownScale_.assign(static_cast<std::size_t>(pixels.width()), 0);
+    discs_.clear();
+    shown_.clear();
+    for (Tile& tile : tiles_) {
+      removeChildNode(tile.node);
+      delete tile.node;
+    }
+    tiles_.clear();
+    for (int x = 0; x < pixels.width(); x += kTile) {
+      Tile tile;
+      tile.columns = QRect(x, 0, std::min(kTile, pixels.width() - x), pixels.height());
+      int top = pixels.height();
+      int bottom = -1;
+      for (int c = tile.columns.left(); c <= tile.columns.right(); ++c) {
+        top = std::min(top, top_[c]);
+        bottom = std::max(bottom, bottom_[c]);
+      }
+      if (bottom >= top) tile.line = QRect(x, top, tile.columns.width(), bottom - top + 1);
+      tile.node = window->createImageNode();
+      tile.node->setOwnsTexture(false);
+      tile.node->setFiltering(QSGTexture::Nearest);
+      appendChildNode(tile.node);
+      tiles_.push_back(std::move(tile));
+    }
+  }
+
+  // Rows `from` to `to` of column `x`: the line at `k` / 256 of its colour.
+  void compose(int x, int from, int to, quint32 k) {
+    const qsizetype stride = frame_.bytesPerLine() / 4;
+    const auto* source = reinterpret_cast<const quint32*>(line_.constBits()) + x;
+    auto* target = reinterpret_cast<quint32*>(frame_.bits()) + x;
+    for (int y = from; y <= to; ++y) {
+      const quint32 p = source[y * stride];
+      // Premultiplied: every channel scales alike.
+      target[y * stride] = ((((p & 0x00ff00ffu) * k) >> 8) & 0x00ff00ffu) |
+                           ((((p >> 8) & 0x00ff00ffu) * k) & 0xff00ff00u);
+    }
+  }
+
+  QByteArray lineKey_;
+  QImage line_;
+  std::vector<int> top_;
+  std::vector<int> bottom_;
+  QImage frame_;
+  std::vector<quint32> shownScale_;
+  std::vector<QRect> discs_;
+  std::vector<Tile> tiles_;
+  std::vector<QPointF> shown_;
+  QColor sunColor_;
+  double sunRadius_ = -1;
+};
 
 // The drawing: a painted child a little larger than the box, so the glow, the part of the
 // curve below the box and an extended curve are not cut off.
@@ -48,15 +229,29 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
   // Sliders that look alike share one picture (and, per window, one texture): a list of cards
   // in a few zones paints a few sliders, not one per card.
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
-    auto* node = static_cast<SharedPictureNode*>(old);
     QQuickWindow* shown = window();
     if (shown == nullptr || width() <= 0 || height() <= 0) {
-      delete node;
+      delete old;
       return nullptr;
     }
     const qreal dpr = shown->effectiveDevicePixelRatio();
     const QSize pixels(static_cast<int>(std::ceil(width() * dpr)),
                        static_cast<int>(std::ceil(height() * dpr)));
+    // A band whose sun keeps moving (the welcome page's) repaints nothing per frame: its line
+    // is drawn once and each frame only sets the brightness of its columns and moves the discs.
+    const bool moving = slider_->showsLineAndSunsOnly();
+    if (old != nullptr && moving != oldWasMoving_) {
+      delete old;
+      old = nullptr;
+    }
+    oldWasMoving_ = moving;
+    if (moving) {
+      auto* node = static_cast<MovingSunsNode*>(old);
+      if (node == nullptr) node = new MovingSunsNode();
+      node->update(shown, slider_->renderObject(), origin_, pixels, dpr);
+      return node;
+    }
+    auto* node = static_cast<SharedPictureNode*>(old);
     QByteArray key = slider_->pictureKey(origin_, pixels, dpr);
     appendToKey(key, antialiasing());
     appendToKey(key, smooth());
@@ -84,6 +279,7 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
 
   SunlightSliderItem* slider_;
   QPointF origin_;
+  bool oldWasMoving_ = false;
 };
 
 namespace {

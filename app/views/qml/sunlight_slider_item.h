@@ -148,6 +148,10 @@ class SunlightSliderItem : public QQuickItem {
   void paintSlider(QPainter& painter, SunlightSliderLayer* layer = nullptr) const;
   // What changes the drawing's pixels on `pixels` at `dpr`, drawn from `origin` of them.
   QByteArray pictureKey(QPointF origin, QSize pixels, qreal dpr) const;
+  // Only the day line and painted suns show: frames of a moving sun need no painting.
+  bool showsLineAndSunsOnly() const {
+    return sunlightSliderShowsLineAndSunsOnly(render_, sunViews());
+  }
   // How many slider pictures were painted in this process (each a miss of the shared ones).
   static int paintedPictures();
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 #include "views/glow_disc.h"
@@ -98,6 +99,13 @@ std::optional<QString> sunlightSliderEventLabel(const SunlightSliderRenderObject
 
 namespace {
 
+// Away from the suns the day line keeps this alpha; it brightens to its own colour over half
+// the width a sun has to itself on each side of it.
+constexpr double kDayLineFaint = 0.05;
+double dayLineHalfWidth(const SunlightSliderRenderObject& slider) {
+  return slider.size().width() / (4.0 * static_cast<double>(slider.points().size()));
+}
+
 // Steps 1 to 7: everything beneath the selector.
 void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, bool drawSuns) {
   const double boxWidth = slider.size().width();
@@ -118,14 +126,14 @@ void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, b
   painter.setBrush(Qt::NoBrush);
   if (n > 0) {
     const QColor day = slider.dayLineColor();
-    const double halfWidth = boxWidth / (4.0 * n);
+    const double halfWidth = dayLineHalfWidth(slider);
     for (const auto& point : points) {
       const double x = point.value.x();
       QLinearGradient gradient(QPointF(x - halfWidth, point.value.y()),
                                QPointF(x + halfWidth, point.value.y()));
-      gradient.setColorAt(0, withAlpha(day, 0.05));
+      gradient.setColorAt(0, withAlpha(day, kDayLineFaint));
       gradient.setColorAt(0.5, day);
-      gradient.setColorAt(1, withAlpha(day, 0.05));
+      gradient.setColorAt(1, withAlpha(day, kDayLineFaint));
       gradient.setSpread(QGradient::PadSpread);
       painter.fillPath(slider.curveOutline(slider.curveStrokeWidth()), gradient);
     }
@@ -389,6 +397,59 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
   }
   paintAbove(painter, slider, drawSuns);
   painter.restore();
+}
+
+bool sunlightSliderShowsLineAndSunsOnly(const SunlightSliderRenderObject& slider, int childCount) {
+  return slider.laidOut() && !slider.points().empty() && childCount == 0 &&
+         !slider.showHorizonLine() && !slider.hasSolarEvents() &&
+         !(slider.average() && slider.median()) && !slider.selector() &&
+         !sunlightSliderEventLabel(slider);
+}
+
+void paintSunlightSliderLine(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  if (!slider.laidOut()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillPath(slider.curveOutline(slider.curveStrokeWidth()), slider.dayLineColor());
+  painter.restore();
+}
+
+QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
+                                 const QTransform& transform, QSize pixels, qreal dpr) {
+  QByteArray key;
+  key.reserve(256);
+  put(key, slider.dayLineColor());
+  const QPainterPath& curve = slider.curve();
+  put(key, curve.elementCount());
+  for (int i = 0; i < curve.elementCount(); ++i) {
+    const QPainterPath::Element element = curve.elementAt(i);
+    put(key, static_cast<int>(element.type));
+    put(key, element.x);
+    put(key, element.y);
+  }
+  put(key, slider.curveStrokeWidth());
+  for (double v : {transform.m11(), transform.m12(), transform.m21(), transform.m22(),
+                   transform.dx(), transform.dy()}) {
+    put(key, v);
+  }
+  put(key, pixels.width());
+  put(key, pixels.height());
+  put(key, dpr);
+  return key;
+}
+
+double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, double x) {
+  const double full = slider.dayLineColor().alphaF();
+  if (full <= 0 || slider.points().empty()) return 0;
+  const double halfWidth = dayLineHalfWidth(slider);
+  // Each sun's gradient is drawn source-over the others': their alphas combine.
+  double clear = 1;
+  for (const auto& point : slider.points()) {
+    const double t =
+        halfWidth > 0 ? std::max(0.0, 1 - std::abs(x - point.value.x()) / halfWidth) : 0;
+    clear *= 1 - (kDayLineFaint + (full - kDayLineFaint) * t);
+  }
+  return std::clamp((1 - clear) / full, 0.0, 1.0);
 }
 
 }  // namespace meridale

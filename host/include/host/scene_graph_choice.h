@@ -23,4 +23,10 @@ bool hasGpuRenderDevice();
 // first window). Returns the choice.
 SceneGraph applySceneGraphChoice();
 
+// Settles how the CPU paints (painted items' images, and every frame on the software scene
+// graph), before the application object exists: a window of a few hundred thousand pixels is
+// painted on at most two workers, not split over one per core (their waking costs more than
+// the work and keeps every core awake while a page animates).
+void settleRasterPainting();
+
 }  // namespace meridale

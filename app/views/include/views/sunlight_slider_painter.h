@@ -71,6 +71,19 @@ QByteArray sunlightSliderPictureKey(const SunlightSliderRenderObject& slider, in
                                     const QFont& font, const QTransform& transform, QSize pixels,
                                     qreal dpr);
 
+// A slider that shows only the day line and glowing suns (no horizon, events, markers,
+// selector, label or sun views): what moves with its suns is the line's brightness and the
+// discs, so a view can draw the line once and show it through a brightness per column.
+bool sunlightSliderShowsLineAndSunsOnly(const SunlightSliderRenderObject& slider, int childCount);
+// The day line alone at its full colour, in the slider's own coordinates.
+void paintSunlightSliderLine(QPainter& painter, const SunlightSliderRenderObject& slider);
+// What changes the pixels of paintSunlightSliderLine through `transform` onto `pixels`.
+QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
+                                 const QTransform& transform, QSize pixels, qreal dpr);
+// How much of the full-colour line shows at `x` (slider coordinates) once it is brightened
+// around each sun: drawing the line at this opacity gives the pixels of paintSunlightSlider.
+double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, double x);
+
 // Kept images of sliders' lower parts by what they show: one slider's (the last one only), or
 // with a budget in bytes, those of many sliders, which then share the parts that look alike.
 class SunlightSliderLayer {

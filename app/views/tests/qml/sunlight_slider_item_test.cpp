@@ -224,6 +224,57 @@ Column {
   EXPECT_EQ(SunlightSliderItem::paintedPictures() - beforeStep, 1);
 }
 
+// A band of a moving sun (the welcome page's) is drawn once; its frames, in which the sun moves,
+// show what painting the whole slider there shows.
+TEST_F(SunlightSliderItemTest, AMovingSunsFramesPaintNothingAndLookAsPainted) {
+  QQmlComponent component(&engine);
+  component.setData(R"(import QtQuick
+import Meridale
+Item {
+  SunlightSlider { objectName: "band"; x: -100; y: 30; width: 560; height: 170
+                   forcedHeight: 170; sunSize: 16; lineThickness: 8; showHorizonLine: false
+                   extendOutsideEdges: true; interactive: false; dark: false; shownFraction: 0.1 }
+})",
+                    QUrl(QStringLiteral("band.qml")));
+  std::unique_ptr<QQuickItem> root(
+      qobject_cast<QQuickItem*>(testing::createUnder(component, &scope)));
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* band = root->findChild<SunlightSliderItem*>("band");
+  ASSERT_TRUE(band);
+  EXPECT_TRUE(band->showsLineAndSunsOnly());
+  window.resize(360, 260);
+  root->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  (void)window.grabWindow();
+  const int before = SunlightSliderItem::paintedPictures();
+  for (double fraction : {0.1, 0.27, 0.5, 0.73, 0.98}) {
+    band->setShownFraction(fraction);
+    const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    QImage direct(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(shown.pixel(2, 2));
+    {
+      QPainter painter(&direct);
+      painter.translate(band->mapToScene(QPointF()));
+      band->paintSlider(painter);
+    }
+    int most = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb p = shown.pixel(x, y);
+        const QRgb q = direct.pixel(x, y);
+        most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))});
+      }
+    }
+    EXPECT_LE(most, 3) << fraction;
+  }
+  EXPECT_EQ(SunlightSliderItem::paintedPictures(), before);
+  // A selector, or anything else that needs the painter, takes the painted way again.
+  band->setValue(0.4);
+  EXPECT_FALSE(band->showsLineAndSunsOnly());
+}
+
 }  // namespace
 }  // namespace meridale
 
