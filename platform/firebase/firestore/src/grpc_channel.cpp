@@ -1,5 +1,7 @@
 #include "grpc_channel.h"
 
+#include <QtGlobal>
+
 #include <firebase/auth_exception.h>
 
 namespace meridale::firestore_detail {
@@ -12,7 +14,15 @@ GrpcChannel::GrpcChannel(const FirebaseOptions& options)
     : database_("projects/" + options.projectId + "/databases/(default)"),
       documentsRoot_(database_ + "/documents"),
       emulator_(!options.firestoreEmulatorHost.empty()),
-      host_(emulator_ ? options.firestoreEmulatorHost : kProductionHost) {}
+      host_(emulator_ ? options.firestoreEmulatorHost : kProductionHost) {
+  // The library's backup poller wakes every 5 s, and its pending timer keeps a timer thread
+  // waking each second, for completion queues nobody polls. Ours are: every call and stream
+  // waits on its own thread. Read when the library starts (the first call, later), so set here
+  // on the UI thread, where the database client is made.
+  if (!qEnvironmentVariableIsSet("GRPC_CLIENT_CHANNEL_BACKUP_POLL_INTERVAL_MS")) {
+    qputenv("GRPC_CLIENT_CHANNEL_BACKUP_POLL_INTERVAL_MS", "0");
+  }
+}
 
 google::firestore::v1::Firestore::Stub& GrpcChannel::stub() {
   // Made by the first call, on the worker thread that makes it: starting the library's threads
