@@ -40,7 +40,7 @@ class MovingSunsNode : public QSGNode {
     const QByteArray key = sunlightSliderLineKey(render, transform, pixels, dpr);
     if (key != lineKey_) {
       lineKey_ = key;
-      buildLine(window, render, transform, pixels, dpr);
+      buildLine(render, transform, pixels, dpr);
     }
     std::vector<QPointF> suns;
     for (const auto& point : render.points()) suns.push_back(point.value);
@@ -106,8 +106,16 @@ class MovingSunsNode : public QSGNode {
         if (!part.isEmpty()) shows |= part;
       }
       if (shows.isEmpty()) {
-        tile.node->setRect(QRectF());
+        if (tile.node != nullptr) tile.node->setRect(QRectF());
         continue;
+      }
+      // Made when it first shows something: the scene graph draws no image node without a
+      // texture.
+      if (tile.node == nullptr) {
+        tile.node = window->createImageNode();
+        tile.node->setOwnsTexture(false);
+        tile.node->setFiltering(QSGTexture::Nearest);
+        appendChildNode(tile.node);
       }
       std::unique_ptr<QSGTexture> made(window->createTextureFromImage(frame_.copy(shows)));
       tile.node->setTexture(made.get());
@@ -125,8 +133,8 @@ class MovingSunsNode : public QSGNode {
     QRect line;     // the part the line covers
   };
 
-  void buildLine(QQuickWindow* window, const SunlightSliderRenderObject& render,
-                 const QTransform& transform, QSize pixels, qreal dpr) {
+  void buildLine(const SunlightSliderRenderObject& render, const QTransform& transform,
+                 QSize pixels, qreal dpr) {
     line_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     line_.setDevicePixelRatio(dpr);
     line_.fill(Qt::transparent);
@@ -153,6 +161,7 @@ class MovingSunsNode : public QSGNode {
     discs_.clear();
     shown_.clear();
     for (Tile& tile : tiles_) {
+      if (tile.node == nullptr) continue;
       removeChildNode(tile.node);
       delete tile.node;
     }
@@ -167,10 +176,6 @@ class MovingSunsNode : public QSGNode {
         bottom = std::max(bottom, bottom_[c]);
       }
       if (bottom >= top) tile.line = QRect(x, top, tile.columns.width(), bottom - top + 1);
-      tile.node = window->createImageNode();
-      tile.node->setOwnsTexture(false);
-      tile.node->setFiltering(QSGTexture::Nearest);
-      appendChildNode(tile.node);
       tiles_.push_back(std::move(tile));
     }
   }
