@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 
@@ -118,6 +119,58 @@ class KitJourney : public Journey {
     }
     return row;
   }
+  // The look a user chooses in the settings (a first start is dark), then back on home.
+  void choose(const QString& look) {
+    if (look == QLatin1String("dark")) return;
+    QQuickItem* tools = waitForType("HomeButtonTools");
+    ASSERT_TRUE(tools);
+    click(find([](QQuickItem* item) { return item->property("icon").toString() == "settings"; },
+               tools));
+    QQuickItem* hub = waitForPage("SettingsPage");
+    ASSERT_TRUE(hub);
+    if (look == QLatin1String("light")) {
+      click(waitForNamed(QStringLiteral("appearanceRow"), hub));
+      QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
+      ASSERT_TRUE(appearance);
+      click(waitForNamed(QStringLiteral("mode0"), appearance));
+    } else {
+      click(waitForNamed(QStringLiteral("languageRow"), hub));
+      QQuickItem* language = waitForPage("LanguageSettingsPage");
+      ASSERT_TRUE(language);
+      click(waitForNamed(QStringLiteral("languageTile"), language));
+      QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
+      ASSERT_TRUE(search);
+      QTest::qWait(600);  // the sheet has risen
+      type(search, QStringLiteral("arabic"));
+      QTest::qWait(300);
+      click(waitForNamed(QStringLiteral("language_ar")));
+      ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+      ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
+    }
+    QTest::qWait(400);
+    // Back to home, as a user goes: the back control of each page.
+    for (int i = 0; i < 3 && !ofType("HomePageWrapper"); ++i) {
+      const std::vector<QQuickItem*> backs = findAll([](QQuickItem* item) {
+        return item->objectName() == QLatin1String("backButton") ||
+               item->objectName() == QLatin1String("automaticBack");
+      });
+      if (backs.empty()) break;
+      click(backs.back());
+      QTest::qWait(700);
+    }
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 600)) << "home did not come back";
+  }
+  void zoneDropdownIn(const QString& look);
+  void reminderDropdownIn(const QString& look);
+  // The top page's back control, clicked.
+  void goBack() {
+    const std::vector<QQuickItem*> backs = findAll([](QQuickItem* item) {
+      return item->objectName() == QLatin1String("backButton") ||
+             item->objectName() == QLatin1String("automaticBack");
+    });
+    ASSERT_FALSE(backs.empty()) << "no back control";
+    click(backs.back());
+  }
   void expectInsideWindow(const QRectF& box) {
     const QRectF inside(0, 0, window()->width(), window()->height());
     EXPECT_FALSE(box.isEmpty());
@@ -155,6 +208,18 @@ TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedR
   reachHomeWithACard();
   ASSERT_FALSE(HasFatalFailure());
   dismissSigns();
+  for (const QString look : {QStringLiteral("dark"), QStringLiteral("light")}) {
+    SCOPED_TRACE(look.toStdString());
+    choose(look);
+    ASSERT_FALSE(HasFatalFailure());
+    zoneDropdownIn(look);
+    ASSERT_FALSE(HasFatalFailure());
+    goBack();
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
+  }
+}
+
+void KitJourney::zoneDropdownIn(const QString& look) {
   QQuickItem* aiko = waitForText(QStringLiteral("Aiko"));
   ASSERT_TRUE(aiko);
   QTest::qWait(800);
@@ -176,7 +241,7 @@ TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedR
   };
   QQuickItem* menu = openMenu();
   ASSERT_TRUE(menu);
-  shot("menu_open");
+  shot(look + "_menu_open");
   expectInsideWindow(menu->mapRectToScene(menu->boundingRect()));
   // The last zone through the search: its row takes the click.
   const QString label = QString(last).replace('_', ' ');
@@ -191,7 +256,7 @@ TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedR
   })) << "no row "
       << label.toStdString();
   QTest::qWait(600);
-  shot("searched");
+  shot(look + "_searched");
   click(found);
   ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("menu")) == nullptr; }));
   ASSERT_TRUE(waitFor([&] { return dropdown->property("value").toString() == last; }))
@@ -200,7 +265,7 @@ TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedR
   // Opened again on the last of every zone: that row is wholly in the list and the window.
   menu = openMenu();
   ASSERT_TRUE(menu);
-  shot("menu_on_last_row");
+  shot(look + "_menu_on_last_row");
   const QRectF menuBox = menu->mapRectToScene(menu->boundingRect());
   expectInsideWindow(menuBox);
   QQuickItem* lastRow = rowAt(dropdown, static_cast<int>(zones.size()) - 1);
@@ -229,13 +294,13 @@ TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedR
   ASSERT_TRUE(between);
   EXPECT_EQ(between->property("fill").value<QColor>().alpha(), 0);
   EXPECT_NE(lastRow->property("fill").value<QColor>(), focusLook);
-  shot("focus_look");
+  shot(look + "_focus_look");
   key(Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("menu")) == nullptr; }));
   EXPECT_TRUE(waitFor([&] { return dropdown->property("value") == zones.at(target); }))
       << dropdown->property("value").toString().toStdString() << " instead of "
       << zones.at(target).toString().toStdString();
-  shot("picked");
+  shot(look + "_picked");
 }
 
 // The reminder sheet's lead time is a dropdown low in the window, inside a bottom sheet: its menu
@@ -246,6 +311,18 @@ TEST_F(KitJourney,
   reachHomeWithACard();
   ASSERT_FALSE(HasFatalFailure());
   dismissSigns();
+  for (const QString look : {QStringLiteral("dark"), QStringLiteral("arabic")}) {
+    SCOPED_TRACE(look.toStdString());
+    choose(look);
+    ASSERT_FALSE(HasFatalFailure());
+    reminderDropdownIn(look);
+    ASSERT_FALSE(HasFatalFailure());
+    goBack();
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
+  }
+}
+
+void KitJourney::reminderDropdownIn(const QString& look) {
   QQuickItem* aiko = waitForText(QStringLiteral("Aiko"));
   ASSERT_TRUE(aiko);
   QTest::qWait(800);
@@ -272,13 +349,13 @@ TEST_F(KitJourney,
   std::cout << "[lead time] at " << button.y() << " to " << button.bottom() << "\n";
   const QVariantList labels = lead->property("items").toList();
   ASSERT_GE(labels.size(), 3);
-  shot("reminder_sheet");
+  shot(look + "_reminder_sheet");
 
   click(lead);
   QQuickItem* menu = nullptr;
   ASSERT_TRUE(waitFor([&] { return (menu = named(QStringLiteral("menu"))) != nullptr; }));
   QTest::qWait(600);
-  shot("lead_time_menu");
+  shot(look + "_lead_time_menu");
   expectInsideWindow(menu->mapRectToScene(menu->boundingRect()));
   const int lastIndex = static_cast<int>(labels.size()) - 1;
   QQuickItem* rows = menu->findChild<QQuickItem*>(QStringLiteral("rows"));
@@ -298,12 +375,14 @@ TEST_F(KitJourney,
   const QRectF lastBox = last->mapRectToScene(last->boundingRect());
   EXPECT_TRUE(rowsBox.contains(lastBox)) << lastBox.y() << "-" << lastBox.bottom();
   expectInsideWindow(lastBox);
-  shot("lead_time_last_row");
+  shot(look + "_lead_time_last_row");
   click(last);
   ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("menu")) == nullptr; }));
   EXPECT_TRUE(waitFor([&] { return lead->property("value") == labels.at(lastIndex); }))
       << lead->property("value").toString().toStdString();
-  shot("lead_time_picked");
+  shot(look + "_lead_time_picked");
+  click(waitForNamed(QStringLiteral("cancelButton")));
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("bottomSheetFrame")) == nullptr; }));
 }
 
 }  // namespace
