@@ -53,14 +53,14 @@ Item {
 
     MouseArea { anchors.fill: parent; onClicked: content.forceActiveFocus() }
 
+    // Anchored, so that right-to-left languages mirror it: 20 at the start, 8 at the end.
     Item {
         id: header
-        x: 20; y: 8
-        width: parent.width - 28
+        anchors { left: parent.left; leftMargin: 20; right: parent.right; rightMargin: 8; top: parent.top; topMargin: 8 }
         height: 40
         TazelIcon {
             id: headIcon
-            anchors.verticalCenter: parent.verticalCenter
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             name: "location_searching_outlined"
             size: 24
             color: "#2196F3"
@@ -172,7 +172,7 @@ Item {
                 border.color: Qt.rgba(content.tertiary.r, content.tertiary.g, content.tertiary.b, 0.5)
                 TazelIcon {
                     id: sunIcon
-                    x: 12; y: 12
+                    anchors { left: parent.left; leftMargin: 12; top: parent.top; topMargin: 12 }
                     name: "wb_sunny"
                     size: 16
                     color: content.tertiary
