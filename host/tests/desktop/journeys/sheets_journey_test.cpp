@@ -438,6 +438,80 @@ void SheetsJourney::run(Look look) {
   click(cancelReminder);
   ASSERT_TRUE(waitFor([&] { return sheetClosed(); })) << "the reminder sheet stayed";
   EXPECT_TRUE(readCollection("reminders").empty());
+  // Saved this time: the confirmation in its place, with Done inside the window.
+  click(bar->property("reminderButton").value<QQuickItem*>());
+  ASSERT_TRUE(risenSheet());
+  click(reachable("saveButton"));
+  QQuickItem* done = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (done = named("doneButton", frame_)) != nullptr; }));
+  QTest::qWait(600);  // the sheet's change of height
+  done = reachable("doneButton");
+  shotOf("reminder_saved");
+  click(done);
+  ASSERT_TRUE(waitFor([&] { return sheetClosed(); })) << "Done did not close";
+  EXPECT_TRUE(waitFor([&] { return readCollection("reminders").size() == 1; }));
+
+  // ---- the reminders page's delete confirmation, the account's, the picture options ----
+  back();
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
+  hub = openSettings();
+  ASSERT_TRUE(hub);
+  click(waitForNamed("remindersRow", hub));
+  QQuickItem* reminders = waitForPage("RemindersSettingsPage");
+  ASSERT_TRUE(reminders);
+  QQuickItem* reminderCard = waitForType("ReminderCard", reminders);
+  ASSERT_TRUE(reminderCard);
+  rightClick(reminderCard);
+  click(waitForNamed("deleteAction"));
+  ASSERT_TRUE(risenSheet());
+  reachable("confirmButton");
+  cancel = reachable("cancelButton");
+  shotOf("reminder_delete_confirmation");
+  click(cancel);
+  ASSERT_TRUE(waitFor([&] { return sheetClosed(); })) << "Cancel did not close";
+  EXPECT_EQ(readCollection("reminders").size(), 1u) << "Cancel deleted the reminder";
+  back();
+
+  hub = waitForPage("SettingsPage");
+  ASSERT_TRUE(hub);
+  click(waitForNamed("accountRow", hub));
+  QQuickItem* account = waitForPage("AccountPage");
+  ASSERT_TRUE(account);
+  QQuickItem* deleteAccount = waitForNamed("deleteButton", account);
+  ASSERT_TRUE(deleteAccount);
+  for (int i = 0; i < 15 && centreOf(deleteAccount).y() > window()->height() - 40; ++i)
+    wheel(account, -120);
+  QTest::qWait(600);
+  click(deleteAccount);
+  ASSERT_TRUE(risenSheet());
+  reachable("confirmButton");
+  cancel = reachable("cancelButton");
+  shotOf("account_delete_confirmation");
+  click(cancel);
+  ASSERT_TRUE(waitFor([&] { return sheetClosed(); })) << "Cancel did not close";
+  EXPECT_TRUE(waitForPage("AccountPage", 0)) << "still signed in";
+  back();
+  ASSERT_TRUE(waitForPage("SettingsPage"));
+  back();
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
+
+  // The picture options of the entry, from its edit page.
+  details = openDetails();
+  ASSERT_TRUE(details);
+  scroller = waitForNamed("detailsScroller", details);
+  for (int i = 0; i < 12; ++i) wheel(scroller, -120);
+  QTest::qWait(600);
+  click(waitForNamed("editAction", details));
+  QQuickItem* edit = waitForPage("EditEntityPage");
+  ASSERT_TRUE(edit);
+  click(waitForNamed("avatar", edit));
+  ASSERT_TRUE(risenSheet());
+  reachable("photo_pick");
+  reachable("photo_icon");
+  close = reachable("closeButton");
+  shotOf("photo_options");
+  click(close);
+  ASSERT_TRUE(waitFor([&] { return sheetClosed(); })) << "the picture options stayed";
 }
 
 TEST_F(SheetsJourney, EverySheetFitsTheWindowInTheDarkTheme) {
