@@ -37,6 +37,7 @@ Window {
             SheetsPage { dark: true }
             SheetsPage { dark: false; kind: "denied" }
             SheetsPage { dark: true; kind: "blocked" }
+            SheetsPage { dark: true; kind: "tall" }
         }
         Row {
             CallToActionPage { dark: false }

@@ -5,7 +5,8 @@ import Meridale
 Rectangle {
     id: page
     property bool dark: false
-    // "sample", "denied" or "blocked" (the permission sheets).
+    // "sample", "tall" (content taller than the page, scrolling in the sheet), "denied" or
+    // "blocked" (the permission sheets).
     property string kind: "sample"
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
     readonly property int mode: dark ? TazelWellSurface.Dark : TazelWellSurface.Light
@@ -80,14 +81,42 @@ Rectangle {
     }
 
     Component {
+        id: tall
+        Column {
+            property BottomSheetRoute sheet
+            padding: 20
+            spacing: 12
+            Text {
+                text: "Every zone"
+                color: page.colors.onSurface
+                font.family: Theme.fontFamily
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+            }
+            Repeater {
+                model: ["Lisbon", "Nairobi", "Osaka", "Santiago", "Reykjavik", "Auckland", "Lima", "Oslo", "Dakar"]
+                Text {
+                    required property string modelData
+                    text: modelData
+                    color: page.colors.onSurface
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 16
+                }
+            }
+            TazelTextButton { themeMode: page.mode; text: "Close"; action: page.noop
+                              backgroundColor: page.colors.surfaceContainerHigh }
+        }
+    }
+
+    Component {
         id: permission
         PermissionDeniedBottomSheet {}
     }
 
     Component.onCompleted: {
         const blocked = page.kind === "blocked"
-        const route = page.kind === "sample"
-            ? Sheets.showStupidBottomSheet(host, sample, {})
+        const route = page.kind === "sample" || page.kind === "tall"
+            ? Sheets.showStupidBottomSheet(host, page.kind === "tall" ? tall : sample, {})
             : Sheets.showStupidBottomSheet(host, permission, {}, {
                 colors: page.colors,
                 themeMode: page.dark ? TazelButtonFace.Dark : TazelButtonFace.Light,
