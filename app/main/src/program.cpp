@@ -426,6 +426,12 @@ QCoro::Task<void> Program::startApp() {
   followShellState();
   AppShell::instance()->setRunning();
   // Told once: a later start finds the fresh files sound, and has nothing to tell.
+  if (firestore_) {
+    for (const std::filesystem::path& aside : firestore_->takeDamagedStores()) {
+      noteMovedAside(QString::fromStdString(FirebaseFirestore::defaultStoreRoot().string()),
+                     QString::fromStdString(aside.string()));
+    }
+  }
   AppShell::instance()->setStartNotice(takeStartNotice());
   // After the first frame: a reminder notification that launched the program opens its details.
   auto once = std::make_shared<QMetaObject::Connection>();

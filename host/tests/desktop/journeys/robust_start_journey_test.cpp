@@ -147,6 +147,38 @@ TEST_F(RobustStartJourney, TheUserIsToldOnceWhatWasSetAside) {
   shot("told_arabic");
 }
 
+// A damaged document store is told like the other files: once, with where it went.
+TEST_F(RobustStartJourney, ADamagedDocumentStoreIsToldOnce) {
+  seedServerConfig();
+  const QString store = dataFolder(homePath()) + "/documents/signed-out";
+  ASSERT_TRUE(QDir().mkpath(store));
+  {
+    QFile current(store + "/CURRENT");
+    ASSERT_TRUE(current.open(QIODevice::WriteOnly));
+    current.write("not the name of a manifest");
+  }
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitForPage("WelcomePage"));
+    QQuickItem* notice = named("startNoticeText");
+    if (start == 1) {
+      ASSERT_TRUE(notice);
+      const QString text = notice->property("text").toString();
+      EXPECT_TRUE(text.contains(store + ".damaged-")) << text.toStdString();
+      EXPECT_TRUE(text.startsWith("Meridale found documents damaged")) << text.toStdString();
+    } else {
+      EXPECT_FALSE(notice) << notice->property("text").toString().toStdString();
+    }
+    stopProgram();
+  }
+  EXPECT_EQ(QDir(dataFolder(homePath()) + "/documents")
+                .entryList({"signed-out.damaged-*"}, QDir::Dirs)
+                .size(),
+            1);
+}
+
 // Started on the offscreen platform, with or without an X display beside it, the real program
 // reaches its first frame: there is no window manager to ask there.
 TEST_F(RobustStartJourney, TheProgramStartsOnTheOffscreenPlatform) {

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+#include <utility>
 
 #include "grpc_channel.h"
 #include "listen_target.h"
@@ -142,13 +143,19 @@ std::filesystem::path FirebaseFirestore::defaultStoreRoot() {
          "documents";
 }
 
+std::vector<std::filesystem::path> FirebaseFirestore::takeDamagedStores() {
+  return std::exchange(damagedStores_, {});
+}
+
 void FirebaseFirestore::openStore() {
   store_.reset();
   writes_->setStore(nullptr);
   if (!storeRoot_) return;
   const auto folder = firestore_detail::LocalStore::folderFor(*storeRoot_, lastUid_.value_or(""));
   try {
-    auto store = firestore_detail::LocalStore::openRecovering(folder);
+    std::filesystem::path damaged;
+    auto store = firestore_detail::LocalStore::openRecovering(folder, &damaged);
+    if (!damaged.empty()) damagedStores_.push_back(damaged);
     for (auto& snapshot : store->documents()) {
       const auto path = snapshot.path;
       cache_.try_emplace(path, std::move(snapshot));

@@ -142,7 +142,8 @@ LocalStore::LocalStore(const std::filesystem::path& folder, bool strict) {
   }
 }
 
-std::shared_ptr<LocalStore> LocalStore::openRecovering(const std::filesystem::path& folder) {
+std::shared_ptr<LocalStore> LocalStore::openRecovering(const std::filesystem::path& folder,
+                                                       std::filesystem::path* movedTo) {
   namespace fs = std::filesystem;
   std::string damage;
   try {
@@ -157,6 +158,7 @@ std::shared_ptr<LocalStore> LocalStore::openRecovering(const std::filesystem::pa
   auto aside = folder;
   aside += ".damaged-" + std::to_string(stamp);
   fs::rename(folder, aside);
+  if (movedTo != nullptr) *movedTo = aside;
   // What can still be read is taken from a repaired copy; the damaged folder stays as it was.
   std::vector<PendingWrite> salvaged;
   auto scratch = aside;

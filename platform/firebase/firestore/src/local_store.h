@@ -29,8 +29,9 @@ class LocalStore {
   explicit LocalStore(const std::filesystem::path& folder);
   // Opens the store in `folder`. A damaged one is moved aside to "<folder>.damaged-<time>"
   // (kept for a report) and a fresh store takes its place, holding the pending writes that
-  // could still be read from the damaged one.
-  static std::shared_ptr<LocalStore> openRecovering(const std::filesystem::path& folder);
+  // could still be read from the damaged one; `movedTo`, when given, is set to where it went.
+  static std::shared_ptr<LocalStore> openRecovering(const std::filesystem::path& folder,
+                                                    std::filesystem::path* movedTo = nullptr);
   ~LocalStore();
   LocalStore(const LocalStore&) = delete;
   LocalStore& operator=(const LocalStore&) = delete;

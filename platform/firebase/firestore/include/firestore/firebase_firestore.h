@@ -65,6 +65,8 @@ class FirebaseFirestore : public QObject {
   void setPersistence(std::filesystem::path root);
   // The application's data folder for the stores.
   static std::filesystem::path defaultStoreRoot();
+  // Where the damaged local stores this client moved aside went since it was last asked.
+  std::vector<std::filesystem::path> takeDamagedStores();
 
   // Paths are "collection/id/..."; a path of the wrong shape, an empty segment or a segment
   // of "." or ".." throws FirestoreException("invalid-argument").
@@ -158,6 +160,7 @@ class FirebaseFirestore : public QObject {
   std::uint64_t userEpoch_ = 0;
   std::optional<std::filesystem::path> storeRoot_;
   std::shared_ptr<firestore_detail::LocalStore> store_;
+  std::vector<std::filesystem::path> damagedStores_;
   QThreadPool pool_;
   // Bounds how long writes wait for reopened listeners (see listenerResyncing).
   QTimer writeHold_;
