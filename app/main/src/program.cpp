@@ -1128,6 +1128,7 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
       std::make_shared<PermissionUtils>(std::make_shared<DesktopPermissionFacility>(notifications_),
                                         std::make_shared<QmlPermissionSheets>());
   schedulerDeps.queue = &boxes_->openBox(LocalNotificationScheduler::kQueueBox);
+  schedulerDeps.launch = &boxes_->openBox(LocalNotificationScheduler::kLaunchBox);
   schedulerDeps.timer = std::make_shared<RealtimeWakeTimer>();
   schedulerDeps.raiseWindow = [this] {
     if (appWindow_) appWindow_->revealWindow();

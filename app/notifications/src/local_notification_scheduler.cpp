@@ -281,9 +281,31 @@ QCoro::Task<std::set<std::string>> LocalNotificationScheduler::pendingReminderId
   co_return ids;
 }
 
+void LocalNotificationScheduler::leaveLaunchReminder(const Reminder& reminder) {
+  if (deps_.launch == nullptr) return;
+  try {
+    deps_.launch->putAll(
+        {{"payload", encodePayload(reminder)}, {"clickedAtMs", deps_.clock->nowMillis()}});
+  } catch (const std::exception& e) {
+    logWarning("Could not leave the clicked reminder for the window", Json{{"error", e.what()}});
+  }
+}
+
 QCoro::Task<std::optional<Reminder>> LocalNotificationScheduler::takeLaunchReminder() {
   co_await init();
-  co_return std::nullopt;
+  if (deps_.launch == nullptr || !deps_.launch->containsKey("payload")) co_return std::nullopt;
+  const std::optional<std::string> payload = deps_.launch->getString("payload");
+  const double clickedAtMs = deps_.launch->getDouble("clickedAtMs", 0);
+  try {
+    deps_.launch->clear();
+  } catch (const std::exception& e) {
+    // Left in place it would open again at the next start.
+    logWarning("Could not read notification launch details", Json{{"error", e.what()}});
+    co_return std::nullopt;
+  }
+  const double age = static_cast<double>(deps_.clock->nowMillis()) - clickedAtMs;
+  if (age < 0 || age > static_cast<double>(kLaunchFreshness.count())) co_return std::nullopt;
+  co_return decodePayload(payload);
 }
 
 cloud::CloudSubscription LocalNotificationScheduler::listenTaps(TapListener listener) {

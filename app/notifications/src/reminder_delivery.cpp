@@ -177,8 +177,14 @@ QCoro::Task<bool> ReminderAgent::start(std::chrono::milliseconds lockWait) {
   deps.onQueueChanged = [self](bool queued) {
     if (self) self->onQueueChanged(queued);
   };
-  deps.raiseWindow = options_.startWindow;
+  deps.launch = options_.launch;
   scheduler_ = std::make_shared<LocalNotificationScheduler>(std::move(deps));
+  // A click starts the window program with the reminder left for it to open.
+  taps_ = scheduler_->listenTaps([self](const Reminder& reminder) {
+    if (!self || !self->scheduler_) return;
+    self->scheduler_->leaveLaunchReminder(reminder);
+    if (self->options_.startWindow) self->options_.startWindow();
+  });
   try {
     co_await scheduler_->init();
   } catch (const std::exception& e) {
@@ -295,6 +301,7 @@ int runReminderAgent(const QString& boxStorePath) {
   }
   ReminderAgent::Options options;
   options.queue = &boxes->openBox(LocalNotificationScheduler::kQueueBox);
+  options.launch = &boxes->openBox(LocalNotificationScheduler::kLaunchBox);
   options.notifications = std::make_shared<FreedesktopNotifications>();
   options.timer = std::make_shared<RealtimeWakeTimer>();
   options.autostart = std::make_shared<ReminderAutostart>(ReminderAutostart::defaultDirectory(),

@@ -71,6 +71,7 @@ class ReminderAgentTest : public ::testing::Test {
   std::unique_ptr<ReminderAgent> makeAgent() {
     ReminderAgent::Options options;
     options.queue = queue;
+    options.launch = launch;
     options.notifications = notifications;
     options.timer = timer;
     options.clock = &clock;
@@ -85,6 +86,7 @@ class ReminderAgentTest : public ::testing::Test {
   QTemporaryDir dir;
   std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
   Box* queue = &boxes->openBox(LocalNotificationScheduler::kQueueBox);
+  Box* launch = &boxes->openBox(LocalNotificationScheduler::kLaunchBox);
   FakeClock clock = FakeClock::atMillis(kNow);
   std::shared_ptr<ManualWakeTimer> timer = std::make_shared<ManualWakeTimer>(clock);
   std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>();
@@ -124,6 +126,41 @@ TEST_F(ReminderAgentTest, ShowsEachQueuedReminderOnTimeThenEndsAndRemovesItsLogi
   EXPECT_EQ(finished.count(), 0);
   notifications->closed(2);
   ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+}
+
+TEST_F(ReminderAgentTest, AClickLeavesItsReminderOnceForTheWindowProgramItStarts) {
+  auto agent = makeAgent();
+  ASSERT_TRUE(runTaskFor(agent->start(1s), 5s));
+  // The window program that a click started, over the same boxes.
+  auto windowStart = [&] {
+    LocalNotificationScheduler::Dependencies deps;
+    deps.notifications = std::make_shared<FakeNotifications>();
+    deps.queue = queue;
+    deps.launch = launch;
+    deps.clock = &clock;
+    auto window = std::make_shared<LocalNotificationScheduler>(std::move(deps));
+    return runTaskFor(window->takeLaunchReminder(), 5s);
+  };
+  EXPECT_FALSE(windowStart()) << "started by the user: nothing to open";
+
+  clock.advance(std::chrono::milliseconds(60'000));
+  ASSERT_TRUE(timer->fireIfDue());
+  ASSERT_TRUE(waitUntil([&] { return notifications->shown.size() == 1; }));
+  notifications->activated(1);
+  EXPECT_EQ(windowStarts, 1);
+  const std::optional<Reminder> opened = windowStart();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->id(), "a");
+  EXPECT_FALSE(windowStart()) << "a later start opens it again";
+
+  // A click whose window program never came opens nothing at a start long after it.
+  clock.advance(std::chrono::milliseconds(60'000));
+  ASSERT_TRUE(timer->fireIfDue());
+  ASSERT_TRUE(waitUntil([&] { return notifications->shown.size() == 2; }));
+  notifications->activated(2);
+  EXPECT_EQ(windowStarts, 2);
+  clock.advance(LocalNotificationScheduler::kLaunchFreshness + std::chrono::milliseconds(1));
+  EXPECT_FALSE(windowStart());
 }
 
 TEST_F(ReminderAgentTest, NeverShowsWhatTheWindowProgramShows) {

@@ -54,6 +54,10 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
                                    public std::enable_shared_from_this<LocalNotificationScheduler> {
  public:
   static constexpr const char* kQueueBox = "notifications";
+  // The reminder whose click on the background part's notification started the window program.
+  static constexpr const char* kLaunchBox = "notification_launch";
+  // A click older than this started no program that is starting now.
+  static constexpr std::chrono::milliseconds kLaunchFreshness = std::chrono::minutes(2);
   static constexpr std::chrono::milliseconds kDefaultLateGrace = std::chrono::hours(12);
   // The fixed texts of the permission sheets.
   static const char* const kDeniedText;
@@ -62,7 +66,8 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
   struct Dependencies {
     std::shared_ptr<DesktopNotifications> notifications;
     std::shared_ptr<PermissionUtils> permissions;
-    Box* queue = nullptr;  // the box kQueueBox
+    Box* queue = nullptr;   // the box kQueueBox
+    Box* launch = nullptr;  // the box kLaunchBox; none: no click starts or started a program
     std::shared_ptr<WakeTimer> timer;
     const Clock* clock = &Clock::system();
     std::chrono::milliseconds lateGrace = kDefaultLateGrace;
@@ -97,7 +102,11 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
   // The queued notifications with their payloads, soonest first.
   QCoro::Task<std::vector<ScheduledNotification>> pending();
   QCoro::Task<std::set<std::string>> pendingReminderIds();
-  // Notifications start no program here, so there is never a launching one.
+  // The background part, before a click starts the window program: the reminder is left for
+  // that program's takeLaunchReminder. Failures are logged.
+  void leaveLaunchReminder(const Reminder& reminder);
+  // The reminder a click on the background part's notification left for this start, when it was
+  // clicked at most kLaunchFreshness ago; taken once.
   QCoro::Task<std::optional<Reminder>> takeLaunchReminder();
   // Taps while listened to; the subscription ends them.
   cloud::CloudSubscription listenTaps(TapListener listener);

@@ -73,15 +73,16 @@ class ReminderAutostart {
 
 // The background part of the program: while the window program is not running it shows the
 // queued reminder notifications on time through the desktop's notification service. A click on
-// one starts the window program. It ends when nothing is left to show and none of its
-// notifications is still open (at most `openWait` after the last one was shown), or when the
-// window program starts (which takes the delivery over).
+// one starts the window program, which opens that reminder's details. It ends when nothing is left
+// to show and none of its notifications is still open (at most `openWait` after the last one was
+// shown), or when the window program starts (which takes the delivery over).
 class ReminderAgent final : public QObject {
   Q_OBJECT
 
  public:
   struct Options {
-    Box* queue = nullptr;  // the box LocalNotificationScheduler::kQueueBox
+    Box* queue = nullptr;   // the box LocalNotificationScheduler::kQueueBox
+    Box* launch = nullptr;  // the box LocalNotificationScheduler::kLaunchBox
     std::shared_ptr<DesktopNotifications> notifications;
     std::shared_ptr<WakeTimer> timer;
     const Clock* clock = &Clock::system();
@@ -118,6 +119,7 @@ class ReminderAgent final : public QObject {
   std::chrono::steady_clock::time_point emptySince_;
   ReminderDeliveryLock lock_;
   std::shared_ptr<LocalNotificationScheduler> scheduler_;
+  cloud::CloudSubscription taps_;
   bool finished_ = false;
 };
 
