@@ -12,7 +12,7 @@ Item {
     property var texts: ({})
     property var colors: Theme.colors
     readonly property var currentEntity: { AppManager.entities; return EntityOptions.current(entity) }
-    readonly property var options: EntityOptions.nameOptions(currentEntity)
+    readonly property var options: EntityOptions.nameOptions(currentEntity, content)
 
     function answer(value) { if (sheet) sheet.close(value) }
 

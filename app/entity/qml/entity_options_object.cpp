@@ -4,8 +4,10 @@
 #include <QVariantMap>
 
 #include <core/model/associations_ext.h>
+#include <l10n/localization_scope.h>
 #include <services/app_manager_object.h>
 #include <services/qml_values.h>
+#include <utils/enum_labels.h>
 
 #include "entity/entity_sources.h"
 
@@ -21,31 +23,17 @@ QString text(const std::optional<std::string>& value) {
   return value ? QString::fromStdString(*value) : QString();
 }
 
-QString sourceLabel(NameSource source) {
-  switch (source) {
-    case NameSource::custom:
-      return QStringLiteral("Custom");
-    case NameSource::contact:
-      return QStringLiteral("Contact");
-    case NameSource::slack:
-      return QStringLiteral("Slack");
-    case NameSource::discord:
-      return QStringLiteral("Discord");
-    case NameSource::github:
-      return QStringLiteral("GitHub");
-  }
-  return {};
-}
-
 }  // namespace
 
-QVariantList EntityOptions::nameOptions(const QVariant& given) const {
+QVariantList EntityOptions::nameOptions(const QVariant& given, QObject* context) const {
   QVariantList out;
   const auto entity = readEntity(given);
   if (!entity) return out;
+  // A view taken out of its window hangs under no scope: it gets no labels.
+  const bool localized = LocalizationScope::of(context) != nullptr;
   for (NameSource source : offeredNameSources(*entity)) {
     out.push_back(QVariantMap{{"source", QString::fromLatin1(nameSourceCodes().name(source))},
-                              {"label", sourceLabel(source)},
+                              {"label", localized ? localizedLabel(source, context) : QString()},
                               {"name", text(entity->getNameForSource(source))}});
   }
   return out;

@@ -17,8 +17,9 @@ class EntityOptions : public QObject {
 
  public:
   using QObject::QObject;
-  // [{source, label, name}]; name "" when the source gives none.
-  Q_INVOKABLE QVariantList nameOptions(const QVariant& entity) const;
+  // [{source, label, name}]: the label in the language of `context`'s view; name "" when the
+  // source gives none.
+  Q_INVOKABLE QVariantList nameOptions(const QVariant& entity, QObject* context) const;
   // [{source, photoUrl}] for icon, contact (with a contact link) and custom.
   Q_INVOKABLE QVariantList photoOptions(const QVariant& entity) const;
   Q_INVOKABLE QVariant current(const QVariant& entity) const;

@@ -6,9 +6,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <l10n/locale_lookup.h>
+#include <services/qml_values.h>
 #include <test_support/event_loop.h>
 
 #include "qml_testing/qml_window.h"
+#include "store_fixture.h"
 
 namespace meridale {
 namespace {
@@ -102,6 +105,38 @@ TEST_F(EntityViewsTest, AChipThatStaysKeepsItsViewAndDoesNotFadeInAgain) {
   ASSERT_FALSE(trip.isNull());
   EXPECT_EQ(testing::findItem(section, "chip_trip"), trip.data());
   EXPECT_EQ(trip->opacity(), 1);
+}
+
+TEST_F(EntityViewsTest, NameOptionsNameTheirSourcesInTheLanguageOfTheView) {
+  const QVariant alice = qmlFromJson(testing::makeEntity("e1", "Alice", {"u1"}).toJson());
+  struct Case {
+    const char* locale;
+    const char* colors;
+  };
+  for (const Case& c :
+       {Case{"en", "lightColors"}, Case{"en", "darkColors"}, Case{"ar", "lightColors"}}) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.colors);
+    ui.clear();
+    ui.scope.setLocale(AppLocale(c.locale));
+    QQuickItem* sheet = ui.load(QStringLiteral("Rectangle { width: 420; height: 300; color: "
+                                               "Theme.%1.surface; NameOptionsBottomSheet { "
+                                               "anchors.fill: parent; colors: Theme.%1 } }")
+                                    .arg(QLatin1String(c.colors))
+                                    .toUtf8());
+    ASSERT_TRUE(sheet);
+    QQuickItem* options = sheet->childItems().front();
+    options->setProperty("entity", alice);
+    testing::drainEvents();
+    QQuickItem* custom = testing::findItem(sheet, "name_custom");
+    ASSERT_TRUE(custom);
+    QStringList texts;
+    for (QQuickItem* item : descendants(custom)) texts << item->property("text").toString();
+    EXPECT_TRUE(texts.contains(lookupAppLocalizations(AppLocale(c.locale)).commonCustom()))
+        << texts.join(" | ").toStdString();
+    // A picture of each in the build folder, for people to look at.
+    ui.window.grabWindow().save(
+        QStringLiteral("name_options_%1_%2.png").arg(c.locale).arg(c.colors));
+  }
 }
 
 TEST_F(EntityViewsTest, AvatarHighlightsOnlyForOneDroppablePicture) {
