@@ -136,6 +136,44 @@ QDateTime localNow() {
   return QDateTime::currentDateTime();
 }
 
+// Tells the view that the picture is on the clipboard.
+using CopiedFeedback =
+    std::function<void(const QPointer<QQuickItem>& caller, const QByteArray& png)>;
+
+// Renders a passport, then copies its picture to the clipboard or hands it with `request` to the
+// share sheet; `copied` tells the view when it reached the clipboard (through a share sheet that
+// copies, only with `sharedCopyCounts`). Then the statistic goes out and the action ends; a
+// failed render ends it as "failed".
+void shareImage(std::string label, QQmlComponent* component, QVariantMap properties,
+                ShareRequest request, bool copy, ShareStatistic statistic,
+                QPointer<QQuickItem> caller, QPointer<EntityPassportUtilsObject> self,
+                CopiedFeedback copied, bool sharedCopyCounts) {
+  detachTask(std::weak_ptr<int>(), std::move(label),
+             [](QQmlComponent* component, QVariantMap properties, ShareRequest request, bool copy,
+                ShareStatistic statistic, QPointer<QQuickItem> caller,
+                QPointer<EntityPassportUtilsObject> self, CopiedFeedback copied,
+                bool sharedCopyCounts) -> QCoro::Task<void> {
+               auto rendering = render(component, properties, caller);
+               const std::optional<QByteArray> png = co_await std::move(rendering);
+               if (!png) {
+                 if (self) emit self->actionEnded(QStringLiteral("failed"));
+                 co_return;
+               }
+               if (copy) {
+                 copyPngToClipboard(*png);
+                 copied(caller, *png);
+               } else {
+                 request.png = *png;
+                 auto sharing = SystemShare::current()->share(std::move(request));
+                 const bool viaClipboard = co_await std::move(sharing);
+                 if (viaClipboard && sharedCopyCounts) copied(caller, *png);
+               }
+               post(statistic);
+               if (self) emit self->actionEnded(QString::fromStdString(statistic.contentType));
+             }(component, std::move(properties), std::move(request), copy, std::move(statistic),
+                                       caller, self, std::move(copied), sharedCopyCounts));
+}
+
 }  // namespace
 
 void EntityPassportUtilsObject::setSource(Source value) {
@@ -265,28 +303,13 @@ void EntityPassportUtilsObject::onShareCardImage(QQuickItem* context, const QVar
   const ShareStatistic statistic =
       entityImageStatistic(*entity, copy ? ShareMethod::copy : ShareMethod::share);
   QQmlComponent* component = passportComponent(this, context, "EntityPassportCard.qml");
-  detachTask(std::weak_ptr<int>(), "EntityPassportUtils.onShareCardImage",
-             [](QQmlComponent* component, QVariantMap properties, ShareRequest request, bool copy,
-                ShareStatistic statistic, QPointer<QQuickItem> caller,
-                QPointer<EntityPassportUtilsObject> self) -> QCoro::Task<void> {
-               auto rendering = render(component, properties, caller);
-               const std::optional<QByteArray> png = co_await std::move(rendering);
-               if (!png) {
-                 if (self) emit self->actionEnded(QStringLiteral("failed"));
-                 co_return;
-               }
-               if (copy) {
-                 copyPngToClipboard(*png);
-                 feedback(caller, QStringLiteral("copied"));
-               } else {
-                 request.png = *png;
-                 auto sharing = SystemShare::current()->share(std::move(request));
-                 const bool copied = co_await std::move(sharing);
-                 if (copied) feedback(caller, QStringLiteral("copied"));
-               }
-               post(statistic);
-               if (self) emit self->actionEnded(QString::fromStdString(statistic.contentType));
-             }(component, properties, std::move(request), copy, statistic, caller, self));
+  shareImage(
+      "EntityPassportUtils.onShareCardImage", component, properties, std::move(request), copy,
+      statistic, caller, self,
+      [](const QPointer<QQuickItem>& caller, const QByteArray&) {
+        feedback(caller, QStringLiteral("copied"));
+      },
+      true);
 }
 
 void EntityPassportUtilsObject::onShareBulkTagEntityText(QQuickItem* context,
@@ -345,29 +368,14 @@ void EntityPassportUtilsObject::onShareBulkTagCardImage(QQuickItem* context,
   const ShareStatistic statistic =
       groupImageStatistic(tagList, copy ? ShareMethod::copy : ShareMethod::share);
   QQmlComponent* component = passportComponent(this, context, "BulkEntityTagPassportCard.qml");
-  detachTask(
-      std::weak_ptr<int>(), "EntityPassportUtils.onShareBulkTagCardImage",
-      [](QQmlComponent* component, QVariantMap properties, ShareRequest request, bool copy,
-         ShareStatistic statistic, QPointer<QQuickItem> caller,
-         QPointer<EntityPassportUtilsObject> self) -> QCoro::Task<void> {
-        auto rendering = render(component, properties, caller);
-        const std::optional<QByteArray> png = co_await std::move(rendering);
-        if (!png) {
-          if (self) emit self->actionEnded(QStringLiteral("failed"));
-          co_return;
-        }
-        if (copy) {
-          copyPngToClipboard(*png);
-          feedback(caller, QStringLiteral("copiedImage"),
-                   QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png->toBase64()));
-        } else {
-          request.png = *png;
-          auto sharing = SystemShare::current()->share(std::move(request));
-          co_await std::move(sharing);
-        }
-        post(statistic);
-        if (self) emit self->actionEnded(QString::fromStdString(statistic.contentType));
-      }(component, properties, std::move(request), copy, statistic, caller, self));
+  shareImage(
+      "EntityPassportUtils.onShareBulkTagCardImage", component, properties, std::move(request),
+      copy, statistic, caller, self,
+      [](const QPointer<QQuickItem>& caller, const QByteArray& png) {
+        feedback(caller, QStringLiteral("copiedImage"),
+                 QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+      },
+      false);
 }
 
 }  // namespace meridale
