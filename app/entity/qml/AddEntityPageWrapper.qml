@@ -24,7 +24,7 @@ CustomScaffold {
         id: pageState
         onMessage: function(text) { snack.show(text) }
         onPickFailed: pickError.open()
-        onPageChanged: slide.to = -pageState.page * pager.width
+        onPageChanged: slide.to = pageState.page
     }
     Component.onCompleted: pageState.started()
 
@@ -49,10 +49,14 @@ CustomScaffold {
         id: pager
         anchors.fill: parent
         clip: true
+        // How far the pager has slid from the first page (0) to the second (1). The row lays
+        // its pages out in the reading direction, so right to left the first page lies at the
+        // right and the row slides the other way.
+        property real position: 0
         NumberAnimation {
             id: slide
-            target: pages
-            property: "x"
+            target: pager
+            property: "position"
             duration: 200
             easing.type: Easing.InOutCubic
             onRunningChanged: pageState.pagerMoving = running
@@ -60,6 +64,7 @@ CustomScaffold {
         Row {
             id: pages
             height: parent.height
+            x: -(LayoutMirroring.enabled ? 1 - pager.position : pager.position) * pager.width
             // Where: the place's card above the user's own; both share this store, so a time
             // pinned on either shows on both.
             EffectiveTimeControlsProvider {

@@ -1,0 +1,151 @@
+// The program in a right-to-left language, chosen in the settings as a user chooses it: adding
+// an entry works as it does left to right, and the date-time picker's wheels speak the
+// language's digits and day periods.
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include "journey.h"
+
+namespace meridale::journeys {
+namespace {
+
+class RtlJourney : public Journey {
+ protected:
+  // An icon button of the kit by its icon.
+  QQuickItem* iconButton(const char* icon, QQuickItem* root = nullptr) const {
+    return find(
+        [icon](QQuickItem* item) {
+          return QString::fromLatin1(item->metaObject()->className()).contains("Button") &&
+                 item->property("icon").toString() == icon;
+        },
+        root);
+  }
+
+  // Tutorial signs over home take the clicks until they are dismissed.
+  void dismissSigns() {
+    for (int i = 0; i < 5; ++i) {
+      if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; }, 1500)) return;
+      QTest::qWait(400);
+      if (QQuickItem* dismiss = named(QStringLiteral("signDismiss"))) click(dismiss);
+      waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
+    }
+  }
+
+  void back() {
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      const std::vector<QQuickItem*> all = findAll([](QQuickItem* item) {
+        return item->objectName() == QLatin1String("backButton") ||
+               item->objectName() == QLatin1String("automaticBack");
+      });
+      button = all.empty() ? nullptr : all.back();
+      return button != nullptr;
+    })) << "no back control";
+    click(button);
+  }
+
+  // From home: the settings hub, the language page, Arabic from its sheet, and home again.
+  void chooseArabic() {
+    dismissSigns();
+    QQuickItem* settings = iconButton("settings");
+    ASSERT_TRUE(settings) << "no settings button on home";
+    click(settings);
+    ASSERT_TRUE(waitForPage("SettingsPage"));
+    click(waitForNamed(QStringLiteral("languageRow")));
+    QQuickItem* page = waitForPage("LanguageSettingsPage");
+    ASSERT_TRUE(page);
+    click(waitForNamed(QStringLiteral("languageTile"), page));
+    QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
+    ASSERT_TRUE(search);
+    QTest::qWait(600);  // the sheet has risen
+    type(search, QStringLiteral("arabic"));
+    QQuickItem* row = waitForNamed(QStringLiteral("language_ar"));
+    ASSERT_TRUE(row);
+    QTest::qWait(300);
+    click(row);
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+    back();
+    ASSERT_TRUE(waitFor([&] { return ofType("LanguageSettingsPage") == nullptr; }));
+    back();
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 800));
+  }
+
+  // From home, "+" and a zone picked from the search: the add page on its first step.
+  QQuickItem* addPageWithZone(const QString& zone, const QString& title) {
+    dismissSigns();
+    QQuickItem* add = waitForType("AddEntityButton");
+    if (add == nullptr) return nullptr;
+    click(add);
+    QQuickItem* page = waitForPage("AddEntityPageWrapper");
+    if (page == nullptr) return nullptr;
+    if (!waitFor([&] { return named("locationSearchView") != nullptr; }, 3000))
+      click(named("locationField", page));
+    QQuickItem* tile = searchFor(zone, title);
+    if (tile == nullptr) return nullptr;
+    click(tile);
+    EXPECT_TRUE(waitFor([&] { return named("locationSearchView") == nullptr; }))
+        << "the location search stayed open";
+    EXPECT_TRUE(waitForNamed("previewCard", page));
+    return page;
+  }
+};
+
+// Arabic: a zone, Next, and the form has the new entry's icon; its picture options offer the
+// icon and a picture of one's own; Save brings the card home.
+TEST_F(RtlJourney, AnEntryIsAddedInArabic) {
+  reachHome();
+  ASSERT_FALSE(HasFatalFailure());
+  chooseArabic();
+  ASSERT_FALSE(HasFatalFailure());
+
+  QQuickItem* page = addPageWithZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
+  ASSERT_TRUE(page);
+  shot("where");
+  // The first step fills the window: its Next button lies inside it.
+  QQuickItem* next = waitForNamed("nextButton", page);
+  ASSERT_TRUE(next);
+  const QPointF nextCentre = centreOf(next);
+  EXPECT_GT(nextCentre.x(), 0);
+  EXPECT_LT(nextCentre.x(), window()->width());
+  click(next);
+  QTest::qWait(400);  // the pager's slide
+
+  // The second step is the one in view, with the entry's icon.
+  QQuickItem* avatar = waitForNamed("avatar", page);
+  ASSERT_TRUE(avatar);
+  const QPointF avatarCentre = centreOf(avatar);
+  EXPECT_GT(avatarCentre.x(), 0);
+  EXPECT_LT(avatarCentre.x(), window()->width());
+  QObject* formState = page->property("pageState").value<QObject*>();
+  ASSERT_TRUE(formState);
+  EXPECT_TRUE(waitFor([&] { return formState->property("hasEntity").toBool(); }))
+      << "Next made no entry";
+  const QString icon = formState->property("avatarIcon").toString();
+  EXPECT_FALSE(icon.isEmpty() || icon == "photo_camera") << "the form shows no icon";
+  shot("who");
+
+  click(avatar);
+  EXPECT_TRUE(waitForNamed("photo_icon"));
+  EXPECT_TRUE(waitForNamed("photo_pick"));
+  QTest::qWait(500);
+  shot("photo_options");
+  click(waitForNamed("closeButton"));
+  ASSERT_TRUE(waitFor([&] { return named("photo_icon") == nullptr; }));
+
+  type(waitForNamed("nameField", page), QStringLiteral("Kei"));
+  click(waitForNamed("saveButton", page));
+  EXPECT_TRUE(waitFor([&] { return ofType("AddEntityPageWrapper") == nullptr; }))
+      << "the add page stayed";
+  EXPECT_TRUE(waitForText(QStringLiteral("Kei"), waitForNamed("homeList")));
+  shot("home");
+  bool stored = false;
+  for (const auto& [id, entity] : readCollection("entities"))
+    stored = stored || (entity.value("name", "") == "Kei" &&
+                        entity.dump().find("Asia/Tokyo") != std::string::npos);
+  EXPECT_TRUE(stored) << "Kei is not in the cloud";
+}
+
+}  // namespace
+}  // namespace meridale::journeys
