@@ -14,6 +14,8 @@ Column {
 
     Item { width: 1; height: 16 }
     Text {
+        width: editor.width
+        horizontalAlignment: Text.AlignLeft
         text: editor.texts.homeSortName || ""
         color: Theme.colors.onSurface
         font.family: Theme.fontFamily

@@ -27,6 +27,7 @@ TazelWell {
     }
     Text {
         anchors { left: glyph.right; leftMargin: 16; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        horizontalAlignment: Text.AlignLeft
         text: button.label
         color: button.ink
         font.family: Theme.fontFamily

@@ -16,8 +16,7 @@ Item {
 
     Rectangle {
         id: disc
-        x: 16
-        anchors.verticalCenter: parent.verticalCenter
+        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         width: 40
         height: 40
         radius: 20
@@ -41,6 +40,7 @@ Item {
     Text {
         objectName: "name"
         anchors { left: disc.right; leftMargin: 12; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        horizontalAlignment: Text.AlignLeft
         text: tile.name
         color: tile.colors.onSurface
         font.family: Theme.fontFamily

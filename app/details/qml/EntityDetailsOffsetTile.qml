@@ -23,8 +23,7 @@ Item {
     // Laid out like an EntityInfoTile: the label and the dropdown at the start, the offset at the end.
     Text {
         id: label
-        x: 16
-        anchors.verticalCenter: parent.verticalCenter
+        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         text: tile.texts.entityOffsetFromLabel || ""
         color: tile.colors.onSurface
         font.family: Theme.fontFamily

@@ -248,7 +248,7 @@ Item {
                             }
                             Item { width: 1; height: 20 }
                             Text {
-                                x: 24
+                                x: LayoutMirroring.enabled ? parent.width - width - 24 : 24
                                 text: page.texts.entityActionsLabel
                                 color: page.colors.onSurface
                                 font.family: Theme.fontFamily

@@ -21,6 +21,7 @@ Column {
         height: tagsLabel.implicitHeight
         Text {
             id: tagsLabel
+            anchors.left: parent.left
             text: tile.texts.entityTagsLabel || ""
             color: tile.colors.onSurface
             font.family: Theme.fontFamily

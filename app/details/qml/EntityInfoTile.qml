@@ -35,6 +35,7 @@ Item {
     Component {
         id: labelText
         Text {
+            horizontalAlignment: Text.AlignLeft
             text: tile.label
             color: tile.colors.onSurface
             font.family: Theme.fontFamily

@@ -45,6 +45,7 @@ TazelWell {
                     required property string modelData
                     required property int index
                     width: singleTexts.width
+                    horizontalAlignment: Text.AlignLeft
                     visible: modelData !== ""
                     text: modelData
                     color: index === 0 ? "white" : Qt.rgba(1, 1, 1, index === 1 ? 0.85 : 0.6)
@@ -83,6 +84,7 @@ TazelWell {
                 anchors { left: parent.left; right: headerSide.left; top: parent.top; margins: 10 }
                 Text {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: tile.result ? tile.result.title : ""
                     color: tile.colors.onSurface
                     font.family: Theme.fontFamily
@@ -92,6 +94,7 @@ TazelWell {
                 }
                 Text {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     visible: text !== ""
                     text: tile.result ? tile.result.continent : ""
                     color: tile.colors.onSurfaceVariant
@@ -155,6 +158,7 @@ TazelWell {
                             id: zoneTitle
                             anchors { left: parent.left; right: zoneClock.left; margins: 10
                                       verticalCenter: parent.verticalCenter }
+                            horizontalAlignment: Text.AlignLeft
                             text: row.modelData.title
                             color: "white"
                             font.family: Theme.fontFamily

@@ -57,6 +57,8 @@ TazelWell {
         }
         Text {
             width: parent.width
+            // Placed as the title is, at the start of the reading direction.
+            horizontalAlignment: Text.AlignLeft
             visible: text !== ""
             text: tile.result ? tile.result.subtitle : ""
             color: Qt.rgba(1, 1, 1, 0.85)
@@ -68,6 +70,7 @@ TazelWell {
         }
         Text {
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             visible: text !== ""
             text: tile.result ? tile.result.thirdLine : ""
             color: Qt.rgba(1, 1, 1, 0.6)

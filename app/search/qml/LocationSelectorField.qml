@@ -107,6 +107,9 @@ Item {
             height: start.height
             z: 1000
             clip: true
+            // Over the window's content, outside the root view: it mirrors as the pages do.
+            LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+            LayoutMirroring.childrenInherit: true
 
             Rectangle {
                 anchors.fill: parent

@@ -40,6 +40,8 @@ Item {
     }
 
     readonly property color onSurface: colors.onSurface
+    // Right to left, the name is at the right edge and the clock at the left.
+    readonly property bool mirrored: LayoutMirroring.enabled
     implicitHeight: Math.max(hideTitle ? 0 : nameArea.y + nameArea.height,
                              clockArea.y + clockArea.height)
 
@@ -48,9 +50,11 @@ Item {
     Item {
         id: nameArea
         visible: !header.hideTitle
-        x: header.cardState.nameStart
+        x: header.mirrored ? header.width - width - header.cardState.nameStart
+                           : header.cardState.nameStart
         y: header.cardState.nameTop
-        width: Math.max(0, clockArea.x - 8 - x)
+        width: Math.max(0, header.width - header.cardState.nameStart - header.cardState.clockEnd
+                           - clockArea.width - 8)
         height: nameRow.height
 
         Row {
@@ -73,6 +77,7 @@ Item {
                     id: subtitle
                     visible: text !== ""
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: header.cardState.subtitleText
                     color: header.onSurface
                     font.family: Theme.fontFamily
@@ -85,6 +90,7 @@ Item {
                 Text {
                     id: title
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: header.cardState.titleText
                     color: header.onSurface
                     font.family: Theme.fontFamily
@@ -99,6 +105,7 @@ Item {
                 ChipLabel {
                     id: chip
                     objectName: "differenceChip"
+                    x: header.mirrored ? parent.width - width : 0
                     visible: !header.hideTimeDifference
                     text: header.cardState.chipText
                     fill: header.cardState.chipColor
@@ -120,7 +127,8 @@ Item {
     Item {
         id: clockArea
         objectName: "clockArea"
-        x: header.width - width - header.cardState.clockEnd
+        x: header.mirrored ? header.cardState.clockEnd
+                           : header.width - width - header.cardState.clockEnd
         y: header.cardState.clockTop
         width: Math.max(clock.opacity > 0 ? clock.width : 0,
                         trailingLoader.item ? trailingLoader.item.implicitWidth : 0)

@@ -231,8 +231,38 @@ class LanguageJourney : public Journey {
     click(button);
   }
 
+  // Where a text's letters are painted, in the scene: within its box, as it is aligned.
+  QRectF paintedRect(QQuickItem* text) const {
+    const double width = std::min(text->width(), text->property("contentWidth").toDouble());
+    const int alignment = text->property("effectiveHorizontalAlignment").toInt();
+    const double x = (alignment & Qt::AlignRight)     ? text->width() - width
+                     : (alignment & Qt::AlignHCenter) ? (text->width() - width) / 2
+                                                      : 0;
+    return text->mapRectToScene(QRectF(x, 0, width, text->height()));
+  }
+
+  // No two texts shown in `root` cover each other.
+  void expectNoOverlap(const char* where, QQuickItem* root) {
+    const std::vector<QQuickItem*> texts = findAll(
+        [](QQuickItem* item) {
+          return item->inherits("QQuickText") && !item->property("text").toString().isEmpty() &&
+                 item->opacity() > 0;
+        },
+        root);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = i + 1; j < texts.size(); ++j) {
+        const QRectF a = paintedRect(texts[i]).adjusted(1, 1, -1, -1);
+        const QRectF b = paintedRect(texts[j]).adjusted(1, 1, -1, -1);
+        EXPECT_FALSE(a.intersects(b))
+            << where << ": \"" << texts[i]->property("text").toString().toStdString()
+            << "\" lies over \"" << texts[j]->property("text").toString().toStdString() << "\"";
+      }
+    }
+  }
+
   // Visits every page a user reaches from home and checks it; `zero` is the language's digit 0.
   void visitEveryPage(const QString& locale, char16_t zero) {
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     const std::set<QString> english = englishOnly(locale);
     ASSERT_GT(english.size(), 300u);
 
@@ -281,6 +311,37 @@ class LanguageJourney : public Journey {
     shot(locale + "_details");
     expectNoEnglish("details", english);
     expectNativeDigits("details", zero);
+    for (const char* tile : {"nameTile", "locationTile", "coordinatesTile", "timezoneTile",
+                             "offsetTile", "timeDifferenceTile", "tagsTile"}) {
+      if (QQuickItem* row = named(QString::fromLatin1(tile), details)) expectNoOverlap(tile, row);
+    }
+    // The user's own card at the bottom: its clock at the end of the reading direction.
+    QQuickItem* myCard = named(QStringLiteral("myCard"), details);
+    ASSERT_TRUE(myCard);
+    QQuickItem* clock = named(QStringLiteral("clockArea"), myCard);
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(centreOf(clock).x() < centreOf(myCard).x(), rightToLeft)
+        << "the header is not mirrored";
+    expectNoOverlap("own card", myCard);
+    QQuickItem* scroller = named(QStringLiteral("detailsScroller"), details);
+    ASSERT_TRUE(scroller);
+    for (int i = 0; i < 12; ++i) wheel(scroller);
+    QTest::qWait(300);
+    shot(locale + "_details_scrolled");
+    click(waitForNamed(QStringLiteral("deleteAction"), details));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("confirmDelete")));
+    QTest::qWait(300);
+    shot(locale + "_delete_dialog");
+    expectNoEnglish("delete dialog", english);
+    click(named(QStringLiteral("cancelDelete")));
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("confirmDelete")) == nullptr; }));
+    click(waitForNamed(QStringLiteral("editAction"), details));
+    QQuickItem* edit = waitForPage("EditEntityPage");
+    ASSERT_TRUE(edit);
+    shot(locale + "_edit");
+    expectNoEnglish("edit page", english);
+    back();
+    ASSERT_TRUE(waitForPage("EntityDetailsPage", 300));
     back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 500));
 
