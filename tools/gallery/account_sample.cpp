@@ -16,15 +16,16 @@ void installAccountSample() {
           {"email", "ada@example.com"},
           {"anonymous", false},
           {"verified", false},
-          {"linked",
-           QVariantList{
-               QVariantMap{{"id", "password"},
-                           {"label", texts.value("settingsAboutEmailAction")},
-                           {"icon", "mail_outline"}},
-               QVariantMap{{"id", "google.com"}, {"label", "Google"}, {"icon", "google"}}}},
+          {"linked", QVariantList{QVariantMap{{"id", "password"},
+                                              {"label", texts.value("settingsAboutEmailAction")},
+                                              {"icon", "mail_outline"}},
+                                  QVariantMap{{"id", "google.com"},
+                                              {"label", "Google"},
+                                              {"icon", "qrc:/signin/assets/google_logo.svg"}}}},
           {"available",
            QVariantList{QVariantMap{{"id", "apple.com"},
-                                    {"label", texts.value("settingsAccountLinkWithApple")}}}},
+                                    {"label", texts.value("settingsAccountLinkWithApple")},
+                                    {"icon", "qrc:/signin/assets/apple_logo.svg"}}}},
       },
       AccountContext::NotVerified);
 

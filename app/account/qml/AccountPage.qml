@@ -70,6 +70,8 @@ Item {
                     visible: page.email !== "" && !page.anonymous
                     Item { width: 1; height: 16 }
                     Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: page.texts.settingsAboutEmailAction || ""
                         color: Theme.colors.onSurface
                         font.family: Theme.fontFamily
@@ -134,12 +136,14 @@ Item {
                                 wrapMode: Text.Wrap
                             }
                             TazelTextButton {
+                                anchors.left: parent.left
                                 visible: bannerColumn.state === AccountContext.Sent
                                 text: page.texts.servicesUiDismiss || ""
                                 foregroundColor: Theme.colors.primary
                                 action: function() { AccountContext.dismissVerification() }
                             }
                             PrimaryButton {
+                                anchors.left: parent.left
                                 visible: bannerColumn.state !== AccountContext.Sent
                                 text: page.texts.authUiResendVerificationEmailAction || ""
                                 loading: bannerColumn.state === AccountContext.Sending
@@ -168,7 +172,7 @@ Item {
                                 objectName: "linked_" + modelData.id
                                 width: parent.width
                                 title: modelData.label
-                                leadingIcon: modelData.icon
+                                leadingIcon: modelData.icon || ""
                                 leadingWidth: 32
                                 // The account always keeps one way to sign in.
                                 trailingShown: page.linked.length >= 2
@@ -213,8 +217,7 @@ Item {
                                 objectName: "available_" + modelData.id
                                 width: parent.width
                                 title: modelData.label
-                                leadingIcon: modelData.id === "google.com" ? "qrc:/signin/assets/google_logo.svg"
-                                             : modelData.id === "password" ? "mail_outline" : "key"
+                                leadingIcon: modelData.icon || ""
                                 trailingShown: false
                                 tap: function() {
                                     if (modelData.id === "google.com") {
@@ -262,6 +265,8 @@ Item {
                     Rectangle { width: parent.width; height: 1; color: Theme.colors.outlineVariant }
                     Item { width: 1; height: 16 }
                     Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: page.texts.settingsAccountDeleteTitle || ""
                         color: Theme.colors.onSurface
                         font.family: Theme.fontFamily

@@ -34,9 +34,9 @@ QString textOf(const QVariantMap& texts, const std::string& key) {
 }
 
 QString linkedIcon(const std::string& id) {
-  // The brand's own logo: the icon font has no glyph for it.
+  // The brands' own logos: the icon font has no glyphs for them.
   if (id == "google.com") return QStringLiteral("qrc:/signin/assets/google_logo.svg");
-  if (id == "apple.com") return QStringLiteral("apple");
+  if (id == "apple.com") return QStringLiteral("qrc:/signin/assets/apple_logo.svg");
   if (id == "phone") return QStringLiteral("phone");
   if (id == "password") return QStringLiteral("mail_outline");
   return QStringLiteral("key");
@@ -192,7 +192,8 @@ void AccountContext::refreshUser() {
       try {
         available.append(
             QVariantMap{{"id", QString::fromStdString(id)},
-                        {"label", textOf(texts_, providerLabelKey(id, current->isAnonymous))}});
+                        {"label", textOf(texts_, providerLabelKey(id, current->isAnonymous))},
+                        {"icon", linkedIcon(id)}});
       } catch (const std::exception& error) {
         TazelLogger::error("Unknown provider", {.error = LogError::of(error)});
       }

@@ -4,7 +4,8 @@ import Meridale
 // One icon by its Material name: a glyph of the icon font, or one of the kit's own drawings for
 // the rounded glyphs the font lacks. Any other "_rounded" or "_outlined" name shows the font's
 // plain glyph of the same name. A picture's address ("qrc:/...svg", a brand's logo) shows that
-// picture in its own colours.
+// picture in its own colours, but for a one-colour logo's part named "glyph", which takes the
+// icon's colour.
 Item {
     id: icon
     property string name
@@ -44,6 +45,9 @@ Item {
     }
     Component {
         id: pictureIcon
-        TazelSvg { source: icon.name }
+        TazelSvg {
+            source: icon.name
+            colors: ({ glyph: icon.color })
+        }
     }
 }

@@ -481,5 +481,81 @@ TEST_F(LanguageJourney, EveryPageIsHindiAfterARestartWithDevanagariDigits) {
   visitEveryPage(QStringLiteral("hi"), u'\u0966');
 }
 
+// A user who also signs in with Apple (linked on another device) sees each linked method with its
+// icon on the account page in Arabic: the logos are drawings, never the provider's name in the
+// icon font's letters.
+TEST_F(LanguageJourney, TheAccountPageInArabicShowsEachLinkedMethodWithItsIcon) {
+  seedServerConfig();
+  JourneyUser user = createOnboardedUser("Ada", "Europe/Lisbon");
+  ASSERT_FALSE(user.uid.empty());
+  const QUrl signInUrl = cloud().auth.url(QStringLiteral(
+      "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword?key=demo-key"));
+  const Json credentials{
+      {"email", user.email}, {"password", user.password}, {"returnSecureToken", true}};
+  const auto signedIn =
+      testing::httpRequest("POST", signInUrl, QByteArray::fromStdString(credentials.dump()),
+                           {{"Content-Type", "application/json"}});
+  ASSERT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
+  const Json session = Json::parse(signedIn.body.toStdString(), nullptr, false);
+  const Json link{
+      {"idToken", session.value("idToken", "")},
+      {"postBody",
+       "id_token={\"sub\":\"apple-ada\",\"email\":\"ada@example.com\"}&providerId=apple.com"},
+      {"requestUri", "http://localhost"},
+      {"returnSecureToken", true}};
+  const auto linked = testing::httpRequest(
+      "POST",
+      cloud().auth.url(
+          QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithIdp?key=demo-key")),
+      QByteArray::fromStdString(link.dump()), {{"Content-Type", "application/json"}});
+  ASSERT_EQ(linked.status, 200) << linked.body.toStdString();
+
+  startProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  signIn(user);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor(
+      [&] { return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr; }));
+  if (QQuickItem* tray = ofType("SystemTrayPage")) {
+    QTest::qWait(1200);
+    click(waitForNamed(QStringLiteral("trayGhost"), tray));
+  }
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 1000));
+  ASSERT_TRUE(openSettings());
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
+  back();
+  QQuickItem* hub = waitForPage("SettingsPage", 300);
+  ASSERT_TRUE(hub);
+  click(waitForNamed(QStringLiteral("accountRow"), hub));
+  QQuickItem* page = waitForPage("AccountPage", 800);
+  ASSERT_TRUE(page);
+
+  QQuickItem* apple = waitForNamed(QStringLiteral("linked_apple.com"), page);
+  ASSERT_TRUE(apple);
+  QQuickItem* email = named(QStringLiteral("linked_password"), page);
+  ASSERT_TRUE(email);
+  // Scrolled into view for the screenshot.
+  QQuickItem* scroller =
+      find([](QQuickItem* item) { return item->inherits("QQuickFlickable"); }, page);
+  ASSERT_TRUE(scroller);
+  for (int i = 0; i < 3 && centreOf(apple).y() > window()->height() - 60; ++i) wheel(scroller);
+  QTest::qWait(400);
+  shot("ar_account_linked_methods");
+  for (QQuickItem* row : {apple, email}) {
+    // The leading icon: a drawing for Apple, a glyph for e-mail; no letters of a name either way.
+    QQuickItem* icon = ofType("TazelIcon", row);
+    ASSERT_TRUE(icon) << row->objectName().toStdString();
+    const QString name = icon->property("name").toString();
+    if (row == apple) {
+      EXPECT_TRUE(name.startsWith(QStringLiteral("qrc:/"))) << name.toStdString();
+      EXPECT_TRUE(find([](QQuickItem* item) { return item->inherits("meridale::TazelSvg"); }, icon))
+          << "the Apple logo is not drawn";
+    }
+    EXPECT_EQ(withText(QStringLiteral("apple"), row), nullptr);
+    // Mirrored: the icon at the right of the row's title.
+    EXPECT_GT(centreOf(icon).x(), centreOf(named(QStringLiteral("title"), row)).x());
+  }
+}
+
 }  // namespace
 }  // namespace meridale::journeys
