@@ -53,6 +53,8 @@ Item {
         wheelsReady = true
     }
 
+    // The rows speak the user's language and digits; the labels read `use24HourFormat` so that
+    // they are written again when the settings change.
     component Wheel: Tumbler {
         id: wheel
         property var label: function(index) { return String(index) }
@@ -157,7 +159,7 @@ Item {
                     model: pickerState.use24HourFormat ? 24 : 12
                     currentIndex: pickerState.use24HourFormat ? pickerState.hour : picker.hour12Index
                     label: function(index) {
-                        return pickerState.use24HourFormat ? String(index) : String(index + 1)
+                        return pickerState.use24HourFormat !== undefined ? pickerState.hourLabel(index) : ""
                     }
                 }
                 Wheel {
@@ -167,7 +169,9 @@ Item {
                     width: 56
                     model: 60
                     currentIndex: pickerState.minute
-                    label: function(index) { return (index < 10 ? "0" : "") + index }
+                    label: function(index) {
+                        return pickerState.use24HourFormat !== undefined ? pickerState.minuteLabel(index) : ""
+                    }
                 }
                 Wheel {
                     id: periodWheel
@@ -178,7 +182,9 @@ Item {
                     model: 2
                     currentIndex: pickerState.hour < 12 ? 0 : 1
                     wrap: false
-                    label: function(index) { return index === 0 ? "AM" : "PM" }
+                    label: function(index) {
+                        return pickerState.use24HourFormat !== undefined ? pickerState.periodLabel(index) : ""
+                    }
                 }
             }
         }

@@ -111,11 +111,28 @@ LocalDateTime DateTimePickerState::dayAt(int index) const {
   return day;
 }
 
+AppDateFormat DateTimePickerState::dateFormat() const {
+  return AppDateFormat::of(parent(), settings());
+}
+
 QString DateTimePickerState::dayLabel(int index) const {
-  const Box* box = settings();
-  const AppDateFormat format =
-      box ? AppDateFormat::detached(*box) : AppDateFormat("en-US", false, NumberingSystem::latin);
-  return format.weekdayMonthDay(dayAt(index));
+  return dateFormat().weekdayMonthDay(dayAt(index));
+}
+
+QString DateTimePickerState::hourLabel(int index) const {
+  return AppNumberFormat::of(parent(), settings()).integer(use24HourFormat() ? index : index + 1);
+}
+
+QString DateTimePickerState::minuteLabel(int index) const {
+  return AppNumberFormat::of(parent(), settings()).paddedInteger(index);
+}
+
+QString DateTimePickerState::periodLabel(int index) const {
+  LocalDateTime at = selected_;
+  at.hour = index == 0 ? 9 : 21;
+  at.minute = 0;
+  const AppDateFormat twelveHour(dateFormat().localeTag(), false, dateFormat().numberingSystem());
+  return twelveHour.dayPeriodSuffix(at).trimmed();
 }
 
 void DateTimePickerState::setSelected(const LocalDateTime& value, bool rebuildWheels) {

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <core/time/local_date_time.h>
+#include <utils/app_date_format.h>
 
 #include "card/picker_input.h"
 
@@ -89,6 +90,11 @@ class DateTimePickerState : public QObject {
 
   // The label of a row of the date wheel ("Tue, Jan 7").
   Q_INVOKABLE QString dayLabel(int index) const;
+  // The rows of the hour wheel (0–23, or 1–12 at row 0–11 in 12-hour form), the minute wheel
+  // ("05") and the day-period wheel (0 AM, 1 PM), in the user's language and digits.
+  Q_INVOKABLE QString hourLabel(int index) const;
+  Q_INVOKABLE QString minuteLabel(int index) const;
+  Q_INVOKABLE QString periodLabel(int index) const;
   // The wheels moved: the day row, the hour (0–23) and the minute.
   Q_INVOKABLE void wheelsChanged(int dayIndex, int hour, int minute);
   // One wheel moved to a row: the day; the hour (0–23, or 1–12 at row 0–11 in 12-hour form);
@@ -109,6 +115,8 @@ class DateTimePickerState : public QObject {
 
  private:
   Box* settings() const;
+  // The language of the scope the picker is shown in, with the user's clock and digits.
+  AppDateFormat dateFormat() const;
   void setSelected(const LocalDateTime& value, bool rebuildWheels);
   void writeFields();
   LocalDateTime dayAt(int index) const;

@@ -3,6 +3,7 @@
 // language's digits and day periods.
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "journey.h"
@@ -145,6 +146,40 @@ TEST_F(RtlJourney, AnEntryIsAddedInArabic) {
     stored = stored || (entity.value("name", "") == "Kei" &&
                         entity.dump().find("Asia/Tokyo") != std::string::npos);
   EXPECT_TRUE(stored) << "Kei is not in the cloud";
+
+  // A card's clock opens the date-time picker: every wheel in Arabic digits, the day periods
+  // the language's own.
+  QTest::qWait(800);
+  click(waitForType("ClockWidget", waitForNamed("homeList")));
+  QQuickItem* hours = waitForNamed("hourWheel");
+  ASSERT_TRUE(hours);
+  QTest::qWait(600);  // the sheet has risen
+  shot("picker");
+  const QRegularExpression latin(
+      QStringLiteral("[0-9]|AM|PM|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|"
+                     "Oct|Nov|Dec|Mon|Tue|Wed|Thu|Fri|Sat|Sun"));
+  for (const char* name : {"dayWheel", "hourWheel", "minuteWheel", "periodWheel"}) {
+    QQuickItem* wheel = waitForNamed(QString::fromLatin1(name));
+    ASSERT_TRUE(wheel) << name;
+    int rows = 0;
+    for (QQuickItem* row :
+         findAll([](QQuickItem* item) { return isType(item, "QQuickText"); }, wheel)) {
+      const QString text = row->property("text").toString();
+      if (text.isEmpty()) continue;
+      ++rows;
+      EXPECT_FALSE(text.contains(latin)) << name << " shows \"" << text.toStdString() << "\"";
+      if (std::string_view(name) == "periodWheel") {
+        EXPECT_TRUE(text == QString::fromUtf8("ص") || text == QString::fromUtf8("م"))
+            << text.toStdString();
+      } else if (std::string_view(name) != "dayWheel") {
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("^[٠-٩]+$"))))
+            << name << " shows \"" << text.toStdString() << "\"";
+      }
+    }
+    EXPECT_GT(rows, 0) << name << " shows no rows";
+  }
+  click(waitForNamed("cancelButton"));
+  EXPECT_TRUE(waitFor([&] { return named("hourWheel") == nullptr; })) << "the picker stayed";
 }
 
 }  // namespace
