@@ -31,7 +31,6 @@ Item {
             return
         }
         entranceAnimation.start()
-        orbitAnimation.start()
     }
 
     Component.onCompleted: startAnimations()
@@ -52,6 +51,8 @@ Item {
         to: 1
         duration: 24000
         loops: Animation.Infinite
+        // Turns only while the window is on screen.
+        running: page.animationsStarted && !page.animationsDisabled && WindowPresence.shown
     }
 
     Sky {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Meridale
 
 // "/welcome": the day band, the product's name and tagline over the noon sky, and the ways on:
@@ -38,7 +37,7 @@ CustomScaffold {
     // Frames only while the window is on screen: a hidden or minimised window costs nothing,
     // and the sun goes on from where it was.
     FrameAnimation {
-        running: page.Window.visibility !== Window.Hidden && page.Window.visibility !== Window.Minimized
+        running: WindowPresence.shown
         onTriggered: page.elapsedMs += frameTime * 1000
     }
 

@@ -1,7 +1,8 @@
 import QtQuick
 import Meridale
 
-// The kit's circular progress indicator: an arc that turns once a second while shown.
+// The kit's circular progress indicator: an arc that turns once a second while shown (and
+// stands still while the window is hidden or minimised).
 TazelSpinnerArc {
     id: spinner
     implicitWidth: 16
@@ -13,6 +14,6 @@ TazelSpinnerArc {
         to: 360
         duration: 1000
         loops: Animation.Infinite
-        running: spinner.visible
+        running: spinner.visible && WindowPresence.shown
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import Meridale
 
-// A coach hint over a card's clock: while `active`, a hand pulses (scale 1 to 0.78 and back,
+// A coach hint over a card's clock: while `active` (and the window on screen), a hand pulses (scale 1 to 0.78 and back,
 // 650 ms each way) with its box `handTop` from the card's top and `handEnd` from its end edge. The hand
 // takes no input and is hidden from screen readers.
 Item {
@@ -37,7 +37,7 @@ Item {
     }
 
     SequentialAnimation {
-        running: hint.active
+        running: hint.active && WindowPresence.shown
         loops: Animation.Infinite
         NumberAnimation { target: hint; property: "pulse"; from: 0; to: 1; duration: hint.pulseDuration }
         NumberAnimation { target: hint; property: "pulse"; from: 1; to: 0; duration: hint.pulseDuration }

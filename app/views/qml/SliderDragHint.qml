@@ -1,7 +1,7 @@
 import QtQuick
 import Meridale
 
-// A coach hint over a card: while `active`, a hand sweeps along the card's bottom (where its
+// A coach hint over a card: while `active` (and the window on screen), a hand sweeps along the card's bottom (where its
 // slider lies) every 3.6 s, fading in and out, then rests for 0.6 s. The hand takes no input and
 // may hang outside the card.
 Item {
@@ -48,7 +48,7 @@ Item {
         to: 1
         duration: hint.sweepDuration + hint.pauseDuration
         loops: Animation.Infinite
-        running: hint.active
+        running: hint.active && WindowPresence.shown
     }
     onActiveChanged: if (!active) cycle = 0
 }

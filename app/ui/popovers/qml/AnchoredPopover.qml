@@ -17,7 +17,8 @@ AnchoredOverlayEntry {
     property var desiredOverlayWidth: undefined
     property bool closeOnOutsideTap: true
     property bool scrollable: true
-    // Bobs 8 up and down, a second each way (the first tutorial sign's look).
+    // Bobs 8 up and down, a second each way (the first tutorial sign's look), while the window
+    // is on screen.
     property bool bobbing: false
     readonly property alias container: container
     readonly property alias popover: popover
@@ -119,7 +120,7 @@ AnchoredOverlayEntry {
 
         transform: Translate { id: bob; y: 0 }
         SequentialAnimation {
-            running: entry.bobbing && entry.visible
+            running: entry.bobbing && entry.visible && WindowPresence.shown
             loops: Animation.Infinite
             NumberAnimation { target: bob; property: "y"; from: 0; to: 8; duration: 1000; easing.type: Easing.InOutQuad }
             NumberAnimation { target: bob; property: "y"; from: 8; to: 0; duration: 1000; easing.type: Easing.InOutQuad }
