@@ -72,6 +72,12 @@ Item {
         header: Item {
             width: listView.width
             height: area.tagged && !area.filtering ? 34 : 0
+            // A list at its start stays there when the tag row comes or goes (a filter chosen or
+            // let go): the row shows whole, never scrolled off above the first card.
+            onHeightChanged: {
+                if (listView.contentY <= -listView.topMargin)
+                    listView.contentY = -height - listView.topMargin
+            }
             TagsView {
                 visible: area.tagged && !area.filtering
                 width: parent.width

@@ -229,6 +229,10 @@ TEST_F(HomePageTest, ChoosingATagChipPostsTagsFilteredOnceAndLettingItGoNothing)
   // Letting the tag go posts nothing: the next choice is the second statistic, not the third.
   tap("tagChip_Family");
   EXPECT_TRUE(store->selectedTagList().isEmpty());
+  // The tag row is back whole at the top of the list, not scrolled off above it.
+  QQuickItem* work = findVisible("tagChip_Work");
+  ASSERT_NE(work, nullptr);
+  EXPECT_GE(work->mapToItem(find("homeList"), QPointF(0, 0)).y(), 0);
   tap("tagChip_Work");
   EXPECT_TRUE(QTest::qWaitFor([&] { return filtered() >= 2; }));
   QTest::qWait(100);
