@@ -18,12 +18,17 @@ TazelSettingsTile {
 
     Component.onCompleted: InfoContext.requestPackageInfo()
 
+    // Spaced letters would pull apart the joined letters of the right-to-left scripts.
+    readonly property bool spaced: Qt.application.layoutDirection !== Qt.RightToLeft
+
     component Heading: Text {
+        width: parent ? parent.width - 32 : 0
+        horizontalAlignment: Text.AlignLeft
         color: tile.colors.onSurface
         font.family: Theme.fontFamily
         font.pixelSize: 11
         font.weight: Font.Light
-        font.letterSpacing: 1
+        font.letterSpacing: tile.spaced ? 1 : 0
     }
     // A picture and a name that open the same link.
     component PersonRow: Item {
@@ -39,6 +44,7 @@ TazelSettingsTile {
             onClicked: InfoContext.openLink(person.link)
         }
         Row {
+            anchors.left: parent.left
             spacing: 8
             height: parent.height
             ContactCard {
@@ -117,6 +123,7 @@ TazelSettingsTile {
         Heading { text: tile.texts.settingsAboutAppInfoHeading || "" }
         Item { width: 1; height: 12 }
         Row {
+            anchors { left: parent.left; leftMargin: 16 }
             spacing: 8
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -141,13 +148,14 @@ TazelSettingsTile {
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
-                    font.letterSpacing: 2
+                    font.letterSpacing: tile.spaced ? 2 : 0
                 }
             }
         }
         Item { width: 1; height: 6 }
         Text {
             width: parent.width - 32
+            horizontalAlignment: Text.AlignLeft
             text: tile.texts.settingsAboutCopyright || ""
             color: tile.colors.onSurface
             font.family: Theme.fontFamily
@@ -170,8 +178,7 @@ TazelSettingsTile {
         themeMode: tile.themeMode
         Accessible.name: label
         Text {
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: legal.label
             color: tile.colors.primary
             font.family: Theme.fontFamily
@@ -180,8 +187,7 @@ TazelSettingsTile {
         }
         TazelIcon {
             visible: legal.trailingIcon !== ""
-            x: parent.width - 16 - width
-            anchors.verticalCenter: parent.verticalCenter
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             name: legal.trailingIcon
             size: 18
             color: tile.colors.primary

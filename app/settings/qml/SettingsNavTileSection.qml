@@ -32,7 +32,8 @@ Column {
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                font.letterSpacing: 1.2
+                // Spaced letters would pull apart the joined letters of the right-to-left scripts.
+                font.letterSpacing: Qt.application.layoutDirection === Qt.RightToLeft ? 0 : 1.2
             }
             Item { visible: section.heading !== "" && section.description !== ""; width: 1; height: 4 }
             Text {

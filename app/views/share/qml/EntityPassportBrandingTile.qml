@@ -9,7 +9,7 @@ Item {
     implicitHeight: 24
 
     Row {
-        anchors.verticalCenter: parent.verticalCenter
+        anchors { left: parent.left; verticalCenter: parent.verticalCenter }
         spacing: 8
         // The program's icon is the product's logo.
         TazelSvg {

@@ -15,7 +15,7 @@ Item {
 
     Text {
         id: name
-        anchors.verticalCenter: parent.verticalCenter
+        anchors { left: parent.left; verticalCenter: parent.verticalCenter }
         text: tile.label
         color: tile.color
         font.family: Theme.fontFamily

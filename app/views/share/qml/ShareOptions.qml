@@ -18,10 +18,13 @@ Column {
     spacing: 8
 
     component Heading: Text {
+        width: parent ? parent.width : 0
+        horizontalAlignment: Text.AlignLeft
         color: options.colors.onSurfaceVariant
         font.family: Theme.fontFamily
         font.pixelSize: 11
-        font.letterSpacing: 1.2
+        // Spaced letters would pull apart the joined letters of the right-to-left scripts.
+        font.letterSpacing: Qt.application.layoutDirection === Qt.RightToLeft ? 0 : 1.2
         font.weight: Font.DemiBold
     }
 
