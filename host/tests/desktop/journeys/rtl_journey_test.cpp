@@ -46,13 +46,23 @@ class RtlJourney : public Journey {
     click(button);
   }
 
-  // From home: the settings hub, the language page, Arabic from its sheet, and home again.
-  void chooseArabic() {
+  // From home: the settings hub (the light theme first when asked), the language page, Arabic
+  // from its sheet, and home again.
+  void chooseArabic(bool light) {
     dismissSigns();
     QQuickItem* settings = iconButton("settings");
     ASSERT_TRUE(settings) << "no settings button on home";
     click(settings);
     ASSERT_TRUE(waitForPage("SettingsPage"));
+    if (light) {
+      click(waitForNamed(QStringLiteral("appearanceRow")));
+      QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
+      ASSERT_TRUE(appearance);
+      click(waitForNamed(QStringLiteral("mode0"), appearance));
+      back();
+      ASSERT_TRUE(waitFor([&] { return ofType("AppearanceSettingsPage") == nullptr; }));
+      ASSERT_TRUE(waitForPage("SettingsPage"));
+    }
     click(waitForNamed(QStringLiteral("languageRow")));
     QQuickItem* page = waitForPage("LanguageSettingsPage");
     ASSERT_TRUE(page);
@@ -91,14 +101,17 @@ class RtlJourney : public Journey {
     EXPECT_TRUE(waitForNamed("previewCard", page));
     return page;
   }
+
+  void addAnEntryAndPickATime(bool light);
 };
 
 // Arabic: a zone, Next, and the form has the new entry's icon; its picture options offer the
-// icon and a picture of one's own; Save brings the card home.
-TEST_F(RtlJourney, AnEntryIsAddedInArabic) {
+// icon and a picture of one's own; Save brings the card home. Its clock's picker then speaks
+// Arabic on every wheel.
+void RtlJourney::addAnEntryAndPickATime(bool light) {
   reachHome();
   ASSERT_FALSE(HasFatalFailure());
-  chooseArabic();
+  chooseArabic(light);
   ASSERT_FALSE(HasFatalFailure());
 
   QQuickItem* page = addPageWithZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
@@ -180,6 +193,14 @@ TEST_F(RtlJourney, AnEntryIsAddedInArabic) {
   }
   click(waitForNamed("cancelButton"));
   EXPECT_TRUE(waitFor([&] { return named("hourWheel") == nullptr; })) << "the picker stayed";
+}
+
+TEST_F(RtlJourney, AnEntryIsAddedInArabic) {
+  addAnEntryAndPickATime(false);
+}
+
+TEST_F(RtlJourney, AnEntryIsAddedInArabicInTheLightTheme) {
+  addAnEntryAndPickATime(true);
 }
 
 }  // namespace
