@@ -13,16 +13,29 @@ function(meridale_add_subdirectories dir)
 endfunction()
 
 # meridale_library(NAME [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library with the folder's include/ as its public include path. Without SOURCES every
-# src/*.cpp file is taken; a library without sources becomes an interface library. It is also
-# known as meridale::NAME (without a leading "meridale_"), a name CMake checks when linking.
+# A library (static, or shared in the test build: MERIDALE_SHARED_LIBS) with the folder's
+# include/ as its public include path. Without SOURCES every src/*.cpp file is taken; a library
+# without sources becomes an interface library. It is also known as meridale::NAME (without a
+# leading "meridale_"), a name CMake checks when linking. Test helpers (names ending in
+# "_testing" or "test_main", or linking GoogleTest, whose library is static) stay static, so each
+# test program has one GoogleTest.
 function(meridale_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   endif()
+  string(REGEX REPLACE "^meridale_" "" alias ${name})
+  set(type ${MERIDALE_LIBRARY_TYPE})
+  if(name MATCHES "(_testing|test_main)$" OR "${ARG_PUBLIC_LIBS};${ARG_PRIVATE_LIBS}" MATCHES "GTest::")
+    set(type STATIC)
+  endif()
   if(ARG_SOURCES)
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${type} ${ARG_SOURCES})
+    if(type STREQUAL "SHARED")
+      # libmeridale_core.so rather than libcore.so; no NAME_EXPORTS define, so each object is
+      # compiled as in the static build and ccache serves both.
+      set_target_properties(${name} PROPERTIES OUTPUT_NAME meridale_${alias} DEFINE_SYMBOL "")
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
@@ -31,7 +44,6 @@ function(meridale_library name)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
   endif()
-  string(REGEX REPLACE "^meridale_" "" alias ${name})
   add_library(meridale::${alias} ALIAS ${name})
 endfunction()
 

@@ -10,12 +10,30 @@ if(MOLD_PROGRAM AND NOT MSVC)
   add_link_options(-fuse-ld=mold)
 endif()
 
-# The test build (Debug) keeps each object's debug information in a .dwo file beside it instead
-# of copying all of it into every program and library that links the object: the application
-# module's debug information is then on disk once, not once per test program, and the links are
-# several times faster. gdb reads the .dwo files from the build folder; mold gives each program an
-# index of them in place of the name tables the compiler writes for it.
-option(MERIDALE_SPLIT_DEBUG_INFO "Keep debug information in .dwo files (Debug builds)" ON)
+# The test build (Debug with tests) makes every library a shared library: each of its test
+# programs then holds only its own code and loads the libraries it uses, so the application's
+# code, its sanitizer data and its debug information are on disk once instead of once per test
+# program, and a test program links in a second. Other builds keep static libraries, so the
+# program's module `app` holds all of its code and exports one symbol.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND MERIDALE_BUILD_TESTS AND NOT MERIDALE_FUZZ)
+  set(meridale_shared_libs_default ON)
+else()
+  set(meridale_shared_libs_default OFF)
+endif()
+option(MERIDALE_SHARED_LIBS "Build the libraries as shared libraries (the test build)"
+       ${meridale_shared_libs_default})
+if(MERIDALE_SHARED_LIBS)
+  set(MERIDALE_LIBRARY_TYPE SHARED)
+else()
+  set(MERIDALE_LIBRARY_TYPE STATIC)
+endif()
+
+# Split debug information: each object's debug information stays in a .dwo file beside it
+# instead of being copied into every program and library that links the object. gdb reads the
+# .dwo files from the build folder; mold gives each program an index of them in place of the name
+# tables the compiler writes for it. The sanitizers' stack traces then lack file and line, so it
+# is off by default: with shared libraries (above) the debug information is on disk once anyway.
+option(MERIDALE_SPLIT_DEBUG_INFO "Keep debug information in .dwo files (Debug builds)" OFF)
 if(MERIDALE_SPLIT_DEBUG_INFO AND NOT MSVC AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_options(-gsplit-dwarf)
   if(MOLD_PROGRAM)
