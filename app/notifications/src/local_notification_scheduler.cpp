@@ -196,11 +196,10 @@ QCoro::Task<void> LocalNotificationScheduler::showEntry(ScheduledNotification en
     const quint32 id = co_await deps_.notifications->show(notification);
     if (auto self = weak.lock()) {
       const bool closed = self->closedBeforeShown_.erase(id) > 0;
-      if (self->activatedBeforeShown_.erase(id) > 0) {
-        self->tapped(id, entry.payload);
-      } else if (!closed) {
-        self->shown_[id] = entry.payload;
-      }
+      const bool clicked = self->activatedBeforeShown_.erase(id) > 0;
+      // A notification clicked before this answer is still on screen and can be clicked again.
+      if (!closed) self->shown_[id] = entry.payload;
+      if (clicked) self->tapped(id, entry.payload);
     }
   } catch (const std::exception& e) {
     if (auto self = weak.lock()) {

@@ -44,6 +44,8 @@ class FakeNotificationServer : public QObject {
   std::vector<uint> closed;
   // The user clicks each notification at once: the click goes out before the answer.
   bool clickOnShow = false;
+  // ... and the click closes it, as most desktops do.
+  bool clickCloses = true;
 
  public Q_SLOTS:
   uint Notify(const QString& app, uint /*replaces*/, const QString& /*icon*/,
@@ -53,7 +55,7 @@ class FakeNotificationServer : public QObject {
     shown.push_back({id, app, summary, body, actions, hints});
     if (clickOnShow) {
       emit ActionInvoked(id, "default");
-      emit NotificationClosed(id, 2);
+      if (clickCloses) emit NotificationClosed(id, 2);
     }
     return id;
   }
@@ -232,6 +234,15 @@ TEST_F(SchedulerTest, AClickHeardBeforeTheAnswerToTheShowStillHandsOverTheRemind
   ASSERT_TRUE(waitUntil([&] { return taps.size() == 2; })) << "the early click was lost";
   EXPECT_EQ(taps.back().id(), "r2");
   EXPECT_EQ(raised, 2);
+
+  // Where the early click leaves the notification on screen, a later click counts too.
+  server.clickCloses = false;
+  runTaskFor(scheduler->schedule(makeReminder("r3", kStart + 3000)));
+  moveTo(kStart + 3000);
+  ASSERT_TRUE(waitUntil([&] { return taps.size() == 3; })) << "the early click was lost";
+  emit server.ActionInvoked(server.shown.back().id, "default");
+  ASSERT_TRUE(waitUntil([&] { return taps.size() == 4; })) << "a second click was not heard";
+  EXPECT_EQ(taps.back().id(), "r3");
 }
 
 TEST_F(SchedulerTest, ASchedulerMadeAgainOverTheSameServiceHearsTheClicksOnItsNotifications) {
