@@ -21,26 +21,12 @@
 #include <core/model/entity.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
+#include "cached_home.h"
 
 namespace meridale {
 namespace {
 
 constexpr int kEntities = 500;
-
-Entity entity(int i, const std::string& name) {
-  Privacy privacy;
-  privacy.owner = "u1";
-  privacy.users.insert("u1");
-  Entity::Fields fields;
-  fields.id = "e" + std::to_string(100000 + i);
-  fields.name = name + " " + std::to_string(i);
-  fields.colorKey = "blue";
-  fields.iconKey = "person";
-  static const char* const zones[] = {"Europe/Lisbon", "Asia/Tokyo", "America/New_York",
-                                      "Australia/Sydney", "Africa/Nairobi"};
-  fields.userLocation = std::make_shared<const TimezoneModel>(zones[i % 5]);
-  return Entity(std::move(privacy), std::move(fields));
-}
 
 // A home whose program finds a signed-in user's cache of 500 entities, past its first run.
 void seedHome(const QString& home) {
@@ -48,29 +34,7 @@ void seedHome(const QString& home) {
   qunsetenv("XDG_DATA_HOME");
   qunsetenv("XDG_CONFIG_HOME");
   qunsetenv("XDG_DOCUMENTS_DIR");
-  std::vector<Entity> entities;
-  for (int i = 0; i < kEntities; ++i) entities.push_back(entity(i, "Person"));
-  Account::Fields fields;
-  fields.id = "u1";
-  fields.email = "u1@example.invalid";
-  for (const auto& e : entities) fields.entityIds.push_back(e.id());
-
-  TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::openDefault()));
-  auto& storage = TazelStorage::instance();
-  storage.setString("last_uid", "u1");
-  storage.setJson("account", Account(std::move(fields)).toJson());
-  storage.setJson("user", entity(0, "Me").toJson());
-  storage
-      .jsonContainer<Entity>(
-          "entities", [](JsonView j) { return Entity::fromJson(j); },
-          [](const Entity& e) { return e.id(); }, [](const Entity& e) { return e.toJson(); })
-      ->addAll(entities);
-  TazelStorage::close();
-
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  QDir(data).mkpath(QStringLiteral("."));
-  auto boxes = BoxStore::open(data + QStringLiteral("/boxes.sqlite"));
-  boxes->openBox("general").put("is_first_run", false);
+  bench::seedCachedHome(kEntities);
 }
 
 // The start-up steps the program traces, each timed from the process start to its line.
