@@ -17,11 +17,11 @@
 
 namespace meridale::bench {
 
-// The `i`th of a user's cached entities, named `name` and spread over five zones.
-inline Entity cachedEntity(int i, const std::string& name) {
+// The `i`th of the entities of user `uid`, named `name` and spread over five zones.
+inline Entity cachedEntity(int i, const std::string& name, const std::string& uid = "u1") {
   Privacy privacy;
-  privacy.owner = "u1";
-  privacy.users.insert("u1");
+  privacy.owner = uid;
+  privacy.users.insert(uid);
   Entity::Fields fields;
   fields.id = "e" + std::to_string(100000 + i);
   fields.name = name + " " + std::to_string(i);
@@ -33,21 +33,51 @@ inline Entity cachedEntity(int i, const std::string& name) {
   return Entity(std::move(privacy), std::move(fields));
 }
 
-// The stores of the current HOME as a program finds them past its first run: user "u1" with a
-// cache of `count` entities.
-inline void seedCachedHome(int count) {
+// The own card of user `uid`: the entity under the user's id, as the set-up writes it.
+inline Entity ownCard(const std::string& uid) {
+  Privacy privacy;
+  privacy.owner = uid;
+  privacy.users.insert(uid);
+  privacy.roles.set(uid, Role::admin);
+  Entity::Fields fields;
+  fields.id = uid;
+  fields.name = "Me";
+  fields.colorKey = "blue";
+  fields.iconKey = "person";
+  fields.userLocation = std::make_shared<const TimezoneModel>("Europe/Lisbon");
+  return Entity(std::move(privacy), std::move(fields));
+}
+
+// The `count` entities of user `uid`.
+inline std::vector<Entity> cachedEntities(int count, const std::string& uid = "u1") {
   std::vector<Entity> entities;
-  for (int i = 0; i < count; ++i) entities.push_back(cachedEntity(i, "Person"));
+  for (int i = 0; i < count; ++i) entities.push_back(cachedEntity(i, "Person", uid));
+  return entities;
+}
+
+// The account of user `uid` who keeps `entities`.
+inline Account cachedAccount(const std::vector<Entity>& entities, const std::string& uid = "u1",
+                             const std::string& email = "u1@example.invalid") {
   Account::Fields fields;
-  fields.id = "u1";
-  fields.email = "u1@example.invalid";
+  fields.id = uid;
+  fields.name = "Me";
+  fields.email = email;
+  fields.isEarlyAccessUser = true;
   for (const auto& e : entities) fields.entityIds.push_back(e.id());
+  return Account(std::move(fields));
+}
+
+// The stores of the current HOME as a program finds them past its first run: user `uid` with a
+// cache of `count` entities.
+inline void seedCachedHome(int count, const std::string& uid = "u1",
+                           const std::string& email = "u1@example.invalid") {
+  const std::vector<Entity> entities = cachedEntities(count, uid);
 
   TazelStorage::init(std::make_shared<SharedPreferencesBackend>(PreferencesStore::openDefault()));
   auto& storage = TazelStorage::instance();
-  storage.setString("last_uid", "u1");
-  storage.setJson("account", Account(std::move(fields)).toJson());
-  storage.setJson("user", cachedEntity(0, "Me").toJson());
+  storage.setString("last_uid", uid);
+  storage.setJson("account", cachedAccount(entities, uid, email).toJson());
+  storage.setJson("user", ownCard(uid).toJson());
   storage
       .jsonContainer<Entity>(
           "entities", [](JsonView j) { return Entity::fromJson(j); },
