@@ -613,7 +613,7 @@ std::string number(double value) {
 }
 
 // The runs' figures as one table (Markdown), the errors named; false when any run failed.
-bool printTable() {
+bool printTable(const std::vector<std::pair<std::string, QString>>& builds) {
   const int seconds = idleSeconds();
   std::printf("\nIdle %d s, each program untouched after its first frame and 5 s more:\n\n",
               seconds);
@@ -645,6 +645,9 @@ bool printTable() {
                 number(static_cast<double>(row.wakeups)).c_str(),
                 number(static_cast<double>(row.mainWakeups)).c_str(), wakers.c_str());
   }
+  std::printf("\n");
+  for (const auto& [label, path] : builds)
+    std::printf("%s: %s\n", label.empty() ? "this" : "other", qPrintable(path));
   std::fflush(stdout);
   return ok;
 }
@@ -678,5 +681,5 @@ int main(int argc, char** argv) {
                            }),
             all.end());
   if (ran == 0) return 0;
-  return meridale::printTable() ? 0 : 1;
+  return meridale::printTable(builds) ? 0 : 1;
 }
