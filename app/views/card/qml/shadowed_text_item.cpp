@@ -5,10 +5,12 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRawFont>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <ui/blurred_mask.h>
 
@@ -56,16 +58,64 @@ GlyphShadow glyphShadow(const QRawFont& font, quint32 glyph, int layer, qreal dp
   return made;
 }
 
-// The shadow of `text` in `font` with its baseline starting at `at`.
-void paintTextShadow(QPainter& painter, const QFont& font, const QString& text, QPointF at,
-                     int layer, qreal dpr) {
-  if (text.isEmpty()) return;
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  const QPointF shift = at + QPointF(0, kLayers[layer].dy - line.ascent());
-  for (const QGlyphRun& run : line.glyphRuns()) {
+// The line as one paragraph: the text, then the suffix at its own size, placed by the
+// bidirectional algorithm in a paragraph whose direction is that of its first strong character,
+// as a text item lays out the same text. A right-to-left day period ("١٠:٣٠" and " م") so comes
+// to the left of the digits, and a left-to-right one after them.
+std::unique_ptr<QTextLayout> layOutLine(const QFont& mainFont, const QFont& suffixFont,
+                                        const QString& text, const QString& suffix) {
+  const QString whole = text + suffix;
+  auto layout = std::make_unique<QTextLayout>(whole, mainFont);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+  option.setTextDirection(whole.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  layout->setTextOption(option);
+  if (!suffix.isEmpty()) {
+    QTextLayout::FormatRange range;
+    range.start = static_cast<int>(text.size());
+    range.length = static_cast<int>(suffix.size());
+    range.format.setFont(suffixFont);
+    layout->setFormats({range});
+  }
+  layout->beginLayout();
+  layout->createLine();
+  layout->endLayout();
+  return layout;
+}
+
+// Where a laid-out line's glyph positions go: their baseline at y 0, the line's start at x 0.
+QPointF lineOrigin(const QTextLayout& layout) {
+  const QTextLine line = layout.lineAt(0);
+  return {-line.naturalTextRect().left(), -line.ascent()};
+}
+
+// A shaped line's glyphs, ready to paint. Clocks show the same few lines on many cards and
+// repaint them on every scrub step: each is shaped once.
+struct ShapedLine {
+  QList<QGlyphRun> runs;
+  QPointF origin;
+};
+
+ShapedLine shapedLine(const QFont& mainFont, const QFont& suffixFont, const QString& text,
+                      const QString& suffix) {
+  static QCache<QString, ShapedLine> cache(1024);
+  QString key = mainFont.family();
+  for (const int field : {mainFont.pixelSize(), suffixFont.pixelSize(), int(mainFont.weight())})
+    key += QChar(0x1F) + QString::number(field);
+  key += QChar(0x1F) + text + QChar(0x1F) + suffix;
+  if (const ShapedLine* hit = cache.object(key)) return *hit;
+  const std::unique_ptr<QTextLayout> layout = layOutLine(mainFont, suffixFont, text, suffix);
+  auto* made = new ShapedLine{layout->glyphRuns(), lineOrigin(*layout)};
+  const ShapedLine result = *made;
+  cache.insert(key, made);
+  return result;
+}
+
+// The line's shadow in one layer, its baseline starting at `at`.
+void paintLineShadow(QPainter& painter, const ShapedLine& line, QPointF at, int layer, qreal dpr) {
+  const QPointF shift = at + line.origin + QPointF(0, kLayers[layer].dy);
+  for (const QGlyphRun& run : line.runs) {
     const QRawFont raw = run.rawFont();
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
@@ -75,6 +125,10 @@ void paintTextShadow(QPainter& painter, const QFont& font, const QString& text, 
         painter.drawImage(shift + positions[i] + shadow.origin, shadow.image);
     }
   }
+}
+
+void paintLine(QPainter& painter, const ShapedLine& line, QPointF at) {
+  for (const QGlyphRun& run : line.runs) painter.drawGlyphRun(at + line.origin, run);
 }
 
 SharedPictures& linePictures() {
@@ -147,7 +201,6 @@ void ShadowedTextItem::relayout() {
   // Line height 1: the line is as tall as the font size; the baseline sits where the font's
   // ascent places it within that.
   baseline_ = fontSize_ * main.ascent / (main.ascent + main.descent);
-  mainAdvance_ = main.advance;
   textWidth_ =
       main.advance + (suffix_.isEmpty() ? 0.0 : lineMetrics(font(suffixSize_), suffix_).advance);
   setImplicitSize(std::ceil(textWidth_), fontSize_);
@@ -155,11 +208,8 @@ void ShadowedTextItem::relayout() {
 
 void ShadowedTextItem::paint(QPainter* painter) {
   if (text_.isEmpty() && suffix_.isEmpty()) return;
-  const QFont mainFont = font(fontSize_);
-  const QFont suffixFont = font(suffixSize_);
-  const double x = 0;
-  const double y = baseline_;
-  const double suffixX = x + mainAdvance_;
+  const ShapedLine line = shapedLine(font(fontSize_), font(suffixSize_), text_, suffix_);
+  const QPointF at(0, baseline_);
 
   painter->setRenderHint(QPainter::Antialiasing);
   const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
@@ -169,24 +219,21 @@ void ShadowedTextItem::paint(QPainter* painter) {
     if (layer.blur <= 0) {
       // Unblurred: the text itself in the shadow's colour.
       painter->setPen(QColor::fromRgba(layer.color));
-      painter->setFont(mainFont);
-      painter->drawText(QPointF(x, y + layer.dy), text_);
-      if (!suffix_.isEmpty()) {
-        painter->setFont(suffixFont);
-        painter->drawText(QPointF(suffixX, y + layer.dy), suffix_);
-      }
+      paintLine(*painter, line, at + QPointF(0, layer.dy));
       continue;
     }
-    paintTextShadow(*painter, mainFont, text_, QPointF(x, y), i, dpr);
-    paintTextShadow(*painter, suffixFont, suffix_, QPointF(suffixX, y), i, dpr);
+    paintLineShadow(*painter, line, at, i, dpr);
   }
   painter->setPen(color_);
-  painter->setFont(mainFont);
-  painter->drawText(QPointF(x, y), text_);
-  if (!suffix_.isEmpty()) {
-    painter->setFont(suffixFont);
-    painter->drawText(QPointF(suffixX, y), suffix_);
-  }
+  paintLine(*painter, line, at);
+}
+
+QRectF ShadowedTextItem::boxOf(int from, int length) const {
+  const std::unique_ptr<QTextLayout> layout =
+      layOutLine(font(fontSize_), font(suffixSize_), text_, suffix_);
+  QRectF box;
+  for (const QGlyphRun& run : layout->glyphRuns(from, length)) box = box.united(run.boundingRect());
+  return box.translated(lineOrigin(*layout) + QPointF(0, baseline_));
 }
 
 int ShadowedTextItem::paintedPictures() {
@@ -214,7 +261,6 @@ QSGNode* ShadowedTextItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   appendToKey(key, color_.rgba64());
   appendToKey(key, shadowLayers_);
   appendToKey(key, baseline_);
-  appendToKey(key, mainAdvance_);
   appendToKey(key, pixels.width());
   appendToKey(key, pixels.height());
   appendToKey(key, dpr);

@@ -7,8 +7,9 @@
 
 namespace meridale {
 
-// One line of a clock: a text and an optional suffix at its own size on the same baseline,
-// always left to right, over layered soft shadows (two or three layers: none, one down
+// One line of a clock: a text and an optional suffix at its own size on the same baseline, in
+// the order a text item would show the two as one text (a right-to-left day period before the
+// digits, at their left), over layered soft shadows (two or three layers: none, one down
 // blurred 1.73, two down blurred 4.33). Each glyph's blurred shadow is cached per font, size and
 // layer.
 class ShadowedTextItem : public QQuickPaintedItem {
@@ -45,6 +46,9 @@ class ShadowedTextItem : public QQuickPaintedItem {
   int shadowLayers() const { return shadowLayers_; }
   void setShadowLayers(int value);
   double textBaseline() const { return baseline_; }
+  // Where the characters [from, from + length) of the line (the text, then the suffix) are
+  // painted, in the item's coordinates: the bounds of their glyphs.
+  Q_INVOKABLE QRectF boxOf(int from, int length) const;
 
   void paint(QPainter* painter) override;
   // Lines that look alike share one picture (and, per window, one texture): cards in one zone
@@ -75,8 +79,6 @@ class ShadowedTextItem : public QQuickPaintedItem {
   int shadowLayers_ = 3;
   double baseline_ = 0;
   double textWidth_ = 0;
-  // The main text's advance: where the suffix starts.
-  double mainAdvance_ = 0;
 };
 
 }  // namespace meridale

@@ -32,6 +32,7 @@
 #include "qml_testing/qml_window.h"
 #include "shadowed_text_item.h"
 #include "sunlight_slider_item.h"
+#include "utils/app_number_format.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/time_controls.h"
 
@@ -332,6 +333,95 @@ Item {
   line->setFontSize(40);
   EXPECT_EQ(line->implicitHeight(), 40);
   EXPECT_GT(probe->y(), 32 * main.ascent() / (main.ascent() + main.descent()));
+}
+
+// A clock's line sets its day period where a text item would set the same text: after the
+// digits in a left-to-right language (also where the locale writes the period first, since the
+// clock's pattern writes it last in every language), before them, at their left, in a
+// right-to-left one, whatever its digits. What is painted is where the line says it is.
+TEST_F(CardItemsTest, ClockLineSetsTheDayPeriodByTheTextsOwnDirection) {
+  struct Case {
+    const char* locale;
+    bool nativeDigits;
+    bool seconds;
+    bool periodAtLeft;
+  };
+  const Case cases[] = {
+      {"en", true, false, false}, {"en", true, true, false}, {"ko", true, false, false},
+      {"ar", true, false, true},  {"ar", true, true, true},  {"ar", false, false, true},
+      {"he", true, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.locale) + (c.nativeDigits ? "" : " latin digits") +
+                             (c.seconds ? " with seconds" : "");
+    scope.setLocale(AppLocale(c.locale));
+    settings->put(AppNumberFormat::kUseNativeDigitsKey, c.nativeDigits);
+    settings->put("show_seconds", c.seconds);
+    delete root;
+    ASSERT_TRUE(load(R"(
+Item {
+  ClockWidget { objectName: "clock"; x: 20; y: 20; fontSize: 32; suffixSize: 16; color: "black" }
+})")) << name;
+    auto* clock = find<QQuickItem>("clock");
+    // 22:30:45 in Berlin.
+    clock->setProperty("timeZone", QStringLiteral("Europe/Berlin"));
+    clock->setProperty("fixedTime", QDateTime::fromSecsSinceEpoch(1736976645, Qt::UTC));
+    auto* state = clock->property("clockState").value<ClockWidgetState*>();
+    auto* line = root->findChild<ShadowedTextItem*>();
+    ASSERT_TRUE(state && line) << name;
+    ASSERT_FALSE(state->dayPeriodText().trimmed().isEmpty()) << name;
+    const int time = static_cast<int>(state->timeText().size());
+    const int seconds = static_cast<int>(state->secondsText().size());
+    // The marker without the space before it.
+    const QString period = state->dayPeriodText();
+    const int lead = static_cast<int>(period.indexOf(period.trimmed()));
+    const QRectF digits = line->boxOf(0, time);
+    const QRectF marker =
+        line->boxOf(time + seconds + lead, static_cast<int>(period.trimmed().size()));
+    ASSERT_FALSE(digits.isEmpty() || marker.isEmpty()) << name;
+    if (c.periodAtLeft) {
+      EXPECT_LE(marker.right(), digits.left()) << name;
+    } else {
+      EXPECT_GE(marker.left(), digits.right()) << name;
+    }
+    QRectF inked = digits.united(marker);
+    QRectF beforeMarker = digits;
+    if (c.seconds) {
+      // The seconds follow the minutes in either direction.
+      const QRectF secondsBox = line->boxOf(time, seconds);
+      EXPECT_GE(secondsBox.left(), digits.right() - 0.5) << name;
+      inked = inked.united(secondsBox);
+      if (!c.periodAtLeft) beforeMarker = secondsBox;
+    }
+    // The space between the day period and the time.
+    const QRectF gap =
+        c.periodAtLeft ? QRectF(marker.right() + 0.5, -10, digits.left() - marker.right() - 1, 100)
+                       : QRectF(beforeMarker.right() + 0.5, -10,
+                                marker.left() - beforeMarker.right() - 1, 100);
+    EXPECT_GT(gap.width(), 1) << name;
+    // Painted where it says: ink inside the digits' and the marker's boxes, none beside them nor
+    // in the space between.
+    line->setShadowLayers(0);
+    QImage drawing(line->size().toSize() + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    {
+      QPainter painter(&drawing);
+      line->paint(&painter);
+    }
+    const auto inkIn = [&](const QRectF& box) {
+      int ink = 0;
+      for (int y = 0; y < drawing.height(); ++y)
+        for (int x = 0; x < drawing.width(); ++x)
+          if (qAlpha(drawing.pixel(x, y)) > 0 && box.contains(QPointF(x + 0.5, y + 0.5))) ++ink;
+      return ink;
+    };
+    EXPECT_GT(inkIn(digits), 0) << name;
+    EXPECT_GT(inkIn(marker), 0) << name;
+    EXPECT_EQ(inkIn(gap), 0) << name;
+    EXPECT_EQ(inkIn(QRectF(-10, -10, drawing.width() + 20, drawing.height() + 20)),
+              inkIn(inked.adjusted(-1, -1, 1, 1)))
+        << name;
+  }
 }
 
 TEST_F(CardItemsTest, ChipsAndAvatarsThatLookAlikeShareOnePictureAndKeepTheTextsSize) {
