@@ -49,6 +49,10 @@ Window {
         UploadPage { dark: true }
         CardPage { dark: false }
         CardPage { dark: true }
+        Row {
+            CardMenuPage { dark: false }
+            CardMenuPage { dark: true }
+        }
         PassportPage { dark: false }
         PassportPage { dark: true }
         Row {

@@ -153,6 +153,7 @@ Item {
             width: parent.width
             spacing: 16
             Text {
+                width: parent.width
                 text: avatar.texts.authChangeProfilePictureTitle || ""
                 color: Theme.colors.onSurface
                 font.family: Theme.fontFamily

@@ -267,6 +267,7 @@ Item {
             width: parent.width
             spacing: 16
             Text {
+                width: parent.width
                 text: content.texts.entityCoordinatesHelpTitle || ""
                 color: content.colors.onSurface
                 font.family: Theme.fontFamily

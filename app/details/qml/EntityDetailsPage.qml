@@ -361,6 +361,7 @@ Item {
             width: parent.width
             spacing: 16
             Text {
+                width: parent.width
                 text: page.texts.entityDeleteDialogTitle
                 color: page.colors.onSurface
                 font.family: Theme.fontFamily
@@ -410,6 +411,7 @@ Item {
             width: parent.width
             spacing: 16
             Text {
+                width: parent.width
                 text: page.texts.servicesUiError
                 color: page.colors.onSurface
                 font.family: Theme.fontFamily

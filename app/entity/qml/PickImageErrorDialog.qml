@@ -20,6 +20,7 @@ Popup {
         width: parent.width
         spacing: 16
         Text {
+            width: parent.width
             text: dialog.texts.servicesUiError || ""
             color: dialog.colors.onSurface
             font.family: Theme.fontFamily

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Meridale
 
 // The application's root view: the routed pages with the layers over every page (window
@@ -12,6 +13,17 @@ Rectangle {
     // Right-to-left languages mirror every page.
     LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
     LayoutMirroring.childrenInherit: true
+    // Pop-ups, menus and dialogs open in the window's pop-up layer, which lies beside this view
+    // rather than in it: it mirrors with it.
+    readonly property Item popupLayer: Overlay.overlay
+    function mirrorPopupLayer() {
+        if (!popupLayer) return
+        popupLayer.LayoutMirroring.enabled = LayoutMirroring.enabled
+        popupLayer.LayoutMirroring.childrenInherit = true
+    }
+    onPopupLayerChanged: mirrorPopupLayer()
+    LayoutMirroring.onEnabledChanged: mirrorPopupLayer()
+    Component.onCompleted: mirrorPopupLayer()
 
     SystemTitleHandler { }
 

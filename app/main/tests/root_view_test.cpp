@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,6 +89,26 @@ TEST_F(RootViewTest, TheShortcutsOpenSettingsAndCreateFromAnyPage) {
   EXPECT_EQ(router->location(), "/settings");
   QTest::keyClick(&window, Qt::Key_N, Qt::AltModifier);
   EXPECT_EQ(router->location(), "/create");
+}
+
+// Pop-ups open in the window's pop-up layer, beside the pages: right to left, what opens there
+// is mirrored as the pages are, from the switch on and back.
+TEST_F(RootViewTest, PopUpsMirrorWithThePages) {
+  QQuickItem* layer = nullptr;
+  for (QQuickItem* child : window.contentItem()->childItems())
+    if (child->inherits("QQuickOverlay")) layer = child;
+  ASSERT_TRUE(layer);
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nItem { property bool mirrored: LayoutMirroring.enabled }",
+                    QUrl(QStringLiteral("popup.qml")));
+  std::unique_ptr<QQuickItem> popup(qobject_cast<QQuickItem*>(component.create()));
+  ASSERT_TRUE(popup) << component.errorString().toStdString();
+  popup->setParentItem(layer);
+  EXPECT_FALSE(popup->property("mirrored").toBool());
+  QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+  EXPECT_TRUE(popup->property("mirrored").toBool());
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  EXPECT_FALSE(popup->property("mirrored").toBool());
 }
 
 TEST_F(RootViewTest, TheForcedUpdateScreenTakesEveryPointerEventUntilTheFlagClears) {

@@ -20,6 +20,7 @@ Popup {
         width: parent.width
         spacing: 16
         Text {
+            width: parent.width
             text: dialog.texts.onboardingAccountLinkedTitle || ""
             color: dialog.colors.onSurface
             font.family: Theme.fontFamily

@@ -6,7 +6,10 @@ import Meridale
 // a preview beside them (above them in a narrow window); a tap on the preview runs
 // `previewAction`. Nothing opens while `allowed` is false. It lies under the card's content, so
 // the controls on the card (a slider, a switch, a title) keep their presses; a host whose
-// control takes the press itself opens it with `openAt` (a slider held still).
+// control takes the press itself opens it with `openAt` (a slider held still). It reads in the
+// card's direction: right to left, the preview lies at the right of the entries (above them,
+// aligned to the right, in a narrow window), each entry's text at its right, and the menu opens
+// leftwards from where it was asked for.
 Item {
     id: menu
     // [{text, action}], in order.
@@ -16,6 +19,8 @@ Item {
     property bool allowed: true
     property var colors: Theme.colors
     readonly property alias popup: popup
+    // Where the menu opens: the window's pop-up layer unless an item is given.
+    property Item openIn: null
 
     // Fits the preview and the entries in the window: side by side where there is room, the
     // preview above the entries where not, the preview scaled down to what is left.
@@ -38,7 +43,7 @@ Item {
 
     function openAt(x, y) {
         if (!menu.allowed || menu.entries.length === 0) return false
-        const overlay = Overlay.overlay
+        const overlay = menu.openIn || Overlay.overlay
         if (!overlay) return false
         const at = menu.mapToItem(overlay, x, y)
         popup.parent = overlay
@@ -73,10 +78,15 @@ Item {
         background: Item {}
         property real anchorX: 0
         property real anchorY: 0
-        // Where it was asked for, moved just enough to lie wholly inside the window.
-        x: Math.max(menu.margin, Math.min(anchorX, menu.areaWidth - implicitWidth - menu.margin))
+        // Where it was asked for (its end there when right to left), moved just enough to lie
+        // wholly inside the window.
+        x: Math.max(menu.margin, Math.min(menu.LayoutMirroring.enabled ? anchorX - implicitWidth : anchorX,
+                                          menu.areaWidth - implicitWidth - menu.margin))
         y: Math.max(menu.margin, Math.min(anchorY, menu.areaHeight - implicitHeight - menu.margin))
         Grid {
+            // The window's pop-up layer lies outside the card's part of the window.
+            LayoutMirroring.enabled: menu.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
             columns: menu.sideBySide ? 2 : 1
             spacing: menu.gap
             Item {
@@ -119,7 +129,8 @@ Item {
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                x: 16
+                                anchors.left: parent.left
+                                anchors.leftMargin: 16
                                 text: parent.modelData.text
                                 color: menu.colors.onSurface
                                 font.family: Theme.fontFamily

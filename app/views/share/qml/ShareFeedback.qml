@@ -60,6 +60,7 @@ Item {
             width: parent.width
             spacing: 16
             Text {
+                width: parent.width
                 text: dialog.kind === "error" ? (feedback.texts.servicesUiError || "")
                                               : (feedback.texts.entityUiCopiedToClipboard || "")
                 color: feedback.colors.onSurface
