@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QMimeData>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -271,6 +273,55 @@ TEST_F(ShareSheetTest, TheCardMenuSharesThroughTheRootAndViewsDetailsAfterTheFra
   QObject* handler = root->property("handler").value<QObject*>();
   auto* route = handler->property("lastRoute").value<QObject*>();
   ASSERT_NE(route, nullptr);
+}
+
+// Right to left (the card's part of the window mirrored, the pop-up layer not), the menu reads
+// from the right: the preview at the right of the entries, each entry's text at its right, and
+// the menu opening leftwards from the click.
+TEST_F(ShareSheetTest, TheCardMenuFollowsTheCardsReadingDirection) {
+  for (const bool mirrored : {false, true}) {
+    QQmlExpression mirror(qmlContext(root), root,
+                          mirrored ? QStringLiteral("LayoutMirroring.childrenInherit = true, "
+                                                    "LayoutMirroring.enabled = true")
+                                   : QStringLiteral("LayoutMirroring.enabled = false"));
+    mirror.evaluate();
+    ASSERT_FALSE(mirror.hasError()) << mirror.error().toString().toStdString();
+    QQuickItem* card = find("card");
+    QQuickItem* menu =
+        card->findChild<QQuickItem*>("contextMenuHook")->property("item").value<QQuickItem*>();
+    ASSERT_NE(menu, nullptr);
+    auto* popup = menu->property("popup").value<QObject*>();
+    const QPoint at = card->mapToScene(QPointF(300, 40)).toPoint();
+    QTest::mouseClick(&window, Qt::RightButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
+    QQuickItem* entries = testing::findItem(window.contentItem(), "contextMenuEntries");
+    QQuickItem* preview = testing::findItem(window.contentItem(), "contextMenuPreview");
+    ASSERT_TRUE(entries && preview) << mirrored;
+    const QRectF entriesBox = entries->mapRectToScene(QRectF(QPointF(), entries->size()));
+    QQuickItem* previewItem = preview->parentItem();
+    const QRectF previewBox = previewItem->mapRectToScene(QRectF(QPointF(), previewItem->size()));
+    // Wide enough for the two side by side.
+    EXPECT_NEAR(entriesBox.top(), previewBox.top(), 0.5) << mirrored;
+    EXPECT_EQ(previewBox.left() > entriesBox.right(), mirrored);
+    if (mirrored) {
+      EXPECT_NEAR(previewBox.right(), at.x(), 1) << "the menu does not open leftwards";
+    }
+    QQuickItem* row = testing::findItem(entries, "contextEntry_View details");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* text = nullptr;
+    for (QQuickItem* child : row->childItems())
+      if (child->inherits("QQuickText")) text = child;
+    ASSERT_NE(text, nullptr);
+    const QRectF textBox = text->mapRectToScene(QRectF(QPointF(), text->size()));
+    const QRectF rowBox = row->mapRectToScene(QRectF(QPointF(), row->size()));
+    if (mirrored) {
+      EXPECT_NEAR(textBox.right(), rowBox.right() - 16, 0.5);
+    } else {
+      EXPECT_NEAR(textBox.left(), rowBox.left() + 16, 0.5);
+    }
+    QMetaObject::invokeMethod(popup, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }));
+  }
 }
 
 }  // namespace
