@@ -1,7 +1,8 @@
 // A card on home and its context menu in the reading direction of the language chosen, in the
 // dark and light themes and in Arabic chosen in the settings: the clock's day period where the
 // language reads it (at the left of the digits in Arabic), and the menu opened by a secondary
-// click mirrored with the page although it opens in the window's pop-up layer.
+// click mirrored with the page although it opens in the window's pop-up layer, as are the
+// delete dialog and the edit page's picture menu, which open there too.
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -319,6 +320,35 @@ void RtlCardJourney::run(Look look) {
       << title->property("text").toString().toStdString();
   click(cancel);
   EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("confirmDelete")) == nullptr; }));
+
+  // The edit page's picture menu, a menu of the controls kit, opens in that layer too: its
+  // entries' texts at the start of the reading direction.
+  click(waitForNamed(QStringLiteral("editAction"), details));
+  QQuickItem* edit = waitForPage("EditEntityPage");
+  ASSERT_TRUE(edit);
+  QQuickItem* avatar = waitForNamed(QStringLiteral("avatar"), edit);
+  ASSERT_TRUE(avatar);
+  rightClick(avatar);
+  std::vector<QQuickItem*> items;
+  ASSERT_TRUE(waitFor([&] {
+    items = findAll([](QQuickItem* item) { return item->inherits("QQuickMenuItem"); });
+    return items.size() == 2;
+  })) << "the picture menu did not open";
+  QTest::qWait(300);
+  shotOf("picture_menu");
+  for (QQuickItem* item : items) {
+    QQuickItem* text = find([](QQuickItem* child) { return child->inherits("QQuickText"); }, item);
+    ASSERT_TRUE(text);
+    const QRectF itemBox = sceneRect(item);
+    const QRectF textBox = sceneRect(text);
+    EXPECT_EQ(textBox.center().x() > itemBox.center().x(), rightToLeft())
+        << text->property("text").toString().toStdString() << " at " << describe(textBox) << " in "
+        << describe(itemBox);
+  }
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(waitFor([&] {
+    return !find([](QQuickItem* item) { return item->inherits("QQuickMenuItem"); });
+  })) << "the picture menu stayed";
 }
 
 TEST_F(RtlCardJourney, TheCardAndItsMenuReadLeftToRightInDark) {
