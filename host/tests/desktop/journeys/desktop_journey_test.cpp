@@ -15,20 +15,6 @@
 namespace meridale::journeys {
 namespace {
 
-// Runs a desktop tool and gives its standard output.
-QString runTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The window's state as the window manager keeps it ("Normal", "Iconic").
-QString windowState(WId window) {
-  return runTool(QStringLiteral("xprop"),
-                 {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_STATE")});
-}
-
 class DesktopJourney : public Journey {
  protected:
   // What a view shows, read in the view's own QML context.
@@ -48,33 +34,6 @@ class DesktopJourney : public Journey {
       EXPECT_TRUE(waitFor([&] { return named("signDismiss") == nullptr; }));
     }
   }
-  // The settings hub, by the home page's settings button.
-  QQuickItem* openSettings() {
-    QQuickItem* tools = waitForType("HomeButtonTools");
-    QQuickItem* button = find(
-        [](QQuickItem* item) { return item->property("icon").toString() == "settings"; }, tools);
-    click(button);
-    return waitForPage("SettingsPage");
-  }
-  // Back from a settings page by its app bar's back button.
-  void back(QQuickItem* page) {
-    QQuickItem* button = nullptr;
-    EXPECT_TRUE(waitFor([&] {
-      return (button = find(
-                  [](QQuickItem* item) {
-                    return item->objectName() == "backButton" ||
-                           item->objectName() == "automaticBack";
-                  },
-                  page)) != nullptr;
-    })) << "no back button";
-    click(button);
-  }
-  // Replaces a masked field's text by typing, as a user selecting all first.
-  void retype(QQuickItem* field, const QString& text) {
-    type(field, QString());
-    key(Qt::Key_A, Qt::ControlModifier);
-    keys(text);
-  }
 };
 
 TEST_F(DesktopJourney, AReminderSetOnTheUsersCardRingsOnTheMinuteItNames) {
@@ -87,19 +46,15 @@ TEST_F(DesktopJourney, AReminderSetOnTheUsersCardRingsOnTheMinuteItNames) {
   const QDateTime now = QDateTime::currentDateTime().toTimeZone(lisbon);
   QDateTime target = now.addSecs(180);
   target.setTime(QTime(target.time().hour(), target.time().minute()));
-  QQuickItem* me = waitForType("MyView");
-  click(waitForType("ClockWidget", me));
-  QQuickItem* dateField = waitForNamed("dateField");
-  retype(dateField, target.toString("ddMMyyyy"));
-  retype(waitForNamed("timeField"), target.toString("hhmmap"));
+  click(waitForType("ClockWidget", waitForType("MyView")));
+  typeIntoTimePicker(target);
   shot("time_picked");
   click(waitForNamed("okButton"));
   ASSERT_TRUE(waitFor([&] { return named("okButton") == nullptr; })) << "the picker stayed open";
 
   // The time bar slides up with "Set Reminder"; the sheet saves as it opens.
-  QQuickItem* bar = waitForType("TimeControlOverlay");
+  QQuickItem* bar = waitForTimeBar();
   ASSERT_TRUE(bar);
-  ASSERT_TRUE(waitFor([&] { return bar->property("offset").toReal() == 0; }));
   click(bar->property("reminderButton").value<QQuickItem*>());
   QQuickItem* save = waitForNamed("saveButton");
   QTest::qWait(600);  // the sheet's entrance
@@ -140,22 +95,16 @@ TEST_F(DesktopJourney, TheChosenThemeAndLanguageAreKeptAcrossARestart) {
   EXPECT_TRUE(evaluate(hub, "Theme.dark").toBool()) << "a first start runs dark";
 
   // Appearance: light.
-  click(waitForNamed("appearanceRow", hub));
-  QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
+  QQuickItem* appearance = chooseLightTheme();
   ASSERT_TRUE(appearance);
-  click(waitForNamed("mode0", appearance));
   EXPECT_TRUE(waitFor([&] { return !evaluate(appearance, "Theme.dark").toBool(); }));
   shot("light");
-  back(appearance);
+  back();
 
   // Language: Hindi, from the language page's sheet.
-  hub = waitForPage("SettingsPage");
-  click(waitForNamed("languageRow", hub));
-  QQuickItem* language = waitForPage("LanguageSettingsPage");
+  ASSERT_TRUE(waitForPage("SettingsPage"));
+  QQuickItem* language = chooseLanguage(QStringLiteral("hi"), QStringLiteral("Hindi"));
   ASSERT_TRUE(language);
-  click(waitForNamed("languageTile", language));
-  type(waitForNamed("searchField"), QStringLiteral("Hindi"));
-  click(waitForNamed("language_hi"));
   // The page in Hindi, its row naming the choice.
   EXPECT_TRUE(waitForText(QString::fromUtf8("भाषा"), language));
   EXPECT_TRUE(waitForText(QString::fromUtf8("हिन्दी"), named("languageTile", language)));
@@ -185,11 +134,10 @@ TEST_F(DesktopJourney, TheWindowsButtonsMinimiseItAndCloseTheProgram) {
   const WId id = window()->winId();
   ASSERT_TRUE(waitFor([&] { return windowState(id).contains("Normal"); }));
 
-  click(waitForNamed("minimizeButton"));
-  EXPECT_TRUE(waitFor([&] { return windowState(id).contains("Iconic"); }))
-      << windowState(id).toStdString();
-  runTool("xdotool", {"windowactivate", QString::number(id)});
-  ASSERT_TRUE(waitFor([&] { return windowState(id).contains("Normal"); }));
+  minimiseByItsButton();
+  ASSERT_FALSE(HasFatalFailure());
+  bringWindowBack();
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(waitForPage("HomePageWrapper", 0)) << "back where it was";
 
   // Closing ends the program: the program on its own, on the same home, signed in still, and

@@ -9,77 +9,20 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <core/location/timezone_model.h>
-#include <core/model/account.h>
-#include <core/model/entity.h>
-
 #include "journey.h"
 
 namespace meridale::journeys {
 namespace {
 
-struct Other {
-  std::string id;
-  std::string name;
-  std::string zone;
-  double latitude;
-  double longitude;
-};
-
 class HomeJourney : public Journey {
  protected:
   // An onboarded user whose list already holds `others` (written as another device would), on
   // home in the program's default window with the tutorial's signs dismissed.
-  JourneyUser reachHomeWith(const std::vector<Other>& others) {
-    seedServerConfig();
-    JourneyUser user = createOnboardedUser("Ada", "Europe/Lisbon");
-    if (user.uid.empty()) return user;
-    Account::Fields account;
-    account.id = user.uid;
-    account.name = user.name;
-    account.email = user.email;
-    account.isEarlyAccessUser = true;
-    for (const Other& other : others) {
-      Privacy privacy;
-      privacy.owner = user.uid;
-      privacy.users.insert(user.uid);
-      privacy.roles.set(user.uid, Role::admin);
-      Entity::Fields card;
-      card.id = other.id;
-      card.name = other.name;
-      card.userLocation =
-          std::make_shared<TimezoneModel>(other.zone, other.latitude, other.longitude);
-      writeDocument(QStringLiteral("entities/%1").arg(QString::fromStdString(other.id)),
-                    Entity(std::move(privacy), std::move(card)).toJson());
-      account.entityIds.push_back(other.id);
-    }
-    writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
-                  Account(std::move(account)).toJson());
-    startProgram();
+  JourneyUser reachHomeWith(const std::vector<JourneyCard>& others) {
+    JourneyUser user = reachHome("Ada", "Europe/Lisbon", others);
     if (HasFatalFailure()) return user;
-    signIn(user);
-    if (HasFatalFailure()) return user;
-    EXPECT_TRUE(waitFor([&] {
-      return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
-    }));
-    if (QQuickItem* tray = ofType("SystemTrayPage")) {
-      QTest::qWait(1200);
-      click(waitForNamed(QStringLiteral("trayGhost"), tray));
-    }
-    EXPECT_TRUE(waitForPage("HomePageWrapper", 1000)) << "home never came";
-    dismissSigns();
+    dismissSigns(5000);
     return user;
-  }
-  // The tutorial's signs on home, each dismissed as it comes.
-  void dismissSigns() {
-    for (int i = 0; i < 4; ++i) {
-      QQuickItem* dismiss = nullptr;
-      if (!waitFor([&] { return (dismiss = named(QStringLiteral("signDismiss"))) != nullptr; },
-                   i == 0 ? 5000 : 1500))
-        return;
-      click(dismiss);
-      QTest::qWait(600);
-    }
   }
   // Wheel turns over the item, then the list settles.
   void scroll(QQuickItem* item, int turns, int degrees = -120) {
@@ -172,10 +115,7 @@ TEST_F(HomeJourney, ScrubbingAListCardMovesEveryCard) {
 TEST_F(HomeJourney, DetailsAreOpenedEditedAndDeleted) {
   reachHomeWith({{"tokyo", "Aiko", "Asia/Tokyo", 35.68, 139.69}});
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitFor([&] { return rowNamed("Aiko") != nullptr; }));
-  QTest::qWait(800);
-  click(withText(QStringLiteral("Aiko"), rowNamed("Aiko")));
-  QQuickItem* details = waitForPage("EntityDetailsPage");
+  QQuickItem* details = openDetailsOf(QStringLiteral("Aiko"));
   ASSERT_TRUE(details);
   shot("details");
   scroll(waitForNamed("detailsScroller", details), 12);
@@ -222,10 +162,7 @@ TEST_F(HomeJourney, DetailsAreOpenedEditedAndDeleted) {
 TEST_F(HomeJourney, AnEntryIsSharedAsTextAndAsPicture) {
   reachHomeWith({{"aiko", "Aiko", "Asia/Tokyo", 35.68, 139.69}});
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitFor([&] { return rowNamed("Aiko") != nullptr; }));
-  QTest::qWait(800);
-  click(withText(QStringLiteral("Aiko"), rowNamed("Aiko")));
-  QQuickItem* details = waitForPage("EntityDetailsPage");
+  QQuickItem* details = openDetailsOf(QStringLiteral("Aiko"));
   ASSERT_TRUE(details);
   scroll(waitForNamed("detailsScroller", details), 12);
   click(waitForNamed("shareAction", details));

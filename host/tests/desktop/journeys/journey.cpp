@@ -4,7 +4,9 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QQmlContext>
 #include <QRegularExpression>
@@ -93,6 +95,15 @@ void forgetKeyringConnection() {
   if (auto disconnect = reinterpret_cast<Disconnect>(
           QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect")))
     disconnect();
+}
+
+// A card's sharing as its creator's alone: owner and only admin.
+Privacy ownedBy(const std::string& uid) {
+  Privacy privacy;
+  privacy.owner = uid;
+  privacy.users.insert(uid);
+  privacy.roles.set(uid, Role::admin);
+  return privacy;
 }
 
 QString cloudScript() {
@@ -515,6 +526,202 @@ QQuickItem* Journey::searchFor(const QString& query, const QString& title) {
   return found;
 }
 
+// ---------------------------------------------------------------- the window on the desktop
+
+QString Journey::runTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString Journey::windowState(WId window) {
+  return runTool(QStringLiteral("xprop"),
+                 {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_STATE")});
+}
+
+void Journey::minimiseByItsButton() {
+  ASSERT_TRUE(window());
+  // Read each time: the native window may be made anew while the start settles.
+  const auto state = [&] { return windowState(window()->winId()); };
+  click(waitForNamed(QStringLiteral("minimizeButton")));
+  ASSERT_TRUE(waitFor([&] { return state().contains("Iconic"); }))
+      << "not minimised: " << state().toStdString();
+}
+
+void Journey::bringWindowBack() {
+  ASSERT_TRUE(window());
+  const auto state = [&] { return windowState(window()->winId()); };
+  runTool(QStringLiteral("xdotool"),
+          {QStringLiteral("windowactivate"), QString::number(window()->winId())});
+  ASSERT_TRUE(waitFor([&] { return state().contains("Normal"); }))
+      << "not shown again: " << state().toStdString();
+}
+
+// ---------------------------------------------------------------- motion
+
+bool Journey::movesFrom(const std::function<double()>& reading, double from, int timeoutMs) {
+  return waitFor([&] { return reading() != from; }, timeoutMs);
+}
+
+bool Journey::standsStill(const std::function<double()>& reading, double& at) {
+  QTest::qWait(200);
+  at = reading();
+  QTest::qWait(1000);
+  return reading() == at;
+}
+
+// ---------------------------------------------------------------- the tutorial's signs
+
+QQuickItem* Journey::waitForSign(const QString& title) {
+  QQuickItem* entry = nullptr;
+  const bool shown = waitFor(
+      [&] {
+        entry = ofType("SignPostEntry");
+        return entry != nullptr && withText(title, entry) != nullptr &&
+               entry->property("lit").toBool();
+      },
+      10000);
+  if (!shown) ADD_FAILURE() << "the sign \"" << title.toStdString() << "\" never showed";
+  QTest::qWait(500);  // faded in
+  return shown ? entry : nullptr;
+}
+
+QRectF Journey::signBox(QQuickItem* signEntry) {
+  auto* overlay = signEntry->property("popover").value<QQuickItem*>();
+  auto* popover = overlay ? overlay->property("popover").value<QQuickItem*>() : nullptr;
+  auto* container = popover ? popover->property("container").value<QQuickItem*>() : nullptr;
+  auto* painter = container ? container->property("painter").value<QQuickItem*>() : nullptr;
+  if (painter == nullptr) return {};
+  QQuickItem* box = painter->parentItem();
+  return box->mapRectToScene(box->boundingRect());
+}
+
+void Journey::dismissSigns(int firstWaitMs) {
+  for (int i = 0; i < 5; ++i) {
+    if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; },
+                 i == 0 ? firstWaitMs : 1500))
+      return;
+    QTest::qWait(400);  // faded in
+    if (QQuickItem* dismiss = named(QStringLiteral("signDismiss"))) click(dismiss);
+    waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
+  }
+}
+
+// ---------------------------------------------------------------- pages
+
+QQuickItem* Journey::backControl() const {
+  // The top page's is the last in the item tree.
+  const std::vector<QQuickItem*> all = findAll([](QQuickItem* item) {
+    return item->objectName() == QLatin1String("backButton") ||
+           item->objectName() == QLatin1String("automaticBack");
+  });
+  return all.empty() ? nullptr : all.back();
+}
+
+void Journey::back() {
+  QQuickItem* button = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (button = backControl()) != nullptr; })) << "no back control";
+  click(button);
+}
+
+void Journey::backToHome() {
+  for (int i = 0; i < 4 && ofType("HomePageWrapper") == nullptr; ++i) {
+    QPointer<QQuickItem> button;
+    ASSERT_TRUE(waitFor([&] { return (button = backControl()) != nullptr; }))
+        << "no back control, and home is not in view";
+    click(button);
+    // The next click only once this page has gone: mid-transition it would land on the page
+    // sliding away.
+    waitFor([&] { return button.isNull() || backControl() != button; });
+    QTest::qWait(300);
+  }
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 600)) << "home did not come back";
+}
+
+QQuickItem* Journey::openDetailsOf(const QString& name) {
+  QQuickItem* row = nullptr;
+  EXPECT_TRUE(waitFor([&] {
+    for (QQuickItem* candidate : allOfType("EntityItemView")) {
+      if (withText(name, candidate)) row = candidate;
+    }
+    return row != nullptr;
+  })) << "no card "
+      << name.toStdString() << " in the list";
+  if (row == nullptr) return nullptr;
+  QTest::qWait(800);  // the rows' entrance
+  click(withText(name, row));
+  return waitForPage("EntityDetailsPage");
+}
+
+void Journey::typeIntoTimePicker(const QDateTime& at) {
+  for (const auto& [field, text] : {std::pair{"dateField", at.toString("ddMMyyyy")},
+                                    std::pair{"timeField", at.toString("hhmmap")}}) {
+    type(waitForNamed(QString::fromLatin1(field)), QString());
+    key(Qt::Key_A, Qt::ControlModifier);
+    keys(text);
+  }
+}
+
+QQuickItem* Journey::waitForTimeBar(QQuickItem* root) {
+  QQuickItem* bar = waitForType("TimeControlOverlay", root);
+  if (bar == nullptr) return nullptr;
+  const bool up = waitFor([&] { return bar->property("offset").toReal() == 0; });
+  EXPECT_TRUE(up) << "the time bar did not slide all the way up";
+  return up ? bar : nullptr;
+}
+
+QQuickItem* Journey::openSettings() {
+  dismissSigns();
+  QQuickItem* tools = waitForType("HomeButtonTools");
+  if (tools == nullptr) return nullptr;
+  QQuickItem* button =
+      find([](QQuickItem* item) { return item->property("icon").toString() == "settings"; }, tools);
+  EXPECT_TRUE(button) << "no settings button on home";
+  if (button == nullptr) return nullptr;
+  click(button);
+  return waitForPage("SettingsPage");
+}
+
+QQuickItem* Journey::chooseLightTheme() {
+  click(waitForNamed(QStringLiteral("appearanceRow"), waitForType("SettingsPage")));
+  QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
+  if (appearance == nullptr) return nullptr;
+  click(waitForNamed(QStringLiteral("mode0"), appearance));
+  return appearance;
+}
+
+void Journey::pickLanguage(const QString& code, const QString& query) {
+  QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
+  ASSERT_TRUE(search) << "no language sheet";
+  QTest::qWait(600);  // the sheet has risen
+  type(search, query);
+  QQuickItem* row = waitForNamed(QStringLiteral("language_") + code);
+  ASSERT_TRUE(row);
+  QTest::qWait(300);
+  click(row);
+}
+
+QQuickItem* Journey::chooseLanguage(const QString& code, const QString& query) {
+  click(waitForNamed(QStringLiteral("languageRow"), waitForType("SettingsPage")));
+  QQuickItem* page = waitForPage("LanguageSettingsPage");
+  if (page == nullptr) return nullptr;
+  click(waitForNamed(QStringLiteral("languageTile"), page));
+  pickLanguage(code, query);
+  if (HasFailure()) return nullptr;
+  EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }))
+      << "the sheet stayed open";
+  return page;
+}
+
+void Journey::switchToArabic() {
+  ASSERT_TRUE(openSettings());
+  ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
+  ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }))
+      << "Arabic chosen, the program is not right to left";
+  backToHome();
+}
+
 // ---------------------------------------------------------------- screenshots
 
 QString Journey::shot(const QString& name) {
@@ -619,17 +826,35 @@ JourneyUser Journey::createOnboardedUser(const std::string& name, const std::str
   writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
                 Account(std::move(account)).toJson());
   // The own card: the entity under the user's id, as the set-up writes it.
-  Privacy privacy;
-  privacy.owner = user.uid;
-  privacy.users.insert(user.uid);
-  privacy.roles.set(user.uid, Role::admin);
   Entity::Fields card;
   card.id = user.uid;
   card.name = name;
   card.userLocation = std::make_shared<TimezoneModel>(zone);
   writeDocument(QStringLiteral("entities/%1").arg(QString::fromStdString(user.uid)),
-                Entity(std::move(privacy), std::move(card)).toJson());
+                Entity(ownedBy(user.uid), std::move(card)).toJson());
   return user;
+}
+
+void Journey::addCards(const JourneyUser& user, const std::vector<JourneyCard>& cards) {
+  ASSERT_FALSE(user.uid.empty()) << "no user to add cards for";
+  Account::Fields account;
+  account.id = user.uid;
+  account.name = user.name;
+  account.email = user.email;
+  account.isEarlyAccessUser = true;
+  for (const JourneyCard& other : cards) {
+    Entity::Fields card;
+    card.id = other.id;
+    card.name = other.name;
+    card.userLocation =
+        std::make_shared<TimezoneModel>(other.zone, other.latitude, other.longitude);
+    writeDocument(QStringLiteral("entities/%1").arg(QString::fromStdString(other.id)),
+                  Entity(ownedBy(user.uid), std::move(card)).toJson());
+    account.entityIds.push_back(other.id);
+    if (!other.tags.empty()) account.tags.set(other.id, other.tags);
+  }
+  writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
+                Account(std::move(account)).toJson());
 }
 
 void Journey::signIn(const JourneyUser& user) {
@@ -643,22 +868,32 @@ void Journey::signIn(const JourneyUser& user) {
   click(named(QStringLiteral("submitButton"), signInPage));
 }
 
-JourneyUser Journey::reachHome(const std::string& name, const std::string& zone) {
-  seedServerConfig();
-  JourneyUser user = createOnboardedUser(name, zone);
-  startProgram();
-  if (HasFatalFailure()) return user;
+void Journey::signInToHome(const JourneyUser& user) {
   signIn(user);
-  if (HasFatalFailure()) return user;
-  // A first sign-in on this desktop may offer the tray step once: skipped.
-  EXPECT_TRUE(waitFor([&] {
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] {
     return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
   })) << "signed in, neither home nor the tray step came";
   if (QQuickItem* tray = ofType("SystemTrayPage")) {
-    QTest::qWait(1200);
+    QTest::qWait(1200);  // its entrance
     click(waitForNamed(QStringLiteral("trayGhost"), tray));
   }
-  EXPECT_TRUE(waitForPage("HomePageWrapper", 1000)) << "home never came";
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 1000)) << "home never came";
+}
+
+JourneyUser Journey::reachHome(const std::string& name, const std::string& zone,
+                               const std::vector<JourneyCard>& cards) {
+  seedServerConfig();
+  if (HasFatalFailure()) return {};
+  JourneyUser user = createOnboardedUser(name, zone);
+  // Fatal, so that the journey's check after this shortcut stops it.
+  [&] { ASSERT_FALSE(user.uid.empty()) << "no user"; }();
+  if (HasFatalFailure()) return user;
+  if (!cards.empty()) addCards(user, cards);
+  if (HasFatalFailure()) return user;
+  startProgram();
+  if (HasFatalFailure()) return user;
+  signInToHome(user);
   return user;
 }
 

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 #include <places_testing/local_places.h>
 #include <QDBusConnection>
+#include <QDateTime>
 #include <QObject>
 #include <QPointF>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -104,6 +106,16 @@ struct JourneyUser {
   std::string name;
 };
 
+// A card in a user's list besides their own, as another device writes it.
+struct JourneyCard {
+  std::string id;
+  std::string name;
+  std::string zone;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  std::vector<std::string> tags;
+};
+
 class Journey : public ::testing::Test {
  protected:
   Journey();
@@ -175,6 +187,65 @@ class Journey : public ::testing::Test {
   // none when it does not come.
   QQuickItem* searchFor(const QString& query, const QString& title);
 
+  // ---- the window on the desktop ----
+  // Runs a desktop tool (xprop, xdotool) and gives what it printed.
+  static QString runTool(const QString& program, const QStringList& arguments);
+  // The window's state as the window manager keeps it ("Normal", "Iconic").
+  static QString windowState(WId window);
+  // Clicks the window's own minimise button and waits until the window manager has iconified
+  // the window.
+  void minimiseByItsButton();
+  // Brings the minimised window back as the desktop's task list does, and waits until it shows.
+  void bringWindowBack();
+
+  // ---- motion ----
+  // Whether `reading` (a position, a fraction) comes to differ from `from`.
+  static bool movesFrom(const std::function<double()>& reading, double from, int timeoutMs = kStep);
+  // Lets frames already asked for come, then watches `reading` for a second: whether it stood
+  // still; `at` is where it stands.
+  static bool standsStill(const std::function<double()>& reading, double& at);
+
+  // ---- the tutorial's signs ----
+  // The sign titled `title` once it is lit and has faded in; fails the journey and gives none
+  // when it does not come.
+  QQuickItem* waitForSign(const QString& title);
+  // The painted box of a sign's pop-over (inside its margins), in the window; empty when none.
+  static QRectF signBox(QQuickItem* signEntry);
+  // Dismisses the signs over home as they come, as the user does: they take every click until
+  // then. Waits `firstWaitMs` for the first (right after home shows, it comes a moment later).
+  void dismissSigns(int firstWaitMs = 1500);
+
+  // ---- home and its cards ----
+  // From home: the card named `name` clicked in the list once the rows have come in. Gives its
+  // details page.
+  QQuickItem* openDetailsOf(const QString& name);
+  // In the open date-time picker: its date and time fields retyped to `at`'s minute, as a user
+  // selecting all of each first.
+  void typeIntoTimePicker(const QDateTime& at);
+  // The time bar once it has slid all the way up (after a time is picked or scrubbed on a card);
+  // fails the journey and gives none when it does not.
+  QQuickItem* waitForTimeBar(QQuickItem* root = nullptr);
+
+  // ---- pages and the settings ----
+  // The top page's back control (its own or its app bar's), if any.
+  QQuickItem* backControl() const;
+  // Waits for the top page's back control and clicks it.
+  void back();
+  // From a page over home, the back control of each page until home is in view again.
+  void backToHome();
+  // From home, by its settings button (tutorial signs still over home dismissed first): the
+  // settings hub, once it has come.
+  QQuickItem* openSettings();
+  // From the settings hub: the appearance page and its light mode. Gives the appearance page.
+  QQuickItem* chooseLightTheme();
+  // In the open language sheet: `query` typed into its search, then the row of `code` clicked.
+  void pickLanguage(const QString& code, const QString& query);
+  // From the settings hub: the language page, its tile, the language picked in its sheet, which
+  // then closes. Gives the language page.
+  QQuickItem* chooseLanguage(const QString& code, const QString& query);
+  // From home: Arabic chosen in the settings, the program right to left, and home again.
+  void switchToArabic();
+
   // ---- screenshots ----
   // The window as it is now, as <screenshots>/<Suite>.<Test>_NN_<name>.png; gives the path.
   QString shot(const QString& name);
@@ -197,11 +268,19 @@ class Journey : public ::testing::Test {
   JourneyUser createOnboardedUser(const std::string& name = "Ada",
                                   const std::string& zone = "Europe/Lisbon",
                                   const std::string& email = "ada@example.com");
+  // Writes `cards` and the user's account listing them (with their tags), as another device
+  // would.
+  void addCards(const JourneyUser& user, const std::vector<JourneyCard>& cards);
   // From the welcome page through the sign-in page by typing, as the user.
   void signIn(const JourneyUser& user);
-  // The server configuration, an onboarded user, the program started and signed in by typing:
-  // on home. Gives the user.
-  JourneyUser reachHome(const std::string& name = "Ada", const std::string& zone = "Europe/Lisbon");
+  // From the welcome page: signed in by typing, the tray step a first sign-in on this desktop
+  // may offer skipped, and home in view.
+  void signInToHome(const JourneyUser& user);
+  // The server configuration, an onboarded user whose list holds `cards` besides their own
+  // card, the program started and signed in by typing: on home, with the tutorial's signs as
+  // they come. Gives the user.
+  JourneyUser reachHome(const std::string& name = "Ada", const std::string& zone = "Europe/Lisbon",
+                        const std::vector<JourneyCard>& cards = {});
 
  private:
   QTemporaryDir home_;

@@ -1,14 +1,9 @@
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 
 #include <algorithm>
 #include <iostream>
 #include <limits>
-
-#include <core/location/timezone_model.h>
-#include <core/model/account.h>
-#include <core/model/entity.h>
 
 #include "journey.h"
 
@@ -20,87 +15,19 @@ class KitJourney : public Journey {
   // An onboarded user whose list holds one more card (Tokyo), on home in the program's default
   // window; the tutorial's signs come as they come.
   JourneyUser reachHomeWithACard() {
-    seedServerConfig();
-    JourneyUser user = createOnboardedUser("Ada", "Europe/Lisbon");
-    if (user.uid.empty()) return user;
-    Privacy privacy;
-    privacy.owner = user.uid;
-    privacy.users.insert(user.uid);
-    privacy.roles.set(user.uid, Role::admin);
-    Entity::Fields card;
-    card.id = "kit_tokyo";
-    card.name = "Aiko";
-    card.userLocation = std::make_shared<TimezoneModel>("Asia/Tokyo", 35.68, 139.69);
-    writeDocument(QStringLiteral("entities/kit_tokyo"),
-                  Entity(std::move(privacy), std::move(card)).toJson());
-    Account::Fields account;
-    account.id = user.uid;
-    account.name = user.name;
-    account.email = user.email;
-    account.isEarlyAccessUser = true;
-    account.entityIds.push_back("kit_tokyo");
-    writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
-                  Account(std::move(account)).toJson());
-    startProgram();
-    if (HasFatalFailure()) return user;
-    signIn(user);
-    if (HasFatalFailure()) return user;
-    EXPECT_TRUE(waitFor([&] {
-      return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
-    }));
-    if (QQuickItem* tray = ofType("SystemTrayPage")) {
-      QTest::qWait(1200);
-      click(waitForNamed(QStringLiteral("trayGhost"), tray));
-    }
-    EXPECT_TRUE(waitForPage("HomePageWrapper", 1000)) << "home never came";
-    return user;
-  }
-  // The tutorial sign on screen whose title is `title`, once its pop-over has opened.
-  QQuickItem* waitForSign(const QString& title) {
-    QQuickItem* entry = nullptr;
-    const bool shown = waitFor(
-        [&] {
-          entry = ofType("SignPostEntry");
-          return entry != nullptr && withText(title, entry) != nullptr &&
-                 entry->property("lit").toBool();
-        },
-        10000);
-    if (!shown) ADD_FAILURE() << "the sign \"" << title.toStdString() << "\" never showed";
-    QTest::qWait(500);  // faded in
-    return shown ? entry : nullptr;
-  }
-  // The painted box of a sign's pop-over (inside its margins), in window coordinates.
-  static QRectF paintedBox(QQuickItem* signEntry) {
-    auto* overlay = signEntry->property("popover").value<QQuickItem*>();
-    auto* popover = overlay ? overlay->property("popover").value<QQuickItem*>() : nullptr;
-    auto* container = popover ? popover->property("container").value<QQuickItem*>() : nullptr;
-    auto* painter = container ? container->property("painter").value<QQuickItem*>() : nullptr;
-    if (painter == nullptr) return {};
-    QQuickItem* box = painter->parentItem();
-    return box->mapRectToScene(box->boundingRect());
+    return reachHome("Ada", "Europe/Lisbon", {{"kit_tokyo", "Aiko", "Asia/Tokyo", 35.68, 139.69}});
   }
   // How far the sign's box moves up and down over a second and a half.
   double bobbing(QQuickItem* signEntry) {
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
     for (int i = 0; i < 15; ++i) {
-      const double y = paintedBox(signEntry).y();
+      const double y = signBox(signEntry).y();
       low = std::min(low, y);
       high = std::max(high, y);
       QTest::qWait(100);
     }
     return high - low;
-  }
-  // The tutorial's signs on home, each dismissed as it comes.
-  void dismissSigns() {
-    for (int i = 0; i < 4; ++i) {
-      QQuickItem* dismiss = nullptr;
-      if (!waitFor([&] { return (dismiss = named(QStringLiteral("signDismiss"))) != nullptr; },
-                   i == 0 ? 5000 : 1500))
-        return;
-      click(dismiss);
-      QTest::qWait(600);
-    }
   }
   void scroll(QQuickItem* item, int turns = 12) {
     for (int i = 0; i < turns; ++i) {
@@ -122,55 +49,13 @@ class KitJourney : public Journey {
   // The look a user chooses in the settings (a first start is dark), then back on home.
   void choose(const QString& look) {
     if (look == QLatin1String("dark")) return;
-    QQuickItem* tools = waitForType("HomeButtonTools");
-    ASSERT_TRUE(tools);
-    click(find([](QQuickItem* item) { return item->property("icon").toString() == "settings"; },
-               tools));
-    QQuickItem* hub = waitForPage("SettingsPage");
-    ASSERT_TRUE(hub);
-    if (look == QLatin1String("light")) {
-      click(waitForNamed(QStringLiteral("appearanceRow"), hub));
-      QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
-      ASSERT_TRUE(appearance);
-      click(waitForNamed(QStringLiteral("mode0"), appearance));
-    } else {
-      click(waitForNamed(QStringLiteral("languageRow"), hub));
-      QQuickItem* language = waitForPage("LanguageSettingsPage");
-      ASSERT_TRUE(language);
-      click(waitForNamed(QStringLiteral("languageTile"), language));
-      QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
-      ASSERT_TRUE(search);
-      QTest::qWait(600);  // the sheet has risen
-      type(search, QStringLiteral("arabic"));
-      QTest::qWait(300);
-      click(waitForNamed(QStringLiteral("language_ar")));
-      ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
-      ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
-    }
-    QTest::qWait(400);
-    // Back to home, as a user goes: the back control of each page.
-    for (int i = 0; i < 3 && !ofType("HomePageWrapper"); ++i) {
-      const std::vector<QQuickItem*> backs = findAll([](QQuickItem* item) {
-        return item->objectName() == QLatin1String("backButton") ||
-               item->objectName() == QLatin1String("automaticBack");
-      });
-      if (backs.empty()) break;
-      click(backs.back());
-      QTest::qWait(700);
-    }
-    ASSERT_TRUE(waitForPage("HomePageWrapper", 600)) << "home did not come back";
+    if (look == QLatin1String("arabic")) return switchToArabic();
+    ASSERT_TRUE(openSettings());
+    ASSERT_TRUE(chooseLightTheme());
+    backToHome();
   }
   void zoneDropdownIn(const QString& look);
   void reminderDropdownIn(const QString& look);
-  // The top page's back control, clicked.
-  void goBack() {
-    const std::vector<QQuickItem*> backs = findAll([](QQuickItem* item) {
-      return item->objectName() == QLatin1String("backButton") ||
-             item->objectName() == QLatin1String("automaticBack");
-    });
-    ASSERT_FALSE(backs.empty()) << "no back control";
-    click(backs.back());
-  }
   void expectInsideWindow(const QRectF& box) {
     const QRectF inside(0, 0, window()->width(), window()->height());
     EXPECT_FALSE(box.isEmpty());
@@ -188,15 +73,15 @@ TEST_F(KitJourney, TheAddSignOpensInsideTheWindowAndAloneBobs) {
   QQuickItem* add = waitForSign(QStringLiteral("Add a person or place"));
   ASSERT_TRUE(add);
   shot("add_sign");
-  expectInsideWindow(paintedBox(add));
+  expectInsideWindow(signBox(add));
   EXPECT_GT(bobbing(add), 3) << "the add sign stands still";
-  expectInsideWindow(paintedBox(add));
+  expectInsideWindow(signBox(add));
 
   click(waitForNamed(QStringLiteral("signDismiss"), add));
   QQuickItem* slider = waitForSign(QStringLiteral("Time Slider"));
   ASSERT_TRUE(slider);
   shot("slider_sign");
-  expectInsideWindow(paintedBox(slider));
+  expectInsideWindow(signBox(slider));
   EXPECT_LT(bobbing(slider), 0.5) << "the slider sign bobs";
 }
 
@@ -207,24 +92,20 @@ TEST_F(KitJourney, TheAddSignOpensInsideTheWindowAndAloneBobs) {
 TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedRow) {
   reachHomeWithACard();
   ASSERT_FALSE(HasFatalFailure());
-  dismissSigns();
+  dismissSigns(5000);
   for (const QString look : {QStringLiteral("dark"), QStringLiteral("light")}) {
     SCOPED_TRACE(look.toStdString());
     choose(look);
     ASSERT_FALSE(HasFatalFailure());
     zoneDropdownIn(look);
     ASSERT_FALSE(HasFatalFailure());
-    goBack();
+    back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
   }
 }
 
 void KitJourney::zoneDropdownIn(const QString& look) {
-  QQuickItem* aiko = waitForText(QStringLiteral("Aiko"));
-  ASSERT_TRUE(aiko);
-  QTest::qWait(800);
-  click(aiko);
-  QQuickItem* details = waitForPage("EntityDetailsPage");
+  QQuickItem* details = openDetailsOf(QStringLiteral("Aiko"));
   ASSERT_TRUE(details);
   QQuickItem* dropdown = waitForNamed(QStringLiteral("referenceDropdown"), details);
   ASSERT_TRUE(dropdown);
@@ -310,24 +191,20 @@ TEST_F(KitJourney,
        TheReminderSheetsDropdownOpensOverTheSheetInsideTheWindowAndItsLastRowTakesAClick) {
   reachHomeWithACard();
   ASSERT_FALSE(HasFatalFailure());
-  dismissSigns();
+  dismissSigns(5000);
   for (const QString look : {QStringLiteral("dark"), QStringLiteral("arabic")}) {
     SCOPED_TRACE(look.toStdString());
     choose(look);
     ASSERT_FALSE(HasFatalFailure());
     reminderDropdownIn(look);
     ASSERT_FALSE(HasFatalFailure());
-    goBack();
+    back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
   }
 }
 
 void KitJourney::reminderDropdownIn(const QString& look) {
-  QQuickItem* aiko = waitForText(QStringLiteral("Aiko"));
-  ASSERT_TRUE(aiko);
-  QTest::qWait(800);
-  click(aiko);
-  QQuickItem* details = waitForPage("EntityDetailsPage");
+  QQuickItem* details = openDetailsOf(QStringLiteral("Aiko"));
   ASSERT_TRUE(details);
   // A moment pinned on the user's card, then "Set Reminder".
   QQuickItem* mine = waitForNamed(QStringLiteral("myCard"), details);
@@ -336,9 +213,8 @@ void KitJourney::reminderDropdownIn(const QString& look) {
   ASSERT_TRUE(slider);
   const QPointF from = slider->mapToScene(QPointF(slider->width() / 4, slider->height() - 12));
   drag(from, from + QPointF(slider->width() / 4, 0), 12);
-  QQuickItem* bar = waitForType("TimeControlOverlay", details);
+  QQuickItem* bar = waitForTimeBar(details);
   ASSERT_TRUE(bar);
-  ASSERT_TRUE(waitFor([&] { return bar->property("offset").toReal() == 0; }));
   click(bar->property("reminderButton").value<QQuickItem*>());
   QQuickItem* lead = waitForNamed(QStringLiteral("leadTimeDropdown"));
   ASSERT_TRUE(lead);

@@ -13,10 +13,6 @@
 
 #include <set>
 
-#include <core/location/timezone_model.h>
-#include <core/model/account.h>
-#include <core/model/entity.h>
-
 #include "journey.h"
 
 namespace meridale::journeys {
@@ -131,40 +127,8 @@ class LanguageJourney : public Journey {
 
   // A signed-in user on home with a second card in the same zone (its chip: no difference).
   void reachHomeWithTwoCards() {
-    seedServerConfig();
-    JourneyUser user = createOnboardedUser("Ada", "Europe/Lisbon");
-    ASSERT_FALSE(user.uid.empty());
-    const std::string office = "lisbonofficecard0001";
-    Privacy privacy;
-    privacy.owner = user.uid;
-    privacy.users.insert(user.uid);
-    privacy.roles.set(user.uid, Role::admin);
-    Entity::Fields card;
-    card.id = office;
-    card.name = "Office";
-    card.userLocation = std::make_shared<TimezoneModel>("Europe/Lisbon");
-    writeDocument(QStringLiteral("entities/%1").arg(QString::fromStdString(office)),
-                  Entity(std::move(privacy), std::move(card)).toJson());
-    Account::Fields account;
-    account.id = user.uid;
-    account.name = user.name;
-    account.email = user.email;
-    account.isEarlyAccessUser = true;
-    account.entityIds = {office};
-    writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
-                  Account(std::move(account)).toJson());
-    startProgram();
+    reachHome("Ada", "Europe/Lisbon", {{"lisbonofficecard0001", "Office", "Europe/Lisbon"}});
     ASSERT_FALSE(HasFatalFailure());
-    signIn(user);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitFor([&] {
-      return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
-    }));
-    if (QQuickItem* tray = ofType("SystemTrayPage")) {
-      QTest::qWait(1200);
-      click(waitForNamed(QStringLiteral("trayGhost"), tray));
-    }
-    ASSERT_TRUE(waitForPage("HomePageWrapper", 1000));
     ASSERT_TRUE(waitFor([&] { return withText(QStringLiteral("Office")) != nullptr; }));
   }
 
@@ -176,59 +140,6 @@ class LanguageJourney : public Journey {
                  item->property("icon").toString() == icon;
         },
         root);
-  }
-
-  // Tutorial signs over home take the clicks until they are dismissed.
-  void dismissSigns() {
-    for (int i = 0; i < 5; ++i) {
-      if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; }, 1500)) return;
-      QTest::qWait(400);
-      if (QQuickItem* dismiss = named(QStringLiteral("signDismiss"))) click(dismiss);
-      waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
-    }
-  }
-
-  QQuickItem* openSettings() {
-    dismissSigns();
-    QQuickItem* settings = iconButton("settings");
-    EXPECT_TRUE(settings) << "no settings button on home";
-    if (!settings) return nullptr;
-    click(settings);
-    return waitForPage("SettingsPage");
-  }
-
-  // From the settings hub: the language page, its tile, the sheet searched for `query`, the row
-  // of `code`.
-  QQuickItem* chooseLanguage(const QString& code, const QString& query) {
-    click(waitForNamed(QStringLiteral("languageRow")));
-    QQuickItem* page = waitForPage("LanguageSettingsPage");
-    if (!page) return nullptr;
-    click(waitForNamed(QStringLiteral("languageTile"), page));
-    QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
-    if (!search) return nullptr;
-    QTest::qWait(600);  // the sheet has risen
-    type(search, query);
-    QQuickItem* row = waitForNamed(QStringLiteral("language_") + code);
-    if (!row) return nullptr;
-    QTest::qWait(300);
-    click(row);
-    EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }))
-        << "the sheet stayed open";
-    return page;
-  }
-
-  // The top page's back control (the last in the item tree): its own or its app bar's.
-  QQuickItem* backControl() const {
-    const std::vector<QQuickItem*> all = findAll([](QQuickItem* item) {
-      return item->objectName() == QLatin1String("backButton") ||
-             item->objectName() == QLatin1String("automaticBack");
-    });
-    return all.empty() ? nullptr : all.back();
-  }
-  void back() {
-    QQuickItem* button = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (button = backControl()) != nullptr; })) << "no back control";
-    click(button);
   }
 
   // Where a text's letters are painted, in the scene: within its box, as it is aligned.
@@ -512,15 +423,8 @@ TEST_F(LanguageJourney, TheAccountPageInArabicShowsEachLinkedMethodWithItsIcon) 
 
   startProgram();
   ASSERT_FALSE(HasFatalFailure());
-  signIn(user);
+  signInToHome(user);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitFor(
-      [&] { return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr; }));
-  if (QQuickItem* tray = ofType("SystemTrayPage")) {
-    QTest::qWait(1200);
-    click(waitForNamed(QStringLiteral("trayGhost"), tray));
-  }
-  ASSERT_TRUE(waitForPage("HomePageWrapper", 1000));
   ASSERT_TRUE(openSettings());
   ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
   back();

@@ -29,15 +29,6 @@ void fillWithGarbage(const QString& path) {
   file.write(QByteArray(8192, 'x'));
 }
 
-// The window's state as the window manager keeps it ("Normal", "Iconic").
-QString windowState(WId window) {
-  QProcess xprop;
-  xprop.start(QStringLiteral("xprop"),
-              {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_STATE")});
-  EXPECT_TRUE(xprop.waitForFinished(30000));
-  return QString::fromUtf8(xprop.readAllStandardOutput());
-}
-
 // A start over damaged local files opens on the welcome page, twice, instead of stopping at
 // the start-up failure screen; the damaged file is kept beside the fresh one.
 TEST_F(RobustStartJourney, DamagedLocalFilesDoNotStopTheStart) {
@@ -114,14 +105,8 @@ TEST_F(RobustStartJourney, TheUserIsToldOnceWhatWasSetAside) {
 
   // Arabic, chosen on the welcome page: kept in the fresh box store.
   click(waitForNamed("languageButton", welcome));
-  QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
-  ASSERT_TRUE(search);
-  QTest::qWait(600);  // the sheet has risen
-  type(search, QStringLiteral("arabic"));
-  QQuickItem* arabic = waitForNamed(QStringLiteral("language_ar"));
-  ASSERT_TRUE(arabic);
-  QTest::qWait(300);
-  click(arabic);
+  pickLanguage(QStringLiteral("ar"), QStringLiteral("arabic"));
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
   stopProgram();
 
@@ -220,8 +205,8 @@ TEST_F(RobustStartJourney, ASecondStartShowsTheRunningWindowAndEnds) {
   // Read each time: the native window may be made anew while the start settles.
   const auto state = [&] { return windowState(window()->winId()); };
   ASSERT_TRUE(waitFor([&] { return state().contains("Normal"); })) << state().toStdString();
-  click(waitForNamed("minimizeButton"));
-  ASSERT_TRUE(waitFor([&] { return state().contains("Iconic"); })) << state().toStdString();
+  minimiseByItsButton();
+  ASSERT_FALSE(HasFatalFailure());
 
   QProcess second;
   second.setProcessChannelMode(QProcess::ForwardedChannels);

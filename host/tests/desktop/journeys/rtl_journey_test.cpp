@@ -13,74 +13,19 @@ namespace {
 
 class RtlJourney : public Journey {
  protected:
-  // An icon button of the kit by its icon.
-  QQuickItem* iconButton(const char* icon, QQuickItem* root = nullptr) const {
-    return find(
-        [icon](QQuickItem* item) {
-          return QString::fromLatin1(item->metaObject()->className()).contains("Button") &&
-                 item->property("icon").toString() == icon;
-        },
-        root);
-  }
-
-  // Tutorial signs over home take the clicks until they are dismissed.
-  void dismissSigns() {
-    for (int i = 0; i < 5; ++i) {
-      if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; }, 1500)) return;
-      QTest::qWait(400);
-      if (QQuickItem* dismiss = named(QStringLiteral("signDismiss"))) click(dismiss);
-      waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
-    }
-  }
-
-  void back() {
-    QQuickItem* button = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-      const std::vector<QQuickItem*> all = findAll([](QQuickItem* item) {
-        return item->objectName() == QLatin1String("backButton") ||
-               item->objectName() == QLatin1String("automaticBack");
-      });
-      button = all.empty() ? nullptr : all.back();
-      return button != nullptr;
-    })) << "no back control";
-    click(button);
-  }
-
   // From home: the settings hub (the light theme first when asked), the language page, Arabic
   // from its sheet, and home again.
   void chooseArabic(bool light) {
-    dismissSigns();
-    QQuickItem* settings = iconButton("settings");
-    ASSERT_TRUE(settings) << "no settings button on home";
-    click(settings);
-    ASSERT_TRUE(waitForPage("SettingsPage"));
+    ASSERT_TRUE(openSettings());
     if (light) {
-      click(waitForNamed(QStringLiteral("appearanceRow")));
-      QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
-      ASSERT_TRUE(appearance);
-      click(waitForNamed(QStringLiteral("mode0"), appearance));
+      ASSERT_TRUE(chooseLightTheme());
       back();
       ASSERT_TRUE(waitFor([&] { return ofType("AppearanceSettingsPage") == nullptr; }));
       ASSERT_TRUE(waitForPage("SettingsPage"));
     }
-    click(waitForNamed(QStringLiteral("languageRow")));
-    QQuickItem* page = waitForPage("LanguageSettingsPage");
-    ASSERT_TRUE(page);
-    click(waitForNamed(QStringLiteral("languageTile"), page));
-    QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
-    ASSERT_TRUE(search);
-    QTest::qWait(600);  // the sheet has risen
-    type(search, QStringLiteral("arabic"));
-    QQuickItem* row = waitForNamed(QStringLiteral("language_ar"));
-    ASSERT_TRUE(row);
-    QTest::qWait(300);
-    click(row);
-    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
+    ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
     ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
-    back();
-    ASSERT_TRUE(waitFor([&] { return ofType("LanguageSettingsPage") == nullptr; }));
-    back();
-    ASSERT_TRUE(waitForPage("HomePageWrapper", 800));
+    backToHome();
   }
 
   // From home, "+" and a zone picked from the search: the add page on its first step.

@@ -11,10 +11,6 @@
 #include <cmath>
 #include <iostream>
 
-#include <core/location/timezone_model.h>
-#include <core/model/account.h>
-#include <core/model/entity.h>
-
 #include "journey.h"
 
 namespace meridale::journeys {
@@ -41,51 +37,9 @@ class SheetsJourney : public Journey {
   // signs dismissed, in `look` chosen the way a user chooses it (a first start is dark).
   void reachHomeIn(Look look) {
     look_ = look;
-    seedServerConfig();
-    JourneyUser user = createOnboardedUser("Ada", "Europe/Lisbon");
-    ASSERT_FALSE(user.uid.empty());
-    Privacy privacy;
-    privacy.owner = user.uid;
-    privacy.users.insert(user.uid);
-    privacy.roles.set(user.uid, Role::admin);
-    Entity::Fields card;
-    card.id = "aiko";
-    card.name = "Aiko";
-    card.userLocation = std::make_shared<TimezoneModel>("Asia/Tokyo", 35.68, 139.69);
-    writeDocument(QStringLiteral("entities/aiko"),
-                  Entity(std::move(privacy), std::move(card)).toJson());
-    Account::Fields account;
-    account.id = user.uid;
-    account.name = user.name;
-    account.email = user.email;
-    account.isEarlyAccessUser = true;
-    account.entityIds.push_back("aiko");
-    account.tags.set("aiko", std::vector<std::string>{"team"});
-    writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
-                  Account(std::move(account)).toJson());
-    startProgram();
+    reachHome("Ada", "Europe/Lisbon", {{"aiko", "Aiko", "Asia/Tokyo", 35.68, 139.69, {"team"}}});
     ASSERT_FALSE(HasFatalFailure());
-    signIn(user);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitFor([&] {
-      return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
-    }));
-    if (QQuickItem* tray = ofType("SystemTrayPage")) {
-      QTest::qWait(1200);
-      click(waitForNamed(QStringLiteral("trayGhost"), tray));
-    }
-    ASSERT_TRUE(waitForPage("HomePageWrapper", 1000)) << "home never came";
-    dismissSigns();
-  }
-  void dismissSigns() {
-    for (int i = 0; i < 4; ++i) {
-      QQuickItem* dismiss = nullptr;
-      if (!waitFor([&] { return (dismiss = named(QStringLiteral("signDismiss"))) != nullptr; },
-                   i == 0 ? 5000 : 1500))
-        return;
-      click(dismiss);
-      QTest::qWait(600);
-    }
+    dismissSigns(5000);
   }
   QString lookName() const {
     switch (look_) {
@@ -102,39 +56,6 @@ class SheetsJourney : public Journey {
   QVariant evaluate(QQuickItem* item, const QString& expression) {
     QQmlExpression read(qmlContext(item), item, expression);
     return read.evaluate();
-  }
-
-  // ---- pages ----
-  QQuickItem* openSettings() {
-    QQuickItem* tools = waitForType("HomeButtonTools");
-    click(find([](QQuickItem* item) { return item->property("icon").toString() == "settings"; },
-               tools));
-    return waitForPage("SettingsPage");
-  }
-  void back() {
-    QQuickItem* button = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-      const std::vector<QQuickItem*> all = findAll([](QQuickItem* item) {
-        return item->objectName() == QLatin1String("backButton") ||
-               item->objectName() == QLatin1String("automaticBack");
-      });
-      button = all.empty() ? nullptr : all.back();
-      return button != nullptr;
-    })) << "no back control";
-    click(button);
-  }
-  QQuickItem* openDetails() {
-    QQuickItem* row = nullptr;
-    EXPECT_TRUE(waitFor([&] {
-      for (QQuickItem* candidate : allOfType("EntityItemView")) {
-        if (withText(QStringLiteral("Aiko"), candidate)) row = candidate;
-      }
-      return row != nullptr;
-    }));
-    if (!row) return nullptr;
-    QTest::qWait(800);  // the rows' entrance
-    click(withText(QStringLiteral("Aiko"), row));
-    return waitForPage("EntityDetailsPage");
   }
 
   // ---- sheets ----
@@ -264,10 +185,8 @@ void SheetsJourney::run(Look look) {
   QQuickItem* hub = openSettings();
   ASSERT_TRUE(hub);
   if (look == Look::light) {
-    click(waitForNamed("appearanceRow", hub));
-    QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
+    QQuickItem* appearance = chooseLightTheme();
     ASSERT_TRUE(appearance);
-    click(waitForNamed("mode0", appearance));
     ASSERT_TRUE(waitFor([&] { return !evaluate(appearance, "Theme.dark").toBool(); }));
     back();
     hub = waitForPage("SettingsPage");
@@ -333,7 +252,7 @@ void SheetsJourney::run(Look look) {
   QTest::qWait(600);
 
   // ---- the details page ----
-  QQuickItem* details = openDetails();
+  QQuickItem* details = openDetailsOf(QStringLiteral("Aiko"));
   ASSERT_TRUE(details);
   QQuickItem* top = waitForNamed("entityCard", details);
   QQuickItem* mine = waitForNamed("myCard", details);
@@ -415,9 +334,8 @@ void SheetsJourney::run(Look look) {
   QQuickItem* slider = mine->property("slider").value<QQuickItem*>();
   const QPointF from = slider->mapToScene(QPointF(slider->width() / 4, slider->height() - 12));
   drag(from, from + QPointF(slider->width() / 4, 0), 12);
-  QQuickItem* bar = waitForType("TimeControlOverlay", details);
+  QQuickItem* bar = waitForTimeBar(details);
   ASSERT_TRUE(bar);
-  ASSERT_TRUE(waitFor([&] { return bar->property("offset").toReal() == 0; }));
   notifications().unregisterService();
   click(bar->property("reminderButton").value<QQuickItem*>());
   ASSERT_TRUE(risenSheet());
@@ -496,7 +414,7 @@ void SheetsJourney::run(Look look) {
   ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
 
   // The picture options of the entry, from its edit page.
-  details = openDetails();
+  details = openDetailsOf(QStringLiteral("Aiko"));
   ASSERT_TRUE(details);
   scroller = waitForNamed("detailsScroller", details);
   for (int i = 0; i < 12; ++i) wheel(scroller, -120);

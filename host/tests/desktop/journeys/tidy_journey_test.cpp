@@ -27,16 +27,10 @@ TEST_F(ReminderTapJourney, AClickOnTheNotificationOfAHiddenWindowShowsItWithTheR
   QDateTime target = QDateTime::currentDateTime().toTimeZone(lisbon).addSecs(180);
   target.setTime(QTime(target.time().hour(), target.time().minute()));
   click(waitForType("ClockWidget", waitForType("MyView")));
-  for (const auto& [field, text] : {std::pair{"dateField", target.toString("ddMMyyyy")},
-                                    std::pair{"timeField", target.toString("hhmmap")}}) {
-    type(waitForNamed(field), QString());
-    key(Qt::Key_A, Qt::ControlModifier);
-    keys(text);
-  }
+  typeIntoTimePicker(target);
   click(waitForNamed("okButton"));
-  QQuickItem* bar = waitForType("TimeControlOverlay");
+  QQuickItem* bar = waitForTimeBar();
   ASSERT_TRUE(bar);
-  ASSERT_TRUE(waitFor([&] { return bar->property("offset").toReal() == 0; }));
   click(bar->property("reminderButton").value<QQuickItem*>());
   QQuickItem* save = waitForNamed("saveButton");
   QTest::qWait(600);  // the sheet's entrance
