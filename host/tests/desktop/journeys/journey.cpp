@@ -112,6 +112,18 @@ QString cloudScript() {
 
 }  // namespace
 
+QString lookName(Look look) {
+  switch (look) {
+    case Look::dark:
+      return QStringLiteral("dark");
+    case Look::light:
+      return QStringLiteral("light");
+    case Look::arabic:
+      return QStringLiteral("arabic");
+  }
+  return {};
+}
+
 // ---------------------------------------------------------------- the local cloud
 
 LocalCloud& LocalCloud::shared() {
@@ -337,6 +349,19 @@ QQuickItem* Journey::withText(const QString& text, QQuickItem* root) const {
         return value.isValid() && value.toString() == text;
       },
       root);
+}
+
+QRectF Journey::sceneRect(const QQuickItem* item) {
+  return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+std::string Journey::describe(const QRectF& box) {
+  return QStringLiteral("(%1, %2) %3 × %4")
+      .arg(box.x())
+      .arg(box.y())
+      .arg(box.width())
+      .arg(box.height())
+      .toStdString();
 }
 
 QObject* Journey::findObject(QObject* root, const char* className) {
@@ -720,6 +745,20 @@ void Journey::switchToArabic() {
   ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }))
       << "Arabic chosen, the program is not right to left";
   backToHome();
+}
+
+void Journey::chooseLook(Look look) {
+  switch (look) {
+    case Look::dark:
+      return;
+    case Look::light:
+      ASSERT_TRUE(openSettings());
+      ASSERT_TRUE(chooseLightTheme());
+      QTest::qWait(400);  // the theme's change
+      return backToHome();
+    case Look::arabic:
+      return switchToArabic();
+  }
 }
 
 // ---------------------------------------------------------------- screenshots

@@ -116,6 +116,12 @@ struct JourneyCard {
   std::vector<std::string> tags;
 };
 
+// The looks a view is checked in: the dark theme of a first start, the light theme, and Arabic
+// (dark, right to left).
+enum class Look { dark, light, arabic };
+// "dark", "light", "arabic": for screenshots' names and traces.
+QString lookName(Look look);
+
 class Journey : public ::testing::Test {
  protected:
   Journey();
@@ -146,6 +152,10 @@ class Journey : public ::testing::Test {
   std::vector<QQuickItem*> allOfType(const char* type, QQuickItem* root = nullptr) const;
   // A visible item whose `text` property is exactly `text`.
   QQuickItem* withText(const QString& text, QQuickItem* root = nullptr) const;
+  // The item's box in the window.
+  static QRectF sceneRect(const QQuickItem* item);
+  // A box as "(x, y) w × h", for failure messages.
+  static std::string describe(const QRectF& box);
   // A QObject (not only items) of that C++ class under `root`.
   static QObject* findObject(QObject* root, const char* className);
 
@@ -245,6 +255,9 @@ class Journey : public ::testing::Test {
   QQuickItem* chooseLanguage(const QString& code, const QString& query);
   // From home: Arabic chosen in the settings, the program right to left, and home again.
   void switchToArabic();
+  // From home: `look` chosen in the settings as a user chooses it (a first start is dark), and
+  // home again.
+  void chooseLook(Look look);
 
   // ---- screenshots ----
   // The window as it is now, as <screenshots>/<Suite>.<Test>_NN_<name>.png; gives the path.

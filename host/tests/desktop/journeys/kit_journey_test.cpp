@@ -46,14 +46,6 @@ class KitJourney : public Journey {
     }
     return row;
   }
-  // The look a user chooses in the settings (a first start is dark), then back on home.
-  void choose(const QString& look) {
-    if (look == QLatin1String("dark")) return;
-    if (look == QLatin1String("arabic")) return switchToArabic();
-    ASSERT_TRUE(openSettings());
-    ASSERT_TRUE(chooseLightTheme());
-    backToHome();
-  }
   void zoneDropdownIn(const QString& look);
   void reminderDropdownIn(const QString& look);
   void expectInsideWindow(const QRectF& box) {
@@ -93,11 +85,11 @@ TEST_F(KitJourney, TheZoneDropdownKeepsItsLastRowInReachAndEnterPicksTheFocusedR
   reachHomeWithACard();
   ASSERT_FALSE(HasFatalFailure());
   dismissSigns(5000);
-  for (const QString look : {QStringLiteral("dark"), QStringLiteral("light")}) {
-    SCOPED_TRACE(look.toStdString());
-    choose(look);
+  for (const Look look : {Look::dark, Look::light}) {
+    SCOPED_TRACE(lookName(look).toStdString());
+    chooseLook(look);
     ASSERT_FALSE(HasFatalFailure());
-    zoneDropdownIn(look);
+    zoneDropdownIn(lookName(look));
     ASSERT_FALSE(HasFatalFailure());
     back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
@@ -192,11 +184,11 @@ TEST_F(KitJourney,
   reachHomeWithACard();
   ASSERT_FALSE(HasFatalFailure());
   dismissSigns(5000);
-  for (const QString look : {QStringLiteral("dark"), QStringLiteral("arabic")}) {
-    SCOPED_TRACE(look.toStdString());
-    choose(look);
+  for (const Look look : {Look::dark, Look::arabic}) {
+    SCOPED_TRACE(lookName(look).toStdString());
+    chooseLook(look);
     ASSERT_FALSE(HasFatalFailure());
-    reminderDropdownIn(look);
+    reminderDropdownIn(lookName(look));
     ASSERT_FALSE(HasFatalFailure());
     back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 600));

@@ -10,29 +10,10 @@
 
 #include <cmath>
 
-#include <core/location/timezone_model.h>
-#include <core/model/account.h>
-#include <core/model/entity.h>
-
 #include "journey.h"
 
 namespace meridale::journeys {
 namespace {
-
-enum class Look { dark, light, arabic };
-
-QRectF sceneRect(const QQuickItem* item) {
-  return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-std::string describe(const QRectF& r) {
-  return QStringLiteral("(%1, %2) %3 × %4")
-      .arg(r.x())
-      .arg(r.y())
-      .arg(r.width())
-      .arg(r.height())
-      .toStdString();
-}
 
 class RtlCardJourney : public Journey {
  protected:
@@ -40,104 +21,13 @@ class RtlCardJourney : public Journey {
   // dismissed, in `look` chosen the way a user chooses it (a first start is dark).
   void reachHomeIn(Look look) {
     look_ = look;
-    seedServerConfig();
-    JourneyUser user = createOnboardedUser("Ada", "Europe/Lisbon");
-    ASSERT_FALSE(user.uid.empty());
-    Privacy privacy;
-    privacy.owner = user.uid;
-    privacy.users.insert(user.uid);
-    privacy.roles.set(user.uid, Role::admin);
-    Entity::Fields card;
-    card.id = "aiko";
-    card.name = "Aiko";
-    card.userLocation = std::make_shared<TimezoneModel>("Asia/Tokyo", 35.68, 139.69);
-    writeDocument(QStringLiteral("entities/aiko"),
-                  Entity(std::move(privacy), std::move(card)).toJson());
-    Account::Fields account;
-    account.id = user.uid;
-    account.name = user.name;
-    account.email = user.email;
-    account.isEarlyAccessUser = true;
-    account.entityIds.push_back("aiko");
-    writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
-                  Account(std::move(account)).toJson());
-    startProgram();
+    reachHome("Ada", "Europe/Lisbon", {{"aiko", "Aiko", "Asia/Tokyo", 35.68, 139.69}});
     ASSERT_FALSE(HasFatalFailure());
-    signIn(user);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitFor([&] {
-      return ofType("HomePageWrapper") != nullptr || ofType("SystemTrayPage") != nullptr;
-    }));
-    if (QQuickItem* tray = ofType("SystemTrayPage")) {
-      QTest::qWait(1200);
-      click(waitForNamed(QStringLiteral("trayGhost"), tray));
-    }
-    ASSERT_TRUE(waitForPage("HomePageWrapper", 1000)) << "home never came";
-    dismissSigns();
-    if (look == Look::dark) return;
-    QQuickItem* tools = waitForType("HomeButtonTools");
-    ASSERT_TRUE(tools);
-    click(find([](QQuickItem* item) { return item->property("icon").toString() == "settings"; },
-               tools));
-    QQuickItem* hub = waitForPage("SettingsPage");
-    ASSERT_TRUE(hub);
-    if (look == Look::light) {
-      click(waitForNamed(QStringLiteral("appearanceRow"), hub));
-      QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
-      ASSERT_TRUE(appearance);
-      click(waitForNamed(QStringLiteral("mode0"), appearance));
-      QTest::qWait(400);
-      back();
-      ASSERT_TRUE(waitFor([&] { return ofType("AppearanceSettingsPage") == nullptr; }));
-    } else {
-      click(waitForNamed(QStringLiteral("languageRow"), hub));
-      QQuickItem* page = waitForPage("LanguageSettingsPage");
-      ASSERT_TRUE(page);
-      click(waitForNamed(QStringLiteral("languageTile"), page));
-      QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
-      ASSERT_TRUE(search);
-      QTest::qWait(600);  // the sheet has risen
-      type(search, QStringLiteral("arabic"));
-      QQuickItem* row = waitForNamed(QStringLiteral("language_ar"));
-      ASSERT_TRUE(row);
-      QTest::qWait(300);
-      click(row);
-      ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
-      ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
-      back();
-      ASSERT_TRUE(waitFor([&] { return ofType("LanguageSettingsPage") == nullptr; }));
-    }
-    ASSERT_TRUE(waitForPage("SettingsPage"));
-    back();
-    ASSERT_TRUE(waitForPage("HomePageWrapper", 800));
-  }
-  void dismissSigns() {
-    for (int i = 0; i < 4; ++i) {
-      QQuickItem* dismiss = nullptr;
-      if (!waitFor([&] { return (dismiss = named(QStringLiteral("signDismiss"))) != nullptr; },
-                   i == 0 ? 5000 : 1500))
-        return;
-      click(dismiss);
-      QTest::qWait(600);
-    }
-  }
-  void back() {
-    QQuickItem* button = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-      const std::vector<QQuickItem*> all = findAll([](QQuickItem* item) {
-        return item->objectName() == QLatin1String("backButton") ||
-               item->objectName() == QLatin1String("automaticBack");
-      });
-      button = all.empty() ? nullptr : all.back();
-      return button != nullptr;
-    })) << "no back control";
-    click(button);
+    dismissSigns(5000);
+    chooseLook(look);
   }
   bool rightToLeft() const { return look_ == Look::arabic; }
-  QString shotOf(const QString& name) {
-    static const char* const names[] = {"dark", "light", "arabic"};
-    return shot(QString::fromLatin1(names[static_cast<int>(look_)]) + QLatin1Char('_') + name);
-  }
+  QString shotOf(const QString& name) { return shot(lookName(look_) + QLatin1Char('_') + name); }
 
   // The card whose title is `name`, under `root`.
   QQuickItem* cardOf(const QString& name, QQuickItem* root) {

@@ -16,21 +16,6 @@
 namespace meridale::journeys {
 namespace {
 
-enum class Look { dark, light, arabic };
-
-QRectF sceneRect(const QQuickItem* item) {
-  return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-std::string describe(const QRectF& r) {
-  return QStringLiteral("(%1, %2) %3 × %4")
-      .arg(r.x())
-      .arg(r.y())
-      .arg(r.width())
-      .arg(r.height())
-      .toStdString();
-}
-
 class SheetsJourney : public Journey {
  protected:
   // An onboarded user whose list holds Aiko in Tokyo, tagged "team", on home with the tutorial's
@@ -41,18 +26,7 @@ class SheetsJourney : public Journey {
     ASSERT_FALSE(HasFatalFailure());
     dismissSigns(5000);
   }
-  QString lookName() const {
-    switch (look_) {
-      case Look::dark:
-        return QStringLiteral("dark");
-      case Look::light:
-        return QStringLiteral("light");
-      case Look::arabic:
-        return QStringLiteral("arabic");
-    }
-    return {};
-  }
-  QString shotOf(const QString& name) { return shot(lookName() + QLatin1Char('_') + name); }
+  QString shotOf(const QString& name) { return shot(lookName(look_) + QLatin1Char('_') + name); }
   QVariant evaluate(QQuickItem* item, const QString& expression) {
     QQmlExpression read(qmlContext(item), item, expression);
     return read.evaluate();
