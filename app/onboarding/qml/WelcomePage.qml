@@ -34,11 +34,26 @@ CustomScaffold {
         AppRouter.pushTitleNamed("/sign-in", page.texts.onboardingWelcomeLabel || "")
     }
 
-    // Frames only while the window is on screen: a hidden or minimised window costs nothing,
-    // and the sun goes on from where it was.
-    FrameAnimation {
+    // The sun crosses the band in 8 s, two or three pixels a step at 30 steps a second: as
+    // smooth to the eye as a step every frame of the display, for half the frames. Only while
+    // the window is on screen: a hidden or minimised window costs nothing, and the sun goes on
+    // from where it was.
+    Timer {
+        id: sunSteps
+        // When the last step was taken (0: none since the window came back).
+        property real steppedAt: 0
+        interval: 33
+        repeat: true
         running: WindowPresence.shown
-        onTriggered: page.elapsedMs += frameTime * 1000
+        onRunningChanged: steppedAt = 0
+        onTriggered: {
+            const now = Date.now()
+            // A late step (a busy machine, the clock set back or on) moves no farther than one
+            // of a tenth of a second.
+            if (steppedAt > 0)
+                page.elapsedMs += Math.max(0, Math.min(now - steppedAt, 100))
+            steppedAt = now
+        }
     }
 
     component Entrance: Item {

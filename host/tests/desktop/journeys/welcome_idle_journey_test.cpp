@@ -1,0 +1,71 @@
+// The welcome page of a first run left alone: once its entrance has played, the band's sun is
+// the only thing that moves, and the window draws no more than the sun's 30 steps a second.
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "journey.h"
+
+namespace meridale::journeys {
+namespace {
+
+using WelcomeIdleJourney = Journey;
+
+TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
+  seedServerConfig();
+  startProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* welcome = waitForPage("WelcomePage");
+  ASSERT_TRUE(welcome);
+  QQuickItem* band = waitForNamed("welcomeBand", welcome);
+  ASSERT_TRUE(band);
+  // The page's entrance (its parts rise and fade in over 1.6 s) draws every frame it can.
+  QTest::qWait(2500);
+
+  int frames = 0;
+  int steps = 0;
+  const QMetaObject::Connection drawn =
+      QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+  double at = band->property("shownFraction").toDouble();
+  QElapsedTimer watched;
+  watched.start();
+  while (watched.elapsed() < 3000) {
+    QTest::qWait(5);
+    const double now = band->property("shownFraction").toDouble();
+    if (now != at) ++steps;
+    at = now;
+  }
+  const double seconds = watched.elapsed() / 1000.0;
+  QObject::disconnect(drawn);
+  EXPECT_GT(steps, 0) << "the sun stood still";
+  EXPECT_GT(frames, 0) << "the moving sun was never drawn";
+  // A step every 33 ms: a busy machine takes fewer, never more. Drawn every frame of the
+  // display, the sun takes 60 a second.
+  EXPECT_LE(frames, 36 * seconds) << frames << " frames in " << seconds << " s";
+  shot("dark");
+
+  // The page as a first run after a user chose the light look shows it.
+  QQmlExpression light(qmlContext(welcome), welcome, QStringLiteral("Theme.dark = false"));
+  light.evaluate();
+  ASSERT_FALSE(light.hasError()) << light.error().toString().toStdString();
+  QTest::qWait(600);
+  shot("light");
+
+  // Arabic, chosen on the welcome page.
+  click(waitForNamed("languageButton", welcome));
+  pickLanguage(QStringLiteral("ar"), QStringLiteral("arabic"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
+  QQmlExpression dark(qmlContext(welcome), welcome, QStringLiteral("Theme.dark = true"));
+  dark.evaluate();
+  QTest::qWait(800);
+  shot("arabic");
+}
+
+}  // namespace
+}  // namespace meridale::journeys
