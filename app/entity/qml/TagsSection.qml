@@ -85,7 +85,9 @@ Column {
         Text {
             id: counter
             anchors { right: parent.right; top: field.bottom; topMargin: 4 }
-            text: field.text.length + "/" + sectionState.maxLength
+            objectName: "tagCounter"
+            // In the language's digits, again at each edit and each change of language.
+            text: Localization.revision >= 0 ? sectionState.counter(field.text.length) : ""
             color: section.colors.onSurfaceVariant
             font.family: Theme.fontFamily
             font.pixelSize: 12
@@ -137,7 +139,7 @@ Column {
                         Text {
                             id: badgeText
                             anchors.centerIn: parent
-                            text: chip.count
+                            text: Localization.revision >= 0 ? sectionState.integer(chip.count) : ""
                             color: section.colors.onSurface
                             font.family: Theme.fontFamily
                             font.pixelSize: 10

@@ -1,6 +1,8 @@
 #include "entity/tags_section_state.h"
 
 #include <services/app_manager_object.h>
+#include <settings/app_settings.h>
+#include <utils/app_number_format.h>
 
 #include <algorithm>
 
@@ -121,6 +123,15 @@ QVariantMap TagsSectionState::formatEdit(const QString& oldText, int oldCursor,
   const TagFieldValue value =
       applyTagFieldEdit({oldText, oldCursor, oldCursor}, {newText, newCursor, newCursor});
   return {{"text", value.text}, {"cursor", value.selectionExtent}};
+}
+
+QString TagsSectionState::integer(int value) const {
+  return AppNumberFormat::of(this, AppSettings::instance()->box()).integer(value);
+}
+
+QString TagsSectionState::counter(int length) const {
+  const AppNumberFormat numbers = AppNumberFormat::of(this, AppSettings::instance()->box());
+  return numbers.integer(length) + u'/' + numbers.integer(kMaxTagLength);
 }
 
 }  // namespace meridale

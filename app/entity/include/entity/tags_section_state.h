@@ -62,6 +62,11 @@ class TagsSectionState : public QObject {
   // One edit of the field: {text, cursor} as the formatters leave it.
   Q_INVOKABLE QVariantMap formatEdit(const QString& oldText, int oldCursor, const QString& newText,
                                      int newCursor) const;
+  // A count in the digits of the language of the localisation scope above the section (native
+  // digits unless the box "settings" turns them off).
+  Q_INVOKABLE QString integer(int value) const;
+  // The field's counter for a text of `length` characters: "4/30", both numbers as `integer`.
+  Q_INVOKABLE QString counter(int length) const;
 
  signals:
   void chipsChanged();

@@ -6,9 +6,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <box_store/box_store.h>
 #include <l10n/locale_lookup.h>
 #include <services/qml_values.h>
+#include <settings/app_settings.h>
 #include <test_support/event_loop.h>
+#include <utils/app_number_format.h>
 
 #include "qml_testing/qml_window.h"
 #include "store_fixture.h"
@@ -78,6 +81,48 @@ TEST_F(EntityViewsTest, TagsSectionTogglesBySubmitAndByChip) {
   click(testing::findItem(section, "chip_trip"));
   ASSERT_EQ(edited.size(), 2);
   EXPECT_EQ(edited[1][0].toStringList(), QStringList{});
+}
+
+// The counter under the field counts in the digits of the section's language as the user types,
+// and in Latin digits where the user turned native digits off.
+TEST_F(EntityViewsTest, TagCounterCountsInTheDigitsOfTheLanguage) {
+  auto boxes = BoxStore::inMemory();
+  Box& settings = boxes->openBox("settings");
+  AppSettings::instance()->setBox(&settings);
+  struct Case {
+    const char* language;
+    bool nativeDigits;
+    QString afterOne, afterThree;
+  };
+  for (const Case& c : {Case{"en", true, "1/30", "3/30"},
+                        Case{"ar", true, QString::fromUtf8("١/٣٠"), QString::fromUtf8("٣/٣٠")},
+                        Case{"ar", false, "1/30", "3/30"},
+                        Case{"hi", true, QString::fromUtf8("१/३०"), QString::fromUtf8("३/३०")}}) {
+    SCOPED_TRACE(std::string(c.language) + (c.nativeDigits ? " native" : " latin"));
+    ui.clear();
+    settings.put(AppNumberFormat::kUseNativeDigitsKey, c.nativeDigits);
+    ui.scope.setLocale(AppLocale(c.language));
+    QQuickItem* section = load("TagsSection { width: 400 }");
+    ASSERT_TRUE(section);
+    QQuickItem* counter = testing::findItem(section, "tagCounter");
+    ASSERT_TRUE(counter);
+    auto* field = section->property("field").value<QQuickItem*>();
+    field->forceActiveFocus();
+    QTest::keyClick(&ui.window, 'w');
+    EXPECT_EQ(counter->property("text").toString(), c.afterOne);
+    QTest::keyClick(&ui.window, 'o');
+    QTest::keyClick(&ui.window, 'r');
+    EXPECT_EQ(counter->property("text").toString(), c.afterThree);
+  }
+  // A change of language while the section is shown is followed at once.
+  settings.put(AppNumberFormat::kUseNativeDigitsKey, true);
+  ui.scope.setLocale(AppLocale("en"));
+  QQuickItem* counter = testing::findItem(ui.window.contentItem(), "tagCounter");
+  ASSERT_TRUE(counter);
+  ui.scope.setLocale(AppLocale("ar"));
+  EXPECT_EQ(counter->property("text").toString(), QString::fromUtf8("٣/٣٠"));
+  ui.clear();
+  AppSettings::instance()->setBox(nullptr);
 }
 
 TEST_F(EntityViewsTest, AChipThatStaysKeepsItsViewAndDoesNotFadeInAgain) {
