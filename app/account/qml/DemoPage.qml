@@ -109,11 +109,12 @@ CustomScaffold {
             Item { Layout.preferredHeight: 24 }
             Text {
                 Layout.alignment: Qt.AlignHCenter
+                objectName: "demoHeading"
                 text: (page.texts.onboardingDemoHowItWorks || "").toUpperCase()
                 color: page.onSurface
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
-                font.letterSpacing: 2
+                font.letterSpacing: Localization.joinedScript ? 0 : 2
                 font.weight: Font.Light
             }
             Text {

@@ -71,7 +71,7 @@ Item {
                         color: sky.dark ? "#FFFFFF" : "#1C1B1F"
                         font.family: Theme.fontFamily
                         font.pixelSize: 16
-                        font.letterSpacing: 2
+                        font.letterSpacing: Localization.joinedScript ? 0 : 2
                         lineHeight: 1.0
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight

@@ -18,8 +18,8 @@ TazelSettingsTile {
 
     Component.onCompleted: InfoContext.requestPackageInfo()
 
-    // Spaced letters would pull apart the joined letters of the right-to-left scripts.
-    readonly property bool spaced: Qt.application.layoutDirection !== Qt.RightToLeft
+    // Spaced letters would tear apart a script that joins its letters.
+    readonly property bool spaced: !Localization.joinedScript
 
     component Heading: Text {
         width: parent ? parent.width - 32 : 0

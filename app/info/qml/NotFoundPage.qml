@@ -221,8 +221,8 @@ Item {
             color: "#fffeb0"
             font.family: Theme.fontFamily
             font.pixelSize: 11
-            // Spaced letters would pull apart the joined letters of the right-to-left scripts.
-            font.letterSpacing: Qt.application.layoutDirection === Qt.RightToLeft ? 0 : 4
+            // Spaced letters would tear apart a script that joins its letters.
+            font.letterSpacing: Localization.joinedScript ? 0 : 4
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
         }

@@ -16,10 +16,37 @@ std::shared_ptr<const AppLocalizations> AppLocalizationsDelegate::loadResource(
   return std::make_shared<const AppLocalizations>(lookupAppLocalizations(locale));
 }
 
+bool scriptJoinsLetters(QLocale::Script script) {
+  switch (script) {
+    case QLocale::ArabicScript:
+    case QLocale::SyriacScript:
+    case QLocale::MongolianScript:
+    case QLocale::NkoScript:
+    case QLocale::AdlamScript:
+    case QLocale::DevanagariScript:
+    case QLocale::BanglaScript:
+    case QLocale::GurmukhiScript:
+    case QLocale::GujaratiScript:
+    case QLocale::OriyaScript:
+    case QLocale::TamilScript:
+    case QLocale::TeluguScript:
+    case QLocale::KannadaScript:
+    case QLocale::MalayalamScript:
+    case QLocale::SinhalaScript:
+    case QLocale::TibetanScript:
+    case QLocale::MyanmarScript:
+    case QLocale::KhmerScript:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::shared_ptr<const WidgetsLocalizations> WidgetsLocalizationsDelegate::loadResource(
     const AppLocale& locale) const {
   QLocale qt(QString::fromStdString(locale.toString()));
-  return std::make_shared<const WidgetsLocalizations>(WidgetsLocalizations{qt, qt.textDirection()});
+  return std::make_shared<const WidgetsLocalizations>(
+      WidgetsLocalizations{qt, qt.textDirection(), scriptJoinsLetters(qt.script())});
 }
 
 bool TazelFirebaseUILocalizationsDelegate::isSupported(const AppLocale& locale) const {

@@ -39,11 +39,12 @@ CustomScaffold {
                 Item { width: 1; height: 150 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
+                    objectName: "setupHeading"
                     text: (page.texts.onboardingWelcomeLabel || "").toUpperCase()
                     color: page.colors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
-                    font.letterSpacing: 2
+                    font.letterSpacing: Localization.joinedScript ? 0 : 2
                     font.weight: Font.ExtraLight
                 }
                 Text {

@@ -52,11 +52,12 @@ CustomScaffold {
             Item { width: 1; height: 24 }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
+                objectName: "trayHeading"
                 text: (page.texts.onboardingQuickAccess || "").toUpperCase()
                 color: page.onSurface
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
-                font.letterSpacing: 2
+                font.letterSpacing: Localization.joinedScript ? 0 : 2
                 font.weight: Font.ExtraLight
             }
             Text {

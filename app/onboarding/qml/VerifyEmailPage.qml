@@ -63,12 +63,13 @@ CustomScaffold {
             Item { width: 1; height: 16 }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
+                objectName: "verifyHeading"
                 text: (pageState.verified ? page.texts.onboardingVerifyCompleted
                                           : page.texts.onboardingVerifyAlmostThere || "").toUpperCase()
                 color: "black"
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
-                font.letterSpacing: 2
+                font.letterSpacing: Localization.joinedScript ? 0 : 2
                 font.weight: Font.Light
             }
             Text {

@@ -112,11 +112,12 @@ CustomScaffold {
                     Item { width: 1; height: 6 }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        objectName: "welcomeHeading"
                         text: (page.texts.onboardingWelcomeTo || "").toUpperCase()
                         color: Qt.rgba(page.onSurface.r, page.onSurface.g, page.onSurface.b, 0.8)
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
-                        font.letterSpacing: 3
+                        font.letterSpacing: Localization.joinedScript ? 0 : 3
                         font.weight: Font.Medium
                     }
                     Item { width: 1; height: 8 }

@@ -23,7 +23,7 @@ Column {
         font.family: Theme.fontFamily
         font.pixelSize: 12
         font.weight: Font.DemiBold
-        font.letterSpacing: 1
+        font.letterSpacing: Localization.joinedScript ? 0 : 1
     }
     Text {
         width: parent.width

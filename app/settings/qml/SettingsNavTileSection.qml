@@ -32,8 +32,8 @@ Column {
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                // Spaced letters would pull apart the joined letters of the right-to-left scripts.
-                font.letterSpacing: Qt.application.layoutDirection === Qt.RightToLeft ? 0 : 1.2
+                // Spaced letters would tear apart a script that joins its letters.
+                font.letterSpacing: Localization.joinedScript ? 0 : 1.2
             }
             Item { visible: section.heading !== "" && section.description !== ""; width: 1; height: 4 }
             Text {

@@ -45,7 +45,7 @@ Column {
             color: Theme.colors.onSurface
             font.family: Theme.fontFamily
             font.pixelSize: 12
-            font.letterSpacing: 2
+            font.letterSpacing: Localization.joinedScript ? 0 : 2
             font.weight: Font.Normal
             lineHeight: 1.0
         }

@@ -2,6 +2,7 @@
 
 #include <l10n/app_locale.h>
 #include <l10n/localization_scope.h>
+#include <l10n/localizations_delegate.h>
 
 namespace meridale {
 
@@ -23,6 +24,12 @@ void LocalizationAttached::findScope() {
 QString LocalizationAttached::localeName() const {
   if (!scope_ || !scope_->locale()) return {};
   return QString::fromStdString(scope_->locale()->toString());
+}
+
+bool LocalizationAttached::joinedScript() const {
+  if (!scope_) return false;
+  const auto* basics = scope_->resource<WidgetsLocalizations>();
+  return basics != nullptr && basics->joinedScript;
 }
 
 }  // namespace meridale

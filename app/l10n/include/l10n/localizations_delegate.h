@@ -43,10 +43,19 @@ class AppLocalizationsDelegate final : public TypedLocalizationsDelegate<AppLoca
   bool shouldReload(const LocalizationsDelegate&) const override { return false; }
 };
 
-// The toolkit's own localised basics: text direction and the locale for its stock controls.
+// Whether text in this script is shaped across its letters: cursive scripts join each letter to
+// the next (Arabic, Syriac), and the Brahmic scripts build conjuncts and run a head line through
+// a word (Devanagari, Gujarati, ...). Spacing such text letter by letter tears those shapes
+// apart, so it is set with its letters close; scripts of separate letters (Latin, Hebrew,
+// Cyrillic, the CJK scripts) may be spaced.
+bool scriptJoinsLetters(QLocale::Script script);
+
+// The toolkit's own localised basics: text direction, whether the language's script joins its
+// letters, and the locale for its stock controls.
 struct WidgetsLocalizations {
   QLocale locale;
   Qt::LayoutDirection textDirection = Qt::LeftToRight;
+  bool joinedScript = false;
 };
 
 class WidgetsLocalizationsDelegate final : public TypedLocalizationsDelegate<WidgetsLocalizations> {

@@ -109,6 +109,7 @@ Item {
                             font.family: Theme.fontFamily
                             font.pixelSize: 10
                             font.weight: Font.Normal
+                            // The product's name is in Latin letters in every language.
                             font.letterSpacing: 4
                             horizontalAlignment: Text.AlignLeft
                             elide: Text.ElideRight

@@ -9,19 +9,27 @@ namespace meridale {
 
 class LocalizationScope;
 
-// What a view sees of the localisation scope above it: the locale's name and a counter that
-// moves whenever the scope's locale changes. A binding that builds texts through a function
-// names `Localization.revision`, so it is evaluated again in the new language at once.
+// What a view sees of the localisation scope above it: the locale's name, whether its script
+// joins its letters, and a counter that moves whenever the scope's locale changes. A binding that
+// builds texts through a function names `Localization.revision`, so it is evaluated again in the
+// new language at once.
+//
+// Headings spaced letter by letter set their letters close where the script joins them:
+// `font.letterSpacing: Localization.joinedScript ? 0 : 2`.
 class LocalizationAttached : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
   Q_PROPERTY(int revision READ revision NOTIFY localeChanged)
+  Q_PROPERTY(bool joinedScript READ joinedScript NOTIFY localeChanged)
 
  public:
   explicit LocalizationAttached(QObject* owner);
 
   QString localeName() const;
   int revision() const { return revision_; }
+  // Whether the language's script is shaped across its letters (Arabic, the Indic scripts), so
+  // that spacing them apart would break it; false without a scope.
+  bool joinedScript() const;
 
  signals:
   void localeChanged();

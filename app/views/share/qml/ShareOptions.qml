@@ -23,8 +23,8 @@ Column {
         color: options.colors.onSurfaceVariant
         font.family: Theme.fontFamily
         font.pixelSize: 11
-        // Spaced letters would pull apart the joined letters of the right-to-left scripts.
-        font.letterSpacing: Qt.application.layoutDirection === Qt.RightToLeft ? 0 : 1.2
+        // Spaced letters would tear apart a script that joins its letters.
+        font.letterSpacing: Localization.joinedScript ? 0 : 1.2
         font.weight: Font.DemiBold
     }
 
