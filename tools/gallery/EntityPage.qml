@@ -34,6 +34,9 @@ Rectangle {
             EntityColorSelector { width: parent.width; colors: page.colors }
             EntityColorSelector { width: parent.width; colors: page.colors; selectedKey: "tomato" }
             TagsSection { width: parent.width; colors: page.colors; texts: page.texts; tags: ["work", "trip"] }
+            // Part-way through typing a tag: the counter in the language's digits.
+            TagsSection { width: parent.width; colors: page.colors; texts: page.texts; tags: ["work"]
+                Component.onCompleted: field.text = "trip-to" }
         }
         Column {
             width: 380
