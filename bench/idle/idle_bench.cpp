@@ -417,6 +417,23 @@ bool reaches(const QString& folder, const QByteArray& marker, QProcess& process,
   return false;
 }
 
+// Where a program that has not drawn stands: its last start-up step, and what its main thread
+// waits on ("D", asleep on the disk, is a machine short of memory).
+std::string whereStuck(qint64 pid, const QByteArray& out) {
+  const int last = out.lastIndexOf("startup: ");
+  const QByteArray step = last < 0 ? QByteArray("no start-up step traced")
+                                   : "last step: " + out.mid(last + 9).split('\n').front();
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+  QByteArray state = "?";
+  if (stat.open(QIODevice::ReadOnly)) {
+    const QByteArray line = stat.readAll();
+    state = line.mid(line.lastIndexOf(')') + 2, 1);
+  }
+  const QByteArray waits = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray("?");
+  return (step + ", main thread in state " + state + " waiting in " + waits).toStdString();
+}
+
 // The program's output, kept for a failure's report.
 QByteArray tail(const QByteArray& out) {
   return out.size() > 4000 ? out.right(4000) : out;
@@ -488,7 +505,8 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
     if (!process.waitForStarted(30000))
       return fail("the program did not start: " + process.errorString().toStdString());
     QByteArray out;
-    while (!out.contains("startup: first frame") && timer.elapsed() < 60000 &&
+    // Generous: on a machine short of memory, reading the module alone can take long.
+    while (!out.contains("startup: first frame") && timer.elapsed() < 120000 &&
            process.state() == QProcess::Running) {
       process.waitForReadyRead(1000);
       out += process.readAll();
@@ -496,28 +514,39 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
     row.firstFrameMs = timer.nsecsElapsed() / 1e6;
     if (!out.contains("startup: first frame")) {
       const std::string how = process.state() == QProcess::Running
-                                  ? "within 60 s"
+                                  ? "within 120 s (" + whereStuck(process.processId(), out) + ")"
                                   : "and ended with " + std::to_string(process.exitCode());
       if (process.state() == QProcess::Running) process.kill();
       process.waitForFinished(10000);
       return fail("the program never drew its first frame " + how, out + process.readAll());
     }
     const qint64 pid = process.processId();
+    // Every thread as last seen: a thread that ends meanwhile (a pooled thread left idle for
+    // 30 s does) keeps the wake-ups it had at the last look, at most half a second old.
+    std::map<std::string, ThreadFigures> after;
+    QElapsedTimer sinceLook;
+    const auto look = [&] {
+      for (auto& [id, figures] : threadsOf(pid)) after[id] = std::move(figures);
+      sinceLook.start();
+    };
     // Output keeps being read so the program never blocks on a full pipe.
-    const auto waitReading = [&](int ms) {
+    const auto waitReading = [&](int ms, bool looking) {
       QElapsedTimer waited;
       waited.start();
       while (waited.elapsed() < ms && process.state() == QProcess::Running) {
-        process.waitForReadyRead(std::max<int>(1, ms - static_cast<int>(waited.elapsed())));
+        const int left = ms - static_cast<int>(waited.elapsed());
+        process.waitForReadyRead(std::max(1, looking ? std::min(500, left) : left));
         out += process.readAll();
+        if (looking && sinceLook.elapsed() >= 500) look();
       }
     };
-    waitReading(5000);
+    waitReading(5000, false);
     row.rss = residentMiB(pid);
     const auto before = threadsOf(pid);
     const long long ticksBefore = processTicks(pid);
-    waitReading(idleSeconds() * 1000);
-    const auto after = threadsOf(pid);
+    sinceLook.start();
+    waitReading(idleSeconds() * 1000, true);
+    look();
     const long long ticksAfter = processTicks(pid);
     if (program.page == Page::signedInHome)
       row.cloudConnections = connectionsTo(pid, local.firestore.port());
