@@ -13,14 +13,8 @@ class AddPersonJourney : public Journey {
 };
 
 Json AddPersonJourney::addPerson(const QString& query, const QString& title, const QString& name) {
-  QQuickItem* add = waitForType("AddEntityButton");
-  if (add == nullptr) return {};
-  click(add);
-  QQuickItem* page = waitForPage("AddEntityPageWrapper");
+  QQuickItem* page = openAddPage();
   if (page == nullptr) return {};
-  // The search opens by itself on a new add; else the field opens it.
-  if (!waitFor([&] { return named("locationSearchView") != nullptr; }, 3000))
-    click(named("locationField", page));
   QQuickItem* tile = searchFor(query, title);
   shot("search_" + query);
   if (tile == nullptr) return {};

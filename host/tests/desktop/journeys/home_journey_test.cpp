@@ -201,15 +201,9 @@ TEST_F(HomeJourney, APersonIsAddedWithAPicture) {
   face.fill(QColor(0xE0, 0x80, 0x30));
   ASSERT_TRUE(face.save(file));
 
-  click(waitForType("AddEntityButton"));
-  QQuickItem* page = waitForPage("AddEntityPageWrapper");
+  QQuickItem* page = addPageWithZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
   ASSERT_TRUE(page);
-  if (!waitFor([&] { return named("locationSearchView") != nullptr; }, 3000))
-    click(named("locationField", page));
-  QQuickItem* tile = searchFor(QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
-  ASSERT_TRUE(tile);
-  click(tile);
-  ASSERT_TRUE(waitFor([&] { return named("locationSearchView") == nullptr; }));
+  ASSERT_FALSE(HasFailure());
   click(waitForNamed("nextButton", page));
   QTest::qWait(500);  // the pager's slide
   type(waitForNamed("nameField", page), QStringLiteral("Kenji"));

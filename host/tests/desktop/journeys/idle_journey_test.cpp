@@ -12,10 +12,7 @@ namespace {
 using IdleJourney = Journey;
 
 TEST_F(IdleJourney, TheWelcomeBandsSunMovesOnlyWhileTheWindowIsShown) {
-  seedServerConfig();
-  startProgram();
-  ASSERT_FALSE(HasFatalFailure());
-  QQuickItem* welcome = waitForPage("WelcomePage");
+  QQuickItem* welcome = startOnWelcome();
   ASSERT_TRUE(welcome);
   QQuickItem* band = waitForNamed("welcomeBand", welcome);
   ASSERT_TRUE(band);

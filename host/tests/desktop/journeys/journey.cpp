@@ -364,6 +364,15 @@ std::string Journey::describe(const QRectF& box) {
       .toStdString();
 }
 
+QQuickItem* Journey::iconButton(const char* icon, QQuickItem* root) const {
+  return find(
+      [icon](QQuickItem* item) {
+        return QString::fromLatin1(item->metaObject()->className()).contains("Button") &&
+               item->property("icon").toString() == icon;
+      },
+      root);
+}
+
 QObject* Journey::findObject(QObject* root, const char* className) {
   if (root == nullptr) return nullptr;
   if (root->metaObject()->className() == QByteArray(className)) return root;
@@ -596,6 +605,18 @@ bool Journey::standsStill(const std::function<double()>& reading, double& at) {
   return reading() == at;
 }
 
+// ---------------------------------------------------------------- the first run
+
+QQuickItem* Journey::startOnWelcome(int settleMs) {
+  seedServerConfig();
+  if (HasFatalFailure()) return nullptr;
+  startProgram();
+  if (HasFatalFailure()) return nullptr;
+  QQuickItem* welcome = waitForPage("WelcomePage", settleMs);
+  [&] { ASSERT_TRUE(welcome) << "the welcome page never came"; }();
+  return welcome;
+}
+
 // ---------------------------------------------------------------- the tutorial's signs
 
 QQuickItem* Journey::waitForSign(const QString& title) {
@@ -679,6 +700,28 @@ QQuickItem* Journey::openDetailsOf(const QString& name) {
   return waitForPage("EntityDetailsPage");
 }
 
+QQuickItem* Journey::openAddPage() {
+  QQuickItem* add = waitForType("AddEntityButton");
+  if (add == nullptr) return nullptr;
+  click(add);
+  QQuickItem* page = waitForPage("AddEntityPageWrapper");
+  if (page == nullptr) return nullptr;
+  if (!waitFor([&] { return named(QStringLiteral("locationSearchView")) != nullptr; }, 3000))
+    click(named(QStringLiteral("locationField"), page));
+  return page;
+}
+
+QQuickItem* Journey::addPageWithZone(const QString& zone, const QString& title) {
+  QQuickItem* page = openAddPage();
+  if (page == nullptr) return nullptr;
+  QQuickItem* tile = searchFor(zone, title);
+  if (tile == nullptr) return nullptr;
+  click(tile);
+  EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("locationSearchView")) == nullptr; }))
+      << "the location search stayed open";
+  return page;
+}
+
 void Journey::typeIntoTimePicker(const QDateTime& at) {
   for (const auto& [field, text] : {std::pair{"dateField", at.toString("ddMMyyyy")},
                                     std::pair{"timeField", at.toString("hhmmap")}}) {
@@ -716,6 +759,16 @@ QQuickItem* Journey::chooseLightTheme() {
   return appearance;
 }
 
+QQuickItem* Journey::chooseLightThemeFromTheHub() {
+  if (chooseLightTheme() == nullptr) return nullptr;
+  back();
+  if (!waitFor([&] { return ofType("AppearanceSettingsPage") == nullptr; })) {
+    ADD_FAILURE() << "the appearance page stayed";
+    return nullptr;
+  }
+  return waitForPage("SettingsPage");
+}
+
 void Journey::pickLanguage(const QString& code, const QString& query) {
   QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
   ASSERT_TRUE(search) << "no language sheet";
@@ -739,8 +792,9 @@ QQuickItem* Journey::chooseLanguage(const QString& code, const QString& query) {
   return page;
 }
 
-void Journey::switchToArabic() {
+void Journey::switchToArabic(bool lightFirst) {
   ASSERT_TRUE(openSettings());
+  if (lightFirst) ASSERT_TRUE(chooseLightThemeFromTheHub());
   ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
   ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }))
       << "Arabic chosen, the program is not right to left";
@@ -894,6 +948,23 @@ void Journey::addCards(const JourneyUser& user, const std::vector<JourneyCard>& 
   }
   writeDocument(QStringLiteral("accounts/%1").arg(QString::fromStdString(user.uid)),
                 Account(std::move(account)).toJson());
+}
+
+void Journey::fillSignUp(QQuickItem* signInPage, const QString& email, const QString& password) {
+  ASSERT_TRUE(signInPage);
+  type(named(QStringLiteral("emailField"), signInPage), email);
+  type(named(QStringLiteral("passwordField"), signInPage), password);
+  type(named(QStringLiteral("confirmField"), signInPage), password);
+  click(waitForNamed(QStringLiteral("consentRow"), signInPage));
+}
+
+std::optional<testing::OobCode> Journey::waitForMail(const QString& email, const char* kind) {
+  std::optional<testing::OobCode> code;
+  EXPECT_TRUE(waitFor([&] {
+    return (code = cloud().auth.latestOobCode(email.toStdString(), kind)).has_value();
+  })) << "no "
+      << kind << " mail to " << email.toStdString();
+  return code;
 }
 
 void Journey::signIn(const JourneyUser& user) {

@@ -156,6 +156,8 @@ class Journey : public ::testing::Test {
   static QRectF sceneRect(const QQuickItem* item);
   // A box as "(x, y) w × h", for failure messages.
   static std::string describe(const QRectF& box);
+  // A button of the controls kit by its icon's name ("settings", "add").
+  QQuickItem* iconButton(const char* icon, QQuickItem* root = nullptr) const;
   // A QObject (not only items) of that C++ class under `root`.
   static QObject* findObject(QObject* root, const char* className);
 
@@ -225,7 +227,19 @@ class Journey : public ::testing::Test {
   // then. Waits `firstWaitMs` for the first (right after home shows, it comes a moment later).
   void dismissSigns(int firstWaitMs = 1500);
 
+  // ---- the program's first run ----
+  // The server configuration and the program started on this journey's new HOME: its welcome
+  // page once it has come and settled for `settleMs`; fails the journey and gives none when it
+  // does not.
+  QQuickItem* startOnWelcome(int settleMs = 500);
+
   // ---- home and its cards ----
+  // From home, by "+": the add page with its location search open (it opens by itself on a new
+  // add, else its field opens it).
+  QQuickItem* openAddPage();
+  // From home: the add page with `zone` searched and its tile titled `title` picked. Gives the
+  // page on its first step.
+  QQuickItem* addPageWithZone(const QString& zone, const QString& title);
   // From home: the card named `name` clicked in the list once the rows have come in. Gives its
   // details page.
   QQuickItem* openDetailsOf(const QString& name);
@@ -248,13 +262,17 @@ class Journey : public ::testing::Test {
   QQuickItem* openSettings();
   // From the settings hub: the appearance page and its light mode. Gives the appearance page.
   QQuickItem* chooseLightTheme();
+  // From the settings hub: the light mode chosen on the appearance page, then back on the hub.
+  // Gives the hub.
+  QQuickItem* chooseLightThemeFromTheHub();
   // In the open language sheet: `query` typed into its search, then the row of `code` clicked.
   void pickLanguage(const QString& code, const QString& query);
   // From the settings hub: the language page, its tile, the language picked in its sheet, which
   // then closes. Gives the language page.
   QQuickItem* chooseLanguage(const QString& code, const QString& query);
-  // From home: Arabic chosen in the settings, the program right to left, and home again.
-  void switchToArabic();
+  // From home: Arabic chosen in the settings (after the light theme on the appearance page when
+  // `lightFirst`), the program right to left, and home again.
+  void switchToArabic(bool lightFirst = false);
   // From home: `look` chosen in the settings as a user chooses it (a first start is dark), and
   // home again.
   void chooseLook(Look look);
@@ -284,6 +302,13 @@ class Journey : public ::testing::Test {
   // Writes `cards` and the user's account listing them (with their tags), as another device
   // would.
   void addCards(const JourneyUser& user, const std::vector<JourneyCard>& cards);
+  // On the sign-in page turned to registration: the e-mail, the password twice and the consent
+  // ticked, as the user types and clicks them; not yet sent.
+  void fillSignUp(QQuickItem* signInPage, const QString& email,
+                  const QString& password = QStringLiteral("secret12"));
+  // The latest mail of `kind` ("VERIFY_EMAIL") the auth emulator sent to `email`, once it has
+  // gone out; fails the journey and gives none when it does not.
+  std::optional<testing::OobCode> waitForMail(const QString& email, const char* kind);
   // From the welcome page through the sign-in page by typing, as the user.
   void signIn(const JourneyUser& user);
   // From the welcome page: signed in by typing, the tray step a first sign-in on this desktop

@@ -132,16 +132,6 @@ class LanguageJourney : public Journey {
     ASSERT_TRUE(waitFor([&] { return withText(QStringLiteral("Office")) != nullptr; }));
   }
 
-  // An icon button of the kit by its icon.
-  QQuickItem* iconButton(const char* icon, QQuickItem* root = nullptr) const {
-    return find(
-        [icon](QQuickItem* item) {
-          return QString::fromLatin1(item->metaObject()->className()).contains("Button") &&
-                 item->property("icon").toString() == icon;
-        },
-        root);
-  }
-
   // Where a text's letters are painted, in the scene: within its box, as it is aligned.
   QRectF paintedRect(QQuickItem* text) const {
     const double width = std::min(text->width(), text->property("contentWidth").toDouble());

@@ -39,12 +39,8 @@ void OnboardingJourney::registerAndVerify(const QString& email) {
       waitFor([&] { return sun->property("color").value<QColor>().rgba() == 0xFFFF9544; }, 5000))
       << sun->property("color").value<QColor>().name().toStdString();
   click(waitForNamed("actionSwitch", signIn));
-  QQuickItem* confirm = waitForNamed("confirmField", signIn);
-  ASSERT_TRUE(confirm);
-  type(named("emailField", signIn), email);
-  type(named("passwordField", signIn), QStringLiteral("secret12"));
-  type(confirm, QStringLiteral("secret12"));
-  click(waitForNamed("consentRow", signIn));
+  ASSERT_TRUE(waitForNamed("confirmField", signIn)) << "no registration form";
+  fillSignUp(signIn, email);
   QQuickItem* consentBox = named("consentBox", signIn);
   ASSERT_TRUE(consentBox);
   EXPECT_TRUE(consentBox->parentItem()->property("checked").toBool());
@@ -54,10 +50,8 @@ void OnboardingJourney::registerAndVerify(const QString& email) {
   // Verification: one mail went out; following its link turns the page to Next.
   QQuickItem* verify = waitForPage("VerifyEmailPage");
   ASSERT_TRUE(verify);
-  std::optional<testing::OobCode> code;
-  ASSERT_TRUE(waitFor([&] {
-    return (code = cloud().auth.latestOobCode(email.toStdString(), "VERIFY_EMAIL")).has_value();
-  }));
+  const std::optional<testing::OobCode> code = waitForMail(email, "VERIFY_EMAIL");
+  ASSERT_TRUE(code);
   shot("verify_email");
   int verifyMails = 0;
   for (const auto& sent : cloud().auth.oobCodes())

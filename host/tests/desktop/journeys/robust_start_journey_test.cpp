@@ -198,10 +198,7 @@ TEST_F(RobustStartJourney, TheProgramStartsOnTheOffscreenPlatform) {
 // A second start on the same home shows the running program's window, un-minimised, and ends at
 // once with 0 instead of running beside it without its stores.
 TEST_F(RobustStartJourney, ASecondStartShowsTheRunningWindowAndEnds) {
-  seedServerConfig();
-  startProgram();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitForPage("WelcomePage"));
+  ASSERT_TRUE(startOnWelcome());
   // Read each time: the native window may be made anew while the start settles.
   const auto state = [&] { return windowState(window()->winId()); };
   ASSERT_TRUE(waitFor([&] { return state().contains("Normal"); })) << state().toStdString();

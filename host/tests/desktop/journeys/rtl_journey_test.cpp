@@ -13,40 +13,6 @@ namespace {
 
 class RtlJourney : public Journey {
  protected:
-  // From home: the settings hub (the light theme first when asked), the language page, Arabic
-  // from its sheet, and home again.
-  void chooseArabic(bool light) {
-    ASSERT_TRUE(openSettings());
-    if (light) {
-      ASSERT_TRUE(chooseLightTheme());
-      back();
-      ASSERT_TRUE(waitFor([&] { return ofType("AppearanceSettingsPage") == nullptr; }));
-      ASSERT_TRUE(waitForPage("SettingsPage"));
-    }
-    ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
-    backToHome();
-  }
-
-  // From home, "+" and a zone picked from the search: the add page on its first step.
-  QQuickItem* addPageWithZone(const QString& zone, const QString& title) {
-    dismissSigns();
-    QQuickItem* add = waitForType("AddEntityButton");
-    if (add == nullptr) return nullptr;
-    click(add);
-    QQuickItem* page = waitForPage("AddEntityPageWrapper");
-    if (page == nullptr) return nullptr;
-    if (!waitFor([&] { return named("locationSearchView") != nullptr; }, 3000))
-      click(named("locationField", page));
-    QQuickItem* tile = searchFor(zone, title);
-    if (tile == nullptr) return nullptr;
-    click(tile);
-    EXPECT_TRUE(waitFor([&] { return named("locationSearchView") == nullptr; }))
-        << "the location search stayed open";
-    EXPECT_TRUE(waitForNamed("previewCard", page));
-    return page;
-  }
-
   void addAnEntryAndPickATime(bool light);
 };
 
@@ -56,11 +22,13 @@ class RtlJourney : public Journey {
 void RtlJourney::addAnEntryAndPickATime(bool light) {
   reachHome();
   ASSERT_FALSE(HasFatalFailure());
-  chooseArabic(light);
+  switchToArabic(light);
   ASSERT_FALSE(HasFatalFailure());
 
+  dismissSigns();
   QQuickItem* page = addPageWithZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
   ASSERT_TRUE(page);
+  EXPECT_TRUE(waitForNamed("previewCard", page));
   shot("where");
   // The first step fills the window: its Next button lies inside it.
   QQuickItem* next = waitForNamed("nextButton", page);

@@ -54,76 +54,13 @@ class RtlTextJourney : public Journey {
     }
   }
 
-  // An icon button of the kit by its icon.
-  QQuickItem* iconButton(const char* icon, QQuickItem* root = nullptr) const {
-    return find(
-        [icon](QQuickItem* item) {
-          return QString::fromLatin1(item->metaObject()->className()).contains("Button") &&
-                 item->property("icon").toString() == icon;
-        },
-        root);
-  }
-
-  // Tutorial signs over home take the clicks until they are dismissed.
-  void dismissSigns() {
-    for (int i = 0; i < 5; ++i) {
-      if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; }, 1500)) return;
-      QTest::qWait(400);
-      if (QQuickItem* dismiss = named(QStringLiteral("signDismiss"))) click(dismiss);
-      waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
-    }
-  }
-
-  void back() {
-    QQuickItem* button = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-      const std::vector<QQuickItem*> all = findAll([](QQuickItem* item) {
-        return item->objectName() == QLatin1String("backButton") ||
-               item->objectName() == QLatin1String("automaticBack");
-      });
-      button = all.empty() ? nullptr : all.back();
-      return button != nullptr;
-    })) << "no back control";
-    click(button);
-  }
-
-  // In the open language sheet: Arabic, found by its name.
-  void pickArabicFromTheSheet() {
-    QQuickItem* search = waitForNamed(QStringLiteral("searchField"));
-    ASSERT_TRUE(search);
-    QTest::qWait(600);  // the sheet has risen
-    type(search, QStringLiteral("arabic"));
-    QQuickItem* row = waitForNamed(QStringLiteral("language_ar"));
-    ASSERT_TRUE(row);
-    QTest::qWait(300);
-    click(row);
-    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
-  }
-
   // From home: the settings hub (the light theme first when asked), the language page, Arabic
   // from its sheet, and home again.
   void chooseArabic(bool light) {
-    dismissSigns();
-    QQuickItem* settings = iconButton("settings");
-    ASSERT_TRUE(settings) << "no settings button on home";
-    click(settings);
-    ASSERT_TRUE(waitForPage("SettingsPage"));
-    if (light) {
-      click(waitForNamed(QStringLiteral("appearanceRow")));
-      QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
-      ASSERT_TRUE(appearance);
-      click(waitForNamed(QStringLiteral("mode0"), appearance));
-      back();
-      ASSERT_TRUE(waitFor([&] { return ofType("AppearanceSettingsPage") == nullptr; }));
-      ASSERT_TRUE(waitForPage("SettingsPage"));
-    }
-    click(waitForNamed(QStringLiteral("languageRow")));
-    QQuickItem* page = waitForPage("LanguageSettingsPage");
-    ASSERT_TRUE(page);
-    click(waitForNamed(QStringLiteral("languageTile"), page));
-    pickArabicFromTheSheet();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(openSettings());
+    if (light) ASSERT_TRUE(chooseLightThemeFromTheHub());
+    ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
     back();
     ASSERT_TRUE(waitFor([&] { return ofType("LanguageSettingsPage") == nullptr; }));
     // The hub's section headings in Arabic.
@@ -151,18 +88,9 @@ void RtlTextJourney::typesTagsInArabic(bool light) {
   ASSERT_FALSE(HasFatalFailure());
 
   dismissSigns();
-  QQuickItem* add = waitForType("AddEntityButton");
-  ASSERT_TRUE(add);
-  click(add);
-  QQuickItem* page = waitForPage("AddEntityPageWrapper");
+  QQuickItem* page = addPageWithZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
   ASSERT_TRUE(page);
-  if (!waitFor([&] { return named("locationSearchView") != nullptr; }, 3000))
-    click(named("locationField", page));
-  QQuickItem* tile = searchFor(QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
-  ASSERT_TRUE(tile);
-  click(tile);
-  ASSERT_TRUE(waitFor([&] { return named("locationSearchView") == nullptr; }))
-      << "the location search stayed open";
+  ASSERT_FALSE(HasFailure());
   click(waitForNamed("nextButton", page));
   QTest::qWait(400);  // the pager's slide
 
@@ -209,22 +137,16 @@ void RtlTextJourney::onboard(const QString& email, bool arabic) {
   QQuickItem* signIn = waitForPage("SignInPage");
   ASSERT_TRUE(signIn);
   click(waitForNamed("actionSwitch", signIn));
-  QQuickItem* confirm = waitForNamed("confirmField", signIn);
-  ASSERT_TRUE(confirm);
+  ASSERT_TRUE(waitForNamed("confirmField", signIn)) << "no registration form";
   checkHeading(signIn, "outline", arabic);
   shot("sign_up");
-  type(named("emailField", signIn), email);
-  type(named("passwordField", signIn), QStringLiteral("secret12"));
-  type(confirm, QStringLiteral("secret12"));
-  click(waitForNamed("consentRow", signIn));
+  fillSignUp(signIn, email);
   click(named("submitButton", signIn));
 
   QQuickItem* verify = waitForPage("VerifyEmailPage");
   ASSERT_TRUE(verify);
-  std::optional<testing::OobCode> code;
-  ASSERT_TRUE(waitFor([&] {
-    return (code = cloud().auth.latestOobCode(email.toStdString(), "VERIFY_EMAIL")).has_value();
-  }));
+  const std::optional<testing::OobCode> code = waitForMail(email, "VERIFY_EMAIL");
+  ASSERT_TRUE(code);
   checkHeading(verify, "verifyHeading", arabic);
   shot("verify_email");
   cloud().auth.applyOobCode(code->oobCode);
@@ -296,15 +218,14 @@ TEST_F(RtlTextJourney, OnboardingHeadingsAreSpacedInEnglish) {
 // A first run where the user picks Arabic on the welcome page: every onboarding heading keeps
 // Arabic's letters joined, and so does every other Arabic text on those pages.
 TEST_F(RtlTextJourney, OnboardingHeadingsKeepArabicLettersJoined) {
-  seedServerConfig();
-  startProgram();
-  ASSERT_FALSE(HasFatalFailure());
-  QQuickItem* welcome = waitForPage("WelcomePage", 2000);
+  QQuickItem* welcome = startOnWelcome(2000);
   ASSERT_TRUE(welcome);
   checkHeading(welcome, "welcomeHeading", false);
   click(waitForNamed("languageButton", welcome));
-  pickArabicFromTheSheet();
+  pickLanguage(QStringLiteral("ar"), QStringLiteral("arabic"));
   ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
+  ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
   onboard(QStringLiteral("lin@example.com"), true);
 }
 

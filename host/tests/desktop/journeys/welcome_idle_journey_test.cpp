@@ -16,10 +16,7 @@ namespace {
 using WelcomeIdleJourney = Journey;
 
 TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
-  seedServerConfig();
-  startProgram();
-  ASSERT_FALSE(HasFatalFailure());
-  QQuickItem* welcome = waitForPage("WelcomePage");
+  QQuickItem* welcome = startOnWelcome();
   ASSERT_TRUE(welcome);
   QQuickItem* band = waitForNamed("welcomeBand", welcome);
   ASSERT_TRUE(band);
