@@ -45,6 +45,17 @@ bad=$(project bad 'enable_testing()
 add_test(NAME passes COMMAND true)
 add_test(NAME fails COMMAND false)')
 
+# Three tests that each hold a local cloud: one of them at a time, or a second finds the first's
+# folder and fails.
+clouds=$(project clouds "enable_testing()
+foreach(i 1 2 3)
+  add_test(NAME cloud\${i} COMMAND sh -c \"mkdir '$work/cloud' && sleep 0.5 && rmdir '$work/cloud'\")
+  set_tests_properties(cloud\${i} PROPERTIES RESOURCE_GROUPS local_clouds:1)
+endforeach()")
+
+MERIDALE_JOBS=3 MERIDALE_LOCAL_CLOUDS=1 check "one local cloud at a time" 0 "100% tests passed" -- \
+  "$scripts/run-ctest" "$clouds"
+
 export MERIDALE_JOBS=1
 check "no test registered" nonzero "No tests were found" -- "$scripts/run-ctest" "$none"
 check "tests switched off" nonzero "No tests were found" -- "$scripts/run-ctest" "$off"
