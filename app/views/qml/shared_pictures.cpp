@@ -2,8 +2,28 @@
 
 #include <QQuickWindow>
 #include <QSGTexture>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 namespace meridale {
+
+void paintInOnePiece(const std::function<void()>& paint) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (pool->contains(QThread::currentThread())) {
+    paint();
+    return;
+  }
+  QSemaphore done;
+  if (!pool->tryStart([&] {
+        paint();
+        done.release();
+      })) {
+    paint();
+    return;
+  }
+  done.acquire();
+}
 
 SharedPictures::Texture::~Texture() = default;
 

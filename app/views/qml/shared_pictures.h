@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,12 +20,22 @@ class QSGTexture;
 
 namespace meridale {
 
+// Runs `paint` whole on one thread of Qt's global pool while the caller waits. Qt's raster
+// engine splits every fill of many spans (most fills of a tall picture) into tasks for that
+// pool and waits for them, unless it already runs on one of the pool's threads: painted there,
+// a picture costs one hand-over instead of several per fill. Runs in place on a pool thread,
+// and when no pool thread is free.
+void paintInOnePiece(const std::function<void()>& paint);
+
 // Pictures that many items show alike (a list's card skies, sliders, clock lines): each look is
 // painted once into an image kept by its key, and each window makes one texture of it, kept
 // while a node shows it. The key holds exactly what changes the pixels.
 class SharedPictures {
  public:
   explicit SharedPictures(qsizetype cacheBytes) : images_(cacheBytes) {}
+
+  // Pictures at least this many device pixels tall are painted in one piece.
+  static constexpr int kOnePieceRows = 48;
 
   // The picture of `key`, painted by `paint` on a transparent image of `pixels` at `dpr` when
   // no item has it yet.
@@ -34,10 +45,15 @@ class SharedPictures {
     if (const QImage* hit = images_.object(key)) return *hit;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    {
+    const auto draw = [&] {
+      image.fill(Qt::transparent);
       QPainter painter(&image);
       paint(painter);
+    };
+    if (pixels.height() >= kOnePieceRows) {
+      paintInOnePiece(draw);
+    } else {
+      draw();
     }
     painted_.fetch_add(1, std::memory_order_relaxed);
     images_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
