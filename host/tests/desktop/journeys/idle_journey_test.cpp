@@ -1,6 +1,9 @@
 // The welcome page's band left alone: its sun goes round while the window is on screen, stands
 // still while it is minimised, and goes on from there when the window comes back.
 
+#include <QImage>
+#include <QTest>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +35,50 @@ TEST_F(IdleJourney, TheWelcomeBandsSunMovesOnlyWhileTheWindowIsShown) {
   const double moved = std::abs(sun() - at);
   EXPECT_LT(std::min(moved, 1 - moved), 0.25);
   shot("back");
+}
+
+// Home left alone: at the minute the user's card shows the next minute and its sun line is
+// drawn again where the sun now stands, a whole picture and not a blank or a part of one.
+TEST_F(IdleJourney, HomesCardTicksToTheNextMinuteWithItsSunLineDrawnAgain) {
+  reachHome();
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* mine = waitForType("MyView");
+  ASSERT_TRUE(mine);
+  QQuickItem* slider = waitForType("SunlightSlider", mine);
+  ASSERT_TRUE(slider);
+  QObject* state = findObject(mine, "meridale::ClockWidgetState");
+  ASSERT_TRUE(state);
+  const auto time = [&] { return state->property("timeText").toString(); };
+  const QRect area =
+      slider->mapRectToScene(QRectF(0, 0, slider->width(), slider->height())).toAlignedRect();
+  // The picture's pixels that differ from its own first column's colour at each row: the line,
+  // the horizon and the sun.
+  const auto drawn = [&](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const QRgb edge = image.pixel(0, y);
+      for (int x = 1; x < image.width(); ++x) count += image.pixel(x, y) != edge ? 1 : 0;
+    }
+    return count;
+  };
+  QTest::qWait(800);  // the rows' entrance
+  const QString before = time();
+  const QImage was = window()->grabWindow().copy(area);
+  // Up to a minute for the tick, and generous for a loaded machine.
+  ASSERT_TRUE(waitFor([&] { return time() != before; }, 3 * kStep)) << before.toStdString();
+  // The sun moves a fraction of a pixel a minute: its line shows it within a few minutes.
+  QImage now;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        now = window()->grabWindow().copy(area);
+        return now != was;
+      },
+      5 * kStep))
+      << "the sun line was not drawn again";
+  const int wasDrawn = drawn(was);
+  EXPECT_GT(wasDrawn, 0);
+  EXPECT_NEAR(drawn(now), wasDrawn, wasDrawn / 10) << "the sun line is not drawn whole";
+  shot("home-next-minute");
 }
 
 }  // namespace
