@@ -29,10 +29,7 @@ class DesktopJourney : public Journey {
   void reachQuietHome() {
     reachHome("Ada", "Europe/Lisbon");
     if (HasFatalFailure()) return;
-    if (waitFor([&] { return named("signDismiss") != nullptr; }, 5000)) {
-      click(named("signDismiss"));
-      EXPECT_TRUE(waitFor([&] { return named("signDismiss") == nullptr; }));
-    }
+    dismissSigns(5000, 1);
   }
 };
 

@@ -643,8 +643,8 @@ QRectF Journey::signBox(QQuickItem* signEntry) {
   return box->mapRectToScene(box->boundingRect());
 }
 
-void Journey::dismissSigns(int firstWaitMs) {
-  for (int i = 0; i < 5; ++i) {
+void Journey::dismissSigns(int firstWaitMs, int most) {
+  for (int i = 0; i < most; ++i) {
     if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; },
                  i == 0 ? firstWaitMs : 1500))
       return;

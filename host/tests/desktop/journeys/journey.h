@@ -223,9 +223,10 @@ class Journey : public ::testing::Test {
   QQuickItem* waitForSign(const QString& title);
   // The painted box of a sign's pop-over (inside its margins), in the window; empty when none.
   static QRectF signBox(QQuickItem* signEntry);
-  // Dismisses the signs over home as they come, as the user does: they take every click until
-  // then. Waits `firstWaitMs` for the first (right after home shows, it comes a moment later).
-  void dismissSigns(int firstWaitMs = 1500);
+  // Dismisses the signs over home as they come, as the user does (at most `most` of them): they
+  // take every click until then. Waits `firstWaitMs` for the first (right after home shows, it
+  // comes a moment later).
+  void dismissSigns(int firstWaitMs = 1500, int most = 5);
 
   // ---- the program's first run ----
   // The server configuration and the program started on this journey's new HOME: its welcome

@@ -16,10 +16,7 @@ TEST_F(ReminderTapJourney, AClickOnTheNotificationOfAHiddenWindowShowsItWithTheR
   reachHome("Ada", "Europe/Lisbon");
   ASSERT_FALSE(HasFatalFailure());
   // A new user's home offers a tutorial sign that holds the other presses until dismissed.
-  if (waitFor([&] { return named("signDismiss") != nullptr; }, 5000)) {
-    click(named("signDismiss"));
-    ASSERT_TRUE(waitFor([&] { return named("signDismiss") == nullptr; }));
-  }
+  dismissSigns(5000, 1);
 
   // A reminder on Ada's own card for three minutes ahead, its minute typed into her card's
   // time picker.
