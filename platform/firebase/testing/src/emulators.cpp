@@ -43,8 +43,15 @@ void EmulatorProcess::start(const QString& program, const QStringList& arguments
   stop();
   logFile_ = logFile;
   process_ = std::make_unique<QProcess>();
-  process_->setProgram(program);
-  process_->setArguments(arguments);
+  // The launchers are scripts that start the emulator as a child and wait for it, so a signal to
+  // the launcher alone (the one sent when the test process dies) would leave the emulator
+  // running. A shell in front of it passes that signal to the whole group.
+  process_->setProgram(QStringLiteral("/bin/sh"));
+  process_->setArguments(QStringList{QStringLiteral("-c"),
+                                     QStringLiteral("trap 'trap - TERM; kill -TERM 0' TERM; "
+                                                    "\"$@\" & wait $!"),
+                                     name_, program} +
+                         arguments);
   process_->setProcessEnvironment(environment);
   process_->setWorkingDirectory(workingDirectory);
   process_->setStandardInputFile(QProcess::nullDevice());
