@@ -105,6 +105,8 @@ AnchoredOverlayEntry {
         width: container.width
         height: container.height
         opacity: entry.shownOpacity
+        // Not yet placed and shown, or closing: presses go to what lies under it.
+        enabled: entry.shownOpacity > 0
         Behavior on x {
             enabled: entry.animate
             NumberAnimation { duration: 350; easing.type: Easing.BezierSpline; easing.bezierCurve: entry.easeOutQuint }

@@ -140,6 +140,18 @@ TEST_F(SignPostTest, AClickOnTheTargetReachesItClosesTheSignAndRecordsIt) {
   EXPECT_EQ(layer->count(), 0);
 }
 
+TEST_F(SignPostTest, AClickOnTheTargetAsTheSignOpensReachesIt) {
+  frame();
+  frame();
+  frames.advance(milliseconds(1000));
+  frame();  // the sign's entry is made, neither measured nor shown yet
+  ASSERT_EQ(layer->count(), 1);
+  QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(115, 115));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(root->property("targetClicks").toInt(), 1);
+  EXPECT_EQ(root->property("pageClicks").toInt(), 0);
+}
+
 TEST_F(SignPostTest, AVanishedTargetDiscontinuesTheSignWithoutRecordingIt) {
   showFirstSign();
   auto* post = root->findChild<SignPost*>();
