@@ -1,7 +1,5 @@
 #include "grpc_channel.h"
 
-#include <QtGlobal>
-
 #include <firebase/auth_exception.h>
 
 namespace meridale::firestore_detail {
@@ -15,13 +13,8 @@ GrpcChannel::GrpcChannel(const FirebaseOptions& options)
       documentsRoot_(database_ + "/documents"),
       emulator_(!options.firestoreEmulatorHost.empty()),
       host_(emulator_ ? options.firestoreEmulatorHost : kProductionHost) {
-  // The library's backup poller wakes every 5 s, and its pending timer keeps a timer thread
-  // waking each second, for completion queues nobody polls. Ours are: every call and stream
-  // waits on its own thread. Read when the library starts (the first call, later), so set here
-  // on the UI thread, where the database client is made.
-  if (!qEnvironmentVariableIsSet("GRPC_CLIENT_CHANNEL_BACKUP_POLL_INTERVAL_MS")) {
-    qputenv("GRPC_CLIENT_CHANNEL_BACKUP_POLL_INTERVAL_MS", "0");
-  }
+  // The library's backup poller stays on: without it a channel whose server went away and came
+  // back never connects again, and writes made meanwhile wait for good.
 }
 
 google::firestore::v1::Firestore::Stub& GrpcChannel::stub() {
