@@ -470,12 +470,16 @@ int SunlightSliderItem::sunViews() const {
 }
 
 void SunlightSliderItem::paintSlider(QPainter& painter, SunlightSliderLayer* layer) const {
-  paintSunlightSlider(painter, render_, sunViews(), layer);
+  const QTransform& transform = painter.worldTransform();
+  const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  paintSunlightSlider(painter,
+                      render_.withSunsOnPixels(QPointF(transform.dx(), transform.dy()), dpr),
+                      sunViews(), layer);
 }
 
 QByteArray SunlightSliderItem::pictureKey(QPointF origin, QSize pixels, qreal dpr) const {
   // An image's painter starts with the application's font and no transform.
-  return sunlightSliderPictureKey(render_, sunViews(), QFont(),
+  return sunlightSliderPictureKey(render_.withSunsOnPixels(origin, dpr), sunViews(), QFont(),
                                   QTransform::fromTranslate(origin.x(), origin.y()), pixels, dpr);
 }
 

@@ -323,6 +323,20 @@ void SunlightSliderRenderObject::genCurves() {
   if (extendOutsideEdges_) curve_.lineTo(size_.width() + 100, bot_);
 }
 
+SunlightSliderRenderObject SunlightSliderRenderObject::withSunsOnPixels(QPointF origin,
+                                                                        qreal dpr) const {
+  SunlightSliderRenderObject copy = *this;
+  if (dpr <= 0) return copy;
+  const auto onPixel = [&](double at, double from) {
+    return std::round((from + at) * dpr) / dpr - from;
+  };
+  for (auto& point : copy.points_) {
+    point.value =
+        QPointF(onPixel(point.value.x(), origin.x()), onPixel(point.value.y(), origin.y()));
+  }
+  return copy;
+}
+
 QPointF SunlightSliderRenderObject::getCurveFor(double width, double f) const {
   std::vector<CurveSegment> built;
   if (!laidOut_ || curveIsSolar_ != hasSolarEvents()) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 namespace meridale {
 namespace {
 
@@ -199,4 +202,32 @@ TEST(SunlightSliderGeometryTest, EventFractionsUseWholeMilliseconds) {
 }
 
 }  // namespace
+// A minute moves a sun of a 300 px slider by a fifth of a pixel: on whole device pixels it
+// stands still until it has moved by one, and the rest of the slider is as it was.
+TEST(SunlightSliderGeometryTest, SunsOnPixelsMoveOnlyByWholeDevicePixels) {
+  const auto at = [](double fraction) {
+    SunlightSliderRenderObject slider;
+    slider.setFixedTimes(suns({fraction}));
+    slider.layout(300);
+    return slider;
+  };
+  const double minute = 1.0 / (24 * 60);
+  const SunlightSliderRenderObject now = at(0.3007);
+  for (const auto& [origin, dpr] :
+       {std::pair{QPointF(0, 0), 1.0}, std::pair{QPointF(12, 7.5), 2.0}}) {
+    const SunlightSliderRenderObject shown = now.withSunsOnPixels(origin, dpr);
+    ASSERT_EQ(shown.points().size(), 1u);
+    const QPointF device = (shown.points()[0].value + origin) * dpr;
+    EXPECT_DOUBLE_EQ(device.x(), std::round(device.x()));
+    EXPECT_DOUBLE_EQ(device.y(), std::round(device.y()));
+    EXPECT_LE(std::abs(shown.points()[0].value.x() - now.points()[0].value.x()), 0.5 / dpr);
+    EXPECT_EQ(shown.curve(), now.curve());
+  }
+  // Within a pixel in two minutes of 300 px at 1: at most one step, never back.
+  const double first = now.withSunsOnPixels({}, 1).points()[0].value.x();
+  const double later = at(0.3007 + 2 * minute).withSunsOnPixels({}, 1).points()[0].value.x();
+  EXPECT_GE(later, first);
+  EXPECT_LE(later - first, 1.0);
+}
+
 }  // namespace meridale
