@@ -467,7 +467,10 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
   }
   qputenv("HOME", userHome);
   if (program.page == Page::signedInHome) {
-    if (const Failure failure = local.keepSession(); !failure.empty()) return fail(failure);
+    // The cloud as the cache holds it: an earlier run's check renamed one entity.
+    Failure failure = local.rename("e100000", *bench::cachedEntity(0, "Person").name());
+    if (failure.empty()) failure = local.keepSession();
+    if (!failure.empty()) return fail(failure);
   } else {
     local.forgetSession();
   }
