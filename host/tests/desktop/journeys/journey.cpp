@@ -423,7 +423,37 @@ QPointF Journey::centreOf(const QQuickItem* item) const {
 
 void Journey::click(QQuickItem* item, Qt::MouseButton button) {
   ASSERT_TRUE(item) << "nothing to click";
+  scrollIntoWindow(item);
   clickAt(centreOf(item), button);
+}
+
+void Journey::scrollIntoWindow(QQuickItem* item) {
+  const auto inWindow = [&] {
+    const double y = centreOf(item).y();
+    return y >= 0 && y < window()->height();
+  };
+  if (inWindow()) return;
+  // Below or above the window, as a user finds it: the wheel over the page that scrolls it.
+  QQuickItem* scroller = item->parentItem();
+  while (scroller != nullptr &&
+         !(scroller->inherits("QQuickFlickable") &&
+           scroller->property("contentHeight").toDouble() > scroller->height()))
+    scroller = scroller->parentItem();
+  if (scroller == nullptr) return;
+  const QRectF view =
+      sceneRect(scroller).intersected(QRectF(0, 0, window()->width(), window()->height()));
+  for (int turn = 0; turn < 30 && !inWindow(); ++turn) {
+    const bool down = centreOf(item).y() >= window()->height();
+    if (scroller->property(down ? "atYEnd" : "atYBeginning").toBool()) return;
+    const QPointF at = view.center();
+    QWheelEvent event(at, window()->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    event.setTimestamp(wheelTime_ += 100);
+    QCoreApplication::sendEvent(window(), &event);
+    waitFor([&] { return !scroller->property("moving").toBool(); }, 3000);
+  }
+  // Well inside: the page has come to rest.
+  waitFor([&] { return !scroller->property("moving").toBool(); }, 3000);
 }
 
 void Journey::clickAt(QPointF scenePoint, Qt::MouseButton button) {

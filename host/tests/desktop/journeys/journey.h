@@ -172,7 +172,11 @@ class Journey : public ::testing::Test {
 
   // ---- input through the window ----
   QPointF centreOf(const QQuickItem* item) const;
+  // Clicks the item's centre; an item below or above the window is first scrolled into it by
+  // the wheel, as a user reaches it.
   void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+  // The wheel over the nearest page that scrolls `item`, until its centre lies in the window.
+  void scrollIntoWindow(QQuickItem* item);
   void clickAt(QPointF scenePoint, Qt::MouseButton button = Qt::LeftButton);
   void rightClick(QQuickItem* item) { click(item, Qt::RightButton); }
   void doubleClick(QQuickItem* item);
