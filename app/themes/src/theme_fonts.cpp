@@ -30,7 +30,15 @@ bool loadAll() {
 }  // namespace
 
 bool ThemeFonts::registerBundled() {
-  static const bool ok = loadAll();
+  static const bool ok = [] {
+    const bool loaded = loadAll();
+    // Views name the product font alone (`font.family: Theme.fontFamily`), which leaves out the
+    // application font's fallbacks. As Inter's substitutes the Noto families still give every
+    // script Inter lacks its letters, at every weight; otherwise the system's first match draws
+    // them, which for the light weights of Arabic is a monospaced font that spreads the letters.
+    QFont::insertSubstitutions(QString::fromLatin1(kThemeFontFamily), textFamilies().mid(1));
+    return loaded;
+  }();
   return ok;
 }
 

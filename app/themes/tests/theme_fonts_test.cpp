@@ -49,6 +49,32 @@ TEST(ThemeFontsTest, RegistersInterAndTheIconFont) {
   }
 }
 
+// A view that names Inter alone still draws the scripts Inter lacks from the Noto families, at
+// the light weights of the headings too.
+TEST(ThemeFontsTest, TheProductFontNamedAloneFallsBackToNotoAtEveryWeight) {
+  ASSERT_TRUE(ThemeFonts::registerBundled());
+  for (const char* text : {"وضع شريط المهام", "त्वरित पहुँच", "ઝડપી ઍક્સેસ"}) {
+    for (const QFont::Weight weight :
+         {QFont::ExtraLight, QFont::Light, QFont::Normal, QFont::Medium}) {
+      SCOPED_TRACE(std::string(text) + " " + std::to_string(weight));
+      QFont font(QStringLiteral("Inter"));
+      font.setPixelSize(24);
+      font.setWeight(weight);
+      QTextLayout layout(QString::fromUtf8(text), font);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QString family = run.rawFont().familyName();
+        if (family == QLatin1String("Inter")) continue;  // the spaces
+        EXPECT_TRUE(family.startsWith(QLatin1String("Noto Sans"), Qt::CaseInsensitive))
+            << family.toStdString();
+        for (const quint32 glyph : run.glyphIndexes()) EXPECT_NE(glyph, 0u) << family.toStdString();
+      }
+    }
+  }
+}
+
 TEST(ThemeFontsTest, EveryIconKeyAndThePlaceIconDrawADistinctGlyph) {
   ASSERT_TRUE(ThemeFonts::registerBundled());
   const QRawFont raw = QRawFont::fromFont(ThemeFonts::iconFont(40));
