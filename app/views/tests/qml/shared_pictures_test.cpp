@@ -74,6 +74,8 @@ TEST_F(OnePoolThread, PaintsInPlaceWhileThePoolIsBusyInsteadOfWaitingForIt) {
   const QThread* paintedOn = nullptr;
   paintInOnePiece([&] { paintedOn = QThread::currentThread(); });
   release.release();
+  // The semaphores live here: the task must be over before they go.
+  ASSERT_TRUE(pool_->waitForDone(60000));
   EXPECT_EQ(paintedOn, QThread::currentThread());
 }
 
@@ -86,6 +88,7 @@ TEST_F(OnePoolThread, PaintsInPlaceWhenCalledOnThePoolsOnlyThread) {
     done.release();
   });
   ASSERT_TRUE(done.tryAcquire(1, 60000));
+  ASSERT_TRUE(pool_->waitForDone(60000));
   EXPECT_TRUE(inPlace);
 }
 
