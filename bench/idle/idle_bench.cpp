@@ -32,6 +32,7 @@
 #include <firebase/firebase_auth.h>
 #include <firebase/session_store.h>
 #include <firebase_testing/emulators.h>
+#include <firebase_testing/rest_values.h>
 #include <records/json.h>
 #include <tazel_logger/tazel_logger.h>
 #include "cached_home.h"
@@ -123,25 +124,6 @@ int connectionsTo(qint64 pid, quint16 port) {
     }
   }
   return count;
-}
-
-// ---------------------------------------------------------------- the document database's REST
-// form
-
-Json toValue(const Json& value) {
-  if (value.is_null()) return {{"nullValue", nullptr}};
-  if (value.is_boolean()) return {{"booleanValue", value.get<bool>()}};
-  if (value.is_number_integer()) return {{"integerValue", std::to_string(value.get<long long>())}};
-  if (value.is_number()) return {{"doubleValue", value.get<double>()}};
-  if (value.is_string()) return {{"stringValue", value.get<std::string>()}};
-  if (value.is_array()) {
-    Json values = Json::array();
-    for (const auto& item : value) values.push_back(toValue(item));
-    return {{"arrayValue", {{"values", values}}}};
-  }
-  Json fields = Json::object();
-  for (const auto& [key, item] : value.items()) fields[key] = toValue(item);
-  return {{"mapValue", {{"fields", fields}}}};
 }
 
 // ---------------------------------------------------------------- the local cloud
@@ -331,9 +313,10 @@ struct LocalCloud {
     for (size_t first = 0; first < documents.size(); first += 100) {
       Json writes = Json::array();
       for (size_t i = first; i < std::min(documents.size(), first + 100); ++i) {
-        writes.push_back({{"update",
-                           {{"name", (root + documents[i].first).toStdString()},
-                            {"fields", toValue(documents[i].second)["mapValue"]["fields"]}}}});
+        writes.push_back(
+            {{"update",
+              {{"name", (root + documents[i].first).toStdString()},
+               {"fields", testing::toRestValue(documents[i].second)["mapValue"]["fields"]}}}});
       }
       const auto committed = testing::httpRequest(
           "POST", documentsUrl(QStringLiteral(":commit")),

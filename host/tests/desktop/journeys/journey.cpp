@@ -17,6 +17,7 @@
 #include <core/location/timezone_model.h>
 #include <core/model/account.h>
 #include <core/model/entity.h>
+#include <firebase_testing/rest_values.h>
 
 #include "host/host.h"
 
@@ -27,49 +28,6 @@ using testing::httpRequest;
 namespace {
 
 const QList<std::pair<QByteArray, QByteArray>> kOwner{{"Authorization", "Bearer owner"}};
-
-// ---- the document database's REST form ----
-
-Json toValue(const Json& value) {
-  if (value.is_null()) return {{"nullValue", nullptr}};
-  if (value.is_boolean()) return {{"booleanValue", value.get<bool>()}};
-  if (value.is_number_integer()) return {{"integerValue", std::to_string(value.get<long long>())}};
-  if (value.is_number()) return {{"doubleValue", value.get<double>()}};
-  if (value.is_string()) return {{"stringValue", value.get<std::string>()}};
-  if (value.is_array()) {
-    Json values = Json::array();
-    for (const auto& item : value) values.push_back(toValue(item));
-    return {{"arrayValue", {{"values", values}}}};
-  }
-  Json fields = Json::object();
-  for (const auto& [key, item] : value.items()) fields[key] = toValue(item);
-  return {{"mapValue", {{"fields", fields}}}};
-}
-
-Json fromFields(const Json& fields);
-
-Json fromValue(const Json& value) {
-  if (value.contains("booleanValue")) return value["booleanValue"];
-  if (value.contains("integerValue")) return std::stoll(value["integerValue"].get<std::string>());
-  if (value.contains("doubleValue")) return value["doubleValue"];
-  if (value.contains("stringValue")) return value["stringValue"];
-  if (value.contains("timestampValue")) return value["timestampValue"];
-  if (value.contains("arrayValue")) {
-    Json out = Json::array();
-    for (const auto& item : value["arrayValue"].value("values", Json::array()))
-      out.push_back(fromValue(item));
-    return out;
-  }
-  if (value.contains("mapValue")) return fromFields(value["mapValue"].value("fields", Json()));
-  return nullptr;
-}
-
-Json fromFields(const Json& fields) {
-  Json out = Json::object();
-  if (!fields.is_object()) return out;
-  for (const auto& [key, item] : fields.items()) out[key] = fromValue(item);
-  return out;
-}
 
 QUrl documentsUrl(const QString& path) {
   return LocalCloud::shared().firestore.url(
@@ -866,7 +824,7 @@ QString Journey::shot(const QString& name) {
 // ---------------------------------------------------------------- the cloud
 
 void Journey::writeDocument(const QString& path, const Json& data) {
-  const Json body{{"fields", toValue(data)["mapValue"]["fields"]}};
+  const Json body{{"fields", testing::toRestValue(data)["mapValue"]["fields"]}};
   const auto answer =
       httpRequest("PATCH", documentsUrl(path), QByteArray::fromStdString(body.dump()), kOwner);
   ASSERT_EQ(answer.status, 200) << path.toStdString() << ": " << answer.body.toStdString();
@@ -877,7 +835,7 @@ std::optional<Json> Journey::readDocument(const QString& path) {
   if (answer.status != 200) return std::nullopt;
   const Json document = parse(answer.body);
   if (!document.is_object()) return std::nullopt;
-  return fromFields(document.value("fields", Json()));
+  return testing::fromRestFields(document.value("fields", Json()));
 }
 
 std::map<std::string, Json> Journey::readCollection(const QString& name) {
@@ -888,7 +846,8 @@ std::map<std::string, Json> Journey::readCollection(const QString& name) {
   if (!list.is_object()) return out;
   for (const auto& document : list.value("documents", Json::array())) {
     const std::string path = document.value("name", "");
-    out[path.substr(path.rfind('/') + 1)] = fromFields(document.value("fields", Json()));
+    out[path.substr(path.rfind('/') + 1)] =
+        testing::fromRestFields(document.value("fields", Json()));
   }
   return out;
 }
