@@ -468,7 +468,7 @@ QCoro::Task<DocumentSnapshot> FirebaseFirestore::getDocument(std::string path, S
     Answer answer;
     GrpcChannel::Call call(*channel, bearer);
     setDeadline(*call.context());
-    answer.status = channel->stub().GetDocument(call.context(), request, &answer.document);
+    answer.status = call.stub().GetDocument(call.context(), request, &answer.document);
     return answer;
   });
   // Awaited as a named value: g++ 12 mishandles temporaries inside a co_await expression.
@@ -524,7 +524,7 @@ QCoro::Task<QuerySnapshot> FirebaseFirestore::getQuery(Query query, Source sourc
     Answer answer;
     GrpcChannel::Call call(*channel, bearer);
     setDeadline(*call.context());
-    auto reader = channel->stub().RunQuery(call.context(), request);
+    auto reader = call.stub().RunQuery(call.context(), request);
     v1::RunQueryResponse response;
     while (reader->Read(&response)) {
       if (response.has_document()) answer.documents.push_back(response.document());

@@ -2,6 +2,9 @@
 
 #include <firebase/auth_exception.h>
 
+#include <QDateTime>
+#include <algorithm>
+
 namespace meridale::firestore_detail {
 
 namespace {
@@ -17,24 +20,26 @@ GrpcChannel::GrpcChannel(const FirebaseOptions& options)
   // back never connects again, and writes made meanwhile wait for good.
 }
 
-google::firestore::v1::Firestore::Stub& GrpcChannel::stub() {
-  // Made by the first call, on the worker thread that makes it: starting the library's threads
-  // and reading the TLS roots stays out of the program's start.
-  std::call_once(opened_, [this] {
-    grpc::ChannelArguments arguments;
-    // Listen streams stay open for hours; keep idle connections alive through NATs.
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
-    // Queued writes wait for the connection; don't let its back-off grow to minutes.
-    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
-    channel_ =
-        grpc::CreateCustomChannel(host_,
-                                  emulator_ ? grpc::InsecureChannelCredentials()
-                                            : grpc::SslCredentials(grpc::SslCredentialsOptions{}),
-                                  arguments);
-    stub_ = google::firestore::v1::Firestore::NewStub(channel_);
-  });
-  return *stub_;
+std::shared_ptr<GrpcChannel::Open> GrpcChannel::open() {
+  // Made on the worker thread of the call that needs it: starting the library's threads and
+  // reading the TLS roots stays out of the program's event loop.
+  std::lock_guard lock(mutex_);
+  if (auto open = open_.lock()) return open;
+  grpc::ChannelArguments arguments;
+  // Listen streams stay open for hours; keep idle connections alive through NATs.
+  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
+  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
+  // Queued writes wait for the connection; don't let its back-off grow to minutes.
+  arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
+  auto open = std::make_shared<Open>();
+  open->channel_ =
+      grpc::CreateCustomChannel(host_,
+                                emulator_ ? grpc::InsecureChannelCredentials()
+                                          : grpc::SslCredentials(grpc::SslCredentialsOptions{}),
+                                arguments);
+  open->stub_ = google::firestore::v1::Firestore::NewStub(open->channel_);
+  open_ = open;
+  return open;
 }
 
 std::unique_ptr<grpc::ClientContext> GrpcChannel::context(
@@ -47,7 +52,7 @@ std::unique_ptr<grpc::ClientContext> GrpcChannel::context(
 }
 
 GrpcChannel::Call::Call(GrpcChannel& channel, const std::optional<std::string>& token)
-    : channel_(channel), context_(channel.context(token)) {
+    : channel_(channel), open_(channel.open()), context_(channel.context(token)) {
   std::lock_guard lock(channel_.mutex_);
   if (channel_.closed_) context_->TryCancel();
   channel_.calls_.insert(context_.get());
@@ -67,6 +72,12 @@ void GrpcChannel::cancelAll() {
 bool endsSession(const std::exception& error) {
   const auto* refusal = dynamic_cast<const AuthException*>(&error);
   return refusal && refusal->endsSession();
+}
+
+int coalescedRetryDelay(int delayMs) {
+  const qint64 step = std::max(1, delayMs / 4);
+  const qint64 due = QDateTime::currentMSecsSinceEpoch() + delayMs;
+  return static_cast<int>(delayMs + (step - due % step) % step);
 }
 
 FirestoreException toException(const grpc::Status& status) {

@@ -27,8 +27,21 @@ class GrpcChannel {
   const std::string& documentsRoot() const { return documentsRoot_; }
   bool isEmulator() const { return emulator_; }
 
-  // The channel is opened by the first call through it.
-  google::firestore::v1::Firestore::Stub& stub();
+  // The open connection, held by every call and stream while it runs. The library's threads
+  // and timers wake every second as long as any channel of it exists, so the channel is closed
+  // when the last call that holds it ends (a laptop offline, a signed-out home without streams)
+  // and opened afresh by the next one, which then also connects without waiting out a back-off.
+  class Open {
+   public:
+    google::firestore::v1::Firestore::Stub& stub() { return *stub_; }
+
+   private:
+    friend class GrpcChannel;
+    std::shared_ptr<grpc::Channel> channel_;
+    std::unique_ptr<google::firestore::v1::Firestore::Stub> stub_;
+  };
+  // The open connection, opened now when no call holds it.
+  std::shared_ptr<Open> open();
 
   // A call context carrying the routing headers and, when given, the bearer token.
   std::unique_ptr<grpc::ClientContext> context(const std::optional<std::string>& token) const;
@@ -41,9 +54,12 @@ class GrpcChannel {
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
     grpc::ClientContext* context() { return context_.get(); }
+    google::firestore::v1::Firestore::Stub& stub() { return open_->stub(); }
 
    private:
     GrpcChannel& channel_;
+    // Declared first, so that the call's context ends before the connection it ran on.
+    std::shared_ptr<Open> open_;
     std::unique_ptr<grpc::ClientContext> context_;
   };
   // Cancels every running call and every later one: the client is closing.
@@ -57,14 +73,18 @@ class GrpcChannel {
   std::string documentsRoot_;
   bool emulator_ = false;
   std::string host_;
-  std::once_flag opened_;
-  std::shared_ptr<grpc::Channel> channel_;
-  std::unique_ptr<google::firestore::v1::Firestore::Stub> stub_;
+  std::weak_ptr<Open> open_;
 };
 
 // Whether a token source's failure means the session itself was refused, so waiting for a
 // token cannot help (a network failure of the token service can).
 bool endsSession(const std::exception& error);
+
+// How long to wait before trying the server again after `delayMs` of back-off: at least that,
+// and up to a quarter more, so as to end on the wall clock's next multiple of a quarter of it.
+// Every listener and write of the process waiting out the same back-off step then tries at the
+// same moment, over one connection, instead of each waking the process on its own.
+int coalescedRetryDelay(int delayMs);
 
 // The exception for a failed call.
 FirestoreException toException(const grpc::Status& status);

@@ -49,6 +49,8 @@ ListenTarget::ListenTarget(FirebaseFirestore* firestore, std::string documentPat
       onDocument_(std::move(onDocument)),
       onError_(std::move(onError)) {
   retryTimer_.setSingleShot(true);
+  // To the millisecond, so that listeners due at one moment (see coalescedRetryDelay) try together.
+  retryTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&retryTimer_, &QTimer::timeout, this, [this] { openStream(); });
 }
 
@@ -62,6 +64,8 @@ ListenTarget::ListenTarget(FirebaseFirestore* firestore, Query query,
       onQuery_(std::move(onQuery)),
       onError_(std::move(onError)) {
   retryTimer_.setSingleShot(true);
+  // To the millisecond, so that listeners due at one moment (see coalescedRetryDelay) try together.
+  retryTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&retryTimer_, &QTimer::timeout, this, [this] { openStream(); });
 }
 
@@ -140,6 +144,8 @@ void ListenTarget::start() {
 void ListenTarget::runStream(std::shared_ptr<Link> link, std::shared_ptr<GrpcChannel> channel,
                              std::optional<std::string> token, v1::ListenRequest request,
                              ListenTarget* receiver) {
+  // Held for the stream's whole life, and declared first so that it is released last.
+  const auto open = channel->open();
   auto context = channel->context(token);
   {
     std::lock_guard lock(link->mutex);
@@ -153,7 +159,7 @@ void ListenTarget::runStream(std::shared_ptr<Link> link, std::shared_ptr<GrpcCha
     if (link->closed) return;
     QMetaObject::invokeMethod(receiver, std::move(function), Qt::QueuedConnection);
   };
-  auto stream = channel->stub().Listen(context.get());
+  auto stream = open->stub().Listen(context.get());
   if (stream->Write(request)) {
     v1::ListenResponse response;
     while (stream->Read(&response)) {
@@ -330,7 +336,8 @@ void ListenTarget::onResponse(const std::shared_ptr<Link>& link,
       } else {
         closeLink();
         resumeToken_.clear();
-        retryTimer_.start(std::min(kMaxRetryMs, kFirstRetryMs << std::min(filterResets_ - 2, 6)));
+        retryTimer_.start(coalescedRetryDelay(
+            std::min(kMaxRetryMs, kFirstRetryMs << std::min(filterResets_ - 2, 6))));
       }
       return;
     default:
@@ -385,7 +392,7 @@ void ListenTarget::restart(bool keepResumeToken) {
 void ListenTarget::scheduleRetry() {
   const int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
   ++failures_;
-  retryTimer_.start(delay);
+  retryTimer_.start(coalescedRetryDelay(delay));
 }
 
 void ListenTarget::fail(const FirestoreException& error) {

@@ -53,6 +53,8 @@ WriteQueue::WriteQueue(FirebaseFirestore* firestore, std::shared_ptr<GrpcChannel
                        QThreadPool* pool)
     : firestore_(firestore), channel_(std::move(channel)), pool_(pool) {
   retryTimer_.setSingleShot(true);
+  // To the millisecond, so that it tries together with the listeners due at that moment.
+  retryTimer_.setTimerType(Qt::PreciseTimer);
   connect(&retryTimer_, &QTimer::timeout, this, &WriteQueue::pump);
 }
 
@@ -184,7 +186,7 @@ void WriteQueue::pump() {
 void WriteQueue::backOff() {
   const int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
   ++failures_;
-  retryTimer_.start(delay);
+  retryTimer_.start(coalescedRetryDelay(delay));
 }
 
 QCoro::Task<void> WriteQueue::sendHead() {
@@ -241,7 +243,7 @@ QCoro::Task<void> WriteQueue::sendHead() {
         GrpcChannel::Call call(*channel, bearer);
         call.context()->set_deadline(std::chrono::system_clock::now() + kCallDeadline);
         Answer answer;
-        answer.status = channel->stub().Commit(call.context(), request, &response);
+        answer.status = call.stub().Commit(call.context(), request, &response);
         answer.commitTime = {response.commit_time().seconds(), response.commit_time().nanos()};
         return answer;
       });

@@ -677,6 +677,31 @@ TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachable)
   EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e2"}}}));
 }
 
+TEST_F(FirestoreEmulatorTest, TheLibraryRestsWhileAListenerWaitsForAnUnreachableServer) {
+  testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
+  auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());
+  const std::string path = "accounts/" + uid_;
+  runTask(owner_->doc(path).set({{"entityIds", {"e1"}}}));
+  runTask(relayed->doc(path).get());
+
+  relay.close();
+  std::vector<DocumentSnapshot> seen;
+  auto registration =
+      relayed->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                                   [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+  // Between two tries nothing of gRPC is left running to wake the process.
+  EXPECT_TRUE(waitUntil([] { return testing::grpcThreads() == 0; }, std::chrono::seconds(30)))
+      << testing::grpcThreads() << " threads of gRPC still run";
+
+  runTask(owner_->doc(path).set({{"entityIds", {"e2"}}}));
+  relay.reopen();
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, std::chrono::seconds(90)));
+  EXPECT_FALSE(seen[1].metadata.isFromCache);
+  EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e2"}}}));
+  EXPECT_GT(testing::grpcThreads(), 0);  // the open stream runs on them again
+}
+
 TEST_F(FirestoreEmulatorTest, ReadsFromAnUnreachableServerFallBackToTheCache) {
   testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
   auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());

@@ -359,6 +359,21 @@ void FirestoreEmulator::reset() {
   if (answer.status != 200) throw std::runtime_error("resetting documents failed");
 }
 
+int grpcThreads() {
+  int count = 0;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const auto& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+    if (!comm.open(QIODevice::ReadOnly)) continue;
+    const auto name = comm.readAll();
+    if (name.startsWith("grpc_global_tim") || name.startsWith("timer_manager") ||
+        name.startsWith("event_engine")) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 FirebaseOptions emulatorOptions(const AuthEmulator* auth, const StorageEmulator* storage,
                                 const FirestoreEmulator* firestore) {
   return FirebaseOptions{

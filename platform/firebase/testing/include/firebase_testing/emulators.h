@@ -128,6 +128,10 @@ class FirestoreEmulator {
 QString cloudToolsDir();
 QString sourceDir();
 
+// How many threads of this process gRPC runs for its timers and polling: none while the
+// document client holds no connection.
+int grpcThreads();
+
 // Options of the demo project that point at the given emulators.
 FirebaseOptions emulatorOptions(const AuthEmulator* auth, const StorageEmulator* storage = nullptr,
                                 const FirestoreEmulator* firestore = nullptr);
