@@ -352,6 +352,7 @@ enum class Page {
   cachedHome,    // home from a cache of 500 entities, the cloud out of reach
   signedInHome,  // home of a user signed in against the emulators, 500 entities there too
   welcomePage,   // the welcome page of a first run against the emulators
+  grpcAlone,     // not the program: gRPC alone holding one listen stream open, for reference
 };
 
 struct Program {
@@ -459,6 +460,7 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
   }
   QTemporaryDir folder;
   QString executable = program.path;
+  if (program.page == Page::grpcAlone) executable = QStringLiteral(MERIDALE_IDLE_GRPC_LISTENER);
   if (program.page == Page::emptyWindow) {
     // The host loads data/app.so beside itself.
     executable = folder.filePath("meridale");
@@ -483,6 +485,7 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
     environment.insert("MERIDALE_FIRESTORE_EMULATOR_HOST",
                        online ? QString::fromStdString(local.firestore.host()) : closed);
     environment.insert("MERIDALE_STORAGE_EMULATOR_HOST", closed);
+    environment.insert("MERIDALE_IDLE_PROJECT", QString::fromLatin1(testing::kEmulatorProjectId));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;
@@ -591,10 +594,13 @@ void registerRuns(const std::vector<std::pair<std::string, QString>>& builds) {
       {"BM_IdleHome500Entities", Page::cachedHome},
       {"BM_IdleHome500EntitiesSignedIn", Page::signedInHome},
       {"BM_IdleWelcomePage", Page::welcomePage},
+      {"BM_IdleGrpcListenStream", Page::grpcAlone},
   };
   rows().reserve(std::size(cases) * builds.size());
   for (const auto& [name, page] : cases) {
     for (const auto& [label, path] : builds) {
+      // The reference is the same whichever build is measured.
+      if (page == Page::grpcAlone && !label.empty()) continue;
       Row& row = rows().emplace_back();
       row.name = name;
       row.build = label;
@@ -614,6 +620,8 @@ const char* pageName(const std::string& benchmark) {
   if (benchmark == "BM_IdleHome500Entities") return "Home, 500 cached entities, cloud out of reach";
   if (benchmark == "BM_IdleHome500EntitiesSignedIn")
     return "Home, 500 entities, signed in against the emulators";
+  if (benchmark == "BM_IdleGrpcListenStream")
+    return "Not the program: gRPC alone, one listen stream open on the emulator";
   return "Welcome page, first run";
 }
 
