@@ -34,8 +34,8 @@ void settleRasterPainting() {
   // per core; two keep them off the other cores and leave one free while the other runs a
   // long job of ours (an update's signature check).
   QThreadPool::globalInstance()->setMaxThreadCount(2);
-  // And they stay: a pooled thread left without work ends after 30 s, and the minute's repaint
-  // would start new ones, so a home left alone woke four threads a minute instead of two.
+  // And they stay: a pooled thread left without work ends after 30 s, waking to do so, and the
+  // next minute's repaint of home would start a new one.
   QThreadPool::globalInstance()->setExpiryTimeout(-1);
 }
 
