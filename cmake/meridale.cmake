@@ -48,7 +48,8 @@ function(meridale_library name)
 endfunction()
 
 # meridale_test(NAME [SUITES] [SOURCES ...] [LIBS ...] [COMMAND ...] [LAUNCHER ...]
-#               [ENVIRONMENT ...] [LABELS ...] [TIMEOUT s] [RESOURCE_GROUPS spec])
+#               [ENVIRONMENT ...] [LABELS ...] [TIMEOUT s] [RESOURCE_GROUPS spec]
+#               [COSTS Suite=seconds ...])
 # One test registered with ctest. By default a GoogleTest executable whose main
 # (meridale_test_main) runs a QApplication on the offscreen platform, started through LAUNCHER
 # when one is given; without SOURCES every tests/*.cpp is taken. With COMMAND the command itself
@@ -58,13 +59,14 @@ endfunction()
 # suites side by side. The suites are listed from the program after each build of it; a suite
 # added to a source file needs no change here. TIMEOUT is then each suite's.
 # RESOURCE_GROUPS (ctest's property, e.g. local_clouds:1) caps how many such tests run at once
-# when ctest is given a resource spec file (scripts/run-ctest writes one).
+# when ctest is given a resource spec file (scripts/run-ctest writes one). COSTS names the suites
+# known to take long, with about how many seconds, so that a first run starts them first.
 function(meridale_test name)
   if(NOT MERIDALE_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "SUITES" "TIMEOUT;RESOURCE_GROUPS"
-                        "SOURCES;LIBS;COMMAND;ENVIRONMENT;LABELS;LAUNCHER" ${ARGN})
+                        "SOURCES;LIBS;COMMAND;ENVIRONMENT;LABELS;LAUNCHER;COSTS" ${ARGN})
   if(ARG_COMMAND)
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   else()
@@ -86,7 +88,7 @@ function(meridale_test name)
   set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;${ARG_ENVIRONMENT}")
   if(ARG_SUITES AND NOT ARG_COMMAND)
     meridale_register_suites(${name} "${ARG_LAUNCHER}" ${ARG_TIMEOUT} "${ARG_LABELS}"
-                             "${environment}" "${ARG_RESOURCE_GROUPS}")
+                             "${environment}" "${ARG_RESOURCE_GROUPS}" "${ARG_COSTS}")
     return()
   endif()
   set_tests_properties(${name} PROPERTIES
@@ -103,8 +105,9 @@ endfunction()
 # runs, through NAME_tests.cmake. Before the first build ctest sees one failing NAME_NOT_BUILT.
 # Each suite's session is told its name (MERIDALE_SESSION_NAME) for its failure screenshot, and
 # the suites carry a high COST so that a first run, with no times measured yet, starts them
-# before the short tests instead of after them.
-function(meridale_register_suites name launcher timeout labels environment resources)
+# before the short tests instead of after them. `costs` (Suite=seconds, ...) names the suites
+# known to take long, which start first of all: the last suite to start is then a short one.
+function(meridale_register_suites name launcher timeout labels environment resources costs)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
@@ -122,10 +125,17 @@ function(meridale_register_suites name launcher timeout labels environment resou
 if(EXISTS [==[${list_file}]==])
   file(STRINGS [==[${list_file}]==] suites)
   set(environment [==[${environment}]==])
+  set(costs [==[${costs}]==])
   foreach(suite IN LISTS suites)
+    set(cost 1000)
+    foreach(known IN LISTS costs)
+      if(known MATCHES \"^\${suite}=([0-9]+)$\")
+        math(EXPR cost \"1000 + \${CMAKE_MATCH_1}\")
+      endif()
+    endforeach()
     add_test(${name}.\${suite}${command} [==[$<TARGET_FILE:${name}>]==]
              --gtest_filter=\${suite}.*)
-    set_tests_properties(${name}.\${suite} PROPERTIES TIMEOUT ${timeout} COST 1000
+    set_tests_properties(${name}.\${suite} PROPERTIES TIMEOUT ${timeout} COST \${cost}
       LABELS [==[${labels}]==] RESOURCE_GROUPS [==[${resources}]==]
       ENVIRONMENT \"\${environment};MERIDALE_SESSION_NAME=${name}.\${suite}\")
   endforeach()
@@ -182,15 +192,18 @@ function(meridale_benchmark name)
 endfunction()
 
 # meridale_desktop_test(NAME [SUITES] [SOURCES ...] [LIBS ...] [ENVIRONMENT ...] [LABELS ...]
-#                       [TIMEOUT s] [RESOURCE_GROUPS spec])
+#                       [TIMEOUT s] [RESOURCE_GROUPS spec] [COSTS Suite=seconds ...])
 # A test of real windows on the xcb platform, run inside a desktop session of its own
 # (host/harness/desktop_session: Xvfb on a free display, openbox, trayer, a private session bus
 # and runtime folder; a screenshot on failure). Such tests carry the label `desktop`. SUITES as
 # in meridale_test: each suite then runs in a desktop session of its own.
 function(meridale_desktop_test name)
-  cmake_parse_arguments(ARG "SUITES" "TIMEOUT;RESOURCE_GROUPS" "SOURCES;LIBS;ENVIRONMENT;LABELS"
-                        ${ARGN})
+  cmake_parse_arguments(ARG "SUITES" "TIMEOUT;RESOURCE_GROUPS"
+                        "SOURCES;LIBS;ENVIRONMENT;LABELS;COSTS" ${ARGN})
   set(pass LIBS ${ARG_LIBS})
+  if(ARG_COSTS)
+    list(APPEND pass COSTS ${ARG_COSTS})
+  endif()
   if(ARG_SUITES)
     list(APPEND pass SUITES)
   endif()
