@@ -654,7 +654,7 @@ TEST_F(FirestoreEmulatorTest, ListenersStartedOfflineShowTheCacheUntilTheServerA
   EXPECT_EQ(created.size(), 1u);
 }
 
-TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachable) {
+TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachableAndGrpcRests) {
   testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
   auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());
   const std::string path = "accounts/" + uid_;
@@ -669,34 +669,13 @@ TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachable)
   ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
   EXPECT_TRUE(seen[0].metadata.isFromCache);
   EXPECT_EQ(seen[0].data, (Json{{"entityIds", {"e1"}}}));
-
-  runTask(owner_->doc(path).set({{"entityIds", {"e2"}}}));
-  relay.reopen();
-  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, std::chrono::seconds(60)));
-  EXPECT_FALSE(seen[1].metadata.isFromCache);
-  EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e2"}}}));
-}
-
-TEST_F(FirestoreEmulatorTest, TheLibraryRestsWhileAListenerWaitsForAnUnreachableServer) {
-  testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
-  auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());
-  const std::string path = "accounts/" + uid_;
-  runTask(owner_->doc(path).set({{"entityIds", {"e1"}}}));
-  runTask(relayed->doc(path).get());
-
-  relay.close();
-  std::vector<DocumentSnapshot> seen;
-  auto registration =
-      relayed->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
-                                   [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
-  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
   // Between two tries nothing of gRPC is left running to wake the process.
   EXPECT_TRUE(waitUntil([] { return testing::grpcThreads() == 0; }, std::chrono::seconds(30)))
       << testing::grpcThreads() << " threads of gRPC still run";
 
   runTask(owner_->doc(path).set({{"entityIds", {"e2"}}}));
   relay.reopen();
-  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, std::chrono::seconds(90)));
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, std::chrono::seconds(60)));
   EXPECT_FALSE(seen[1].metadata.isFromCache);
   EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e2"}}}));
   EXPECT_GT(testing::grpcThreads(), 0);  // the open stream runs on them again
