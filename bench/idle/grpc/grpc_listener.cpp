@@ -14,8 +14,9 @@ int main() {
   const char* host = std::getenv("MERIDALE_FIRESTORE_EMULATOR_HOST");
   const char* project = std::getenv("MERIDALE_IDLE_PROJECT");
   if (!host || !project) {
-    std::fprintf(stderr, "grpc_listener: MERIDALE_FIRESTORE_EMULATOR_HOST and "
-                         "MERIDALE_IDLE_PROJECT are needed\n");
+    std::fprintf(stderr,
+                 "grpc_listener: MERIDALE_FIRESTORE_EMULATOR_HOST and "
+                 "MERIDALE_IDLE_PROJECT are needed\n");
     return 2;
   }
   const std::string database = std::string("projects/") + project + "/databases/(default)";
