@@ -15,6 +15,8 @@
 
 #include "core/time/world_map.h"
 #include "entity_card_state.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
 #include "utils/extensions.h"
 #include "utils/wall_clock/wall_clock.h"
@@ -41,21 +43,27 @@ EntityCard {
 const char* kZones[] = {"Asia/Tokyo", "Europe/Paris", "America/New_York", "Asia/Kolkata",
                         "Australia/Sydney"};
 
-// One window with its own store, as a page gives its cards.
+// One window with its own store, as a page gives its cards, under an English localisation scope
+// as the program builds its pages under the root's.
 struct Scene {
   QQmlEngine engine;
   QQuickWindow window;
   QQmlComponent component{&engine};
   QQuickItem* column = nullptr;
   TimeControlsStore* store = nullptr;
+  // Last, so that the cards it holds go first, while their window and engine are still there.
+  LocalizationScope scope{appLocalizationsDelegates()};
 
   explicit Scene(QSize size) {
+    scope.setLocale(AppLocale("en"));
     useAppQmlModule(engine);
     component.setData(kCard, QUrl(QStringLiteral("card.qml")));
     QQmlComponent provider(&engine);
     provider.setData("import QtQuick\nimport Meridale\nEffectiveTimeControlsProvider { Column {} }",
                      QUrl(QStringLiteral("provider.qml")));
-    auto* root = qobject_cast<QQuickItem*>(provider.create());
+    auto* root = qobject_cast<QQuickItem*>(provider.beginCreate(engine.rootContext()));
+    root->setParent(&scope);
+    provider.completeCreate();
     root->setParentItem(window.contentItem());
     root->setSize(size);
     column = root->childItems().front();
@@ -68,6 +76,7 @@ struct Scene {
     auto* card = qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext()));
     card->setProperty("index", index);
     card->setProperty("zone", QString::fromLatin1(kZones[index % 5]));
+    card->setParent(&scope);
     card->setParentItem(column);
     component.completeCreate();
     return card;
