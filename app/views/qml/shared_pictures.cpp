@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace meridale {
 
 void paintInOnePiece(const std::function<void()>& paint) {
@@ -42,10 +44,41 @@ std::shared_ptr<SharedPictures::Texture> SharedPictures::texture(QQuickWindow* w
   return made;
 }
 
-SharedPictureNode::SharedPictureNode(QQuickWindow* window) : image_(window->createImageNode()) {
-  image_->setOwnsTexture(false);
-  image_->setFiltering(QSGTexture::Linear);
-  appendChildNode(image_);
+SharedPictureNode::SharedPictureNode(QQuickWindow* window) : window_(window) {}
+
+void SharedPictureNode::showTexture(QSGTexture* texture, QSize pixels, const QRectF& rect) {
+  const int rows = std::max(1, pixels.height());
+  const int count = (rows + kBandRows - 1) / kBandRows;
+  const bool laidOut = pixels == pixels_ && rect == rect_ && bands() == count;
+  while (bands() > count) {
+    QSGImageNode* band = bands_.back();
+    bands_.pop_back();
+    removeChildNode(band);
+    delete band;
+  }
+  while (bands() < count) {
+    QSGImageNode* band = window_->createImageNode();
+    band->setOwnsTexture(false);
+    band->setFiltering(QSGTexture::Linear);
+    appendChildNode(band);
+    bands_.push_back(band);
+  }
+  for (int i = 0; i < count; ++i) {
+    QSGImageNode* band = bands_[i];
+    if (band->texture() != texture) band->setTexture(texture);
+    if (laidOut) continue;
+    // Whole texture rows, each band's top where the one above ends: no row is shown twice or
+    // left out, at any scale.
+    const int top = i * kBandRows;
+    const int height = std::min(kBandRows, rows - top);
+    band->setSourceRect(QRectF(0, top, pixels.width(), height));
+    const qreal y0 = rect.top() + rect.height() * top / rows;
+    const qreal y1 =
+        i + 1 == count ? rect.bottom() : rect.top() + rect.height() * (top + height) / rows;
+    band->setRect(QRectF(rect.left(), y0, rect.width(), y1 - y0));
+  }
+  pixels_ = pixels;
+  rect_ = rect;
 }
 
 }  // namespace meridale

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QQuickWindow;
 class QSGTexture;
@@ -24,7 +25,9 @@ namespace meridale {
 // engine splits every fill of many spans (most fills of a tall picture) into tasks for that
 // pool and waits for them, unless it already runs on one of the pool's threads: painted there,
 // a picture costs one hand-over instead of several per fill. Runs in place on a pool thread,
-// and when no pool thread is free.
+// and when no pool thread is free. (Painting in bands of a few rows on the calling thread does
+// not avoid the pool: the engine gathers an antialiased fill's spans across rows before it
+// splits them, and a card's picture then costs dozens of hand-overs.)
 void paintInOnePiece(const std::function<void()>& paint);
 
 // Pictures that many items show alike (a list's card skies, sliders, clock lines): each look is
@@ -80,29 +83,48 @@ class SharedPictures {
   std::map<QQuickWindow*, QHash<QByteArray, std::weak_ptr<Texture>>> textures_;
 };
 
-// A node showing one shared picture (with an opacity of its own).
+// A node showing one shared picture (with an opacity of its own), in bands of at most
+// kBandRows device rows. Qt's raster engine hands any blend of more rows than that to its
+// global pool in pieces and waits for them: on the software scene graph a picture drawn in one
+// piece wakes the pool at every repaint, drawn in bands it is drawn where the frame is.
 class SharedPictureNode : public QSGOpacityNode {
  public:
+  static constexpr int kBandRows = 64;
+
   explicit SharedPictureNode(QQuickWindow* window);
 
-  // Shows `key`'s picture over `rect`, painting it only when it is not painted yet.
+  // Shows `key`'s picture from `rect`'s top left corner, painting it only when it is not
+  // painted yet. It is shown at its own pixels (over `rect` when that is a whole number of them):
+  // squeezed into a fraction of a pixel less, its bands' rows would meet between pixels and
+  // show seams.
   template <typename Paint>
   void show(SharedPictures& pictures, QQuickWindow* window, const QByteArray& key, QSize pixels,
-            qreal dpr, const QRectF& rect, Paint&& paint) {
-    if (key_ != key) {
+            qreal dpr, const QRectF& area, Paint&& paint) {
+    const QRectF rect(area.topLeft(), QSizeF(pixels) / dpr);
+    if (key_ != key || !texture_) {
       const QImage picture = pictures.image(key, pixels, dpr, std::forward<Paint>(paint));
       auto made = pictures.texture(window, key, picture);
-      image_->setTexture(made->texture.get());
+      showTexture(made->texture.get(), picture.size(), rect);
       texture_ = std::move(made);
       key_ = key;
+    } else {
+      showTexture(texture_->texture.get(), pixels_, rect);
     }
-    image_->setRect(rect);
   }
 
+  // The bands now shown (for tests).
+  int bands() const { return static_cast<int>(bands_.size()); }
+
  private:
-  QSGImageNode* image_ = nullptr;
+  // Lays `texture` (of `pixels`) out over `rect`, one band per kBandRows rows of it.
+  void showTexture(QSGTexture* texture, QSize pixels, const QRectF& rect);
+
+  QQuickWindow* window_;
+  std::vector<QSGImageNode*> bands_;  // children of this node, which owns them
   std::shared_ptr<SharedPictures::Texture> texture_;
   QByteArray key_;
+  QSize pixels_;
+  QRectF rect_;
 };
 
 // Appends a value's bytes to a picture key.

@@ -1,12 +1,22 @@
 #include "shared_pictures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSemaphore>
+#include <QTest>
 #include <QThread>
 #include <QThreadPool>
+
+#include <cmath>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +112,178 @@ TEST(SharedPicturesTest, PaintsATallPictureInOnePieceAndAShortOneInPlace) {
                  [&](QPainter&) { shortOn = QThread::currentThread(); });
   EXPECT_NE(tallOn, QThread::currentThread());
   EXPECT_EQ(shortOn, QThread::currentThread());
+}
+
+// What the global pool's threads have done so far: their number and how often each went to
+// sleep (it sleeps again after every task it is woken for). An idle pool's threads sleep
+// without waking, so the figure moves only when work goes to the pool.
+long long poolWork() {
+  long long work = 0;
+  const QString tasks = QStringLiteral("/proc/self/task");
+  for (const QString& id : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks + "/" + id + "/comm");
+    QFile status(tasks + "/" + id + "/status");
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "Thread (pooled)") continue;
+    if (!status.open(QIODevice::ReadOnly)) continue;
+    ++work;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:")) work += line.mid(24).trimmed().toLongLong();
+    }
+  }
+  return work;
+}
+
+// A tall picture with rows that differ from their neighbours: a vertical gradient, a thin
+// diagonal line and translucent stripes, so a row shown twice, left out or blended with the
+// wrong neighbour shows.
+void paintTall(QPainter& painter, QSizeF area) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, area.height());
+  sky.setColorAt(0, QColor(20, 40, 120, 230));
+  sky.setColorAt(1, QColor(250, 160, 60, 140));
+  painter.fillRect(QRectF(QPointF(), area), sky);
+  painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
+  painter.drawLine(QPointF(0, 0), QPointF(area.width(), area.height()));
+  for (qreal y = 3; y < area.height(); y += 7) {
+    painter.fillRect(QRectF(0, y, area.width(), 0.5), QColor(0, 0, 0, 90));
+  }
+}
+
+// An item showing one picture of its own size painted at `ratio` pixels per point, painted and
+// shown in bands as the program's views do theirs, or painted and shown whole, for comparison.
+// Scaled by `ratio`, it is drawn at that many window pixels per point, as on a screen of that
+// ratio.
+class PictureItem : public QQuickItem {
+ public:
+  PictureItem(SharedPictures& pictures, qreal ratio, bool whole)
+      : pictures_(pictures), ratio_(ratio), whole_(whole) {
+    setFlag(ItemHasContents);
+    setTransformOrigin(TopLeft);
+    setScale(ratio);
+  }
+  QByteArray key = "tall";
+  std::function<void(QPainter&, QSizeF)> paint = paintTall;
+  int bands = 0;
+
+ protected:
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio_)),
+                       static_cast<int>(std::ceil(height() * ratio_)));
+    const QRectF rect(QPointF(), size());
+    const auto draw = [&](QPainter& painter) { paint(painter, size()); };
+    if (whole_) {
+      auto* node = static_cast<QSGImageNode*>(old);
+      if (node == nullptr) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio_);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        draw(painter);
+        painter.end();
+        texture_.reset(window()->createTextureFromImage(image));
+        node = window()->createImageNode();
+        node->setTexture(texture_.get());
+        node->setFiltering(QSGTexture::Linear);
+      }
+      node->setRect(QRectF(QPointF(), QSizeF(pixels) / ratio_));
+      return node;
+    }
+    auto* node = static_cast<SharedPictureNode*>(old);
+    if (node == nullptr) node = new SharedPictureNode(window());
+    node->show(pictures_, window(), key, pixels, ratio_, rect, draw);
+    node->setOpacity(0.9);
+    bands = node->bands();
+    return node;
+  }
+
+ private:
+  SharedPictures& pictures_;
+  qreal ratio_;
+  bool whole_;
+  std::unique_ptr<QSGTexture> texture_;
+};
+
+class SharedPictureNodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(300, 400);
+    window.setColor(Qt::white);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  PictureItem* add(qreal ratio, bool whole, QPointF at, QSizeF size) {
+    auto* item = new PictureItem(pictures, ratio, whole);
+    item->setParentItem(window.contentItem());
+    item->setPosition(at);
+    item->setSize(size);
+    return item;
+  }
+  SharedPictures pictures{8 * 1024 * 1024};
+  QQuickWindow window;
+};
+
+TEST_F(SharedPictureNodeTest, ShowsATallPictureInBandsExactlyAsWhole) {
+  struct Case {
+    qreal ratio;
+    QPointF at;
+    qreal rows = 330;  // of pixels: five whole bands and a part
+  };
+  // Whole and fractional positions, and a height of no whole number of pixels.
+  int index = 0;
+  for (const Case& c :
+       {Case{1, {10, 12}}, Case{1, {10.5, 12.25}}, Case{2, {10, 12}}, Case{2, {10.25, 12.75}},
+        Case{1.5, {10.5, 12.25}}, Case{1, {10, 12}, 330.6}, Case{2, {10.25, 12.75}, 330.6}}) {
+    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " at " << c.at.x() << "," << c.at.y()
+                                    << ", " << c.rows << " rows");
+    const QByteArray key = QByteArray::number(index++);
+    const QSizeF size(120, c.rows / c.ratio);
+    PictureItem* banded = add(c.ratio, false, c.at, size);
+    banded->key = key;
+    QImage shownBanded = window.grabWindow();
+    banded->setVisible(false);
+    PictureItem* whole = add(c.ratio, true, c.at, size);
+    whole->key = key;
+    whole->setOpacity(0.9);
+    QImage shownWhole = window.grabWindow();
+    EXPECT_GT(banded->bands, 1);
+    EXPECT_EQ(shownBanded.convertToFormat(QImage::Format_ARGB32),
+              shownWhole.convertToFormat(QImage::Format_ARGB32));
+    delete banded;
+    delete whole;
+  }
+}
+
+// Showing a tall picture and drawing it again hands Qt's global pool nothing: the frame is
+// drawn where it is asked for and the pool's threads sleep on. Only painting the picture (once,
+// when its look is new) is one hand-over.
+TEST_F(SharedPictureNodeTest, ShowsAndRedrawsATallPictureWithoutThePool) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  ASSERT_TRUE(pool->waitForDone(60000));
+  const int expiry = pool->expiryTimeout();
+  pool->setExpiryTimeout(-1);  // its threads stay, so the count of them only grows
+  // Started, the pool's threads are there to be woken: work for it shows either way.
+  QSemaphore started;
+  pool->start([&] { started.release(); });
+  ASSERT_TRUE(started.tryAcquire(1, 60000));
+  int index = 0;
+  for (const qreal ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+    long long before = poolWork();
+    PictureItem* item = add(ratio, false, {10.25, 12.5}, QSizeF(280, 380 / ratio));
+    item->key = "pool" + QByteArray::number(index++);
+    (void)window.grabWindow();
+    EXPECT_LE(poolWork() - before, 1) << "more than painting the picture";
+    before = poolWork();
+    // Moved, it is drawn again whole, from its texture.
+    for (int frame = 0; frame < 3; ++frame) {
+      item->setX(item->x() + 1);
+      (void)window.grabWindow();
+    }
+    EXPECT_EQ(poolWork(), before);
+    EXPECT_GT(item->bands, 1);
+    delete item;
+  }
+  pool->setExpiryTimeout(expiry);
 }
 
 }  // namespace
