@@ -1,7 +1,5 @@
 #include "shared_pictures.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,6 +17,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <test_support/process_threads.h>
 
 namespace meridale {
 namespace {
@@ -118,19 +117,8 @@ TEST(SharedPicturesTest, PaintsATallPictureInOnePieceAndAShortOneInPlace) {
 // sleep (it sleeps again after every task it is woken for). An idle pool's threads sleep
 // without waking, so the figure moves only when work goes to the pool.
 long long poolWork() {
-  long long work = 0;
-  const QString tasks = QStringLiteral("/proc/self/task");
-  for (const QString& id : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks + "/" + id + "/comm");
-    QFile status(tasks + "/" + id + "/status");
-    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "Thread (pooled)") continue;
-    if (!status.open(QIODevice::ReadOnly)) continue;
-    ++work;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-      if (line.startsWith("voluntary_ctxt_switches:")) work += line.mid(24).trimmed().toLongLong();
-    }
-  }
-  return work;
+  const auto pooled = meridale::testing::threadsNamed({"Thread (pooled)"});
+  return pooled.count + pooled.sleeps;
 }
 
 // A tall picture with rows that differ from their neighbours: a vertical gradient, a thin
@@ -233,8 +221,8 @@ TEST_F(SharedPictureNodeTest, ShowsATallPictureInBandsExactlyAsWhole) {
   for (const Case& c :
        {Case{1, {10, 12}}, Case{1, {10.5, 12.25}}, Case{2, {10, 12}}, Case{2, {10.25, 12.75}},
         Case{1.5, {10.5, 12.25}}, Case{1, {10, 12}, 330.6}, Case{2, {10.25, 12.75}, 330.6}}) {
-    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " at " << c.at.x() << "," << c.at.y()
-                                    << ", " << c.rows << " rows");
+    SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " at " << c.at.x() << ","
+                                      << c.at.y() << ", " << c.rows << " rows");
     const QByteArray key = QByteArray::number(index++);
     const QSizeF size(120, c.rows / c.ratio);
     PictureItem* banded = add(c.ratio, false, c.at, size);
@@ -267,7 +255,7 @@ TEST_F(SharedPictureNodeTest, ShowsAndRedrawsATallPictureWithoutThePool) {
   ASSERT_TRUE(started.tryAcquire(1, 60000));
   int index = 0;
   for (const qreal ratio : {1.0, 2.0}) {
-    SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+    SCOPED_TRACE(::testing::Message() << "ratio " << ratio);
     long long before = poolWork();
     PictureItem* item = add(ratio, false, {10.25, 12.5}, QSizeF(280, 380 / ratio));
     item->key = "pool" + QByteArray::number(index++);

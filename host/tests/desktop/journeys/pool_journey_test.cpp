@@ -3,8 +3,8 @@
 // clock's own texts; and the frames of the tick hand the pool less than they did when each
 // picture was drawn whole (printed, for the record).
 
-#include <QDir>
-#include <QFile>
+#include <test_support/process_threads.h>
+
 #include <QImage>
 #include <QQuickWindow>
 #include <QTest>
@@ -23,19 +23,8 @@ using PoolJourney = Journey;
 // What the global pool's threads have done so far: their number and how often each went to
 // sleep (it sleeps again after every task it is woken for).
 long long poolWork() {
-  long long work = 0;
-  const QString tasks = QStringLiteral("/proc/self/task");
-  for (const QString& id : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks + "/" + id + "/comm");
-    QFile status(tasks + "/" + id + "/status");
-    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "Thread (pooled)") continue;
-    if (!status.open(QIODevice::ReadOnly)) continue;
-    ++work;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-      if (line.startsWith("voluntary_ctxt_switches:")) work += line.mid(24).trimmed().toLongLong();
-    }
-  }
-  return work;
+  const auto pooled = meridale::testing::threadsNamed({"Thread (pooled)"});
+  return pooled.count + pooled.sleeps;
 }
 
 // The pixels of `now` that differ from `was` by more than `tolerance` in a channel, outside

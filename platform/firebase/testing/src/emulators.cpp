@@ -1,5 +1,7 @@
 #include "firebase_testing/emulators.h"
 
+#include <test_support/process_threads.h>
+
 #include <records/json.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -360,18 +362,7 @@ void FirestoreEmulator::reset() {
 }
 
 int grpcThreads() {
-  int count = 0;
-  const QDir tasks(QStringLiteral("/proc/self/task"));
-  for (const auto& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-    if (!comm.open(QIODevice::ReadOnly)) continue;
-    const auto name = comm.readAll();
-    if (name.startsWith("grpc_global_tim") || name.startsWith("timer_manager") ||
-        name.startsWith("event_engine")) {
-      ++count;
-    }
-  }
-  return count;
+  return threadsNamed({"grpc_global_tim", "timer_manager", "event_engine"}).count;
 }
 
 FirebaseOptions emulatorOptions(const AuthEmulator* auth, const StorageEmulator* storage,
