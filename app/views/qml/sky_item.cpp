@@ -12,6 +12,7 @@
 #include "core/time/world_map.h"
 #include "frames/frame_scheduler.h"
 #include "frames/ticker.h"
+#include "shared_pictures.h"
 #include "ui/superellipse.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"
@@ -272,7 +273,56 @@ SkyFrame SkyItem::frameToPaint() {
 void SkyItem::paint(QPainter* painter) {
   const SkyFrame frame = frameToPaint();
   painter->setOpacity(paintedOpacity());
-  paintFrame(*painter, frame, size());
+  paintShape(*painter, frame, size());
+}
+
+void SkyItem::paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) const {
+  paintFrame(painter, frame, area);
+}
+
+void SkyItem::appendShapeToKey(QByteArray&) const {}
+
+SharedPictures& SkyItem::pictures() const {
+  // Page and tile skies by look and size: a window's worth at a large pixel ratio, or a few
+  // frames of a page's sky in a crossfade.
+  static SharedPictures pictures(16 * 1024 * 1024);
+  return pictures;
+}
+
+QSGNode* SkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  auto* node = static_cast<SharedPictureNode*>(old);
+  const QSizeF area = size();
+  const double opacity = paintedOpacity();
+  QQuickWindow* shown = window();
+  if (shown == nullptr || area.isEmpty() || opacity <= 0) {
+    delete node;
+    return nullptr;
+  }
+  const qreal dpr = shown->effectiveDevicePixelRatio();
+  const QSize pixels(static_cast<int>(std::ceil(area.width() * dpr)),
+                     static_cast<int>(std::ceil(area.height() * dpr)));
+  const SkyFrame frame = frameToPaint();
+  // The look in 8-bit colours: skies that differ by less paint alike.
+  QByteArray key;
+  key.reserve(96);
+  for (const SkyColor& color : frame.gradient.colors()) appendToKey(key, color.toArgb());
+  appendToKey(key, static_cast<int>(std::lround(frame.starOpacity * 1000)));
+  appendToKey(key, pixels.width());
+  appendToKey(key, pixels.height());
+  appendToKey(key, dpr);
+  appendToKey(key, radius_);
+  appendToKey(key, grayscale_);
+  appendToKey(key, enforceMinHeight_);
+  appendToKey(key, minHeight_);
+  appendToKey(key, flatColor_.isValid() ? flatColor_.rgba() : 0u);
+  appendToKey(key, flatColor_.isValid());
+  appendShapeToKey(key);
+
+  if (node == nullptr) node = new SharedPictureNode(shown);
+  node->show(pictures(), shown, key, pixels, dpr, QRectF(QPointF(), area),
+             [&](QPainter& painter) { paintShape(painter, frame, area); });
+  node->setOpacity(opacity);
+  return node;
 }
 
 void SkyItem::paintFrame(QPainter& painter, const SkyFrame& frame, QSizeF area) const {

@@ -14,6 +14,7 @@
 namespace meridale {
 
 class FrameScheduler;
+class SharedPictures;
 class Ticker;
 class TimeZoneLocation;
 class WallClocks;
@@ -22,7 +23,9 @@ class WallClocks;
 // stars over it. Without an hour it shows now in `timeZone` (the device's zone when empty) and
 // follows the minute wall clock while it is visible in a visible window; a fixed hour or phase
 // never listens to the clock. Changes are animated on the frame scheduler's frames: swept along
-// the hours at one place, crossfaded otherwise, applied at once when too small to see.
+// the hours at one place, crossfaded otherwise, applied at once when too small to see. Skies of
+// the same look at the same size share one painted picture (and, in one window, one texture),
+// shown in bands so that the software scene graph draws it without Qt's pool.
 class SkyItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(Sky)
@@ -120,6 +123,7 @@ class SkyItem : public QQuickPaintedItem {
   // The frame painted now, as presented (greyscale stars at a fixed 0.3).
   SkyFrame currentFrame() const;
   void paint(QPainter* painter) override;
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
  signals:
   void skyChanged();
@@ -132,6 +136,12 @@ class SkyItem : public QQuickPaintedItem {
   SkyFrame frameToPaint();
   // The sky of `frame` over `area` at full opacity, clipped to `radius` when it has one.
   void paintFrame(QPainter& painter, const SkyFrame& frame, QSizeF area) const;
+  // The picture this item shows of `frame` over `area`, at full opacity.
+  virtual void paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) const;
+  // Appends to a picture's key what paintShape draws beyond what this class paints.
+  virtual void appendShapeToKey(QByteArray& key) const;
+  // Where this kind of sky keeps its pictures.
+  virtual SharedPictures& pictures() const;
 
  private:
   template <typename T>

@@ -9,9 +9,8 @@
 namespace meridale {
 
 // The card's sky, drawn inside the card's shape: a rounded superellipse of the given corner
-// radii (square when all are 0), so the corners need no mask layer. Cards showing the same sky
-// at the same size share one painted image (and, in one window, one texture): a list of cards
-// in a few zones paints a few skies, not one per card.
+// radii (square when all are 0), so the corners need no mask layer. Cards keep their pictures
+// apart from other skies: a list of cards in a few zones paints a few skies, not one per card.
 class CardSkyItem : public SkyItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(CardSky)
@@ -34,8 +33,6 @@ class CardSkyItem : public SkyItem {
   double bottomLeftRadius() const { return radii_.bottomLeft; }
   void setBottomLeftRadius(double value) { setRadius(radii_.bottomLeft, value); }
 
-  void paint(QPainter* painter) override;
-  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
   // How many sky images were painted in this process (each a cache miss).
   static int paintedImages();
 
@@ -44,7 +41,9 @@ class CardSkyItem : public SkyItem {
 
  private:
   void setRadius(qreal& field, double value);
-  void paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) const;
+  void paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) const override;
+  void appendShapeToKey(QByteArray& key) const override;
+  SharedPictures& pictures() const override;
   CornerRadii radii_ = CornerRadii::all(0);
 };
 

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 #include <test_support/process_threads.h>
+
+#include "sky_item.h"
 
 namespace meridale {
 namespace {
@@ -271,6 +274,50 @@ TEST_F(SharedPictureNodeTest, ShowsAndRedrawsATallPictureWithoutThePool) {
     EXPECT_GT(item->bands, 1);
     delete item;
   }
+  pool->setExpiryTimeout(expiry);
+}
+
+// A page's sky stays put while something moves over it: the sky is shown as painted, and the
+// frames that draw it again under the moving item hand the pool nothing.
+TEST_F(SharedPictureNodeTest, APagesSkyIsDrawnAgainUnderAMovingItemWithoutThePool) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  ASSERT_TRUE(pool->waitForDone(60000));
+  const int expiry = pool->expiryTimeout();
+  pool->setExpiryTimeout(-1);
+  QSemaphore started;
+  pool->start([&] { started.release(); });
+  ASSERT_TRUE(started.tryAcquire(1, 60000));
+
+  auto* sky = new SkyItem(window.contentItem());
+  sky->setHour(12);
+  sky->setSize(QSizeF(300, 400));
+  QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+  QImage painted(300, 400, QImage::Format_ARGB32_Premultiplied);
+  painted.fill(Qt::white);
+  QPainter painter(&painted);
+  sky->paint(&painter);
+  painter.end();
+  EXPECT_EQ(shown, painted.convertToFormat(QImage::Format_ARGB32));
+
+  // Taller than the rows the raster engine keeps to one thread, so the sky below it is drawn
+  // again over as many, and moved aslant, so the window's frames draw into a region of several
+  // rectangles: what the raster engine splits. (A grabbed window is drawn whole, unclipped.)
+  PictureItem* moving = add(1, false, {40, 100}, QSizeF(30, 150));
+  moving->key = "over the sky";
+  const auto nextFrame = [&] {
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    window.update();
+    return swapped.wait(10000);
+  };
+  ASSERT_TRUE(nextFrame());
+  const long long before = poolWork();
+  for (int frame = 0; frame < 3; ++frame) {
+    moving->setPosition(moving->position() + QPointF(7, 5));
+    ASSERT_TRUE(nextFrame());
+  }
+  EXPECT_EQ(poolWork(), before);
+  delete moving;
+  delete sky;
   pool->setExpiryTimeout(expiry);
 }
 
