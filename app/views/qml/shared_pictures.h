@@ -84,12 +84,14 @@ class SharedPictures {
 };
 
 // A node showing one shared picture (with an opacity of its own), in bands of at most
-// kBandRows device rows. Qt's raster engine hands any blend of more rows than that to its
-// global pool in pieces and waits for them: on the software scene graph a picture drawn in one
-// piece wakes the pool at every repaint, drawn in bands it is drawn where the frame is.
+// kBandRows device rows. Qt's raster engine hands any blend of more than about 95 spans to its
+// global pool in pieces and waits for them; a row is a span, or several where the window draws
+// into a region of several rectangles (around a moving item). On the software scene graph a
+// picture drawn in one piece wakes the pool at every repaint; drawn in bands of a third of
+// that, it is drawn where the frame is.
 class SharedPictureNode : public QSGOpacityNode {
  public:
-  static constexpr int kBandRows = 64;
+  static constexpr int kBandRows = 32;
 
   explicit SharedPictureNode(QQuickWindow* window);
 

@@ -124,6 +124,19 @@ long long poolWork() {
   return pooled.count + pooled.sleeps;
 }
 
+// The figure once the pool's threads are all asleep: a thread that has just finished a task
+// goes back to sleep a moment later, which would count as work of what follows.
+long long settledPoolWork() {
+  long long figure = poolWork();
+  for (int tries = 0; tries < 100; ++tries) {
+    QThread::msleep(20);
+    const long long now = poolWork();
+    if (now == figure) break;
+    figure = now;
+  }
+  return figure;
+}
+
 // A tall picture with rows that differ from their neighbours: a vertical gradient, a thin
 // diagonal line and translucent stripes, so a row shown twice, left out or blended with the
 // wrong neighbour shows.
@@ -217,7 +230,7 @@ TEST_F(SharedPictureNodeTest, ShowsATallPictureInBandsExactlyAsWhole) {
   struct Case {
     qreal ratio;
     QPointF at;
-    qreal rows = 330;  // of pixels: five whole bands and a part
+    qreal rows = 330;  // of pixels: ten whole bands and a part
   };
   // Whole and fractional positions, and a height of no whole number of pixels.
   int index = 0;
@@ -259,18 +272,20 @@ TEST_F(SharedPictureNodeTest, ShowsAndRedrawsATallPictureWithoutThePool) {
   int index = 0;
   for (const qreal ratio : {1.0, 2.0}) {
     SCOPED_TRACE(::testing::Message() << "ratio " << ratio);
-    long long before = poolWork();
+    long long before = settledPoolWork();
     PictureItem* item = add(ratio, false, {10.25, 12.5}, QSizeF(280, 380 / ratio));
     item->key = "pool" + QByteArray::number(index++);
     (void)window.grabWindow();
-    EXPECT_LE(poolWork() - before, 1) << "more than painting the picture";
-    before = poolWork();
+    // Painting it is one hand-over: the thread's waking, and up to twice more when it waits
+    // for the pool's lock as the task comes and goes.
+    EXPECT_LE(settledPoolWork() - before, 3) << "more than painting the picture";
+    before = settledPoolWork();
     // Moved, it is drawn again whole, from its texture.
     for (int frame = 0; frame < 3; ++frame) {
       item->setX(item->x() + 1);
       (void)window.grabWindow();
     }
-    EXPECT_EQ(poolWork(), before);
+    EXPECT_EQ(settledPoolWork(), before);
     EXPECT_GT(item->bands, 1);
     delete item;
   }
@@ -310,12 +325,12 @@ TEST_F(SharedPictureNodeTest, APagesSkyIsDrawnAgainUnderAMovingItemWithoutThePoo
     return swapped.wait(10000);
   };
   ASSERT_TRUE(nextFrame());
-  const long long before = poolWork();
+  const long long before = settledPoolWork();
   for (int frame = 0; frame < 3; ++frame) {
     moving->setPosition(moving->position() + QPointF(7, 5));
     ASSERT_TRUE(nextFrame());
   }
-  EXPECT_EQ(poolWork(), before);
+  EXPECT_EQ(settledPoolWork(), before);
   delete moving;
   delete sky;
   pool->setExpiryTimeout(expiry);
