@@ -1,5 +1,6 @@
 // The welcome page of a first run left alone: once its entrance has played, the band's sun is
-// the only thing that moves, and the window draws no more than the sun's 30 steps a second.
+// the only thing that moves, the window draws no more than the sun's 30 steps a second, and
+// drawing them hands nothing to Qt's global pool.
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -8,12 +9,21 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <test_support/process_threads.h>
+
 #include "journey.h"
 
 namespace meridale::journeys {
 namespace {
 
 using WelcomeIdleJourney = Journey;
+
+// What the global pool's threads have done so far: their number and how often each went to
+// sleep (it sleeps again after every task it is woken for).
+long long poolWork() {
+  const auto pooled = meridale::testing::threadsNamed({"Thread (pooled)"});
+  return pooled.count + pooled.sleeps;
+}
 
 TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
   QQuickItem* welcome = startOnWelcome();
@@ -27,6 +37,16 @@ TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
   int steps = 0;
   const QMetaObject::Connection drawn =
       QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+  // Counted while each frame is rendered, on the thread that renders it: the sky behind the
+  // band is drawn again around the sun at every step, through a region of several rectangles.
+  long long handed = 0;
+  long long atStart = 0;
+  const QMetaObject::Connection starts = QObject::connect(
+      window(), &QQuickWindow::beforeRendering, window(), [&] { atStart = poolWork(); },
+      Qt::DirectConnection);
+  const QMetaObject::Connection ends = QObject::connect(
+      window(), &QQuickWindow::afterRendering, window(), [&] { handed += poolWork() - atStart; },
+      Qt::DirectConnection);
   double at = band->property("shownFraction").toDouble();
   QElapsedTimer watched;
   watched.start();
@@ -38,11 +58,14 @@ TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
   }
   const double seconds = watched.elapsed() / 1000.0;
   QObject::disconnect(drawn);
+  QObject::disconnect(starts);
+  QObject::disconnect(ends);
   EXPECT_GT(steps, 0) << "the sun stood still";
   EXPECT_GT(frames, 0) << "the moving sun was never drawn";
   // A step every 33 ms: a busy machine takes fewer, never more. Drawn every frame of the
   // display, the sun takes 60 a second.
   EXPECT_LE(frames, 36 * seconds) << frames << " frames in " << seconds << " s";
+  EXPECT_EQ(handed, 0) << "the sun's " << frames << " frames handed Qt's pool work";
   shot("dark");
 
   // The page as a first run after a user chose the light look shows it.
