@@ -18,6 +18,7 @@
 #include <core/model/account.h>
 #include <core/model/entity.h>
 #include <firebase_testing/rest_values.h>
+#include <test_support/process_threads.h>
 
 #include "host/host.h"
 
@@ -69,6 +70,33 @@ QString cloudScript() {
 }
 
 }  // namespace
+
+namespace {
+
+long long poolWork() {
+  const auto pooled = meridale::testing::threadsNamed({"Thread (pooled)"});
+  return pooled.count + pooled.sleeps;
+}
+
+}  // namespace
+
+RenderedPoolWork::RenderedPoolWork(QQuickWindow* window) {
+  starts_ = QObject::connect(
+      window, &QQuickWindow::beforeRendering, window, [this] { atStart_ = poolWork(); },
+      Qt::DirectConnection);
+  ends_ = QObject::connect(
+      window, &QQuickWindow::afterRendering, window,
+      [this] {
+        handed_ += poolWork() - atStart_;
+        ++frames_;
+      },
+      Qt::DirectConnection);
+}
+
+RenderedPoolWork::~RenderedPoolWork() {
+  QObject::disconnect(starts_);
+  QObject::disconnect(ends_);
+}
 
 QString lookName(Look look) {
   switch (look) {

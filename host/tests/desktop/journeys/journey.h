@@ -122,6 +122,28 @@ enum class Look { dark, light, arabic };
 // "dark", "light", "arabic": for screenshots' names and traces.
 QString lookName(Look look);
 
+// Qt's global pool's work while a window renders its frames, counted on the thread that renders
+// them from the moment this is made until it goes: each frame adds what the pool's threads did
+// between its start and its end (their number and how often each went to sleep, as each does
+// after every task it is woken for).
+class RenderedPoolWork {
+ public:
+  explicit RenderedPoolWork(QQuickWindow* window);
+  ~RenderedPoolWork();
+  RenderedPoolWork(const RenderedPoolWork&) = delete;
+  RenderedPoolWork& operator=(const RenderedPoolWork&) = delete;
+
+  int frames() const { return frames_; }
+  long long handed() const { return handed_; }
+
+ private:
+  QMetaObject::Connection starts_;
+  QMetaObject::Connection ends_;
+  int frames_ = 0;
+  long long handed_ = 0;
+  long long atStart_ = 0;
+};
+
 class Journey : public ::testing::Test {
  protected:
   Journey();

@@ -3,8 +3,6 @@
 // clock's own texts; and the frames of the tick hand the pool less than they did when each
 // picture was drawn whole (printed, for the record).
 
-#include <test_support/process_threads.h>
-
 #include <QImage>
 #include <QQuickWindow>
 #include <QTest>
@@ -12,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "journey.h"
 
@@ -19,13 +18,6 @@ namespace meridale::journeys {
 namespace {
 
 using PoolJourney = Journey;
-
-// What the global pool's threads have done so far: their number and how often each went to
-// sleep (it sleeps again after every task it is woken for).
-long long poolWork() {
-  const auto pooled = meridale::testing::threadsNamed({"Thread (pooled)"});
-  return pooled.count + pooled.sleeps;
-}
 
 // The pixels of `now` that differ from `was` by more than `tolerance` in a channel, outside
 // `skip` (both images of one size).
@@ -71,27 +63,15 @@ TEST_F(PoolJourney, HomesCardLooksTheSameAcrossTheMinuteAwayFromItsClock) {
   }
   ASSERT_FALSE(clock.isEmpty());
 
-  // Counted while each frame is rendered, on the thread that renders it.
-  int frames = 0;
-  long long handed = 0;
-  long long atStart = 0;
-  const QMetaObject::Connection starts = QObject::connect(
-      window(), &QQuickWindow::beforeRendering, window(), [&] { atStart = poolWork(); },
-      Qt::DirectConnection);
-  const QMetaObject::Connection ends = QObject::connect(
-      window(), &QQuickWindow::afterRendering, window(),
-      [&] {
-        handed += poolWork() - atStart;
-        ++frames;
-      },
-      Qt::DirectConnection);
+  std::optional<RenderedPoolWork> pool(window());
   const QString before = time();
   const QImage was = window()->grabWindow().copy(card);
   // Up to a minute for the tick, and generous for a loaded machine.
   const bool ticked = waitFor([&] { return time() != before; }, 3 * kStep);
   QTest::qWait(1000);
-  QObject::disconnect(starts);
-  QObject::disconnect(ends);
+  const int frames = pool->frames();
+  const long long handed = pool->handed();
+  pool.reset();
   ASSERT_TRUE(ticked) << before.toStdString();
   const QImage now = window()->grabWindow().copy(card);
   std::printf("the minute's %d frames handed the pool %lld pieces of work\n", frames, handed);

@@ -9,7 +9,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include <test_support/process_threads.h>
+#include <optional>
 
 #include "journey.h"
 
@@ -17,13 +17,6 @@ namespace meridale::journeys {
 namespace {
 
 using WelcomeIdleJourney = Journey;
-
-// What the global pool's threads have done so far: their number and how often each went to
-// sleep (it sleeps again after every task it is woken for).
-long long poolWork() {
-  const auto pooled = meridale::testing::threadsNamed({"Thread (pooled)"});
-  return pooled.count + pooled.sleeps;
-}
 
 TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
   QQuickItem* welcome = startOnWelcome();
@@ -37,16 +30,9 @@ TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
   int steps = 0;
   const QMetaObject::Connection drawn =
       QObject::connect(window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-  // Counted while each frame is rendered, on the thread that renders it: the sky behind the
-  // band is drawn again around the sun at every step, through a region of several rectangles.
-  long long handed = 0;
-  long long atStart = 0;
-  const QMetaObject::Connection starts = QObject::connect(
-      window(), &QQuickWindow::beforeRendering, window(), [&] { atStart = poolWork(); },
-      Qt::DirectConnection);
-  const QMetaObject::Connection ends = QObject::connect(
-      window(), &QQuickWindow::afterRendering, window(), [&] { handed += poolWork() - atStart; },
-      Qt::DirectConnection);
+  // The sky behind the band is drawn again around the sun at every step, through a region of
+  // several rectangles.
+  std::optional<RenderedPoolWork> pool(window());
   double at = band->property("shownFraction").toDouble();
   QElapsedTimer watched;
   watched.start();
@@ -58,8 +44,8 @@ TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
   }
   const double seconds = watched.elapsed() / 1000.0;
   QObject::disconnect(drawn);
-  QObject::disconnect(starts);
-  QObject::disconnect(ends);
+  const long long handed = pool->handed();
+  pool.reset();
   EXPECT_GT(steps, 0) << "the sun stood still";
   EXPECT_GT(frames, 0) << "the moving sun was never drawn";
   // A step every 33 ms: a busy machine takes fewer, never more. Drawn every frame of the
