@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <test_support/process_threads.h>
@@ -116,21 +117,13 @@ TEST(SharedPicturesTest, PaintsATallPictureInOnePieceAndAShortOneInPlace) {
   EXPECT_EQ(shortOn, QThread::currentThread());
 }
 
-// What the global pool's threads have done so far: their number and how often each went to
-// sleep (it sleeps again after every task it is woken for). An idle pool's threads sleep
-// without waking, so the figure moves only when work goes to the pool.
-long long poolWork() {
-  const auto pooled = meridale::testing::threadsNamed({"Thread (pooled)"});
-  return pooled.count + pooled.sleeps;
-}
-
 // The figure once the pool's threads are all asleep: a thread that has just finished a task
 // goes back to sleep a moment later, which would count as work of what follows.
 long long settledPoolWork() {
-  long long figure = poolWork();
+  long long figure = meridale::testing::qtPoolWork();
   for (int tries = 0; tries < 100; ++tries) {
     QThread::msleep(20);
-    const long long now = poolWork();
+    const long long now = meridale::testing::qtPoolWork();
     if (now == figure) break;
     figure = now;
   }
@@ -222,8 +215,25 @@ class SharedPictureNodeTest : public ::testing::Test {
     item->setSize(size);
     return item;
   }
+  // Keeps the global pool's threads for the rest of the test and makes sure one is there to
+  // be woken, so that work for the pool shows in qtPoolWork whichever way it comes.
+  void holdPoolThreads() {
+    ASSERT_TRUE(pool_->waitForDone(60000));
+    expiry_ = pool_->expiryTimeout();
+    pool_->setExpiryTimeout(-1);  // its threads stay, so the count of them only grows
+    QSemaphore started;
+    pool_->start([&] { started.release(); });
+    ASSERT_TRUE(started.tryAcquire(1, 60000));
+  }
+  void TearDown() override {
+    if (expiry_) pool_->setExpiryTimeout(*expiry_);
+  }
   SharedPictures pictures{8 * 1024 * 1024};
   QQuickWindow window;
+
+ private:
+  QThreadPool* pool_ = QThreadPool::globalInstance();
+  std::optional<int> expiry_;
 };
 
 TEST_F(SharedPictureNodeTest, ShowsATallPictureInBandsExactlyAsWhole) {
@@ -261,14 +271,7 @@ TEST_F(SharedPictureNodeTest, ShowsATallPictureInBandsExactlyAsWhole) {
 // drawn where it is asked for and the pool's threads sleep on. Only painting the picture (once,
 // when its look is new) is one hand-over.
 TEST_F(SharedPictureNodeTest, ShowsAndRedrawsATallPictureWithoutThePool) {
-  QThreadPool* pool = QThreadPool::globalInstance();
-  ASSERT_TRUE(pool->waitForDone(60000));
-  const int expiry = pool->expiryTimeout();
-  pool->setExpiryTimeout(-1);  // its threads stay, so the count of them only grows
-  // Started, the pool's threads are there to be woken: work for it shows either way.
-  QSemaphore started;
-  pool->start([&] { started.release(); });
-  ASSERT_TRUE(started.tryAcquire(1, 60000));
+  ASSERT_NO_FATAL_FAILURE(holdPoolThreads());
   int index = 0;
   for (const qreal ratio : {1.0, 2.0}) {
     SCOPED_TRACE(::testing::Message() << "ratio " << ratio);
@@ -289,19 +292,12 @@ TEST_F(SharedPictureNodeTest, ShowsAndRedrawsATallPictureWithoutThePool) {
     EXPECT_GT(item->bands, 1);
     delete item;
   }
-  pool->setExpiryTimeout(expiry);
 }
 
 // A page's sky stays put while something moves over it: the sky is shown as painted, and the
 // frames that draw it again under the moving item hand the pool nothing.
 TEST_F(SharedPictureNodeTest, APagesSkyIsDrawnAgainUnderAMovingItemWithoutThePool) {
-  QThreadPool* pool = QThreadPool::globalInstance();
-  ASSERT_TRUE(pool->waitForDone(60000));
-  const int expiry = pool->expiryTimeout();
-  pool->setExpiryTimeout(-1);
-  QSemaphore started;
-  pool->start([&] { started.release(); });
-  ASSERT_TRUE(started.tryAcquire(1, 60000));
+  ASSERT_NO_FATAL_FAILURE(holdPoolThreads());
 
   auto* sky = new SkyItem(window.contentItem());
   sky->setHour(12);
@@ -333,7 +329,6 @@ TEST_F(SharedPictureNodeTest, APagesSkyIsDrawnAgainUnderAMovingItemWithoutThePoo
   EXPECT_EQ(settledPoolWork(), before);
   delete moving;
   delete sky;
-  pool->setExpiryTimeout(expiry);
 }
 
 }  // namespace

@@ -71,23 +71,14 @@ QString cloudScript() {
 
 }  // namespace
 
-namespace {
-
-long long poolWork() {
-  const auto pooled = meridale::testing::threadsNamed({"Thread (pooled)"});
-  return pooled.count + pooled.sleeps;
-}
-
-}  // namespace
-
 RenderedPoolWork::RenderedPoolWork(QQuickWindow* window) {
   starts_ = QObject::connect(
-      window, &QQuickWindow::beforeRendering, window, [this] { atStart_ = poolWork(); },
+      window, &QQuickWindow::beforeRendering, window, [this] { atStart_ = testing::qtPoolWork(); },
       Qt::DirectConnection);
   ends_ = QObject::connect(
       window, &QQuickWindow::afterRendering, window,
       [this] {
-        handed_ += poolWork() - atStart_;
+        handed_ += testing::qtPoolWork() - atStart_;
         ++frames_;
       },
       Qt::DirectConnection);

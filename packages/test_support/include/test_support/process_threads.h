@@ -39,4 +39,12 @@ inline ThreadsSeen threadsNamed(std::initializer_list<const char*> names) {
   return seen;
 }
 
+// What Qt's global pool's threads have done so far: their number and how often each went to
+// sleep (it sleeps again after every task it is woken for). An idle pool's threads sleep
+// without waking, so the figure moves only when work goes to the pool.
+inline long long qtPoolWork() {
+  const ThreadsSeen pooled = threadsNamed({"Thread (pooled)"});
+  return pooled.count + pooled.sleeps;
+}
+
 }  // namespace meridale::testing

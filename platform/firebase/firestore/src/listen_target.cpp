@@ -39,6 +39,13 @@ bool retryable(grpc::StatusCode code) {
 
 }  // namespace
 
+void ListenTarget::setUpRetryTimer() {
+  retryTimer_.setSingleShot(true);
+  // To the millisecond, so that listeners due at one moment (see coalescedRetryDelay) try together.
+  retryTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&retryTimer_, &QTimer::timeout, this, [this] { openStream(); });
+}
+
 ListenTarget::ListenTarget(FirebaseFirestore* firestore, std::string documentPath,
                            std::function<void(const DocumentSnapshot&)> onDocument,
                            std::function<void(const FirestoreException&)> onError)
@@ -48,10 +55,7 @@ ListenTarget::ListenTarget(FirebaseFirestore* firestore, std::string documentPat
       documentPath_(std::move(documentPath)),
       onDocument_(std::move(onDocument)),
       onError_(std::move(onError)) {
-  retryTimer_.setSingleShot(true);
-  // To the millisecond, so that listeners due at one moment (see coalescedRetryDelay) try together.
-  retryTimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&retryTimer_, &QTimer::timeout, this, [this] { openStream(); });
+  setUpRetryTimer();
 }
 
 ListenTarget::ListenTarget(FirebaseFirestore* firestore, Query query,
@@ -63,10 +67,7 @@ ListenTarget::ListenTarget(FirebaseFirestore* firestore, Query query,
       query_(std::move(query)),
       onQuery_(std::move(onQuery)),
       onError_(std::move(onError)) {
-  retryTimer_.setSingleShot(true);
-  // To the millisecond, so that listeners due at one moment (see coalescedRetryDelay) try together.
-  retryTimer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&retryTimer_, &QTimer::timeout, this, [this] { openStream(); });
+  setUpRetryTimer();
 }
 
 ListenTarget::~ListenTarget() {

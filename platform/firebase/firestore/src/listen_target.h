@@ -69,6 +69,8 @@ class ListenTarget : public QObject {
                         std::optional<std::string> token,
                         google::firestore::v1::ListenRequest request, ListenTarget* receiver);
 
+  // Made once by each constructor: a single shot that opens the stream again.
+  void setUpRetryTimer();
   QCoro::Task<void> openStream();
   void onResponse(const std::shared_ptr<Link>& link,
                   const google::firestore::v1::ListenResponse& response);
