@@ -12,13 +12,14 @@ namespace meridale {
 
 namespace {
 
-// A desktop notification with the version and where its file waits for the package manager.
-void announce(const QString& version, const QString& file) {
-  static const auto notifications = std::make_shared<FreedesktopNotifications>();
-  const AppLocalizations texts = lookupAppLocalizationsFor(std::nullopt);
+// A desktop notification with the version and where its file waits for the package manager, in
+// the language the user chose.
+void announce(const std::shared_ptr<DesktopNotifications>& notifications,
+              const std::optional<AppLocale>& locale, const QString& version, const QString& file) {
+  const AppLocalizations texts = lookupAppLocalizationsFor(locale);
   DesktopNotification notification{texts.shellUpdateAvailableTitle(),
                                    QStringLiteral("Meridale %1: %2").arg(version, file)};
-  [](std::shared_ptr<FreedesktopNotifications> notifications,
+  [](std::shared_ptr<DesktopNotifications> notifications,
      DesktopNotification notification) -> QCoro::Task<void> {
     try {
       co_await notifications->show(std::move(notification));
@@ -63,6 +64,15 @@ void tellOutcome(const std::shared_ptr<DesktopNotifications>& notifications,
 
 }  // namespace
 
+std::function<void(const QString&, const QString&)> updateNotice(
+    std::shared_ptr<DesktopNotifications> notifications,
+    std::function<std::optional<AppLocale>()> locale) {
+  return [notifications = std::move(notifications), locale = std::move(locale)](
+             const QString& version, const QString& file) {
+    announce(notifications, locale ? locale() : std::nullopt, version, file);
+  };
+}
+
 UpdateServices makeUpdateServices(UpdateStartup startup) {
   std::string installed;
   try {
@@ -70,11 +80,16 @@ UpdateServices makeUpdateServices(UpdateStartup startup) {
   } catch (const std::exception&) {
     // Without a version no release counts as newer: every check reports an error instead.
   }
+  const std::shared_ptr<DesktopNotifications> notifications =
+      startup.notifications ? startup.notifications : std::make_shared<FreedesktopNotifications>();
+  // Read at each notification: a language chosen since start-up is the one it speaks.
+  const std::function<std::optional<AppLocale>()> locale = std::move(startup.locale);
+  const auto chosen = [locale]() { return locale ? locale() : std::nullopt; };
   auto facility = std::make_shared<AppcastUpdater>(
       AppcastUpdater::Options{.installedVersion = installed,
                               .publicKeyPem = AppcastUpdater::carriedPublicKey(),
                               .stagingDir = AppcastUpdater::defaultStagingDir(),
-                              .onStaged = &announce});
+                              .onStaged = updateNotice(notifications, locale)});
   auto service = std::make_shared<UpdateService>(UpdateService::Dependencies{
       .facility = facility,
       .feed = UpdateService::defaultFeed(),
@@ -83,12 +98,9 @@ UpdateServices makeUpdateServices(UpdateStartup startup) {
       .presenter =
           startup.presenter ? startup.presenter : std::make_shared<QuickChangelogPresenter>(),
       .quitForUpdate = std::move(startup.quitForUpdate),
-      .tellCheckOutcome = [notifications = startup.notifications
-                                               ? startup.notifications
-                                               : std::make_shared<FreedesktopNotifications>(),
-                           locale = std::move(startup.locale)](UpdateCheckOutcome outcome,
-                                                               const std::string& version) {
-        tellOutcome(notifications, locale ? locale() : std::nullopt, outcome, version);
+      .tellCheckOutcome = [notifications, chosen](UpdateCheckOutcome outcome,
+                                                  const std::string& version) {
+        tellOutcome(notifications, chosen(), outcome, version);
       }});
   return {std::move(facility), std::move(service)};
 }

@@ -1,9 +1,12 @@
 #include "updates/update_service.h"
+#include "updates/update_startup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+
+#include <l10n/locale_lookup.h>
 
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/run_task.h>
@@ -380,6 +383,33 @@ TEST_F(UpdateServiceTest, LatestChangelogIsShownOrItsErrorReported) {
                      : std::vector<std::string>{})
         << c.name;
   }
+}
+
+// The notice of a staged update speaks the language chosen when it is shown, not the system's.
+class ShownNotifications final : public DesktopNotifications {
+ public:
+  std::vector<DesktopNotification> shown;
+  void connect(ActivatedListener, ClosedListener) override {}
+  bool isAvailable() override { return true; }
+  QCoro::Task<quint32> show(DesktopNotification notification) override {
+    shown.push_back(std::move(notification));
+    co_return quint32{1};
+  }
+  QCoro::Task<void> close(quint32) override { co_return; }
+};
+
+TEST(UpdateNoticeTest, TheStagedUpdateIsAnnouncedInTheChosenLanguage) {
+  auto notifications = std::make_shared<ShownNotifications>();
+  std::optional<AppLocale> chosen = AppLocale("hi");
+  const auto notice = updateNotice(notifications, [&chosen] { return chosen; });
+  notice("2.2.0", "/tmp/meridale-2.2.0.deb");
+  chosen = AppLocale("ar");
+  notice("2.2.0", "/tmp/meridale-2.2.0.deb");
+  ASSERT_EQ(notifications->shown.size(), 2u);
+  // Each language's own catalogue text, as its translators wrote it.
+  EXPECT_EQ(notifications->shown[0].title, QString::fromUtf8("नया संस्करण उपलब्ध है"));
+  EXPECT_EQ(notifications->shown[1].title, QString::fromUtf8("يتوفر إصدار جديد"));
+  EXPECT_EQ(notifications->shown[0].body, "Meridale 2.2.0: /tmp/meridale-2.2.0.deb");
 }
 
 }  // namespace

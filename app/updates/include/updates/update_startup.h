@@ -25,9 +25,10 @@ struct UpdateStartup {
   std::shared_ptr<QuickChangelogPresenter> presenter;
   // The application's orderly exit (storage flushed, pending cloud writes kept).
   std::function<void()> quitForUpdate;
-  // The language the user chose, for what a check tells; none: the system's.
+  // The language the user chose, for what a check tells and the update notice; none: the
+  // system's.
   std::function<std::optional<AppLocale>()> locale;
-  // Where what a check tells goes; none: the desktop's notification service.
+  // Where what a check tells and the update notice go; none: the desktop's notification service.
   std::shared_ptr<DesktopNotifications> notifications;
 };
 
@@ -35,6 +36,12 @@ struct UpdateServices {
   std::shared_ptr<AppcastUpdater> facility;
   std::shared_ptr<UpdateService> service;
 };
+
+// What the facility calls once an update is verified and staged: a desktop notification of the
+// version and its file, in the language `locale` gives at that moment.
+std::function<void(const QString& version, const QString& file)> updateNotice(
+    std::shared_ptr<DesktopNotifications> notifications,
+    std::function<std::optional<AppLocale>()> locale);
 
 // The service over the Linux update facility: the build's feed, the public key the program
 // carries, the user's staging folder and the installed version. The start-up registers the
