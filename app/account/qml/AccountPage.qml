@@ -224,7 +224,7 @@ Item {
                                         AccountContext.linkGoogle()
                                     } else if (modelData.id === "password") {
                                         // The sign-in page links the address and comes back here.
-                                        AppRouter.pushTitle("/sign-in", "linking", page.texts.settingsAccountTitle || "")
+                                        AppRouter.pushTitle("/sign-in", "linking", () => page.texts.settingsAccountTitle || "")
                                     }
                                 }
                             }
@@ -368,6 +368,6 @@ Item {
         id: reauthDialog
         objectName: "reauthDialog"
         forgotPasswordAction: email => AppRouter.pushTitle("/forgot-password", email,
-                                                           page.texts.settingsAccountTitle || "")
+                                                           () => page.texts.settingsAccountTitle || "")
     }
 }

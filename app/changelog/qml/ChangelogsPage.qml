@@ -17,7 +17,7 @@ Item {
     Component.onDestruction: pageState.stop()
 
     function open(version) {
-        AppRouter.pushTitleNamed("/details", page.texts.title, undefined, {version: version})
+        AppRouter.pushTitleNamed("/details", () => page.texts.title, undefined, {version: version})
     }
 
     CustomScaffold {

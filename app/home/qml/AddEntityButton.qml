@@ -16,6 +16,6 @@ SecondaryButton {
     text: showLabel ? texts.homeAddNewTooltip : ""
     loading: store !== null && store.syncing
     action: function() {
-        AppRouter.pushTitle("/create", add.initialSearchText, add.texts.homeSystemTitle)
+        AppRouter.pushTitle("/create", add.initialSearchText, () => add.texts.homeSystemTitle)
     }
 }

@@ -93,7 +93,7 @@ Row {
         tooltip: tools.texts.settingsSystemTitle
         action: function() {
             HomeActions.click()
-            AppRouter.pushTitle("/settings", null, tools.texts.homeSystemTitle)
+            AppRouter.pushTitle("/settings", null, () => tools.texts.homeSystemTitle)
         }
     }
 }

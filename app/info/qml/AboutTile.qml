@@ -211,6 +211,6 @@ TazelSettingsTile {
     LegalLink {
         objectName: "licensesLink"
         label: tile.texts.settingsAboutViewLicensesAction || ""
-        action: () => AppRouter.pushTitleNamed("/licenses", tile.texts.settingsAboutTitle || "")
+        action: () => AppRouter.pushTitleNamed("/licenses", () => tile.texts.settingsAboutTitle || "")
     }
 }

@@ -31,7 +31,7 @@ CustomScaffold {
     function signIn() {
         if (!page.visible && !page.parent)
             return
-        AppRouter.pushTitleNamed("/sign-in", page.texts.onboardingWelcomeLabel || "")
+        AppRouter.pushTitleNamed("/sign-in", () => page.texts.onboardingWelcomeLabel || "")
     }
 
     // The sun crosses the band in 8 s, two or three pixels a step at 30 steps a second: as
@@ -166,7 +166,7 @@ CustomScaffold {
                     gradientColors: ["#424242", "#000000"]
                     padding: ({left: 24, right: 24, top: 16, bottom: 16})
                     hapticFeedback: true
-                    action: () => AppRouter.pushTitleNamed("/setup", page.texts.onboardingWelcomeLabel || "")
+                    action: () => AppRouter.pushTitleNamed("/setup", () => page.texts.onboardingWelcomeLabel || "")
                 }
                 Item {
                     width: parent.width

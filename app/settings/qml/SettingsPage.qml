@@ -16,7 +16,7 @@ Item {
     property BottomSheetRoute confirmation: null
 
     function open(name) {
-        AppRouter.pushTitleNamed(name, page.settingsTitle)
+        AppRouter.pushTitleNamed(name, () => page.settingsTitle)
     }
 
     function confirm(title, message, action, done) {

@@ -140,18 +140,32 @@ void AppRouter::pushNamed(const QString& name, const QVariantMap& pathParameters
   }
 }
 
-void AppRouter::pushTitle(const QString& location, const QVariant& extra, const QString& title) {
-  if (!router_) return;
-  RouterHelper::pushTitle(*router_, location.toStdString(), fromVariant(extra), title.toStdString(),
-                          titleSink_);
+std::string AppRouter::titleText(const QJSValue& title, const std::string& fallback) {
+  if (!title.isCallable()) return title.isString() ? title.toString().toStdString() : fallback;
+  // A function over a page that has gone since throws: the title of the push then stands.
+  const QJSValue text = QJSValue(title).call();
+  return text.isString() ? text.toString().toStdString() : fallback;
 }
 
-void AppRouter::pushTitleNamed(const QString& name, const QString& title, const QVariant& extra,
+RouterHelper::TitleSink AppRouter::titleSinkFor(const QJSValue& title) const {
+  if (!title.isCallable()) return titleSink_;
+  return [sink = titleSink_, title](const std::optional<std::string>& pushed) {
+    if (sink) sink(titleText(title, pushed.value_or(std::string())));
+  };
+}
+
+void AppRouter::pushTitle(const QString& location, const QVariant& extra, const QJSValue& title) {
+  if (!router_) return;
+  RouterHelper::pushTitle(*router_, location.toStdString(), fromVariant(extra),
+                          titleText(title, std::string()), titleSinkFor(title));
+}
+
+void AppRouter::pushTitleNamed(const QString& name, const QJSValue& title, const QVariant& extra,
                                const QVariantMap& pathParameters) {
   if (!router_) return;
   try {
-    RouterHelper::pushTitleNamed(*router_, name.toStdString(), title.toStdString(), titleSink_,
-                                 fromVariant(extra), params(pathParameters));
+    RouterHelper::pushTitleNamed(*router_, name.toStdString(), titleText(title, std::string()),
+                                 titleSinkFor(title), fromVariant(extra), params(pathParameters));
   } catch (const std::exception& error) {
     TazelLogger::error<AppRouter>(error.what());
   }

@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
@@ -53,8 +54,10 @@ class AppRouter : public QObject {
   Q_INVOKABLE void push(const QString& location, const QVariant& extra = {});
   Q_INVOKABLE void pushNamed(const QString& name, const QVariantMap& pathParameters = {},
                              const QVariantMap& query = {}, const QVariant& extra = {});
-  Q_INVOKABLE void pushTitle(const QString& location, const QVariant& extra, const QString& title);
-  Q_INVOKABLE void pushTitleNamed(const QString& name, const QString& title,
+  // The title to give back is a text, or a function that gives it when the page returns (so a
+  // language chosen meanwhile is the one it comes back in).
+  Q_INVOKABLE void pushTitle(const QString& location, const QVariant& extra, const QJSValue& title);
+  Q_INVOKABLE void pushTitleNamed(const QString& name, const QJSValue& title,
                                   const QVariant& extra = {},
                                   const QVariantMap& pathParameters = {});
   Q_INVOKABLE void replace(const QString& location, const QVariant& extra = {});
@@ -78,6 +81,8 @@ class AppRouter : public QObject {
  private:
   explicit AppRouter(QObject* parent = nullptr);
   QQmlComponent* component(QQmlEngine* engine, const QUrl& url);
+  static std::string titleText(const QJSValue& title, const std::string& fallback);
+  RouterHelper::TitleSink titleSinkFor(const QJSValue& title) const;
 
   std::shared_ptr<Router> router_;
   int listener_ = -1;

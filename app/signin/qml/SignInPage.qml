@@ -52,7 +52,7 @@ CustomScaffold {
         consentBuilder: consentRow
         forgotPasswordAction: email => {
             if (pageState.forgotPassword())
-                AppRouter.pushTitle("/forgot-password", email, SignInKit.texts.signInSystemTitle || "")
+                AppRouter.pushTitle("/forgot-password", email, () => SignInKit.texts.signInSystemTitle || "")
         }
         onStateReported: (id, state, errorText) => {
             pageState.report(state, errorText, page.registering())

@@ -62,7 +62,24 @@ Item {
         appBar.parent = appBarSlot
         appBar.width = Qt.binding(() => appBarSlot.width)
     }
-    Component.onCompleted: FrameContext.setSystemTitle(systemTitle)
+    Component.onCompleted: {
+        announcedLanguage = FrameContext.texts.localeName || ""
+        FrameContext.setSystemTitle(systemTitle)
+    }
+    // A language chosen while the page is shown: its title again, in the new language, once
+    // every text has followed the choice.
+    property string announcedLanguage: ""
+    Connections {
+        target: FrameContext
+        function onTextsChanged() {
+            Qt.callLater(() => {
+                const language = FrameContext.texts.localeName || ""
+                if (!scaffold || language === scaffold.announcedLanguage || !scaffold.visible) return
+                scaffold.announcedLanguage = language
+                FrameContext.setSystemTitle(scaffold.systemTitle)
+            })
+        }
+    }
 
     BodyConstraintsWrapper {
         id: wrapper

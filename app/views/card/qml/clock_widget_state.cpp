@@ -70,6 +70,12 @@ WallClockMode ClockWidgetState::mode() const {
 void ClockWidgetState::componentComplete() {
   complete_ = true;
   listenSettings();
+  // The language's box entry changes before the scope takes the new locale: a pinned time, which
+  // no tick redraws, takes the new digits and date from the scope's change.
+  QObject::disconnect(scopeConnection_);
+  if (LocalizationScope* scope = LocalizationScope::of(item_ ? static_cast<QObject*>(item_) : this))
+    scopeConnection_ =
+        connect(scope, &LocalizationScope::localeChanged, this, [this] { rebuild(); });
   if (!syncClock()) rebuild();
 }
 

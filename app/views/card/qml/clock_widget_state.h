@@ -98,6 +98,7 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   QPointer<Box> settings_;
   bool ownSettings_ = false;
   QMetaObject::Connection settingsConnection_;
+  QMetaObject::Connection scopeConnection_;
   QMetaObject::Connection visibleConnection_;
   QMetaObject::Connection windowConnection_;
   QMetaObject::Connection windowVisibility_;
