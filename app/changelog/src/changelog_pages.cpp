@@ -22,6 +22,9 @@ namespace meridale {
 
 namespace {
 
+// What a detail page's load fails with for a version that has no note.
+constexpr const char* kChangelogNotFound = "Changelog not found";
+
 // The texts of the language the user chose, as the settings pages show them.
 AppLocalizations catalogue() {
   const Box* box = AppSettings::instance()->box();
@@ -127,10 +130,12 @@ QString ChangelogsPageState::status() const {
   return QStringLiteral("loading");
 }
 
+// The cloud client's own text ("permission-denied: ...") is for the log: the page says it in the
+// user's language.
 QString ChangelogsPageState::error() const {
   if (!hasNotifier()) return {};
   const auto* error = operation().as<ErrorOperation<ChangelogList>>();
-  return error ? QString::fromStdString(error->message) : QString();
+  return error ? catalogue().servicesUiUpdateChangelogError() : QString();
 }
 
 QVariantList ChangelogsPageState::rows() const {
@@ -189,7 +194,7 @@ QCoro::Task<std::shared_ptr<const Changelog>> ChangelogDetailState::fetch() {
   const std::shared_ptr<ChangelogStore> store = storeOr(store_);
   const std::string version = version_;
   std::optional<Changelog> found = co_await store->find(version);
-  if (!found) throw std::runtime_error("Changelog not found");
+  if (!found) throw std::runtime_error(kChangelogNotFound);
   co_return std::make_shared<const Changelog>(std::move(*found));
 }
 
@@ -205,7 +210,10 @@ QString ChangelogDetailState::status() const {
 QString ChangelogDetailState::error() const {
   if (!hasNotifier()) return {};
   const auto* error = operation().as<ErrorOperation<std::shared_ptr<const Changelog>>>();
-  return error ? QString::fromStdString(error->message) : QString();
+  if (error == nullptr) return {};
+  const AppLocalizations t = catalogue();
+  return error->message == kChangelogNotFound ? t.notFoundDescription()
+                                              : t.servicesUiUpdateChangelogError();
 }
 
 QString ChangelogDetailState::body() const {

@@ -67,7 +67,9 @@ TEST_F(ChangelogPagesTest, TheListShowsNewestFirstAndFollowsTheCloud) {
 
   store->failListeners("permission-denied: Missing or insufficient permissions.");
   EXPECT_EQ(page.status(), "error");
-  EXPECT_EQ(page.error(), "permission-denied: Missing or insufficient permissions.");
+  // The catalogue's text, never the cloud client's.
+  EXPECT_EQ(page.error(),
+            "An error occurred while fetching the latest changelog. Please try again later.");
 }
 
 TEST_F(ChangelogPagesTest, AnEmptyCollectionShowsTheEmptyView) {
@@ -94,7 +96,7 @@ TEST_F(ChangelogPagesTest, TheDetailShowsOneNoteOrThatItIsMissing) {
   missing.setArgs(argsFor("9.9.9"));
   missing.start();
   ASSERT_TRUE(waitUntil([&] { return missing.status() == "error"; }));
-  EXPECT_EQ(missing.error(), "Changelog not found");
+  EXPECT_EQ(missing.error(), "This page seems to have drifted into another time zone.");
   // The retry shows loading without the old state, then the note once it exists.
   runTask(store->publish(Changelog("9.9.9", "Found", day(40))));
   QStringList seen;
