@@ -323,6 +323,154 @@ class ClockHost : public QWidget, public WallClockStateMixin {
   void wallClockTimeChanged() override { ++rebuilds; }
 };
 
+// The clocks of one set told of wall-clock steps through the environment, as the kernel's
+// cancelled timer tells the process's clocks.
+class WallClockStepTest : public ::testing::Test {
+ protected:
+  WallClockEnvironment environment() {
+    WallClockEnvironment e{&clock, [this] { return zone; }, &scheduler, &lifecycle};
+    e.watchClockSteps = [this](std::function<void()> onStep) {
+      ++watches;
+      stepped = std::move(onStep);
+      return std::function<void()>([this] { stepped = nullptr; });
+    };
+    return e;
+  }
+
+  FrameScheduler scheduler{FrameScheduler::Manual{}};
+  SchedulerClock clock{scheduler, utcAt(2025, 1, 7, 12, 5, 20)};  // 13:05:20 in Berlin
+  AppLifecycle lifecycle;
+  std::shared_ptr<const TimeZoneLocation> zone = WorldMap::getLocation("Europe/Berlin");
+  std::function<void()> stepped;
+  int watches = 0;
+  WallClocks clocks{environment()};
+};
+
+struct StepCase {
+  const char* name;
+  WallClockMode mode;
+  std::chrono::milliseconds jump;
+  LocalDateTime shown;                     // at once after the step
+  std::chrono::milliseconds nextBoundary;  // from the step
+};
+
+class WallClockFollowsAStep : public WallClockStepTest,
+                              public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(WallClockFollowsAStep, ShowsTheNewTimeAtTheNextFrameAndAimsFromIt) {
+  const StepCase& c = GetParam();
+  WallClock& wall = clocks.of(c.mode);
+  std::vector<LocalDateTime> told;
+  wall.addListener([&] { told.push_back(wall.value().local); });
+  ASSERT_TRUE(stepped);
+
+  clock.skew(c.jump);
+  if (c.mode != WallClockMode::millisecond) {
+    scheduler.runFrame();
+    EXPECT_TRUE(told.empty()) << "a timer on the old time knows nothing of the step";
+  }
+  stepped();
+  scheduler.runFrame();
+  EXPECT_EQ(wall.value().local, c.shown);
+  if (c.mode != WallClockMode::hour || c.shown.hour != 13) {
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), c.shown);
+  }
+  if (c.mode == WallClockMode::millisecond) return;
+  const std::size_t before = told.size();
+  scheduler.advance(c.nextBoundary - 1ms);
+  EXPECT_EQ(told.size(), before) << "early";
+  scheduler.advance(1ms);
+  EXPECT_EQ(told.size(), before + 1) << "the boundary after the step";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, WallClockFollowsAStep,
+    ::testing::Values(
+        StepCase{
+            "MinuteForward37Min", WallClockMode::minute, 37min, {2025, 1, 7, 13, 42, 0, 0}, 40s},
+        StepCase{"MinuteBack37Min", WallClockMode::minute, -37min, {2025, 1, 7, 12, 28, 0, 0}, 40s},
+        StepCase{"MinuteForward3H", WallClockMode::minute, 3h, {2025, 1, 7, 16, 5, 0, 0}, 40s},
+        StepCase{"MinuteBack3H", WallClockMode::minute, -3h, {2025, 1, 7, 10, 5, 0, 0}, 40s},
+        StepCase{
+            "SecondForward37Min", WallClockMode::second, 37min, {2025, 1, 7, 13, 42, 20, 0}, 1s},
+        StepCase{"SecondBack3H", WallClockMode::second, -3h, {2025, 1, 7, 10, 5, 20, 0}, 1s},
+        // The same hour still shows, but its end is 17 min 40 s away now, not 54 min 40 s.
+        StepCase{
+            "HourForward37Min", WallClockMode::hour, 37min, {2025, 1, 7, 13, 0, 0, 0}, 17min + 40s},
+        StepCase{
+            "HourBack37Min", WallClockMode::hour, -37min, {2025, 1, 7, 12, 0, 0, 0}, 31min + 40s},
+        StepCase{"HourForward3H", WallClockMode::hour, 3h, {2025, 1, 7, 16, 0, 0, 0}, 54min + 40s},
+        StepCase{"HourBack3H", WallClockMode::hour, -3h, {2025, 1, 7, 10, 0, 0, 0}, 54min + 40s},
+        StepCase{"MillisecondBack37Min",
+                 WallClockMode::millisecond,
+                 -37min,
+                 {2025, 1, 7, 12, 28, 20, 0},
+                 0ms},
+        StepCase{"MillisecondForward3H",
+                 WallClockMode::millisecond,
+                 3h,
+                 {2025, 1, 7, 16, 5, 20, 0},
+                 0ms}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WallClockStepTest, StepsAreWatchedOnlyWhileAClockIsListenedTo) {
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  EXPECT_FALSE(stepped) << "watched while nothing listens";
+  const auto id = minute.addListener([] {});
+  const auto hourId = clocks.of(WallClockMode::hour).addListener([] {});
+  ASSERT_TRUE(stepped);
+  EXPECT_EQ(watches, 1) << "one watch for the whole set";
+  minute.removeListener(id);
+  EXPECT_TRUE(stepped);
+  clocks.of(WallClockMode::hour).removeListener(hourId);
+  EXPECT_FALSE(stepped);
+  minute.addListener([] {});
+  EXPECT_EQ(watches, 2);
+}
+
+TEST_F(WallClockStepTest, AStepOutOfSightWaitsForTheApplicationToReturn) {
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  int told = 0;
+  minute.addListener([&] { ++told; });
+  lifecycle.setState(AppLifecycleState::hidden);
+  clock.skew(3h);
+  stepped();
+  EXPECT_FALSE(minute.isScheduled());
+  EXPECT_FALSE(scheduler.hasScheduledFrame());
+  lifecycle.setState(AppLifecycleState::resumed);
+  scheduler.runFrame();
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(minute.value().local, (LocalDateTime{2025, 1, 7, 16, 5, 0, 0}));
+}
+
+TEST_F(WallClockStepTest, RefreshAllTellsEveryListenerOfAnUnchangedTime) {
+  WallClock& minute = clocks.of(WallClockMode::minute);
+  WallClock& hour = clocks.of(WallClockMode::hour);
+  int minuteTold = 0;
+  minute.addListener([&] { ++minuteTold; });
+  auto host = std::make_unique<ClockHost>(clocks);
+  host->show();
+  const int rebuilds = host->rebuilds;
+  clocks.of(WallClockMode::second);  // made, never listened to: told nothing
+
+  clocks.refreshAll();
+  EXPECT_EQ(minuteTold, 1);
+  EXPECT_EQ(host->rebuilds, rebuilds + 1);
+  EXPECT_FALSE(hour.isArmed());
+  EXPECT_EQ(minute.value().local, (LocalDateTime{2025, 1, 7, 13, 5, 0, 0}));
+  // Still aimed at the next boundary.
+  scheduler.advance(40s);
+  EXPECT_EQ(minuteTold, 2);
+  EXPECT_EQ(host->rebuilds, rebuilds + 2);
+
+  // Out of sight too, so nothing shown keeps times worked out under the old rules.
+  lifecycle.setState(AppLifecycleState::hidden);
+  clocks.refreshAll();
+  EXPECT_EQ(host->rebuilds, rebuilds + 3);
+  EXPECT_FALSE(minute.isScheduled());
+}
+
 TEST_F(WallClockTest, MixinListensWhileShownAndFollowsItsMode) {
   auto host = std::make_unique<ClockHost>(clocks);
   WallClock& minute = clocks.of(WallClockMode::minute);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "clock_step_watcher.h"
 #include "core/time/world_map.h"
 #include "frames/ticker.h"
 #include "tazel_logger/tazel_logger.h"
@@ -45,6 +46,12 @@ std::function<void()> watchDeviceZone(std::function<void()> onChange) {
   return [listener] { LocalTimezoneWatcher::removeListener(listener); };
 }
 
+// The wall clock's steps through the kernel's timer (a polled check where it is missing).
+std::function<void()> watchWallClockSteps(std::function<void()> onStep) {
+  auto* watcher = new ClockStepWatcher(std::move(onStep), &AppLifecycle::shared());
+  return [watcher] { delete watcher; };
+}
+
 }  // namespace
 
 WallClock::WallClock(WallClockMode mode, WallClocks& clocks)
@@ -61,6 +68,10 @@ WallClock& WallClock::of(WallClockMode mode) {
 
 ZonedDateTime WallClock::nowAt(WallClockMode mode) {
   return WallClocks::shared().nowAt(mode);
+}
+
+void WallClock::refreshAll() {
+  WallClocks::shared().refreshAll();
 }
 
 WallClock::ListenerId WallClock::addListener(Listener listener) {
@@ -167,6 +178,10 @@ void WallClock::publishOnNextFrame() {
 void WallClock::publish(const ZonedDateTime& time) {
   if (sameTime(time, value_)) return;
   value_ = time;
+  tellListeners();
+}
+
+void WallClock::tellListeners() {
   // A listener may remove itself or others while being told; each is called at most once.
   const auto listeners = listeners_;
   for (const auto& [id, listener] : listeners) {
@@ -199,12 +214,23 @@ void WallClock::handleLifecycleState(AppLifecycleState state) {
   }
 }
 
-// The boundary pending was found in the old zone (an hour clock may be off by up to an hour):
-// aim again, and show the time in the new zone on the next frame.
-void WallClock::handleZoneChange() {
+// The boundary pending was found in the old zone or before the wall clock stepped (an hour
+// clock may be off by hours, a minute clock would keep the old time until its timer fires):
+// aim again, and show the time now in force on the next frame.
+void WallClock::reaim() {
   if (!armed_ || !applicationVisible()) return;
   publishOnNextFrame();
   if (mode_ != WallClockMode::millisecond) schedule();
+}
+
+// Out of sight too: a clock coming back publishes only a changed time, and what its listeners
+// show was worked out under the old rules.
+void WallClock::refresh() {
+  if (!armed_) return;
+  value_ = clocks_.nowAt(mode_);
+  ++refreshes_;
+  if (applicationVisible() && mode_ != WallClockMode::millisecond) schedule();
+  tellListeners();
 }
 
 WallClocks::WallClocks(WallClockEnvironment environment) : environment_(std::move(environment)) {
@@ -215,26 +241,36 @@ WallClocks::WallClocks(WallClockEnvironment environment) : environment_(std::mov
 
 WallClocks::~WallClocks() {
   if (stopWatchingZone_) stopWatchingZone_();
+  if (stopWatchingSteps_) stopWatchingSteps_();
 }
 
 void WallClocks::clockArmed() {
-  if (armedClocks_++ > 0 || !environment_.watchZone) return;
-  stopWatchingZone_ = environment_.watchZone([this] {
-    for (auto& [mode, clock] : instances_) clock->handleZoneChange();
-  });
+  if (armedClocks_++ > 0) return;
+  const auto reaimAll = [this] {
+    for (auto& [mode, clock] : instances_) clock->reaim();
+  };
+  if (environment_.watchZone) stopWatchingZone_ = environment_.watchZone(reaimAll);
+  if (environment_.watchClockSteps) stopWatchingSteps_ = environment_.watchClockSteps(reaimAll);
 }
 
 void WallClocks::clockDisarmed() {
-  if (--armedClocks_ > 0 || !stopWatchingZone_) return;
-  auto stop = std::move(stopWatchingZone_);
-  stopWatchingZone_ = nullptr;
-  stop();
+  if (--armedClocks_ > 0) return;
+  for (auto* watch : {&stopWatchingZone_, &stopWatchingSteps_}) {
+    if (!*watch) continue;
+    auto stop = std::move(*watch);
+    *watch = nullptr;
+    stop();
+  }
+}
+
+void WallClocks::refreshAll() {
+  for (auto& [mode, clock] : instances_) clock->refresh();
 }
 
 WallClocks& WallClocks::shared() {
-  static WallClocks* clocks = new WallClocks(
-      WallClockEnvironment{&Clock::system(), [] { return WorldMap::localLocation(); },
-                           &FrameScheduler::shared(), &AppLifecycle::shared(), watchDeviceZone});
+  static WallClocks* clocks = new WallClocks(WallClockEnvironment{
+      &Clock::system(), [] { return WorldMap::localLocation(); }, &FrameScheduler::shared(),
+      &AppLifecycle::shared(), watchDeviceZone, watchWallClockSteps});
   return *clocks;
 }
 

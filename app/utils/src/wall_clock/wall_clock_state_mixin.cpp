@@ -62,6 +62,7 @@ void WallClockStateMixin::sync() {
   listenerId_ = clock.addListener([this] { onTick(); });
   attached_ = &clock;
   currentTime_ = clock.value();
+  seenRefreshes_ = clock.refreshes();
 }
 
 void WallClockStateMixin::detach() {
@@ -75,10 +76,11 @@ void WallClockStateMixin::onTick() {
   if (attached_ == nullptr) return;
   const ZonedDateTime& value = attached_->value();
   if (currentTime_ && currentTime_->instant == value.instant &&
-      currentTime_->zone.offset == value.zone.offset) {
+      currentTime_->zone.offset == value.zone.offset && seenRefreshes_ == attached_->refreshes()) {
     return;
   }
   currentTime_ = value;
+  seenRefreshes_ = attached_->refreshes();
   wallClockTimeChanged();
 }
 

@@ -35,6 +35,10 @@ struct WallClockEnvironment {
   // Calls `onChange` after each change of the device's zone until the returned function is
   // called. Watched only while a clock is armed; none means the zone is taken as fixed.
   std::function<std::function<void()>(std::function<void()> onChange)> watchZone;
+  // Calls `onStep` soon after each step of the wall clock (set by hand or by time sync, or a
+  // resume from suspend) until the returned function is called. Watched only while a clock is
+  // armed; none means a step shows at the next boundary only.
+  std::function<std::function<void()>(std::function<void()> onStep)> watchClockSteps;
 };
 
 // The one tick source of every live time of one resolution: the local time cut down to the
@@ -51,6 +55,9 @@ class WallClock : public QObject {
   static WallClock& of(WallClockMode mode);
   // The current local time truncated to the mode, touching no clock.
   static ZonedDateTime nowAt(WallClockMode mode);
+  // Tells every listener of the process's clocks now, even of an unchanged time: for when the
+  // zone rules in use change, so every time shown is worked out again.
+  static void refreshAll();
 
   // The first listener arms the clock: `value` is fresh at once, without a notification.
   ListenerId addListener(Listener listener);
@@ -66,6 +73,8 @@ class WallClock : public QObject {
   bool isScheduled() const;
   // How many boundary timers have fired: each is one wake-up of the process.
   std::uint64_t timerExpiries() const { return timerExpiries_; }
+  // How many times listeners were told without the time changing (see refreshAll).
+  std::uint64_t refreshes() const { return refreshes_; }
 
   // "WallClock(minute, value: 2025-01-07 13:05:00.000 +01:00, scheduled: true)".
   std::string toString() const;
@@ -82,7 +91,9 @@ class WallClock : public QObject {
   void publishOnNextFrame();
   void publish(const ZonedDateTime& time);
   void handleLifecycleState(AppLifecycleState state);
-  void handleZoneChange();
+  void reaim();
+  void refresh();
+  void tellListeners();
   bool applicationVisible() const;
 
   const WallClockMode mode_;
@@ -96,6 +107,7 @@ class WallClock : public QObject {
   ListenerId nextListenerId_ = 1;
   std::vector<std::pair<ListenerId, Listener>> listeners_;
   std::uint64_t timerExpiries_ = 0;
+  std::uint64_t refreshes_ = 0;
 };
 
 // The wall clocks of one environment: at most one per mode, each made on first use and kept
@@ -113,6 +125,8 @@ class WallClocks {
   // The current local time, and that time truncated to a mode.
   ZonedDateTime now() const;
   ZonedDateTime nowAt(WallClockMode mode) const;
+  // Every armed clock of the set tells its listeners now (see WallClock::refreshAll).
+  void refreshAll();
 
   const WallClockEnvironment& environment() const { return environment_; }
 
@@ -124,6 +138,7 @@ class WallClocks {
   WallClockEnvironment environment_;
   int armedClocks_ = 0;
   std::function<void()> stopWatchingZone_;
+  std::function<void()> stopWatchingSteps_;
   std::map<WallClockMode::Value, std::unique_ptr<WallClock>> instances_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,7 @@ class WallClockStateMixin {
   mutable std::optional<ZonedDateTime> currentTime_;
   WallClock* attached_ = nullptr;
   WallClock::ListenerId listenerId_ = 0;
+  std::uint64_t seenRefreshes_ = 0;
   bool tickerModeOff_;
   std::unique_ptr<VisibilityWatcher> watcher_;
 };
