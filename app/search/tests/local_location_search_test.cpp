@@ -172,6 +172,15 @@ TEST(LocalLocationSearchTest, OffsetQueriesAreNeverCoordinates) {
   const auto* first = dynamic_cast<const TimezoneOffsetModel*>(nepal.front().get());
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->offsetMinutes(), 345);
+  // Its related offsets are Nepal's own, never the +5:30 of India or Sri Lanka.
+  std::vector<std::string> abbrs;
+  for (const auto& model : nepal) {
+    if (const auto* o = dynamic_cast<const TimezoneOffsetModel*>(model.get()))
+      abbrs.push_back(o->utcOffset().abbr());
+  }
+  EXPECT_NE(std::ranges::find(abbrs, "NPT"), abbrs.end());
+  EXPECT_EQ(std::ranges::find(abbrs, "IST"), abbrs.end());
+  EXPECT_EQ(std::ranges::find(abbrs, "SLST"), abbrs.end());
   const auto minus = computeImmediateResults(QString::fromUtf8("utc\u22123:30"));
   ASSERT_FALSE(minus.empty());
   first = dynamic_cast<const TimezoneOffsetModel*>(minus.front().get());

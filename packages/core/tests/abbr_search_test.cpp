@@ -136,12 +136,12 @@ TEST(AbbrSearchTest, DerivedEntries) {
       {"EST+23", "EST+23", "UTC+18", 1080, {}},
       {"est:45", "EST+00:45", "UTC-04:15", -255, {}},
       {"EST+5 and more", "EST+5", "UTC+00", 0, {"AZOST", "EGST", "GMT", "UTC", "WET"}},
-      // The label follows the exact offset; related entries follow the half-hour rounding.
+      // Label and related entries follow the exact offset, never one rounded to the half hour.
       {"est+5:45", "EST+5:45", "UTC+00:45", 45, {}},
-      {"NST+1:15", "NST+1:15", "UTC-02:15", -135, {"NDT"}},
+      {"NST+1:15", "NST+1:15", "UTC-02:15", -135, {}},
       // After a point the digits are a fraction of an hour.
       {"UTC+5.5", "UTC+5:30", "UTC+05:30", 330, {"IST", "SLST"}},
-      {"utc+5.75", "UTC+5:45", "UTC+05:45", 345, {"IST", "SLST"}},
+      {"utc+5.75", "UTC+5:45", "UTC+05:45", 345, {"NPT"}},
       {"UTC-3.5", "UTC-3:30", "UTC-03:30", -210, {"NST", "NT"}},
   };
   for (const auto& c : cases) {
@@ -156,7 +156,7 @@ TEST(AbbrSearchTest, DerivedEntries) {
 
 TEST(AbbrSearchTest, EveryEntryOfTheAbbreviationIsShifted) {
   const auto found = findRelatedAbbrUTCOffsets("ist+0:15");
-  ASSERT_EQ(found.size(), 3u + 18u);
+  ASSERT_EQ(found.size(), 3u + 1u);
   EXPECT_EQ(found[0]->abbr(), "IST+0:15");
   EXPECT_EQ(found[0]->offsetMinutes(), 345);
   EXPECT_EQ(found[1]->offsetMinutes(), 75);
@@ -166,10 +166,43 @@ TEST(AbbrSearchTest, EveryEntryOfTheAbbreviationIsShifted) {
   std::vector<const AbbrUTCOffset*> expected;
   for (const auto& [key, list] : abbrUtcOffsets())
     for (const auto& entry : list)
-      for (int m : {330, 60, 120})
+      for (int m : {345, 75, 135})
         if (entry->offsetMinutes() == m) expected.push_back(entry.get());
-  ASSERT_EQ(expected.size(), 18u);
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(expected[0]->abbr(), "NPT");
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(found[3 + i].get(), expected[i]);
+}
+
+// A typed offset of a part-hour zone offers the abbreviations of exactly that offset. The
+// offsets are those of the zones named, from Debian's tzdata 2026f (zdump -v) at the instant.
+TEST(AbbrSearchTest, RelatedEntriesHoldTheTypedOffsetOfTheZoneRules) {
+  struct Case {
+    const char* text;
+    const char* zone;  // where the typed offset is the clock
+    const char* at;    // the instant zdump was read at
+    int tzdataMinutes;
+    std::vector<std::string> related;
+  };
+  const Case cases[] = {
+      {"UTC+5:45", "Asia/Kathmandu", "2026-06-21", 345, {"NPT"}},
+      {"UTC+5:30", "Asia/Kolkata, Asia/Colombo", "2026-06-21", 330, {"IST", "SLST"}},
+      {"utc+8:45", "Australia/Eucla", "2026-06-21", 525, {"ACWST", "CWST"}},
+      {"UTC+12:45", "Pacific/Chatham", "2026-06-21", 765, {"CHAST"}},
+      {"UTC+6:30", "Asia/Yangon, Indian/Cocos", "2026-06-21", 390, {"CCT", "MMT"}},
+      {"GMT+4:30", "Asia/Kabul", "2026-06-21", 270, {"AFT", "IRDT"}},
+      {"UTC+3:30", "Asia/Tehran", "2026-06-21", 210, {"IRST"}},
+      {"UTC-3:30", "America/St_Johns", "2026-01-06", -210, {"NST", "NT"}},
+      {"UTC-9:30", "Pacific/Marquesas", "2026-06-21", -570, {"MART", "MIT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " as in " + c.zone + " on " + c.at);
+    const auto found = findRelatedAbbrUTCOffsets(c.text);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0]->offsetMinutes(), c.tzdataMinutes);
+    EXPECT_EQ(keysOf(found, 1), c.related);
+    for (std::size_t i = 1; i < found.size(); ++i)
+      EXPECT_EQ(found[i]->offsetMinutes(), c.tzdataMinutes) << found[i]->abbr();
+  }
 }
 
 TEST(AbbrSearchTest, ShiftsBeyondEighteenHoursAreLeftOut) {

@@ -113,7 +113,6 @@ std::vector<AbbrUTCOffsetPtr> findRelatedAbbrUTCOffsets(std::string_view text) {
   suffix += query.hours ? std::to_string(*query.hours) : "00";
   if (query.minutesText) suffix += ":" + *query.minutesText;
   const std::int64_t exact = query.offset->count();
-  const std::int64_t rounded = query.roundedOffset->count();
 
   std::vector<AbbrUTCOffsetPtr> results;
   for (const auto& entry : *own) {
@@ -125,10 +124,11 @@ std::vector<AbbrUTCOffsetPtr> findRelatedAbbrUTCOffsets(std::string_view text) {
     results.push_back(std::make_shared<const AbbrUTCOffset>(key + suffix, "From UTC" + label,
                                                             "UTC" + label, total));
   }
+  // Related entries keep exactly the shifted offset: "UTC+5:45" is Nepal's, not India's +5:30.
   for (const auto& [tableKey, entries] : table) {
     for (const auto& candidate : entries) {
       for (const auto& entry : *own) {
-        if (candidate->offsetMinutes() == entry->offsetMinutes() + rounded)
+        if (candidate->offsetMinutes() == entry->offsetMinutes() + exact)
           results.push_back(candidate);
       }
     }
