@@ -28,9 +28,14 @@ bool visible(AppLifecycleState state) {
 
 }  // namespace
 
-ClockStepWatcher::ClockStepWatcher(std::function<void()> onStep, AppLifecycle* lifecycle)
-    : onStep_(std::move(onStep)) {
+ClockStepWatcher::ClockStepWatcher(std::function<void()> onStep, AppLifecycle* lifecycle,
+                                   QObject* parent)
+    : QObject(parent), onStep_(std::move(onStep)) {
   if (!startKernelTimer()) startPolling(lifecycle);
+}
+
+void ClockStepWatcher::stepped() {
+  if (onStep_) onStep_();
 }
 
 ClockStepWatcher::~ClockStepWatcher() {
@@ -65,7 +70,7 @@ void ClockStepWatcher::kernelTimerReady() {
   const bool stepped = ::read(fd_, &expirations, sizeof expirations) < 0 && errno == ECANCELED;
   // A cancelled timer stays disarmed until aimed again.
   armKernelTimer();
-  if (stepped && onStep_) onStep_();
+  if (stepped) this->stepped();
 }
 
 void ClockStepWatcher::startPolling(AppLifecycle* lifecycle) {
@@ -93,7 +98,7 @@ void ClockStepWatcher::poll() {
   const auto now = wallLessMonotonic();
   const auto moved = now - baseline_;
   baseline_ = now;
-  if ((moved > kStepThreshold || moved < -kStepThreshold) && onStep_) onStep_();
+  if (moved > kStepThreshold || moved < -kStepThreshold) stepped();
 }
 
 std::chrono::milliseconds ClockStepWatcher::wallLessMonotonic() {

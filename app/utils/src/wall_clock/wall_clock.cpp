@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <exception>
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include "clock_step_watcher.h"
 #include "core/time/world_map.h"
 #include "frames/ticker.h"
@@ -48,8 +51,11 @@ std::function<void()> watchDeviceZone(std::function<void()> onChange) {
 
 // The wall clock's steps through the kernel's timer (a polled check where it is missing).
 std::function<void()> watchWallClockSteps(std::function<void()> onStep) {
-  auto* watcher = new ClockStepWatcher(std::move(onStep), &AppLifecycle::shared());
-  return [watcher] { delete watcher; };
+  auto* watcher = new ClockStepWatcher(std::move(onStep), &AppLifecycle::shared(),
+                                       QCoreApplication::instance());
+  watcher->setObjectName(QStringLiteral("wallClockStepWatcher"));
+  // The application may have gone first, taking its child along.
+  return [watcher = QPointer<ClockStepWatcher>(watcher)] { delete watcher.data(); };
 }
 
 }  // namespace
