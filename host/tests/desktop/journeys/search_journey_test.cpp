@@ -73,6 +73,23 @@ TEST_F(SearchJourney, APersonIsAddedByAnOffsetWithMinutes) {
   shot("home_with_priya");
 }
 
+// Related offsets hold the typed offset itself: +5:45 is Nepal's, not the +5:30 of India and
+// Sri Lanka (Asia/Kathmandu is +05:45, Asia/Kolkata and Asia/Colombo +05:30 in tzdata).
+TEST_F(SearchJourney, AQuarterHourOffsetOffersNepalTimeAndNotIndia) {
+  reachHome();
+  ASSERT_FALSE(HasFatalFailure());
+  click(waitForType("AddEntityButton"));
+  ASSERT_TRUE(waitForPage("AddEntityPageWrapper"));
+  ASSERT_TRUE(searchFor("UTC+5:45", "NPT"));
+  const auto titles = resultTitles();
+  std::string shown;
+  for (const QString& title : titles) shown += title.toStdString() + "; ";
+  EXPECT_TRUE(titles.contains(QStringLiteral("UTC+5:45"))) << shown;
+  EXPECT_FALSE(titles.contains(QStringLiteral("IST"))) << shown;
+  EXPECT_FALSE(titles.contains(QStringLiteral("SLST"))) << shown;
+  shot("search_quarter_hour");
+}
+
 TEST_F(SearchJourney, APlaceIsAddedByAnOldZoneName) {
   reachHome();
   ASSERT_FALSE(HasFatalFailure());
