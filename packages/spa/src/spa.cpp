@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "spa/spa_steps.h"
 
@@ -305,19 +306,14 @@ DayEphemeris dayEphemeris(const SPADateTime& date, double deltaT) {
   return day;
 }
 
-void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphemeris& day) {
+std::optional<DayEvents> utcDayEvents(const SPAParams& params, const DayEphemeris& day) {
   const double nu = day.nu;
   const std::array<double, 3>& alpha = day.alpha;
   const std::array<double, 3>& delta = day.delta;
 
   const double h0Prime = -1 * (kSunRadius + params.atmosRefract);
   const double h0 = sunHourAngleAtRiseSet(params.latitude, delta[1], h0Prime);
-  if (h0 == kSpaNoEvent) {
-    output.transit = kSpaNoEvent;
-    output.sunrise = kSpaNoEvent;
-    output.sunset = kSpaNoEvent;
-    return;
-  }
+  if (h0 == kSpaNoEvent) return std::nullopt;
 
   const double m0 = (alpha[1] - params.longitude - nu) / 360.0;
   std::array<double, 3> m{limitZero2One(m0), limitZero2One(m0 - h0 / 360.0),
@@ -335,12 +331,88 @@ void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphe
     h[i] = topocentricElevationAngle(params.latitude, deltaPrime[i], hPrime[i]);
   }
 
-  output.transit = dayFrac2LocalHr(m[kTransit] - hPrime[kTransit] / 360.0, params.timezone);
-  output.sunrise = dayFrac2LocalHr(
-      sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kRise), params.timezone);
-  output.sunset = dayFrac2LocalHr(
-      sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kSet), params.timezone);
+  return DayEvents{
+      limitZero2One(m[kTransit] - hPrime[kTransit] / 360.0),
+      limitZero2One(sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kRise)),
+      limitZero2One(sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kSet))};
 }
+
+void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphemeris& day) {
+  const std::optional<DayEvents> events = utcDayEvents(params, day);
+  if (!events) {
+    output.transit = kSpaNoEvent;
+    output.sunrise = kSpaNoEvent;
+    output.sunset = kSpaNoEvent;
+    return;
+  }
+  output.transit = dayFrac2LocalHr(events->transit, params.timezone);
+  output.sunrise = dayFrac2LocalHr(events->sunrise, params.timezone);
+  output.sunset = dayFrac2LocalHr(events->sunset, params.timezone);
+}
+
+namespace {
+
+// The events of the local day `params.date`, the ephemeris of the UTC day `offset` days from that
+// date taken through `ephemerisOf(offset)`.
+// Every UTC day gives one transit, one sunrise and one sunset, each a true event of that UTC
+// day; the local day's are picked from the UTC days around it. Hours below count from the
+// local date's 0h UTC.
+template <typename EphemerisOf>
+void localDayRiseTransitSet(SPAOutput& output, const SPAParams& params, EphemerisOf&& ephemerisOf) {
+  std::array<std::optional<DayEvents>, 5> days;  // UTC days date-2 … date+2, as needed
+  auto eventsOf = [&](int offset) -> const std::optional<DayEvents>& {
+    auto& slot = days[static_cast<std::size_t>(offset + 2)];
+    if (!slot) {
+      const std::optional<DayEvents> events = utcDayEvents(params, ephemerisOf(offset));
+      // A day without events is kept as an impossible transit, so it is asked only once.
+      slot = events ? *events : DayEvents{-1, -1, -1};
+    }
+    return slot;
+  };
+  auto none = [&] {
+    output.transit = kSpaNoEvent;
+    output.sunrise = kSpaNoEvent;
+    output.sunset = kSpaNoEvent;
+  };
+  auto valid = [](const std::optional<DayEvents>& events) { return events->transit >= 0; };
+
+  // The transit nearest the local noon; the local day lies within UTC days date-1 … date+1.
+  const double localNoon = 12 - params.timezone;
+  int transitDay = 0;
+  double transit = 0;
+  bool found = false;
+  for (int offset = -1; offset <= 1; ++offset) {
+    const auto& events = eventsOf(offset);
+    if (!valid(events)) continue;
+    const double hour = 24.0 * (offset + events->transit);
+    if (!found || std::fabs(hour - localNoon) < std::fabs(transit - localNoon)) {
+      transit = hour;
+      transitDay = offset;
+      found = true;
+    }
+  }
+  if (!found || !valid(eventsOf(transitDay))) return none();
+
+  // The last sunrise before the transit and the first sunset after it.
+  std::optional<double> sunrise;
+  std::optional<double> sunset;
+  for (int offset = transitDay - 1; offset <= transitDay + 1; ++offset) {
+    const auto& events = eventsOf(offset);
+    if (!valid(events)) continue;
+    const double rise = 24.0 * (offset + events->sunrise);
+    const double set = 24.0 * (offset + events->sunset);
+    if (rise <= transit && transit - rise < 24 && (!sunrise || rise > *sunrise)) sunrise = rise;
+    if (set >= transit && set - transit < 24 && (!sunset || set < *sunset)) sunset = set;
+  }
+  if (!sunrise || !sunset) return none();
+
+  auto local = [&](double hour) { return 24.0 * limitZero2One((hour + params.timezone) / 24.0); };
+  output.transit = local(transit);
+  output.sunrise = local(*sunrise);
+  output.sunset = local(*sunset);
+}
+
+}  // namespace
 
 double instantJulianDay(const SPAParams& params) {
   return julianDay(params.date, params.second, params.timezone, params.deltaUt1);
@@ -374,6 +446,37 @@ SPAOutput spaCalculate(const SPAParams& params) {
   calculateGeoSun(geo, instantJulianDay(params), params.deltaT);
   topocentricSun(output, params, geo);
   sunRiseTransitSet(output, params, dayEphemeris(params.date, params.deltaT));
+  return output;
+}
+
+SPAOutput spaCalculateLocalDay(const SPAParams& params) {
+  using namespace spa;
+  SPAOutput output;
+  SPAIntermediate geo;
+  calculateGeoSun(geo, instantJulianDay(params), params.deltaT);
+  topocentricSun(output, params, geo);
+  // Neighbouring days share the sun's positions at their midnights: each is computed once.
+  const double jd0 = julianDay({params.date.year, params.date.month, params.date.day}, 0, 0);
+  std::array<std::optional<SPAIntermediate>, 7> midnights;  // date-3 … date+3
+  auto midnight = [&](int offset) -> const SPAIntermediate& {
+    auto& slot = midnights[static_cast<std::size_t>(offset + 3)];
+    if (!slot) calculateGeoSun(slot.emplace(), jd0 + offset, 0);
+    return *slot;
+  };
+  localDayRiseTransitSet(output, params, [&](int offset) {
+    DayEphemeris day;
+    for (int i = 0; i < 3; ++i) {
+      day.alpha[static_cast<std::size_t>(i)] = midnight(offset + i - 1).alpha;
+      day.delta[static_cast<std::size_t>(i)] = midnight(offset + i - 1).delta;
+    }
+    day.nu = midnight(offset).nu;
+    if (params.deltaT != 0) {
+      SPAIntermediate record;
+      calculateGeoSun(record, jd0 + offset, params.deltaT);
+      day.nu = record.nu;
+    }
+    return day;
+  });
   return output;
 }
 

@@ -267,5 +267,55 @@ TEST(SpaTest, NormalisationsKeepTheirRanges) {
   EXPECT_EQ(sunHourAngleAtRiseSet(NAN, 23, -0.83337), kSpaNoEvent);
 }
 
+
+// Sunrise, solar noon and sunset of the local day against NOAA's solar calculator (its
+// published equations, each event iterated at its own instant; PyEphem agrees within 3 s), in
+// seconds after local midnight, at places where the local day and the UTC day differ most:
+// high latitudes near the equinoxes, when the sun's times move fastest, and zones far from UTC.
+TEST(SpaTest, LocalDayEventsAgreeWithNoaa) {
+  struct Case {
+    const char* name;
+    SPADateTime date;
+    double latitude;
+    double longitude;
+    double timezone;
+    int sunrise, noon, sunset;
+  };
+  const Case cases[] = {
+      {"McMurdo, March equinox", {2026, 3, 20}, -77.8460, 166.6760, 13, 27539, 50452, 73131},
+      {"McMurdo, September equinox", {2026, 9, 23}, -77.8460, 166.6760, 12, 23509, 45951, 68620},
+      {"Utqiagvik, March equinox", {2026, 3, 20}, 71.2906, -156.7886, -8, 30227, 52467, 74851},
+      {"Utqiagvik, September equinox", {2026, 9, 22}, 71.2906, -156.7886, -8, 29274, 51585, 73752},
+      {"Fairbanks, March equinox", {2026, 3, 21}, 64.8378, -147.7164, -8, 27995, 50273, 72654},
+      {"Tromsø, March equinox", {2026, 3, 20}, 69.6492, 18.9553, 1, 20632, 42698, 64893},
+      {"Reykjavík, September equinox", {2026, 9, 22}, 64.1466, -21.9426, 0, 25840, 48029, 70120},
+      {"Calgary, March equinox", {2026, 3, 20}, 51.0447, -114.0719, -6, 27509, 49418, 71386},
+      {"Ushuaia, December solstice", {2026, 12, 21}, -54.8019, -68.3030, -3, 17485, 48683, 79881},
+      {"Honolulu, June solstice", {2026, 6, 21}, 21.3069, -157.8583, -10, 21024, 45201, 69379},
+      {"Kiritimati, June solstice", {2026, 6, 21}, 1.8721, -157.4278, 14, 23069, 45085, 67101},
+      {"Apia, December solstice", {2026, 12, 21}, -13.8333, -171.7667, 13, 21389, 44693, 67998},
+      {"Singapore, December solstice", {2026, 12, 21}, 1.3521, 103.8198, 8, 25275, 46959, 68644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SPAOutput out =
+        spaCalculateLocalDay(SPAParams(c.date, c.latitude, c.longitude, c.timezone));
+    const double tolerance = std::fabs(c.latitude) >= 60 ? 60 : 30;
+    EXPECT_NEAR(*out.sunrise * 3600, c.sunrise, tolerance);
+    EXPECT_NEAR(*out.transit * 3600, c.noon, tolerance);
+    EXPECT_NEAR(*out.sunset * 3600, c.sunset, tolerance);
+  }
+}
+
+// Where the zone is near UTC the local day is the UTC day: nothing changes.
+TEST(SpaTest, LocalDayIsTheUtcDayNearGreenwich) {
+  const SPAParams london({2026, 3, 20, 9}, 51.5074, -0.1278, 0);
+  const SPAOutput local = spaCalculateLocalDay(london);
+  const SPAOutput utc = spaCalculate(london);
+  EXPECT_EQ(local, utc);
+  const SPAOutput night = spaCalculateLocalDay(SPAParams({2026, 6, 21}, -80, 0, 0));
+  EXPECT_EQ(*night.sunrise, kSpaNoEvent);
+}
+
 }  // namespace
 }  // namespace meridale

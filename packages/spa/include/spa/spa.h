@@ -56,6 +56,13 @@ inline constexpr double kSpaNoEvent = -99999;
 
 SPAOutput spaCalculate(const SPAParams& params);
 
+// spaCalculate with the events of the day that `params.date` names on the caller's clock: the
+// transit nearest that day's noon, the sunrise before it and the sunset after it, in local hours
+// wrapped into [0, 24) as spaCalculate gives them. spaCalculate's events belong to the UTC day of
+// the date, which is a day earlier or later than the local one wherever the zone is far from UTC,
+// and the sun's times move by minutes a day at high latitudes.
+SPAOutput spaCalculateLocalDay(const SPAParams& params);
+
 // spaCalculate of each of `params`, in order, with equal results. The sun's geocentric position
 // and nutation are computed once per instant and the day's ephemerides once per date, so many
 // places at one instant (or on one date) cost little more than one.

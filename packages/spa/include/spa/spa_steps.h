@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "spa/periodic_terms.h"
@@ -95,6 +96,15 @@ struct DayEphemeris {
 DayEphemeris dayEphemeris(const SPADateTime& date, double deltaT);
 // Transit, sunrise and sunset of `params`' place on the date of `day`.
 void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphemeris& day);
+
+// The events of one UTC day as fractions of that day, each in [0, 1); nullopt when the sun
+// neither rises nor sets.
+struct DayEvents {
+  double transit;
+  double sunrise;
+  double sunset;
+};
+std::optional<DayEvents> utcDayEvents(const SPAParams& params, const DayEphemeris& day);
 
 double instantJulianDay(const SPAParams& params);
 // Zenith and azimuth of `params`' place from the geocentric values at its instant.
