@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Rebuilds the zone database built into the program (packages/tzdata/data) from Debian 12's
-# tzdata source package of the pinned release, the way Debian builds its own: Debian's patches,
-# the backward links, the older zones of backzone for every name in zone.tab. Zone files are
-# compiled "fat" (every transition through 2037 listed) so lookups rarely need a file's closing
-# rule; links are listed, not copied.
+# tzdata package: its tzdata.zi is the whole zic input Debian compiles its own zone files from
+# (Debian's patches, the backward links, the older zones of backzone for every name in
+# zone.tab). Zone files are compiled "fat" (every transition through 2037 listed) so lookups
+# rarely need a file's closing rule; links are listed, not copied.
 #
-# Needs apt-get, make, awk and zic (libc-bin). Usage: tools/tzdata/generate.sh; commit the result.
-# To move to a newer release, change debian_version below, run this, and update the tests that
-# pin the release (packages/tzdata/tests) and the README.
+# Needs apt-get, dpkg-deb, awk and zic (libc-bin). Usage: tools/tzdata/generate.sh [VERSION];
+# commit the result. Without a version it takes the newest release Debian 12 offers in any of its
+# suites: Debian ships tz updates in the security and updates suites, not in the main one. Then
+# update the tests that pin the release (packages/tzdata/tests) and the README.
 set -euo pipefail
-debian_version=2026b-0+deb12u1
-suite=bookworm
+suites=(bookworm bookworm-updates bookworm-security)
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out="$root/packages/tzdata/data"
@@ -18,27 +18,24 @@ work=$(mktemp -d /tmp/meridale-tzdata.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # A private source list, so the machine's own apt configuration is left as it is.
-mkdir -p "$work/lists/partial"
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main" \
-  >"$work/sources.list"
+mkdir -p "$work/lists/partial" "$work/archives/partial"
+for suite in "${suites[@]}"; do
+  archive=debian
+  [ "$suite" = bookworm-security ] && archive=debian-security
+  echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/$archive $suite main"
+done >"$work/sources.list"
 apt_opts=(-o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
-          -o "Dir::State::Lists=$work/lists" -o Debug::NoLocking=1)
+          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::Archives=$work/archives"
+          -o Debug::NoLocking=1)
 apt-get "${apt_opts[@]}" -q update >/dev/null
-(cd "$work" && apt-get "${apt_opts[@]}" -q source --download-only "tzdata=$debian_version" >/dev/null)
-
-upstream=${debian_version%%-*}
+debian_version=${1:-$(apt-cache "${apt_opts[@]}" madison tzdata | awk -F'|' '{gsub(/ /, "", $2); print $2}' |
+  sort -V | tail -n 1)}
+echo "tzdata: Debian package $debian_version"
+(cd "$work" && apt-get "${apt_opts[@]}" -q download "tzdata=$debian_version" 2>/dev/null)
+dpkg-deb -x "$work"/tzdata_*.deb "$work/pkg"
 mkdir "$work/src"
-tar -xzf "$work/tzdata_$upstream.orig.tar.gz" -C "$work/src"
-tar -xJf "$work/tzdata_$debian_version.debian.tar.xz" -C "$work/src"
-if [ -f "$work/src/debian/patches/series" ]; then
-  grep -v '^#' "$work/src/debian/patches/series" | while read -r patch; do
-    [ -n "$patch" ] && patch -s -d "$work/src" -p1 <"$work/src/debian/patches/$patch"
-  done
-fi
+cp "$work/pkg/usr/share/zoneinfo/tzdata.zi" "$work/pkg/usr/share/zoneinfo/zone.tab" "$work/src/"
 
-awk_cmd=$(command -v gawk || command -v awk)
-make -s -C "$work/src" AWK="$awk_cmd" BACKWARD=backward PACKRATDATA=backzone PACKRATLIST=zone.tab \
-  VERSION_DEPS= tzdata.zi >/dev/null
 release=$(sed -n 's/^# version //p' "$work/src/tzdata.zi")
 
 rm -rf "$out"

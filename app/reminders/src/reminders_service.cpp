@@ -10,6 +10,8 @@
 
 #include <box_store/box.h>
 #include <core/model/id_generator.h>
+#include <core/time/world_map.h>
+#include <core/time/zone_rules_watcher.h>
 #include <services/demo_mode.h>
 #include <services/detached_task.h>
 #include <services/write_ledger.h>
@@ -60,6 +62,8 @@ cloud::CloudSubscription RemindersService::listenRevision(std::function<void(int
 
 void RemindersService::publish(std::vector<Reminder> list) {
   reminders_ = sorted(std::move(list));
+  // Each place's zone read now, so that newer zone rules find it holding the old ones.
+  for (const Reminder& reminder : reminders_) WorldMap::findLocation(reminder.displayTimeZone());
   ++revision_;
   std::erase_if(revisionListeners_, [](const auto& entry) { return !entry->active; });
   const auto listeners = revisionListeners_;
@@ -90,6 +94,7 @@ QCoro::Task<void> RemindersService::init() {
   subscriptions_.push_back(deps_.scheduler->listenTaps([weak](const Reminder& reminder) {
     if (auto self = weak.lock()) self->queueTap(reminder);
   }));
+  followZoneRules();
   if (deps_.reconcileOnResume && qGuiApp != nullptr) {
     resumeConnection_ =
         QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp,
@@ -217,6 +222,8 @@ QCoro::Task<void> RemindersService::clearAll() {
 }
 
 void RemindersService::onDispose() {
+  if (zoneRulesListener_ != 0) ZoneRulesWatcher::shared().removeListener(zoneRulesListener_);
+  zoneRulesListener_ = 0;
   for (auto& subscription : subscriptions_) subscription.cancel();
   subscriptions_.clear();
   cloudSubscription_.cancel();
@@ -226,6 +233,56 @@ void RemindersService::onDispose() {
   for (auto& entry : revisionListeners_) entry->active = false;
   revisionListeners_.clear();
   if (api_) api_->dispose();
+}
+
+// ---- zone rules ----
+
+// A reminder is set for a wall time at a place. When newer zone rules move that place's clock
+// (a country ends daylight time, say), the reminder keeps its wall time: its instants are
+// worked out again from it and saved, and the notification follows.
+void RemindersService::followZoneRules() {
+  if (zoneRulesListener_ != 0) return;
+  std::weak_ptr<RemindersService> weak = weak_from_this();
+  zoneRulesListener_ = ZoneRulesWatcher::shared().addListener(
+      {.before =
+           [weak] {
+             auto self = weak.lock();
+             if (!self) return;
+             self->wallTimes_.clear();
+             const TimePoint now = self->deps_.clock->now();
+             for (const Reminder& reminder : self->reminders_) {
+               if (reminder.status() != ReminderStatus::pending || reminder.targetAt() < now)
+                 continue;
+               const auto place = WorldMap::findLocation(reminder.displayTimeZone());
+               if (!place) continue;
+               self->wallTimes_.emplace_back(reminder.id(), place->localAt(reminder.targetAt()));
+             }
+           },
+       .after =
+           [weak] {
+             auto self = weak.lock();
+             if (!self) return;
+             const auto wallTimes = std::move(self->wallTimes_);
+             self->wallTimes_.clear();
+             for (const auto& [id, wall] : wallTimes) {
+               const auto found = std::find_if(self->reminders_.begin(), self->reminders_.end(),
+                                               [&](const Reminder& r) { return r.id() == id; });
+               if (found == self->reminders_.end()) continue;
+               const Reminder reminder = *found;
+               const auto place = WorldMap::findLocation(reminder.displayTimeZone());
+               if (!place) continue;
+               const TimePoint target = place->toInstant(wall);
+               if (target == reminder.targetAt()) continue;
+               self->logInfo(
+                   "Reminder follows new zone rules",
+                   Json{{"id", id}, {"targetAt", isoUtc(target.time_since_epoch().count())}});
+               detachTask(weak, "RemindersService.followZoneRules",
+                          self->updateReminder(reminder, reminder.title(), ZonedTime{target, place},
+                                               reminder.leadTime(), reminder.displayTimeZone(),
+                                               reminder.cloudEnabled(),
+                                               reminder.note().value_or(std::string())));
+             }
+           }});
 }
 
 // ---- reconcile ----

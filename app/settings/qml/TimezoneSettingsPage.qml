@@ -108,6 +108,21 @@ Item {
                     wrapMode: Text.Wrap
                 }
 
+                Item { width: 1; height: 6 }
+
+                Text {
+                    objectName: "zoneRulesRelease"
+                    x: 8
+                    width: parent.width - 16
+                    // Read again with the texts, so a change of language shows at once.
+                    text: page.texts, SettingsContext.zoneRulesText()
+                    color: Qt.rgba(page.colors.onSurface.r, page.colors.onSurface.g,
+                                   page.colors.onSurface.b, 0.7)
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                }
+
                 Item { visible: errorCard.visible; width: 1; height: 10 }
 
                 TimezoneDetectionErrorCard {

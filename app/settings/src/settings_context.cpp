@@ -1,5 +1,7 @@
 #include "settings/settings_context.h"
 
+#include <tzdata/zone_database.h>
+
 #include <QLocale>
 #include <QSysInfo>
 
@@ -519,6 +521,10 @@ QString SettingsContext::timezoneFailureSystemValue() const {
   const auto failure = store->autoDetectedTimezoneFailure();
   return failure && failure->systemValue ? QString::fromStdString(*failure->systemValue)
                                          : QString();
+}
+
+QString SettingsContext::zoneRulesText() const {
+  return catalogue_->settingsTimezoneRulesRelease(QString::fromStdString(ZoneDatabase::release()));
 }
 
 QString SettingsContext::systemValueText(const QString& value) const {

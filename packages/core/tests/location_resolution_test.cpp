@@ -88,7 +88,7 @@ TEST(LocationResolutionTest, ResolvesZoneOffsetAndTheLocalDaysEvents) {
     EXPECT_EQ(c.model->location()->name(), c.zoneName);
     EXPECT_EQ(c.model->offset(), c.offset);
     ASSERT_TRUE(c.model->hasSolarEvents());
-    const SPAOutput expected = spaCalculate(
+    const SPAOutput expected = spaCalculateLocalDay(
         SPAParams(c.localDate, *c.model->latitude(), *c.model->longitude(), c.timezone));
     EXPECT_EQ(c.model->spa(), expected);
     EXPECT_EQ(c.model->sunrise(), LocationModel::solarHourToDuration(expected.sunrise));
@@ -175,7 +175,7 @@ TEST(LocationResolutionTest, EventsBelongToTheDayTheModelWasBuilt) {
   const LocationModelPtr copy = built.copyWithCoords(40.71, -74.0);
   EXPECT_EQ(built.spa(), firstDay);
   EXPECT_NE(copy->spa(), firstDay);
-  EXPECT_EQ(copy->spa(), spaCalculate(SPAParams({2026, 7, 2}, 40.71, -74.0, -4)));
+  EXPECT_EQ(copy->spa(), spaCalculateLocalDay(SPAParams({2026, 7, 2}, 40.71, -74.0, -4)));
 }
 
 TEST(LocationResolutionTest, SolarHourToDuration) {

@@ -19,19 +19,51 @@ TimePoint utc(date::year_month_day day, hours hour = hours{12}) {
   return TimePoint{date::sys_days{day} + hour};
 }
 
-// Changing the release is a deliberate step: regenerate, then update these facts.
-TEST(ZoneDatabaseTest, PinsOneRelease) {
-  EXPECT_EQ(ZoneDatabase::release(), "2026b");
+// The built-in release alone, whatever the machine has installed.
+class ZoneDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { useSystemFolder(""); }
+  void TearDown() override { useSystemFolder(""); }
+  static void useSystemFolder(const std::string& folder) {
+    ZoneDatabase::setSystemFolder(folder);
+    WorldMap::followRules();
+  }
+};
+
+// Changing the release is a deliberate step: regenerate, then update these facts, taken from
+// Debian's tzdata of the same release (zdump -v with TZDIR at its unpacked zoneinfo).
+TEST_F(ZoneDatabaseTest, PinsOneRelease) {
+  EXPECT_EQ(ZoneDatabase::release(), "2026f");
+  EXPECT_EQ(ZoneDatabase::builtInRelease(), "2026f");
+  EXPECT_FALSE(ZoneDatabase::usesSystemFiles());
   EXPECT_EQ(ZoneDatabase::names().size(), 597u);
-  // 2026b keeps British Columbia on UTC-7 all year from November 2026; older releases say -8.
-  const auto vancouver = WorldMap::getLocation("America/Vancouver");
-  const TimeZone winter = vancouver->zoneAt(utc(date::year{2027} / 1 / 15));
-  EXPECT_EQ(winter.offset, hours{-7});
-  EXPECT_EQ(winter.abbreviation, "MST");
-  EXPECT_EQ(vancouver->zoneAt(utc(date::year{2026} / 1 / 15)).offset, hours{-8});
+  struct Case {
+    const char* zone;
+    date::year_month_day day;
+    minutes offset;
+    const char* abbreviation;
+  };
+  const Case cases[] = {
+      // Rules that changed in 2026: Morocco ends its permanent +01; Alberta, the Northwest
+      // Territories, Manitoba and British Columbia keep daylight time all year; Cuba too.
+      {"Africa/Casablanca", date::year{2026} / 12 / 11, hours{0}, "+00"},
+      {"Africa/El_Aaiun", date::year{2026} / 12 / 11, hours{0}, "+00"},
+      {"America/Edmonton", date::year{2026} / 12 / 11, hours{-6}, "CST"},
+      {"America/Inuvik", date::year{2026} / 12 / 11, hours{-6}, "CST"},
+      {"America/Yellowknife", date::year{2026} / 12 / 11, hours{-6}, "CST"},
+      {"America/Winnipeg", date::year{2026} / 12 / 11, hours{-5}, "EST"},
+      {"America/Havana", date::year{2026} / 12 / 11, hours{-4}, "CDT"},
+      {"America/Vancouver", date::year{2027} / 1 / 15, hours{-7}, "MST"},
+      {"America/Vancouver", date::year{2026} / 1 / 15, hours{-8}, "PST"},
+  };
+  for (const Case& c : cases) {
+    const TimeZone zone = WorldMap::getLocation(c.zone)->zoneAt(utc(c.day));
+    EXPECT_EQ(std::chrono::duration_cast<minutes>(zone.offset), c.offset) << c.zone;
+    EXPECT_EQ(zone.abbreviation, c.abbreviation) << c.zone;
+  }
 }
 
-TEST(ZoneDatabaseTest, NamesZonesAndLinks) {
+TEST_F(ZoneDatabaseTest, NamesZonesAndLinks) {
   EXPECT_TRUE(std::is_sorted(ZoneDatabase::names().begin(), ZoneDatabase::names().end()));
   struct Case {
     const char* name;
@@ -51,7 +83,7 @@ TEST(ZoneDatabaseTest, NamesZonesAndLinks) {
   EXPECT_EQ(ZoneDatabase::zoneFile("US/Eastern"), ZoneDatabase::zoneFile("America/New_York"));
 }
 
-TEST(ZoneDatabaseTest, EveryNameIsALocationOfTheWorldMap) {
+TEST_F(ZoneDatabaseTest, EveryNameIsALocationOfTheWorldMap) {
   const auto& locations = WorldMap::locations();
   EXPECT_EQ(locations.size(), ZoneDatabase::names().size());
   for (const std::string& name : ZoneDatabase::names()) {
@@ -62,7 +94,7 @@ TEST(ZoneDatabaseTest, EveryNameIsALocationOfTheWorldMap) {
 }
 
 // The files list transitions through 2037; later instants follow each file's closing rule.
-TEST(ZoneDatabaseTest, ReadsZoneFiles) {
+TEST_F(ZoneDatabaseTest, ReadsZoneFiles) {
   struct Case {
     const char* zone;
     TimePoint at;
@@ -95,7 +127,7 @@ TEST(ZoneDatabaseTest, ReadsZoneFiles) {
   EXPECT_EQ(*next, TimePoint{date::sys_days{date::year{2040} / 3 / 11} + hours{7}});
 }
 
-TEST(ZoneDatabaseTest, RejectsDataThatIsNoZoneFile) {
+TEST_F(ZoneDatabaseTest, RejectsDataThatIsNoZoneFile) {
   const std::string berlin = *ZoneDatabase::zoneFile("Europe/Berlin");
   std::string version1 = berlin;
   version1[4] = '\0';

@@ -137,6 +137,7 @@ class AppLocalizations {
   QString settingsTimezoneAutoDetectErrorDescription() const;
   QString settingsTimezoneAutoDetectSystemValue(const QString& value) const;
   QString settingsTimezoneAutoDetectReportIssue() const;
+  QString settingsTimezoneRulesRelease(const QString& release) const;
   QString settingsVisualDensityTitle() const;
   QString settingsVisualDensityDescription() const;
   QString settingsDensityUltraCompact() const;
@@ -695,8 +696,8 @@ class AppLocalizations {
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
 
-  static constexpr int kKeyCount = 666;
-  static constexpr int kSlotCount = 676;
+  static constexpr int kKeyCount = 667;
+  static constexpr int kSlotCount = 677;
 
  private:
   QString text(int slot) const;

@@ -14,6 +14,7 @@
 
 #include <core/model/reminder.h>
 #include <core/services/server_api_client.h>
+#include <core/time/local_date_time.h>
 #include <core/time/time_zone_location.h>
 #include <notifications/local_notification_scheduler.h>
 #include <records/clock.h>
@@ -121,6 +122,7 @@ class RemindersService : public TazelLoggerMixin<RemindersService>,
   ServerApiClient& api();
   void cacheAdd(const Reminder& reminder);
   void cacheRemove(const std::string& id);
+  void followZoneRules();
 
   Dependencies deps_;
   std::unique_ptr<ServerApiClient> api_;
@@ -133,6 +135,10 @@ class RemindersService : public TazelLoggerMixin<RemindersService>,
   std::optional<std::string> listenedUid_;
   cloud::CloudSubscription authSubscription_;
   QMetaObject::Connection resumeConnection_;
+  // While the zone rules change: each pending reminder's wall time at its place under the old
+  // rules, which the new rules turn into its instants.
+  std::uint64_t zoneRulesListener_ = 0;
+  std::vector<std::pair<std::string, LocalDateTime>> wallTimes_;
   std::optional<Reminder> pendingTap_;
   struct RevisionEntry {
     std::function<void(int)> listener;

@@ -136,6 +136,9 @@ class SettingsContext : public QObject {
   Q_INVOKABLE QString timezoneFailureSystemValue() const;
   // "System returned: <value>" in the interface language.
   Q_INVOKABLE QString systemValueText(const QString& value) const;
+  // "Time zone rules in use: release 2026f": the newest the program found, its own or the
+  // system's.
+  Q_INVOKABLE QString zoneRulesText() const;
   Q_INVOKABLE void reportTimezoneIssue();
 
   // The text of the report mail for the store's recorded failure (none without one).

@@ -9,6 +9,7 @@
 
 #include "clock_step_watcher.h"
 #include "core/time/world_map.h"
+#include "core/time/zone_rules_watcher.h"
 #include "frames/ticker.h"
 #include "tazel_logger/tazel_logger.h"
 #include "ulvane_local_timezone/local_timezone_watcher.h"
@@ -47,6 +48,16 @@ std::function<void()> watchDeviceZone(std::function<void()> onChange) {
     return [] {};
   }
   return [listener] { LocalTimezoneWatcher::removeListener(listener); };
+}
+
+// Newer zone rules through the process-wide watcher of the system's zone folder (of the moment:
+// tests point it elsewhere).
+std::function<void()> watchZoneRules(std::function<void()> onChange) {
+  ZoneRulesWatcher& rules = ZoneRulesWatcher::shared();
+  rules.start();
+  const ZoneRulesWatcher::ListenerId id =
+      rules.addListener({.before = {}, .after = std::move(onChange)});
+  return [id] { ZoneRulesWatcher::shared().removeListener(id); };
 }
 
 // The wall clock's steps through the kernel's timer (a polled check where it is missing).
@@ -248,6 +259,7 @@ WallClocks::WallClocks(WallClockEnvironment environment) : environment_(std::mov
 WallClocks::~WallClocks() {
   if (stopWatchingZone_) stopWatchingZone_();
   if (stopWatchingSteps_) stopWatchingSteps_();
+  if (stopWatchingRules_) stopWatchingRules_();
 }
 
 void WallClocks::clockArmed() {
@@ -257,11 +269,13 @@ void WallClocks::clockArmed() {
   };
   if (environment_.watchZone) stopWatchingZone_ = environment_.watchZone(reaimAll);
   if (environment_.watchClockSteps) stopWatchingSteps_ = environment_.watchClockSteps(reaimAll);
+  if (environment_.watchZoneRules)
+    stopWatchingRules_ = environment_.watchZoneRules([this] { refreshAll(); });
 }
 
 void WallClocks::clockDisarmed() {
   if (--armedClocks_ > 0) return;
-  for (auto* watch : {&stopWatchingZone_, &stopWatchingSteps_}) {
+  for (auto* watch : {&stopWatchingZone_, &stopWatchingSteps_, &stopWatchingRules_}) {
     if (!*watch) continue;
     auto stop = std::move(*watch);
     *watch = nullptr;
@@ -276,7 +290,7 @@ void WallClocks::refreshAll() {
 WallClocks& WallClocks::shared() {
   static WallClocks* clocks = new WallClocks(WallClockEnvironment{
       &Clock::system(), [] { return WorldMap::localLocation(); }, &FrameScheduler::shared(),
-      &AppLifecycle::shared(), watchDeviceZone, watchWallClockSteps});
+      &AppLifecycle::shared(), watchDeviceZone, watchWallClockSteps, watchZoneRules});
   return *clocks;
 }
 

@@ -115,7 +115,12 @@ std::optional<seconds> LocationModel::getSunset() const {
   return spa_ ? solarHourToDuration(spa_->sunset) : std::nullopt;
 }
 
-void LocationModel::clearSolarEvents() {
+const LocationModel& LocationModel::followRules() const {
+  if (rules_ != WorldMap::generation()) populateSolarEvents();
+  return *this;
+}
+
+void LocationModel::clearSolarEvents() const {
   spa_.reset();
   sunrise_.reset();
   noon_.reset();
@@ -130,7 +135,7 @@ namespace {
 // the full solar position is by far the dearest part of reading one.
 SPAOutput solarEvents(const SPADateTime& day, double latitude, double longitude, double timezone) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(timezone)) {
-    return spaCalculate(SPAParams(day, latitude, longitude, timezone));
+    return spaCalculateLocalDay(SPAParams(day, latitude, longitude, timezone));
   }
   using Key = std::tuple<int, int, int, double, double, double>;
   static std::mutex mutex;
@@ -140,7 +145,7 @@ SPAOutput solarEvents(const SPADateTime& day, double latitude, double longitude,
     std::lock_guard lock(mutex);
     if (const auto found = cache.find(key); found != cache.end()) return found->second;
   }
-  SPAOutput made = spaCalculate(SPAParams(day, latitude, longitude, timezone));
+  SPAOutput made = spaCalculateLocalDay(SPAParams(day, latitude, longitude, timezone));
   std::lock_guard lock(mutex);
   // A few hundred places a day at most; a new day starts afresh.
   if (cache.size() >= 1024) cache.clear();
@@ -191,7 +196,8 @@ std::optional<SunDay> wallClockSunDay(const SPAOutput& spa, const SPADateTime& d
 
 }  // namespace
 
-void LocationModel::populateSolarEvents() {
+void LocationModel::populateSolarEvents() const {
+  rules_ = WorldMap::generation();
   if (!longitude_ || !latitude_) {
     clearSolarEvents();
     return;

@@ -77,6 +77,14 @@ std::shared_ptr<TimeZoneLocation> TimeZoneLocation::build(std::string name,
   return location;
 }
 
+void TimeZoneLocation::adopt(const TimeZoneLocation& newer) const {
+  if (&newer == this) return;
+  transitionAt_ = newer.transitionAt_;
+  transitionZone_ = newer.transitionZone_;
+  zones_ = newer.zones_;
+  laterRule_ = newer.laterRule_;
+}
+
 std::size_t TimeZoneLocation::firstZoneIndex() const {
   for (std::size_t i = 0; i < zones_.size(); ++i)
     if (!zones_[i].isDst) return i;

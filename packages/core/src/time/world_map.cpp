@@ -1,5 +1,6 @@
 #include "core/time/world_map.h"
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -19,6 +20,7 @@ struct Database {
   bool complete = false;
   bool loaded = false;
   std::shared_ptr<const TimeZoneLocation> local;
+  std::atomic<std::uint64_t> generation{0};
 };
 
 Database& database() {
@@ -70,6 +72,7 @@ void WorldMap::load() {
   Database& db = database();
   const std::lock_guard lock(db.mutex);
   // Locations handed out before stay valid: they are shared and own nothing of the map.
+  if (db.loaded) ++db.generation;
   db.locations.clear();
   if (utc) db.locations.emplace("UTC", std::move(utc));
   db.complete = false;
@@ -89,6 +92,31 @@ const TimeZoneLocations& WorldMap::locations() {
     db.complete = true;
   }
   return db.locations;
+}
+
+bool WorldMap::followRules(const std::function<void()>& beforeChange) {
+  if (!ZoneDatabase::refresh()) return false;
+  if (beforeChange) beforeChange();
+  Database& db = database();
+  {
+    const std::lock_guard lock(db.mutex);
+    for (auto& [name, location] : db.locations) {
+      // A zone the new release no longer has keeps the rules it had.
+      if (!ZoneDatabase::contains(name)) continue;
+      try {
+        location->adopt(*readLocation(name));
+      } catch (const TimeZoneInitException&) {
+      }
+    }
+    // Names the new release adds are read when asked for.
+    db.complete = false;
+  }
+  ++db.generation;
+  return true;
+}
+
+std::uint64_t WorldMap::generation() {
+  return database().generation.load(std::memory_order_relaxed);
 }
 
 bool WorldMap::contains(std::string_view name) {

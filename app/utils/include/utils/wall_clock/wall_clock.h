@@ -39,6 +39,10 @@ struct WallClockEnvironment {
   // resume from suspend) until the returned function is called. Watched only while a clock is
   // armed; none means a step shows at the next boundary only.
   std::function<std::function<void()>(std::function<void()> onStep)> watchClockSteps;
+  // Calls `onChange` after newer zone rules came into use while the program runs (any place's
+  // local time may have moved with them, so every listener is told) until the returned function
+  // is called. Watched only while a clock is armed.
+  std::function<std::function<void()>(std::function<void()> onChange)> watchZoneRules;
 };
 
 // The one tick source of every live time of one resolution: the local time cut down to the
@@ -139,6 +143,7 @@ class WallClocks {
   int armedClocks_ = 0;
   std::function<void()> stopWatchingZone_;
   std::function<void()> stopWatchingSteps_;
+  std::function<void()> stopWatchingRules_;
   std::map<WallClockMode::Value, std::unique_ptr<WallClock>> instances_;
 };
 

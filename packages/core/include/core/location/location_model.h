@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,14 +79,19 @@ class LocationModel {
 
   // The solar result and events of the day the model was built; absent without both
   // coordinates, on polar day or night, or when resolution or computation failed.
-  const std::optional<SPAOutput>& spa() const { return spa_; }
-  std::optional<std::chrono::seconds> sunrise() const { return sunrise_; }
-  std::optional<std::chrono::seconds> noon() const { return noon_; }
-  std::optional<std::chrono::seconds> sunset() const { return sunset_; }
-  bool hasSolarEvents() const { return sunrise_ && noon_ && sunset_; }
+  // When the zone rules in use change (WorldMap::generation), they are worked out again at the
+  // next reading, for the day current then: a new offset moves the sun on the wall clock.
+  const std::optional<SPAOutput>& spa() const { return followRules().spa_; }
+  std::optional<std::chrono::seconds> sunrise() const { return followRules().sunrise_; }
+  std::optional<std::chrono::seconds> noon() const { return followRules().noon_; }
+  std::optional<std::chrono::seconds> sunset() const { return followRules().sunset_; }
+  bool hasSolarEvents() const {
+    const LocationModel& m = followRules();
+    return m.sunrise_ && m.noon_ && m.sunset_;
+  }
   // The same day's sun on the zone's wall clock, polar days and nights included; absent without
   // coordinates or when resolution or computation failed.
-  const std::optional<SunDay>& sunDay() const { return sunDay_; }
+  const std::optional<SunDay>& sunDay() const { return followRules().sunDay_; }
   std::optional<std::chrono::seconds> getSunrise() const;
   std::optional<std::chrono::seconds> getNoon() const;
   std::optional<std::chrono::seconds> getSunset() const;
@@ -103,21 +109,24 @@ class LocationModel {
                 const Clock& clock);
 
   // The last step of every kind's constructor; never lets a failure out.
-  void populateSolarEvents();
+  void populateSolarEvents() const;
   const Clock& clock() const { return *clock_; }
   virtual bool equals(const LocationModel& other) const = 0;
 
  private:
-  void clearSolarEvents();
+  void clearSolarEvents() const;
+  const LocationModel& followRules() const;
 
   std::string type_;
   std::optional<double> latitude_;
   std::optional<double> longitude_;
-  std::optional<SPAOutput> spa_;
-  std::optional<std::chrono::seconds> sunrise_;
-  std::optional<std::chrono::seconds> noon_;
-  std::optional<std::chrono::seconds> sunset_;
-  std::optional<SunDay> sunDay_;
+  // Worked out from the zone rules of generation `rules_`.
+  mutable std::optional<SPAOutput> spa_;
+  mutable std::optional<std::chrono::seconds> sunrise_;
+  mutable std::optional<std::chrono::seconds> noon_;
+  mutable std::optional<std::chrono::seconds> sunset_;
+  mutable std::optional<SunDay> sunDay_;
+  mutable std::uint64_t rules_ = 0;
   mutable std::shared_ptr<const TimeZoneLocation> location_;
   const Clock* clock_;
 };

@@ -36,7 +36,8 @@ struct LocalTimeResolution {
 enum class Disambiguation { compatible, earlier, later };
 
 // A named place on the world's clocks: a zone of the database, or a location built from its own
-// transition list (such as a fixed UTC offset). Immutable; shared by everyone who resolves to it.
+// transition list (such as a fixed UTC offset). Shared by everyone who resolves to it; a database
+// zone takes newer rules in place when the program moves to a newer release.
 class TimeZoneLocation {
  public:
   // A location whose single zone holds at every instant.
@@ -82,6 +83,11 @@ class TimeZoneLocation {
   TimeZoneLocation& operator=(const TimeZoneLocation&) = delete;
 
  private:
+  friend class WorldMap;
+  // Newer rules of the same zone, taken over in place when the database moves to a newer
+  // release, so that every holder of the location follows them. UI thread only.
+  void adopt(const TimeZoneLocation& newer) const;
+
   TimeZoneLocation() = default;
   static std::shared_ptr<TimeZoneLocation> build(std::string name,
                                                  std::vector<TimePoint> transitionAt,
@@ -91,11 +97,12 @@ class TimeZoneLocation {
 
   std::string name_;
   bool fromDatabase_ = false;
-  std::vector<date::sys_seconds> transitionAt_;
-  std::vector<std::size_t> transitionZone_;
-  std::vector<TimeZone> zones_;
+  // The rules, replaced only by adopt().
+  mutable std::vector<date::sys_seconds> transitionAt_;
+  mutable std::vector<std::size_t> transitionZone_;
+  mutable std::vector<TimeZone> zones_;
   // A database zone's rule for the years after its file's last transition, if it has daylight time.
-  std::shared_ptr<const detail::PosixZoneRule> laterRule_;
+  mutable std::shared_ptr<const detail::PosixZoneRule> laterRule_;
 };
 
 }  // namespace meridale

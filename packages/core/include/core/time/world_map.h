@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,9 +34,9 @@ class TimeZoneInitException : public std::runtime_error {
 };
 
 // The loaded IANA database: every zone name it knows, old alias names included, each mapped to
-// its location. The data is the built-in database. Its index loads on first use and each zone is
-// read when it is first asked for; Core::initialize loads the index up front so start-up fails
-// early when the data is unreadable. UI thread only.
+// its location. The data is the newest release found (see ZoneDatabase). Its index loads on first
+// use and each zone is read when it is first asked for; Core::initialize loads the index up front
+// so start-up fails early when the data is unreadable. UI thread only.
 class WorldMap {
  public:
   WorldMap() = delete;
@@ -53,6 +54,15 @@ class WorldMap {
   // look-ups when a zone's data cannot be read.
   static void load();
   static bool isLoaded();
+
+  // Looks for newer zone rules (ZoneDatabase::refresh). When the release in use changed, every
+  // location read so far takes the new release's rules in place, so models, stores and views
+  // holding one follow at their next reading, and generation() moves on. True then.
+  // `beforeChange` runs first, while the locations still have their old rules.
+  static bool followRules(const std::function<void()>& beforeChange = {});
+  // Counts the changes of the rules in use; what is worked out from a location's rules (a
+  // model's sun times) is worked out again when it moves.
+  static std::uint64_t generation();
 
   // The zone this computer is set to, as LocalTimezone reads it (TZ, a zone name or a zoneinfo
   // path, then the system setting), in its current form; nullopt when no known zone is found.
