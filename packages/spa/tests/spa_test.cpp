@@ -267,7 +267,6 @@ TEST(SpaTest, NormalisationsKeepTheirRanges) {
   EXPECT_EQ(sunHourAngleAtRiseSet(NAN, 23, -0.83337), kSpaNoEvent);
 }
 
-
 // Sunrise, solar noon and sunset of the local day against NOAA's solar calculator (its
 // published equations, each event iterated at its own instant; PyEphem agrees within 3 s), in
 // seconds after local midnight, at places where the local day and the UTC day differ most:
