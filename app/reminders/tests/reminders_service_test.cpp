@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 #include <memory>
 #include <optional>
@@ -10,6 +14,7 @@
 #include <box_store/box.h>
 #include <box_store/box_store.h>
 #include <core/time/world_map.h>
+#include <core/time/zone_rules_watcher.h>
 #include <services/fake_cloud_documents.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <tazel_storage/preferences_store.h>
@@ -17,6 +22,7 @@
 #include <tazel_storage/tazel_storage.h>
 #include <test_support/event_loop.h>
 #include <test_support/run_task.h>
+#include <tzdata/zone_database.h>
 
 #include "reminders/reminders_service.h"
 
@@ -426,6 +432,63 @@ TEST(NextOccurrenceTest, KeepsTheWallTimeAtItsPlace) {
   const LocalDateTime local = berlin->localAt(TimePoint{std::chrono::milliseconds(nineAm)});
   EXPECT_EQ(local.hour, 9);
   EXPECT_EQ(local.day, 27);
+}
+
+// A reminder is set for a wall time at its place. Newer zone rules installed later (here: a
+// system zone folder whose newer release keeps Winnipeg on UTC-4 all year, where the built-in
+// 2026f has UTC-5 in January) move its instants, not its wall time.
+TEST_F(RemindersTest, AReminderKeepsItsWallTimeWhenItsPlaceGetsNewRules) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string builtIn = *ZoneDatabase::zoneFile("America/Winnipeg");
+  const std::string minusFour = *ZoneDatabase::zoneFile("Etc/GMT+4");
+  auto install = [&](const char* release, const std::string& file) {
+    QDir().mkpath(folder.filePath("America"));
+    std::ofstream(folder.filePath("America/Winnipeg").toStdString(), std::ios::binary) << file;
+    std::ofstream(folder.filePath("tzdata.zi").toStdString())
+        << "# version " << release << "\nZ America/Winnipeg -6:28:36 - LMT 1887 Jul 16\n";
+  };
+  install("2001a", builtIn);
+  ZoneDatabase::setSystemFolder(folder.path().toStdString());
+  WorldMap::followRules();
+  struct Restore {
+    ~Restore() {
+      ZoneDatabase::setSystemFolder(std::nullopt);
+      WorldMap::followRules();
+    }
+  } restore;
+
+  cloud->autoAck = true;
+  runTaskFor(service->init(), 5s);
+  const std::int64_t nineInWinnipeg = kNow + 5 * 86'400'000 + 6 * 3'600'000;  // 2027-01-20 14:00Z
+  const auto created = runTaskFor(
+      service->createReminder("Standup", at(nineInWinnipeg, "America/Winnipeg"),
+                              ReminderLeadTime::fifteenMinutes, "America/Winnipeg", true, ""),
+      5s);
+  ASSERT_TRUE(created);
+  const auto untouched = runTaskFor(
+      service->createReminder("Tea", at(nineInWinnipeg), ReminderLeadTime::exact, "UTC", true, ""),
+      5s);
+  ASSERT_TRUE(untouched);
+
+  install("2099a", minusFour);
+  ASSERT_TRUE(ZoneRulesWatcher::shared().check());
+  const std::int64_t moved = nineInWinnipeg - 3'600'000;  // 09:00 at UTC-4
+  ASSERT_TRUE(waitUntil([&] {
+    const auto doc = cloud->serverDocument("reminders/" + created->id());
+    return doc && doc->value("targetAtMs", std::int64_t{0}) == moved;
+  }));
+  for (const Reminder& r : service->reminders()) {
+    if (r.id() == created->id()) {
+      EXPECT_EQ(r.targetAtMs(), moved);
+      EXPECT_EQ(r.fireAtMs(), moved - 15 * 60'000);
+      EXPECT_EQ(r.title(), "Standup");
+    } else {
+      EXPECT_EQ(r.targetAtMs(), nineInWinnipeg);  // UTC kept its rules
+    }
+  }
+  ASSERT_TRUE(queued(created->id()));
+  EXPECT_EQ(queued(created->id())->fireAtMs(), moved - 15 * 60'000);
 }
 
 }  // namespace
