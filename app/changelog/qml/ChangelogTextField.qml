@@ -58,6 +58,9 @@ Item {
             id: line
             objectName: "input"
             visible: !field.multiline
+            activeFocusOnTab: visible
+            Accessible.role: Accessible.EditableText
+            Accessible.name: field.label
             x: prefixText.visible ? prefixText.x + prefixText.implicitWidth + 2 : 16
             y: 25
             width: box.width - x - 16
@@ -85,6 +88,9 @@ Item {
             TextEdit {
                 id: area
                 objectName: "area"
+                activeFocusOnTab: field.multiline
+                Accessible.role: Accessible.EditableText
+                Accessible.name: field.label
                 width: scroller.width
                 height: Math.max(scroller.height, contentHeight)
                 text: field.text

@@ -119,6 +119,9 @@ Item {
             TextInput {
                 id: input
                 objectName: "coordinatesInput"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: content.texts.entityCoordinatesHint || ""
                 anchors { left: fieldIcon.right; leftMargin: 12; right: help.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
                 color: content.colors.onSurface
                 selectionColor: content.colors.primary

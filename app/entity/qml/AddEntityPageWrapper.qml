@@ -69,6 +69,8 @@ CustomScaffold {
             // pinned on either shows on both.
             EffectiveTimeControlsProvider {
                 objectName: "whereStep"
+                // The page slid out of view is out of the Tab order.
+                enabled: pager.position < 1
                 width: pager.width
                 height: pager.height
                 Flickable {
@@ -149,6 +151,7 @@ CustomScaffold {
             Item {
                 width: pager.width
                 height: pager.height
+                enabled: pager.position > 0
                 Flickable {
                     anchors { fill: parent; bottomMargin: saveButton.height + 32 }
                     contentHeight: fields.implicitHeight + 32

@@ -9,7 +9,6 @@ Item {
     objectName: "consentRow"
     width: parent ? parent.width : implicitWidth
     implicitHeight: Math.max(box.height, label.implicitHeight) + 8
-    Accessible.ignored: true
 
     // A small check box of our own (the controls' style draws its mark from an image).
     Rectangle {
@@ -48,5 +47,13 @@ Item {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: if (row.toggle) row.toggle()
+    }
+    KeyTarget {
+        role: Accessible.CheckBox
+        checkable: true
+        checked: row.checked
+        name: label.text
+        action: row.toggle
+        radius: 4
     }
 }

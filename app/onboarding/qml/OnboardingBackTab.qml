@@ -41,4 +41,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: if (tab.action) tab.action()
     }
+    KeyTarget {
+        name: OnboardingContext.texts.onboardingGoBackActionTitleCase || ""
+        action: tab.action
+    }
 }

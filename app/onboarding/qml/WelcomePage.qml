@@ -187,6 +187,15 @@ CustomScaffold {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: page.signIn()
                     }
+                    KeyTarget {
+                        objectName: "signInLinkKey"
+                        anchors.fill: signInLink
+                        anchors.margins: -4
+                        role: Accessible.Link
+                        name: (page.texts.onboardingAlreadyHaveAccount || "") + " "
+                              + (page.texts.onboardingSignIn || "")
+                        action: () => page.signIn()
+                    }
                 }
             }
         }

@@ -30,6 +30,9 @@ Rectangle {
         TextEdit {
             id: input
             width: scroller.width
+            activeFocusOnTab: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: field.hint
             wrapMode: field.multiline ? TextEdit.Wrap : TextEdit.NoWrap
             color: field.colors.onSurface
             selectionColor: field.colors.primary
@@ -42,6 +45,7 @@ Rectangle {
             }
         }
     }
+    FocusRing { shown: input.activeFocus; radius: field.radius; gap: 1 }
     Text {
         anchors { left: parent.left; leftMargin: 12; top: parent.top; topMargin: 12 }
         visible: input.text.length === 0

@@ -17,6 +17,20 @@ ListView {
     bottomMargin: 10
     model: searchState ? searchState.rows : null
     boundsBehavior: Flickable.StopAtBounds
+    Accessible.role: Accessible.List
+    Accessible.name: texts.entityUiSearch || ""
+
+    // The first result in the list, as Enter in the search box takes it.
+    function chooseFirst() {
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            if (row && row.rowKind === "result" && row.result) {
+                list.searchState.select(row.result, -1)
+                return true
+            }
+        }
+        return false
+    }
 
     delegate: Loader {
         id: row

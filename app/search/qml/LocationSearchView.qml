@@ -16,6 +16,8 @@ Rectangle {
     readonly property alias searchState: viewState
     readonly property alias searchField: field
     readonly property alias resultsView: results
+    // While it is on screen it holds the keyboard; a closing view lets it go.
+    property bool holdsKeyboard: true
     signal locationSelected(var location)
 
     color: colors.surfaceContainerLow
@@ -39,6 +41,7 @@ Rectangle {
             anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
             themeMode: view.mode
             icon: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"  // points along the reading direction
+            tooltip: viewState.texts.commonGoBack || ""
             action: function() { viewState.goBack() }
         }
         TextField {
@@ -60,6 +63,9 @@ Rectangle {
                 border.color: view.colors.primary
             }
             onTextEdited: viewState.textEdited(text)
+            Accessible.name: placeholderText
+            // Enter takes the first result shown.
+            onAccepted: results.chooseFirst()
         }
         TazelIconButton {
             id: clear
@@ -69,6 +75,7 @@ Rectangle {
             themeMode: view.mode
             icon: "close"
             size: 20
+            tooltip: viewState.texts.commonClear || ""
             action: function() {
                 field.text = ""
                 viewState.clear()
@@ -84,6 +91,10 @@ Rectangle {
         colors: view.colors
         mode: view.mode
     }
+
+    // Escape goes back as the back button does; Tab stays in the view, which covers the window.
+    Keys.onEscapePressed: viewState.goBack()
+    FocusTrap { scope: view; active: view.holdsKeyboard }
 
     // The keyboard goes to the search box once the view is on screen.
     Component.onCompleted: Qt.callLater(function() { field.forceActiveFocus() })

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Meridale
 
 // A read-only field that shows the chosen location and grows into the full-window location
-// search on a click, on keyboard focus, or at once when asked; the search's choice comes back
-// through `locationChosen` and the search closes.
+// search on a click, on Enter or Space while it has the keyboard, or at once when asked; the
+// search's choice comes back through `locationChosen`, the search closes and the keyboard comes
+// back to the field.
 Item {
     id: field
     // A location value, or undefined.
@@ -87,7 +88,18 @@ Item {
     }
 
     activeFocusOnTab: true
-    onActiveFocusChanged: if (activeFocus) openSearch()
+    Accessible.role: Accessible.Button
+    Accessible.name: fieldState.text !== "" ? fieldState.hint + ": " + fieldState.text : fieldState.hint
+    Accessible.description: field.errorText
+    Accessible.onPressAction: field.openSearch()
+    Keys.onPressed: (event) => {
+        if (event.isAutoRepeat) return
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            event.accepted = true
+            field.openSearch()
+        }
+    }
+    FocusRing { anchors.fill: closed; shown: field.activeFocus && !field.searchOpen; radius: closed.radius }
     Component.onCompleted: if (openSearchOnInit) openSearch()
     // The search lies over the whole window, outside the field: a page that goes while it is
     // open takes it along rather than leaving it over the next page.
@@ -121,12 +133,14 @@ Item {
                 objectName: "locationSearchView"
                 anchors.fill: parent
                 opacity: 0
+                holdsKeyboard: !box.closing
                 dark: field.dark
                 location: field.location
                 initialSearchText: field.initialSearchText
                 onLocationSelected: (location) => {
                     field.locationChosen(location)
                     box.close()
+                    if (field) field.forceActiveFocus(Qt.OtherFocusReason)
                 }
             }
 

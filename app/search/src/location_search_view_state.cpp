@@ -412,6 +412,7 @@ void LocationSearchViewState::loadTexts() {
       {"entityUiRetry", t.entityUiRetry()},
       {"entityUiSeeMore", t.entityUiSeeMore()},
       {"entityUiSeeLess", t.entityUiSeeLess()},
+      {"commonGoBack", t.commonGoBack()},
   };
   emit textsChanged();
 }

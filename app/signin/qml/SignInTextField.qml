@@ -58,7 +58,12 @@ Column {
             height: 24
             clip: true
             enabled: field.takesInput
+            activeFocusOnTab: field.takesInput
             readOnly: field.readOnly
+            Accessible.role: Accessible.EditableText
+            Accessible.name: field.label
+            Accessible.description: field.errorMessage
+            Accessible.passwordEdit: field.obscured
             echoMode: field.obscured ? TextInput.Password : TextInput.Normal
             inputMethodHints: Qt.ImhNoPredictiveText
             color: Theme.colors.onSurface
@@ -69,6 +74,7 @@ Column {
             onAccepted: field.submitted(text)
             onTextEdited: field.edited()
         }
+        FocusRing { shown: input.activeFocus; radius: box.radius; gap: 1 }
         Item {
             id: trailingSlot
             x: box.width - width - 4

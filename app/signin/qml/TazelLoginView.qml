@@ -127,6 +127,14 @@ Column {
             cursorShape: Qt.PointingHandCursor
             onClicked: view.handleDifferentAuthAction()
         }
+        KeyTarget {
+            objectName: "actionSwitchKey"
+            anchors.fill: switchRow
+            anchors.margins: -4
+            role: Accessible.Link
+            name: (view.heading.switchHint || "") + " " + (view.heading.switchAction || "")
+            action: () => view.handleDifferentAuthAction()
+        }
     }
 
     Item {

@@ -14,7 +14,6 @@ SignInTextField {
         icon: field.hidden ? "visibility" : "visibility_off"
         tooltip: field.hidden ? (SignInKit.texts.showPassword || "") : (SignInKit.texts.hidePassword || "")
         foregroundColor: Theme.colors.onSurface
-        activeFocusOnTab: false
         action: () => { field.hidden = !field.hidden }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Meridale
 
-// The kit's pressable surface (TazelWellSurface) with its tooltip and its accessible button.
+// The kit's pressable surface (TazelWellSurface) with its tooltip, its accessible button and
+// the focus ring while keyboard focus is on it.
 TazelWellSurface {
     id: well
     property string tooltip: ""
@@ -16,4 +17,10 @@ TazelWellSurface {
     ToolTip.visible: tooltip !== "" && hovered
     ToolTip.text: tooltip
     ToolTip.delay: 500
+
+    FocusRing {
+        shown: well.showFocus
+        radius: well.shape === TazelWellSurface.Circle || well.shape === TazelWellSurface.Stadium
+                ? Math.min(well.width, well.height) / 2 : well.radius
+    }
 }

@@ -303,7 +303,8 @@ SunlightSliderItem::SunlightSliderItem(QQuickItem* parent)
   setFlag(ItemHasContents, false);
   setAcceptedMouseButtons(Qt::LeftButton);
   setAcceptHoverEvents(true);
-  setActiveFocusOnTab(true);
+  // The card holding the slider is the focus stop and hands it its keys.
+  setActiveFocusOnTab(false);
   canvas_ = new SunlightSliderCanvas(this);
   render_.setFixedTimes({SunPoint<double>{}});
   render_.setSunriseLabel(QStringLiteral("Sunrise"));
@@ -571,7 +572,6 @@ void SunlightSliderItem::setInteractive(bool value) {
   } else {
     control_.setCallbacks({});
   }
-  setActiveFocusOnTab(value);
   updateCursor();
   emit inputsChanged();
 }
@@ -766,30 +766,32 @@ void SunlightSliderItem::decrease() {
   emit stateChanged();
 }
 
-void SunlightSliderItem::keyPressEvent(QKeyEvent* event) {
-  if (!interactive_) {
-    event->ignore();
-    return;
-  }
-  const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-  switch (event->key()) {
+bool SunlightSliderItem::handleKey(int key) {
+  if (!interactive_) return false;
+  // The day runs left to right in every language, so Right is later there too.
+  switch (key) {
     case Qt::Key_Up:
-      increase();
-      break;
-    case Qt::Key_Down:
-      decrease();
-      break;
     case Qt::Key_Right:
-      rtl ? decrease() : increase();
-      break;
+      increase();
+      return true;
+    case Qt::Key_Down:
     case Qt::Key_Left:
-      rtl ? increase() : decrease();
-      break;
+      decrease();
+      return true;
+    case Qt::Key_Escape:
+    case Qt::Key_Home:
+      // Back to now; at now the key is left to whoever holds the slider (a page closes on Escape).
+      if (!control_.value()) return false;
+      reset();
+      return true;
     default:
-      event->ignore();
-      return;
+      return false;
   }
-  event->accept();
+}
+
+void SunlightSliderItem::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  event->setAccepted(plain && handleKey(event->key()));
 }
 
 void SunlightSliderItem::hoverEnterEvent(QHoverEvent*) {

@@ -157,6 +157,9 @@ class SunlightSliderItem : public QQuickItem {
 
   Q_INVOKABLE void increase();
   Q_INVOKABLE void decrease();
+  // A key as the focused slider takes it (arrows step, Escape and Home go back to now); false
+  // when the key is not the slider's.
+  Q_INVOKABLE bool handleKey(int key);
   Q_INVOKABLE void reset();
 
  signals:

@@ -126,9 +126,10 @@ void SunlightSliderControl::reset() {
   handleDragEnd(std::nullopt);
 }
 
+// A key on a slider at "now" pins the shown time first, so the keyboard can do what a drag does.
 void SunlightSliderControl::increase() {
-  if (!enabled() || !value_) return;
-  const double v = *value_;
+  if (!enabled()) return;
+  const double v = value_ ? *value_ : discretize(shownFraction_);
   handleDragStart(v);
   const double n = v + 1 / settings_.steps;
   handleChanged(n);
@@ -136,8 +137,8 @@ void SunlightSliderControl::increase() {
 }
 
 void SunlightSliderControl::decrease() {
-  if (!enabled() || !value_) return;
-  const double v = *value_;
+  if (!enabled()) return;
+  const double v = value_ ? *value_ : discretize(shownFraction_);
   handleDragStart(v);
   const double n = v - 1 / settings_.steps;
   handleChanged(n);

@@ -137,14 +137,18 @@ TEST(SunlightSliderControlTest, DoubleTapResetsToNone) {
   EXPECT_FALSE(control.value());
 }
 
-TEST(SunlightSliderControlTest, KeysStepOnlyAPinnedValueWithoutSnapping) {
+TEST(SunlightSliderControlTest, KeysPinTheShownTimeAndStepWithoutSnapping) {
   Recorder recorder;
   SunlightSliderControl control(recorder.feedback());
   control.setCallbacks(recorder.callbacks());
   control.setSolarEvents(kEvents);
+  // At now (09:05, shown): a key pins the nearest step (09:00) and moves one step on.
   control.setValue(std::nullopt);
-  control.increase();
-  EXPECT_TRUE(recorder.calls.empty());
+  control.setShownFraction(9.0 / 24 + 5.0 / 1440);
+  control.decrease();
+  EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"start 0.37500", "changed 0.36458", "end 0.36458"}));
+  recorder.calls.clear();
   // Next to sunrise (06:10): 06:00 + one step is 06:15, not snapped.
   control.setValue(0.25);
   control.increase();

@@ -104,9 +104,14 @@ void AppWindow::setupWindowManager() {
   manager_.setSkipTaskbar(tray);
   manager_.setTitleBarStyle(TitleBarStyle::hidden, !tray);
 
-  manager_.setMinimumSize(defaultMinWindowSize);
+  manager_.setMinimumSize(minimumSizeOn(size));
   manager_.setSize(size);
-  if (position) {
+  if (!position) {
+    // Where the host put it, moved just enough to lie wholly in the work area.
+    const QPointF placed = manager_.getPosition();
+    const QPointF onScreen = clampToScreens(placed, size, displays);
+    if (onScreen != placed) manager_.setPosition(onScreen);
+  } else {
     const QPointF onScreen = clampToScreens(*position, size, displays);
     if (onScreen != *position) {
       TazelLogger::info("The saved window position lies on no screen; moved into the nearest one");

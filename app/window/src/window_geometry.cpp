@@ -91,11 +91,12 @@ const Display& nearestDisplay(QPointF position, const std::vector<Display>& disp
   return *nearest;
 }
 
-// No larger than the area (unless the area is below the window's minimum); a length that is
-// no length at all gives the default.
-double fitted(double length, double available, double minimum, double fallback) {
+// No larger than the area, even where the area is below the window's usual minimum (a large
+// scale factor on a small screen): what lies past the screen's edge cannot be reached. A length
+// that is no length at all gives the default.
+double fitted(double length, double available, double fallback) {
   if (!std::isfinite(length) || length <= 0) length = fallback;
-  return std::min(length, std::max(available, minimum));
+  return available > 0 ? std::min(length, available) : length;
 }
 
 }  // namespace
@@ -106,10 +107,13 @@ QSizeF fitToScreens(QSizeF size, std::optional<QPointF> position,
   // Without a position the window opens on the first screen.
   const QRectF area = PlatformTrayHelper::visibleBoundsOf(
       position ? nearestDisplay(*position, displays) : displays.front());
-  return {
-      fitted(size.width(), area.width(), defaultMinWindowSize.width(), defaultWindowSize.width()),
-      fitted(size.height(), area.height(), defaultMinWindowSize.height(),
-             defaultWindowSize.height())};
+  return {fitted(size.width(), area.width(), defaultWindowSize.width()),
+          fitted(size.height(), area.height(), defaultWindowSize.height())};
+}
+
+QSizeF minimumSizeOn(QSizeF fittedSize) {
+  return {std::min(defaultMinWindowSize.width(), fittedSize.width()),
+          std::min(defaultMinWindowSize.height(), fittedSize.height())};
 }
 
 QPointF clampToScreens(QPointF position, QSizeF size, const std::vector<Display>& displays) {

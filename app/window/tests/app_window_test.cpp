@@ -116,7 +116,7 @@ TEST_F(AppWindowTest, ASavedSizeIsFittedToTheWorkAreaOfItsScreen) {
   };
   const Case cases[] = {
       {"huge", 1e9, 1e9, 1e9, 1e9, QRectF(1920, 0, 1280, 690)},
-      {"huge, no position", 1e9, 1e9, nullptr, nullptr, QRectF(10, 10, 1920, 1040)},
+      {"huge, no position", 1e9, 1e9, nullptr, nullptr, QRectF(0, 0, 1920, 1040)},
       {"taller than the second screen", 500.0, 1000.0, 2000.0, 100.0, QRectF(2000, 0, 500, 690)},
       {"no size", 0.0, -5.0, 100.0, 100.0, QRectF(100, 100, 360, 700)},
       {"fits", 500.0, 400.0, 100.0, 100.0, QRectF(100, 100, 500, 400)},
@@ -130,6 +130,14 @@ TEST_F(AppWindowTest, ASavedSizeIsFittedToTheWorkAreaOfItsScreen) {
     other.setupWindowManager();
     EXPECT_EQ(fresh.bounds, c.expected) << c.what;
   }
+}
+
+TEST_F(AppWindowTest, AtALargeScaleFactorTheWindowIsNoLargerThanTheWorkArea) {
+  // A 1440 x 900 screen at scale 2 is 720 x 450 in the window's pixels, a panel takes 24 of them.
+  screens.displays = {testing::screen("a", {0, 0, 720, 450}, {0, 24, 720, 426})};
+  app.setupWindowManager();
+  EXPECT_EQ(window.bounds, QRectF(10, 24, 360, 426));
+  EXPECT_EQ(window.minimumSize, QSizeF(360, 426));
 }
 
 TEST_F(AppWindowTest, AWrongTypedStoredValueIsIgnoredWithAWarning) {

@@ -12,6 +12,9 @@ Rectangle {
     TextInput {
         id: input
         objectName: "searchInput"
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: field.placeholder
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 16

@@ -23,6 +23,24 @@ FocusScope {
 
     Keys.onEscapePressed: route.dismiss()
 
+    // The keyboard stays in the top sheet while it is open, never on the page behind the barrier.
+    Keys.onTabPressed: (event) => { event.accepted = trap.focusEdge(true) }
+    Keys.onBacktabPressed: (event) => { event.accepted = trap.focusEdge(false) }
+    function onTop() {
+        const siblings = frame.parent ? frame.parent.children : []
+        for (let i = 0; i < siblings.length; ++i) {
+            const other = siblings[i]
+            if (other !== frame && other.objectName === frame.objectName && other.visible && other.z > frame.z)
+                return false
+        }
+        return true
+    }
+    FocusTrap {
+        id: trap
+        scope: frame
+        active: frame.visible && !frame.route.closing && frame.onTop()
+    }
+
     Rectangle {
         id: barrier
         objectName: "barrier"

@@ -70,8 +70,10 @@ BottomSheetRoute* BottomSheetHost::push(QQmlComponent* builder, const BottomShee
   frame->setParent(this);
   frame->setParentItem(this);
   frame->setZ(routes_.size());
+  // What had the keys gets them back when the sheet closes.
+  QPointer<QQuickItem> opener = window() ? window()->activeFocusItem() : nullptr;
   frame->forceActiveFocus();
-  routes_.append({route, frame});
+  routes_.append({route, frame, opener});
   connect(route, &BottomSheetRoute::finished, this, [this, route] { remove(route); });
   emit countChanged();
   route->open();
@@ -82,14 +84,18 @@ void BottomSheetHost::remove(BottomSheetRoute* route) {
   for (qsizetype i = 0; i < routes_.size(); ++i) {
     if (routes_[i].route != route) continue;
     QPointer<QQuickItem> frame = routes_[i].frame;
+    QPointer<QQuickItem> opener = routes_[i].opener;
     routes_.removeAt(i);
     if (frame) {
       frame->setVisible(false);
       frame->deleteLater();
     }
     route->deleteLater();
-    // Focus goes back to the sheet below, if any.
-    if (!routes_.isEmpty() && routes_.back().frame) routes_.back().frame->forceActiveFocus();
+    // Focus goes back to what opened the sheet while it is still shown, else to the sheet below.
+    if (opener && opener->isVisible() && opener->window() == window())
+      opener->forceActiveFocus(Qt::OtherFocusReason);
+    else if (!routes_.isEmpty() && routes_.back().frame)
+      routes_.back().frame->forceActiveFocus();
     emit countChanged();
     return;
   }

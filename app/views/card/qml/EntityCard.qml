@@ -48,6 +48,44 @@ Item {
     implicitWidth: 360
     implicitHeight: cardState.cardHeight + cardState.outerTop + cardState.outerBottom
 
+    // One focus stop for the whole card: Enter opens its details (its clock's picker where it has
+    // none), the Menu key or Shift+F10 its menu, the arrows move the shared time as its slider
+    // does, Escape or Home go back to now. A screen reader reads it as a list item.
+    activeFocusOnTab: cardState.valid && (!card.readOnly || card.viewDetails !== null)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [cardState.titleText, cardState.subtitleText, header.spokenTime]
+                     .filter(part => part && part.length > 0).join(", ")
+    Accessible.description: card.hideTimeDifference ? "" : cardState.chipText
+    Accessible.focusable: activeFocusOnTab
+    Keys.onPressed: (event) => {
+        const plain = (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
+            if (contextMenuHook.item) contextMenuHook.item.openAt(body.x + body.width / 2, body.y + body.height / 2)
+            event.accepted = contextMenuHook.item !== null
+            return
+        }
+        if (!plain) return
+        switch (event.key) {
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            if (event.isAutoRepeat) break
+            if (card.viewDetails) card.viewDetails()
+            else card.pickTime()
+            event.accepted = !card.readOnly || card.viewDetails !== null
+            break
+        case Qt.Key_Right:
+        case Qt.Key_Up:
+        case Qt.Key_Left:
+        case Qt.Key_Down:
+        case Qt.Key_Escape:
+        case Qt.Key_Home:
+            // The slider's own keys: it knows the steps and leaves Escape alone at now.
+            event.accepted = slider.handleKey(event.key)
+            break
+        }
+    }
+
     function pickTime() {
         if (card.readOnly) return
         const route = Sheets.showStupidBottomSheet(card, pickerComponent, {},
@@ -63,6 +101,8 @@ Item {
             if (card.timePickerDismissed) card.timePickerDismissed()
         })
     }
+
+    FocusRing { radius: 16; shown: card.activeFocus; anchors.fill: body }
 
     Component {
         id: pickerComponent

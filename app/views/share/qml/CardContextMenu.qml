@@ -74,6 +74,16 @@ Item {
         objectName: "cardContextMenu"
         modal: true
         dim: true
+        // Keys go to the menu while it is open (Escape closes it, Tab stays in it) and back to
+        // what had them when it closes.
+        focus: true
+        property Item opener: null
+        onAboutToShow: opener = menu.Window.window ? menu.Window.window.activeFocusItem : null
+        onOpened: if (entryRepeater.count > 0) entryRepeater.itemAt(0).children[0].forceActiveFocus(Qt.TabFocusReason)
+        onClosed: {
+            if (opener) opener.forceActiveFocus(Qt.OtherFocusReason)
+            opener = null
+        }
         padding: 0
         background: Item {}
         property real anchorX: 0
@@ -114,7 +124,9 @@ Item {
                     id: entryColumn
                     y: 4
                     width: parent.width
+                    Accessible.role: Accessible.PopupMenu
                     Repeater {
+                        id: entryRepeater
                         model: menu.entries
                         delegate: Item {
                             required property var modelData
@@ -125,6 +137,11 @@ Item {
                                 anchors.fill: parent
                                 color: "transparent"
                                 radius: 8
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.name: parent.modelData.text
+                                // Up and Down walk the entries as Tab does.
+                                Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                                Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                                 action: function() { menu.run(parent.modelData.action) }
                             }
                             Text {

@@ -1,6 +1,8 @@
 #include "sunlight_slider_item.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -91,10 +93,28 @@ TEST_F(SunlightSliderItemTest, DoubleTapResetsAndKeysStepAPinnedValue) {
   EXPECT_FALSE(ended.last()[0].isValid());
   EXPECT_FALSE(slider->currentValue().isValid());
   EXPECT_EQ(clicks, 1);
-  // No pinned value: keys do nothing.
+  // At now, Escape is not the slider's; a key pins the shown time and steps it.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(slider, &escape);
+  EXPECT_FALSE(escape.isAccepted());
   const auto before = ended.size();
   QTest::keyClick(&window, Qt::Key_Right);
-  EXPECT_EQ(ended.size(), before);
+  EXPECT_EQ(ended.size(), before + 1);
+  EXPECT_TRUE(slider->currentValue().isValid());
+  // Home goes back to now.
+  QTest::keyClick(&window, Qt::Key_Home);
+  EXPECT_FALSE(slider->currentValue().isValid());
+}
+
+TEST_F(SunlightSliderItemTest, RightIsLaterInARightToLeftLanguageToo) {
+  // The day is drawn left to right whatever the language: its keys are not mirrored.
+  QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+  SunlightSliderItem* slider = load("SunlightSlider { width: 384; value: 0.5 }");
+  ASSERT_TRUE(slider);
+  slider->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Right);
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  EXPECT_DOUBLE_EQ(slider->currentValue().toDouble(), 0.5 + 1.0 / 96);
 }
 
 TEST_F(SunlightSliderItemTest, ADisabledSliderIgnoresInput) {

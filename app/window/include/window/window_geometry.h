@@ -44,9 +44,12 @@ void saveTrayEdge(Box& settings, TrayEdge edge);
 
 // The saved size made to fit the work area of the screen the window opens on (the one holding
 // `position`, else the nearest; the first without one); a length of zero or less is the
-// default's. The window system keeps it at or above `defaultMinWindowSize`.
+// default's. Never larger than that area, even below `defaultMinWindowSize`.
 QSizeF fitToScreens(QSizeF size, std::optional<QPointF> position,
                     const std::vector<Display>& displays);
+// The window's minimum for a window of `fittedSize`: `defaultMinWindowSize`, or less where the
+// screen holds less.
+QSizeF minimumSizeOn(QSizeF fittedSize);
 
 // The window kept where the user can reach it: inside the work area of the screen holding its
 // corner (else the nearest screen), whole where it fits.

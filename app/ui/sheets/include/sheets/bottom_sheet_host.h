@@ -74,6 +74,7 @@ class BottomSheetHost : public QQuickItem {
   struct Entry {
     QPointer<BottomSheetRoute> route;
     QPointer<QQuickItem> frame;
+    QPointer<QQuickItem> opener;
   };
   QList<Entry> routes_;
 };

@@ -1,0 +1,60 @@
+import QtQuick
+import Meridale
+
+// The keyboard focus ring every focusable item shows, drawn just outside its box: a dark band
+// inside a light one. Whatever lies behind, one of the two stands out from it by well over 3 : 1
+// (black and white reach 4.5 : 1 or more over any colour), and they stand 21 : 1 from each other.
+// Put it in the item (it fills its parent) and bind `shown` to the item's keyboard focus. When it
+// shows, every list or scrolling view around the item scrolls just enough to show it whole.
+Item {
+    id: ring
+    property bool shown: parent ? parent.activeFocus : false
+    // The corner radius of the item's own shape.
+    property real radius: 12
+    // How far outside the item's box the ring starts.
+    property real gap: 2
+    readonly property real band: 2
+
+    anchors.fill: parent
+    anchors.margins: -(gap + 2 * band)
+    visible: shown
+    z: 1000
+
+    onShownChanged: if (shown) Qt.callLater(ring.bringIntoView)
+    function bringIntoView() {
+        const target = ring.parent
+        if (!target || !ring.shown) return
+        for (let view = target.parent; view; view = view.parent) {
+            if (view.contentItem === undefined || view.contentY === undefined
+                    || view.contentHeight === undefined || view.originY === undefined)
+                continue
+            const box = ring.mapToItem(view.contentItem, 0, 0, ring.width, ring.height)
+            let y = view.contentY
+            if (box.y < y) y = box.y
+            else if (box.y + box.height > y + view.height) y = box.y + box.height - view.height
+            const least = view.originY - (view.topMargin || 0)
+            const most = view.originY + view.contentHeight + (view.bottomMargin || 0) - view.height
+            y = Math.max(least, Math.min(y, most))
+            if (y !== view.contentY) view.contentY = y
+        }
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        radius: ring.radius + ring.gap + 2 * ring.band
+        color: "transparent"
+        border.width: ring.band
+        border.color: "#FFFFFF"
+        antialiasing: true
+    }
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: ring.band
+        radius: ring.radius + ring.gap + ring.band
+        color: "transparent"
+        border.width: ring.band
+        border.color: "#000000"
+        antialiasing: true
+    }
+}

@@ -1,0 +1,131 @@
+#include <QQuickItem>
+#include <QTest>
+
+#include "journey.h"
+
+namespace meridale::journeys {
+namespace {
+
+// The program with the keyboard alone: no click, drag or wheel after it has started.
+class KeyboardJourney : public Journey {
+ protected:
+  // Whether the keyboard focus is on `target` or inside it.
+  bool focusIsOn(const QQuickItem* target) const {
+    for (QQuickItem* item = window()->activeFocusItem(); item != nullptr; item = item->parentItem())
+      if (item == target) return true;
+    return false;
+  }
+  // Tab (or Shift+Tab) until the focus is on `target`; fails the journey past `most` presses.
+  void tabTo(QQuickItem* target, bool backwards = false, int most = 40) {
+    ASSERT_TRUE(target);
+    for (int i = 0; i < most && !focusIsOn(target); ++i)
+      key(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    ASSERT_TRUE(focusIsOn(target)) << "Tab never reached " << target->objectName().toStdString()
+                                   << "; the focus is on " << focusName();
+  }
+  std::string focusName() const {
+    QQuickItem* item = window()->activeFocusItem();
+    if (item == nullptr) return "nothing";
+    return (item->objectName() + " " + item->metaObject()->className()).toStdString();
+  }
+  // Tab to `target` and press Enter.
+  void press(QQuickItem* target) {
+    tabTo(target);
+    ASSERT_FALSE(HasFatalFailure());
+    key(Qt::Key_Return);
+  }
+
+  // From the welcome page to home: set up without an account, the place found by typing and
+  // taken with Enter, each demo step done by keys, the tray step skipped.
+  void firstRunByKeys(const QString& query, const QString& title);
+};
+
+void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title) {
+  QQuickItem* welcome = waitForPage("WelcomePage", 2000);
+  ASSERT_TRUE(welcome);
+  // The sign-in link is a stop too: Tab goes past it to the button (the order wraps).
+  tabTo(named("signInLinkKey", welcome));
+  ASSERT_FALSE(HasFatalFailure());
+  shot("welcome_link_focused");
+  press(named("getStartedButton", welcome));
+  ASSERT_FALSE(HasFatalFailure());
+
+  QQuickItem* setup = waitForPage("SetupPage");
+  ASSERT_TRUE(setup);
+  tabTo(named("nameField", setup));
+  ASSERT_FALSE(HasFatalFailure());
+  keys(QStringLiteral("Lin"));
+  QQuickItem* location = named("locationField", setup);
+  tabTo(location);
+  ASSERT_FALSE(HasFatalFailure());
+  // Focus alone does not open the search; Enter does.
+  EXPECT_FALSE(named("locationSearchView"));
+  shot("setup_location_focused");
+  key(Qt::Key_Return);
+  ASSERT_TRUE(searchFor(query, title));
+  shot("search_by_keys");
+  const QStringList titles = resultTitles();
+  ASSERT_FALSE(titles.isEmpty());
+  EXPECT_EQ(titles.front(), title) << "Enter takes the first result shown";
+  key(Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return named("locationSearchView") == nullptr; }))
+      << "Enter did not take a result";
+  // The keyboard is back on the field, and the search stays closed.
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(location); })) << focusName();
+  QTest::qWait(500);
+  EXPECT_FALSE(named("locationSearchView")) << "the search opened again";
+  press(named("setupNextButton", setup));
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The demo: the own card's time moved by arrows, then the place's, then the own clock's
+  // picker opened by Enter and closed by Escape; Next enables.
+  QQuickItem* demo = waitForPage("DemoPage", 600);
+  ASSERT_TRUE(demo);
+  QQuickItem* mine = waitForNamed("myEntityCard", demo);
+  tabTo(mine);
+  ASSERT_FALSE(HasFatalFailure());
+  shot("demo_card_focused");
+  key(Qt::Key_Right);
+  key(Qt::Key_Right);
+  QQuickItem* place = named("placeEntityCard", demo);
+  tabTo(place, true);
+  ASSERT_FALSE(HasFatalFailure());
+  key(Qt::Key_Left);
+  tabTo(mine);
+  ASSERT_FALSE(HasFatalFailure());
+  key(Qt::Key_Return);
+  QQuickItem* picker = waitForType("TazelDateTimePicker");
+  ASSERT_TRUE(picker);
+  shot("demo_picker");
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(waitFor([&] { return ofType("TazelDateTimePicker") == nullptr; }))
+      << "Escape did not close the picker";
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(mine); }))
+      << "the focus did not come back to the card";
+  QQuickItem* next = named("demoNextButton", demo);
+  ASSERT_TRUE(next);
+  ASSERT_TRUE(waitFor([&] { return next->property("active").toBool(); }))
+      << "Next stayed disabled after the demo's steps";
+  press(next);
+  ASSERT_FALSE(HasFatalFailure());
+
+  QQuickItem* tray = waitForPage("SystemTrayPage", 1200);
+  ASSERT_TRUE(tray);
+  press(named("trayGhost", tray));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+}
+
+TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
+  startOnWelcome();
+  ASSERT_FALSE(HasFatalFailure());
+  firstRunByKeys(QStringLiteral("Lisbon"), QStringLiteral("Lisbon"));
+  ASSERT_FALSE(HasFatalFailure());
+  shot("home");
+  const auto entities = readCollection("entities");
+  ASSERT_EQ(entities.size(), 1u);
+  EXPECT_NE(entities.begin()->second.dump().find("Europe/Lisbon"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace meridale::journeys
