@@ -306,7 +306,8 @@ DayEphemeris dayEphemeris(const SPADateTime& date, double deltaT) {
   return day;
 }
 
-std::optional<DayEvents> utcDayEvents(const SPAParams& params, const DayEphemeris& day) {
+std::optional<DayEvents> utcDayEvents(const SPAParams& params, const DayEphemeris& day,
+                                      std::optional<double> near) {
   const double nu = day.nu;
   const std::array<double, 3>& alpha = day.alpha;
   const std::array<double, 3>& delta = day.delta;
@@ -316,25 +317,38 @@ std::optional<DayEvents> utcDayEvents(const SPAParams& params, const DayEphemeri
   if (h0 == kSpaNoEvent) return std::nullopt;
 
   const double m0 = (alpha[1] - params.longitude - nu) / 360.0;
-  std::array<double, 3> m{limitZero2One(m0), limitZero2One(m0 - h0 / 360.0),
-                          limitZero2One(m0 + h0 / 360.0)};
+  std::array<double, 3> m{};
+  if (near) {
+    const double transit = m0 + std::round(*near - m0);
+    m = {transit, transit - h0 / 360.0, transit + h0 / 360.0};
+  } else {
+    m = {limitZero2One(m0), limitZero2One(m0 - h0 / 360.0), limitZero2One(m0 + h0 / 360.0)};
+  }
 
   std::array<double, 3> deltaPrime{};
   std::array<double, 3> hPrime{};
   std::array<double, 3> h{};
-  for (int i = 0; i < 3; ++i) {
+  auto sunAt = [&](int i) {
     const double nuI = nu + 360.985647 * m[i];
     const double n = m[i] + params.deltaT / kSecondsPerDay;
     const double alphaPrime = rtsAlphaDeltaPrime(alpha, n);
     deltaPrime[i] = rtsAlphaDeltaPrime(delta, n);
     hPrime[i] = limitDegrees180pm(nuI + params.longitude - alphaPrime);
     h[i] = topocentricElevationAngle(params.latitude, deltaPrime[i], hPrime[i]);
+  };
+  for (int i = 0; i < 3; ++i) sunAt(i);
+  if (near) {
+    // A sunrise or sunset far from the day's midnight starts from a rougher estimate: one more
+    // correction from the first keeps it within seconds at high latitudes too.
+    for (int i : {kRise, kSet}) {
+      m[i] = sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, i);
+      sunAt(i);
+    }
   }
 
-  return DayEvents{
-      limitZero2One(m[kTransit] - hPrime[kTransit] / 360.0),
-      limitZero2One(sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kRise)),
-      limitZero2One(sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kSet))};
+  return DayEvents{m[kTransit] - hPrime[kTransit] / 360.0,
+                   sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kRise),
+                   sunRiseAndSet(m, h, deltaPrime, params.latitude, hPrime, h0Prime, kSet)};
 }
 
 void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphemeris& day) {
@@ -352,64 +366,27 @@ void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphe
 
 namespace {
 
-// The events of the local day `params.date`, the ephemeris of the UTC day `offset` days from that
-// date taken through `ephemerisOf(offset)`.
-// Every UTC day gives one transit, one sunrise and one sunset, each a true event of that UTC
-// day; the local day's are picked from the UTC days around it. Hours below count from the
-// local date's 0h UTC.
+// The events of the local day `params.date`: the transit nearest its noon, worked out on the UTC
+// day that holds that noon, with the sunrise before it and the sunset after it. The day's
+// ephemeris is taken through `ephemerisOf(offset)`, for the UTC day `offset` days from the date.
 template <typename EphemerisOf>
 void localDayRiseTransitSet(SPAOutput& output, const SPAParams& params, EphemerisOf&& ephemerisOf) {
-  std::array<std::optional<DayEvents>, 5> days;  // UTC days date-2 … date+2, as needed
-  auto eventsOf = [&](int offset) -> const std::optional<DayEvents>& {
-    auto& slot = days[static_cast<std::size_t>(offset + 2)];
-    if (!slot) {
-      const std::optional<DayEvents> events = utcDayEvents(params, ephemerisOf(offset));
-      // A day without events is kept as an impossible transit, so it is asked only once.
-      slot = events ? *events : DayEvents{-1, -1, -1};
-    }
-    return slot;
-  };
-  auto none = [&] {
+  // The local noon in days from the date's 0h UTC, within -1 … 1.
+  const double noon = (12 - params.timezone) / 24.0;
+  const int day = static_cast<int>(std::floor(noon));
+  const std::optional<DayEvents> events = utcDayEvents(params, ephemerisOf(day), noon - day);
+  if (!events) {
     output.transit = kSpaNoEvent;
     output.sunrise = kSpaNoEvent;
     output.sunset = kSpaNoEvent;
+    return;
+  }
+  auto local = [&](double fraction) {
+    return 24.0 * limitZero2One(day + fraction + params.timezone / 24.0);
   };
-  auto valid = [](const std::optional<DayEvents>& events) { return events->transit >= 0; };
-
-  // The transit nearest the local noon; the local day lies within UTC days date-1 … date+1.
-  const double localNoon = 12 - params.timezone;
-  int transitDay = 0;
-  double transit = 0;
-  bool found = false;
-  for (int offset = -1; offset <= 1; ++offset) {
-    const auto& events = eventsOf(offset);
-    if (!valid(events)) continue;
-    const double hour = 24.0 * (offset + events->transit);
-    if (!found || std::fabs(hour - localNoon) < std::fabs(transit - localNoon)) {
-      transit = hour;
-      transitDay = offset;
-      found = true;
-    }
-  }
-  if (!found || !valid(eventsOf(transitDay))) return none();
-
-  // The last sunrise before the transit and the first sunset after it.
-  std::optional<double> sunrise;
-  std::optional<double> sunset;
-  for (int offset = transitDay - 1; offset <= transitDay + 1; ++offset) {
-    const auto& events = eventsOf(offset);
-    if (!valid(events)) continue;
-    const double rise = 24.0 * (offset + events->sunrise);
-    const double set = 24.0 * (offset + events->sunset);
-    if (rise <= transit && transit - rise < 24 && (!sunrise || rise > *sunrise)) sunrise = rise;
-    if (set >= transit && set - transit < 24 && (!sunset || set < *sunset)) sunset = set;
-  }
-  if (!sunrise || !sunset) return none();
-
-  auto local = [&](double hour) { return 24.0 * limitZero2One((hour + params.timezone) / 24.0); };
-  output.transit = local(transit);
-  output.sunrise = local(*sunrise);
-  output.sunset = local(*sunset);
+  output.transit = local(events->transit);
+  output.sunrise = local(events->sunrise);
+  output.sunset = local(events->sunset);
 }
 
 }  // namespace
@@ -455,24 +432,18 @@ SPAOutput spaCalculateLocalDay(const SPAParams& params) {
   SPAIntermediate geo;
   calculateGeoSun(geo, instantJulianDay(params), params.deltaT);
   topocentricSun(output, params, geo);
-  // Neighbouring days share the sun's positions at their midnights: each is computed once.
-  const double jd0 = julianDay({params.date.year, params.date.month, params.date.day}, 0, 0);
-  std::array<std::optional<SPAIntermediate>, 7> midnights;  // date-3 … date+3
-  auto midnight = [&](int offset) -> const SPAIntermediate& {
-    auto& slot = midnights[static_cast<std::size_t>(offset + 3)];
-    if (!slot) calculateGeoSun(slot.emplace(), jd0 + offset, 0);
-    return *slot;
-  };
   localDayRiseTransitSet(output, params, [&](int offset) {
+    const double jd = julianDay({params.date.year, params.date.month, params.date.day}, 0, 0);
     DayEphemeris day;
+    SPAIntermediate record;
     for (int i = 0; i < 3; ++i) {
-      day.alpha[static_cast<std::size_t>(i)] = midnight(offset + i - 1).alpha;
-      day.delta[static_cast<std::size_t>(i)] = midnight(offset + i - 1).delta;
+      calculateGeoSun(record, jd + offset + (i - 1), 0);
+      day.alpha[static_cast<std::size_t>(i)] = record.alpha;
+      day.delta[static_cast<std::size_t>(i)] = record.delta;
+      if (i == 1) day.nu = record.nu;
     }
-    day.nu = midnight(offset).nu;
     if (params.deltaT != 0) {
-      SPAIntermediate record;
-      calculateGeoSun(record, jd0 + offset, params.deltaT);
+      calculateGeoSun(record, jd + offset, params.deltaT);
       day.nu = record.nu;
     }
     return day;

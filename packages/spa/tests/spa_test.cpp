@@ -294,24 +294,39 @@ TEST(SpaTest, LocalDayEventsAgreeWithNoaa) {
       {"Kiritimati, June solstice", {2026, 6, 21}, 1.8721, -157.4278, 14, 23069, 45085, 67101},
       {"Apia, December solstice", {2026, 12, 21}, -13.8333, -171.7667, 13, 21389, 44693, 67998},
       {"Singapore, December solstice", {2026, 12, 21}, 1.3521, 103.8198, 8, 25275, 46959, 68644},
+      // Noon at a UTC midnight: no UTC day holds the local day's transit as its own.
+      {"Fiji's longitude on UTC+12", {2026, 9, 20}, 14.7526, 178.4077, 12, 21318, 43200, 65069},
+      {"the date line on UTC+14", {2026, 9, 8}, 40.1758, 179.5298, 14, 27332, 50385, 73396},
+      // A day of 22 hours, its sunset after the local midnight.
+      {"Arctic summer", {2026, 7, 26}, 69.1289, -97.6192, -5, 9359, 49022, 88148},
+      {"Antarctic summer", {2026, 1, 22}, -68.8980, -140.3490, -9, 5535, 45185, 84283},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SPAOutput out =
         spaCalculateLocalDay(SPAParams(c.date, c.latitude, c.longitude, c.timezone));
     const double tolerance = std::fabs(c.latitude) >= 60 ? 60 : 30;
-    EXPECT_NEAR(*out.sunrise * 3600, c.sunrise, tolerance);
-    EXPECT_NEAR(*out.transit * 3600, c.noon, tolerance);
-    EXPECT_NEAR(*out.sunset * 3600, c.sunset, tolerance);
+    // Hours are on the clock, in [0, 24): a sunset after midnight reads as the small hours.
+    auto off = [](double hours, int seconds) {
+      return std::remainder(hours * 3600 - seconds, 86400.0);
+    };
+    EXPECT_NEAR(off(*out.sunrise, c.sunrise), 0, tolerance);
+    EXPECT_NEAR(off(*out.transit, c.noon), 0, tolerance);
+    EXPECT_NEAR(off(*out.sunset, c.sunset), 0, tolerance);
   }
 }
 
-// Where the zone is near UTC the local day is the UTC day: nothing changes.
+// Where the zone is near UTC the local day is the UTC day: the same events, within the seconds
+// of the local day's second correction of sunrise and sunset.
 TEST(SpaTest, LocalDayIsTheUtcDayNearGreenwich) {
   const SPAParams london({2026, 3, 20, 9}, 51.5074, -0.1278, 0);
   const SPAOutput local = spaCalculateLocalDay(london);
   const SPAOutput utc = spaCalculate(london);
-  EXPECT_EQ(local, utc);
+  EXPECT_EQ(local.zenith, utc.zenith);
+  EXPECT_EQ(local.azimuth, utc.azimuth);
+  EXPECT_NEAR(*local.transit, *utc.transit, 1 / 3600.0);
+  EXPECT_NEAR(*local.sunrise, *utc.sunrise, 2 / 3600.0);
+  EXPECT_NEAR(*local.sunset, *utc.sunset, 2 / 3600.0);
   const SPAOutput night = spaCalculateLocalDay(SPAParams({2026, 6, 21}, -80, 0, 0));
   EXPECT_EQ(*night.sunrise, kSpaNoEvent);
 }

@@ -97,14 +97,18 @@ DayEphemeris dayEphemeris(const SPADateTime& date, double deltaT);
 // Transit, sunrise and sunset of `params`' place on the date of `day`.
 void sunRiseTransitSet(SPAOutput& output, const SPAParams& params, const DayEphemeris& day);
 
-// The events of one UTC day as fractions of that day, each in [0, 1); nullopt when the sun
-// neither rises nor sets.
+// The events of one UTC day as fractions of that day. Without `near`, each is the day's own, as
+// the published algorithm gives them (within a correction's seconds of [0, 1)). With it, the
+// transit is the one nearest that fraction of the day and the sunrise and sunset are those around
+// it, wherever they fall (a little outside [-1, 2) at most): what a local day whose noon lies near
+// a UTC midnight needs. nullopt when the sun neither rises nor sets.
 struct DayEvents {
   double transit;
   double sunrise;
   double sunset;
 };
-std::optional<DayEvents> utcDayEvents(const SPAParams& params, const DayEphemeris& day);
+std::optional<DayEvents> utcDayEvents(const SPAParams& params, const DayEphemeris& day,
+                                      std::optional<double> near = std::nullopt);
 
 double instantJulianDay(const SPAParams& params);
 // Zenith and azimuth of `params`' place from the geocentric values at its instant.
