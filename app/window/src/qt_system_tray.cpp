@@ -49,6 +49,7 @@ void QtSystemTray::setIcon(const QString& path, bool /*isTemplate: no such look 
             });
   }
   icon_->setIcon(iconFromFile(path));
+  if (menu_ && icon_->contextMenu() != menu_.get()) icon_->setContextMenu(menu_.get());
   icon_->show();
 }
 
@@ -57,9 +58,10 @@ void QtSystemTray::setToolTip(const QString& toolTip) {
 }
 
 void QtSystemTray::setContextMenu(std::vector<TrayMenuItem> items) {
-  // Later: the old menu may be the one whose item is running this.
-  if (menu_) menu_.release()->deleteLater();
+  std::unique_ptr<QMenu> old = std::move(menu_);
   menu_ = std::make_unique<QMenu>();
+  connect(menu_.get(), &QMenu::aboutToShow, this,
+          [this] { notifyListeners([](SystemTrayListener& l) { l.onTrayMenuOpened(); }); });
   connect(menu_.get(), &QMenu::aboutToHide, this,
           [this] { notifyListeners([](SystemTrayListener& l) { l.onTrayMenuClosed(); }); });
   for (const TrayMenuItem& item : items) {
@@ -71,10 +73,18 @@ void QtSystemTray::setContextMenu(std::vector<TrayMenuItem> items) {
     });
   }
   storeMenuItems(std::move(items));
+  if (icon_) icon_->setContextMenu(menu_.get());
+  // Later: the old menu may be the one whose item is running this.
+  if (old) {
+    old->close();
+    old->disconnect(this);
+    old.release()->deleteLater();
+  }
 }
 
 void QtSystemTray::popUpContextMenu() {
-  if (menu_) menu_->popup(QCursor::pos());
+  // An XEmbed tray's right click has shown the menu already.
+  if (menu_ && !menu_->isVisible()) menu_->popup(QCursor::pos());
 }
 
 std::optional<QRectF> QtSystemTray::getBounds() const {
@@ -83,6 +93,7 @@ std::optional<QRectF> QtSystemTray::getBounds() const {
 }
 
 void QtSystemTray::destroy() {
+  if (icon_) icon_->setContextMenu(nullptr);
   if (menu_) {
     menu_->close();
     menu_.release()->deleteLater();

@@ -90,6 +90,10 @@ void TrayManagerBackend::init(const std::vector<TrayMenuEntry>& entries, Callbac
   listening_ = true;
   tray_.setIcon(trayIconPath(), true);
   tray_.setToolTip(QStringLiteral("Meridale"));
+  setEntries(entries);
+}
+
+void TrayManagerBackend::setEntries(const std::vector<TrayMenuEntry>& entries) {
   std::vector<TrayMenuItem> items;
   for (const TrayMenuEntry& entry : entries) {
     items.push_back({tray_.nextMenuItemId(), entry.label, true, entry.action});
@@ -143,6 +147,10 @@ void TrayManagerBackend::onTrayMenuItemClick(int itemId) {
   tray_.clickMenuItem(itemId);
 }
 
+void TrayManagerBackend::onTrayMenuOpened() {
+  if (menuOpened_) menuOpened_();
+}
+
 void TrayManagerBackend::onTrayMenuClosed() {
   if (menuClosed_) menuClosed_();
 }
@@ -167,11 +175,19 @@ SystemManager::~SystemManager() {
 QCoro::Task<void> SystemManager::init() {
   trayPosition_ = getSavedTrayPosition(window_.settings()).value_or(QPointF(0, 0));
   backend_->init(buildMenu(), [this](TrayIconClick click) { onSystemTrayEvent(click); });
+  backend_->setMenuOpenedCallback([this] { onMenuOpened(); });
   backend_->setMenuClosedCallback([this] { onMenuClosed(); });
+  // A language chosen later relabels the menu at once, as it does the window.
+  languageListening_ = std::make_unique<QObject>();
+  window_.settings().listen(languageListening_.get(),
+                            [this](const QString&) { backend_->setEntries(buildMenu()); },
+                            {QString::fromLatin1(LocaleController::kStorageKey)});
   co_return;
 }
 
 QCoro::Task<void> SystemManager::dispose() {
+  languageListening_.reset();
+  backend_->setMenuOpenedCallback(nullptr);
   backend_->setMenuClosedCallback(nullptr);
   window_.setTrayMenuOpen(false);
   backend_->destroy();
@@ -179,7 +195,7 @@ QCoro::Task<void> SystemManager::dispose() {
 }
 
 std::vector<TrayMenuEntry> SystemManager::buildMenu() {
-  // The language persisted now: a later change relabels the menu at the next initialisation.
+  // The language persisted now; init() rebuilds the menu when it changes.
   const AppLocalizations texts =
       lookupAppLocalizationsFor(LocaleController::persistedLocale(window_.settings()));
   // Each item notes that it ran, so the menu's closing does not hide the tray window under it.
@@ -210,6 +226,15 @@ void SystemManager::popUpMenu() {
   menuItemRan_ = false;
   window_.setTrayMenuOpen(true);
   backend_->popUpContextMenu();
+}
+
+void SystemManager::onMenuOpened() {
+  // Opened by the tray host itself (a StatusNotifierItem host on a click of its own), not
+  // through popUpMenu: the same note of how the window stood.
+  if (window_.trayMenuOpen()) return;
+  focusAtMenuOpen_ = window_.manager().isVisible() && window_.windowFocus();
+  menuItemRan_ = false;
+  window_.setTrayMenuOpen(true);
 }
 
 void SystemManager::onMenuClosed() {

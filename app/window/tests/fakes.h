@@ -148,6 +148,10 @@ class FakeTray final : public SystemTray {
   void closeMenu() {
     notifyListeners([](SystemTrayListener& l) { l.onTrayMenuClosed(); });
   }
+  // A StatusNotifierItem host opens the menu on its own click, which the program never sees.
+  void openMenuByHost() {
+    notifyListeners([](SystemTrayListener& l) { l.onTrayMenuOpened(); });
+  }
   void clickItem(const QString& label) {
     for (const TrayMenuItem& item : menuItems()) {
       if (item.label == label) {

@@ -199,6 +199,43 @@ TEST_F(SystemManagerTest, TheTrayWindowStaysUnderItsOpenMenu) {
   }
 }
 
+// A tray host that draws the menu itself: the menu opens without a click reaching the program,
+// and still the tray window stays under it and "Toggle Window" knows how the window stood.
+TEST_F(SystemManagerTest, AMenuOpenedByTheTrayHostCountsAsOpen) {
+  settings.put("show_in_system_tray", true);
+  settings.put("should_preserve_window_position", false);
+  tray.pressLeft();
+  window.gainFocus();
+  ASSERT_TRUE(window.visible);
+
+  tray.openMenuByHost();
+  EXPECT_EQ(tray.popUps, 0);
+  EXPECT_TRUE(app.trayMenuOpen());
+  window.loseFocus();
+  EXPECT_TRUE(window.visible);
+  tray.closeMenu();
+  EXPECT_FALSE(app.trayMenuOpen());
+  tray.clickItem("Toggle Window");  // shown and focused when it opened: hidden
+  EXPECT_FALSE(window.visible);
+}
+
+TEST_F(SystemManagerTest, TheMenuFollowsALanguageChosenLater) {
+  settings.put("locale_preference", "ar");
+  ASSERT_EQ(tray.items().size(), 3u);
+  EXPECT_EQ(tray.items()[0].label, "إظهار/إخفاء النافذة");
+  EXPECT_EQ(tray.items()[1].label, "التفضيلات");
+  EXPECT_EQ(tray.items()[2].label, "إنهاء");
+  tray.clickItem("إنهاء");
+  EXPECT_TRUE(window.closed);
+
+  settings.remove("locale_preference");  // back to the system's language (English here)
+  EXPECT_EQ(tray.items()[2].label, "Quit");
+  // Gone with the icon: later changes reach nobody.
+  finish(done(manager.dispose()));
+  settings.put("locale_preference", "ar");
+  EXPECT_EQ(tray.items()[2].label, "Quit");
+}
+
 TEST_F(SystemManagerTest, QuitEndsTheProgramAlsoFromAHiddenTrayWindow) {
   settings.put("show_in_system_tray", true);
   int exits = 0;

@@ -10,8 +10,9 @@ class QSystemTrayIcon;
 
 namespace meridale {
 
-// The system-tray facility over QSystemTrayIcon. The menu is ours to pop up (no context menu
-// handed to Qt), so a press of either button reaches the listeners first.
+// The system-tray facility over QSystemTrayIcon. The menu is handed to Qt's icon, so an XEmbed
+// tray gets it on a right click and a StatusNotifierItem host over D-Bus (which draws it
+// itself); a press of either button still reaches the listeners, which may pop it up too.
 class QtSystemTray final : public QObject, public SystemTray {
   Q_OBJECT
 

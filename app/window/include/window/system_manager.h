@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QObject>
 #include <QPointF>
 #include <QString>
 #include <chrono>
@@ -44,7 +45,10 @@ class TrayManagerBackend final : public SystemTrayListener {
 
   // The icon, the tooltip "Meridale" and one menu item per entry.
   void init(const std::vector<TrayMenuEntry>& entries, Callback callback);
-  // Told when the context menu has gone away.
+  // Replaces the menu's items (their labels in another language).
+  void setEntries(const std::vector<TrayMenuEntry>& entries);
+  // Told when the context menu has opened, and when it has gone away.
+  void setMenuOpenedCallback(std::function<void()> callback) { menuOpened_ = std::move(callback); }
   void setMenuClosedCallback(std::function<void()> callback) { menuClosed_ = std::move(callback); }
   // The icon's bounds when usable: not empty, centred on some screen.
   std::optional<QRectF> getIconBounds() const;
@@ -54,12 +58,14 @@ class TrayManagerBackend final : public SystemTrayListener {
   void onTrayIconMouseDown() override;
   void onTrayIconRightMouseDown() override;
   void onTrayMenuItemClick(int itemId) override;
+  void onTrayMenuOpened() override;
   void onTrayMenuClosed() override;
 
  private:
   SystemTray& tray_;
   const ScreenRetriever& screens_;
   Callback callback_;
+  std::function<void()> menuOpened_;
   std::function<void()> menuClosed_;
   bool listening_ = false;
 };
@@ -93,7 +99,8 @@ class SystemManager {
   SystemManager(AppWindow& window, std::unique_ptr<TrayManagerBackend> backend, Options options);
   ~SystemManager();
 
-  // Loads the saved tray position and builds the menu in the persisted language.
+  // Loads the saved tray position and builds the menu in the persisted language; the menu
+  // follows each later change of the language.
   QCoro::Task<void> init();
   // Removes the tray icon.
   QCoro::Task<void> dispose();
@@ -122,6 +129,7 @@ class SystemManager {
   QCoro::Task<void> toggleWindow(bool shownAndFocused);
   std::vector<TrayMenuEntry> buildMenu();
   void popUpMenu();
+  void onMenuOpened();
   void onMenuClosed();
 
   AppWindow& window_;
@@ -133,6 +141,8 @@ class SystemManager {
   // Whether one of the menu's items ran since it last opened.
   bool menuItemRan_ = false;
   std::shared_ptr<TimerHandle> menuClosedCheck_;
+  // Holds the listening to the language's key while the icon is there.
+  std::unique_ptr<QObject> languageListening_;
   // Cleared when the manager goes, for the switches still waiting on a timer.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -17,6 +17,9 @@ class SystemTrayListener {
   virtual void onTrayIconRightMouseDown() {}
   virtual void onTrayIconRightMouseUp() {}
   virtual void onTrayMenuItemClick(int itemId) { (void)itemId; }
+  // The context menu opened: popped up by us, or by the desktop's tray host on its own (a
+  // StatusNotifierItem host draws the menu itself).
+  virtual void onTrayMenuOpened() {}
   // The context menu went away, with or without a click on one of its items.
   virtual void onTrayMenuClosed() {}
 };
@@ -38,8 +41,11 @@ class SystemTray {
   // where the desktop supports that.
   virtual void setIcon(const QString& path, bool isTemplate) = 0;
   virtual void setToolTip(const QString& toolTip) = 0;
+  // The menu of the icon, handed to the desktop's tray host, which may open it by itself; a
+  // later call replaces it (new labels).
   virtual void setContextMenu(std::vector<TrayMenuItem> items) = 0;
-  // Opens the context menu at the pointer without raising the application's window.
+  // Opens the context menu at the pointer without raising the application's window, unless it
+  // is open already.
   virtual void popUpContextMenu() = 0;
   // The icon's rectangle on the virtual desktop, or nothing when the desktop does not say.
   virtual std::optional<QRectF> getBounds() const = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <QDBusConnection>
 #include <QDir>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,5 +209,93 @@ TEST(WindowDesktopTest, QuitEndsTheProgramWhenTheTrayWindowIsHidden) {
   EXPECT_EQ(program.process().exitCode(), 0);
 }
 
+// The watcher a StatusNotifierItem host (a panel that draws tray items and their menus itself,
+// over D-Bus) runs; Qt's icon registers with it when it is there.
+class FakeStatusNotifierWatcher : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+  Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+  Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+  Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
+
+ public:
+  bool hostRegistered() const { return true; }
+  int protocolVersion() const { return 0; }
+  QStringList registeredItems() const { return items; }
+
+  QStringList items;
+
+ public slots:
+  void RegisterStatusNotifierItem(const QString& service) { items << service; }
+  void RegisterStatusNotifierHost(const QString&) {}
+
+ signals:
+  void StatusNotifierItemRegistered(const QString& service);
+  void StatusNotifierItemUnregistered(const QString& service);
+  void StatusNotifierHostRegistered();
+};
+
+// A call to the program over the bus; its reply, or the error.
+QString gdbus(const QString& service, const QString& path, const QString& method,
+              const QStringList& arguments = {}) {
+  QProcess call;
+  call.setProcessChannelMode(QProcess::MergedChannels);
+  call.start("gdbus", QStringList{"call", "--session", "--dest", service, "--object-path", path,
+                                  "--method", method} +
+                          arguments);
+  EXPECT_TRUE(call.waitForFinished(30000)) << method.toStdString();
+  return QString::fromUtf8(call.readAll()).trimmed();
+}
+
+// Such a host gets the menu from the icon over D-Bus (dbusmenu) and draws it itself; choosing
+// Quit there ends the program.
+TEST(WindowDesktopTest, AStatusNotifierHostGetsTheMenuAndItsQuitEndsTheProgram) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  FakeStatusNotifierWatcher watcher;
+  ASSERT_TRUE(
+      bus.registerObject("/StatusNotifierWatcher", &watcher, QDBusConnection::ExportAllContents));
+  ASSERT_TRUE(bus.registerService("org.kde.StatusNotifierWatcher"));
+
+  // The program asks the watcher as it starts: the test's event loop must answer meanwhile.
+  WindowProgram program;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items.isEmpty(); }, 30000))
+      << "the icon never registered";
+  // "org.kde.StatusNotifierItem-PID-N", or a bus name with the item's path after it.
+  QString service = watcher.items.front();
+  QString itemPath = QStringLiteral("/StatusNotifierItem");
+  if (const qsizetype slash = service.indexOf('/'); slash > 0) {
+    itemPath = service.mid(slash);
+    service = service.left(slash);
+  }
+  const QString menuProperty = gdbus(service, itemPath, "org.freedesktop.DBus.Properties.Get",
+                                     {"org.kde.StatusNotifierItem", "Menu"});
+  const QString menuPath =
+      QRegularExpression("objectpath '([^']+)'").match(menuProperty).captured(1);
+  ASSERT_FALSE(menuPath.isEmpty()) << menuProperty.toStdString();
+
+  const QString layout =
+      gdbus(service, menuPath, "com.canonical.dbusmenu.GetLayout", {"0", "int32 -1", "[]"});
+  const qsizetype toggle = layout.indexOf("'label': <'Toggle Window'>");
+  const qsizetype preferences = layout.indexOf("'label': <'Preferences'>");
+  const qsizetype quitAt = layout.indexOf("'label': <'Quit'>");
+  EXPECT_GE(toggle, 0) << layout.toStdString();
+  EXPECT_GT(preferences, toggle) << layout.toStdString();
+  EXPECT_GT(quitAt, preferences) << layout.toStdString();
+
+  // Each item is "(ID, {properties}, [children])": the id of the one labelled Quit.
+  const QRegularExpressionMatch quit =
+      QRegularExpression("\\((\\d+), \\{[^}]*'label': <'Quit'>").match(layout);
+  ASSERT_TRUE(quit.hasMatch()) << layout.toStdString();
+  gdbus(service, menuPath, "com.canonical.dbusmenu.Event",
+        {quit.captured(1), "clicked", "<0>", "0"});
+  ASSERT_TRUE(program.process().waitForFinished(20000)) << "still running";
+  EXPECT_EQ(program.process().exitCode(), 0);
+
+  bus.unregisterService("org.kde.StatusNotifierWatcher");
+  bus.unregisterObject("/StatusNotifierWatcher");
+}
+
 }  // namespace
 }  // namespace meridale
+
+#include "window_desktop_test.moc"
