@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -40,7 +42,16 @@ void reportViewFailure() {
 }  // namespace
 
 QString defaultModulePath() {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app.so");
+  return modulePathBeside(QCoreApplication::applicationDirPath());
+}
+
+QString modulePathBeside(const QString& programDir) {
+  // The build tree keeps the module in data/ beside the program; an installed program finds it
+  // in the module folder of its prefix (bin/../lib/meridale), wherever the prefix is.
+  const QString inBuildTree = programDir + QStringLiteral("/data/app.so");
+  if (QFileInfo::exists(inBuildTree)) return inBuildTree;
+  return QDir::cleanPath(programDir +
+                         QStringLiteral("/" MERIDALE_MODULE_DIR_FROM_PROGRAM "/app.so"));
 }
 
 Host::Host(HostOptions options) : options_(std::move(options)) {}

@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <algorithm>
+#include <cstdio>
 
 #include "host/command_line.h"
 #include "host/host.h"
@@ -13,6 +14,22 @@
 int main(int argc, char** argv) {
   // Taken before Qt sees them: the application gets every argument, Qt's own options included.
   std::vector<std::string> arguments = meridale::commandLineArgumentsUtf8(argc, argv);
+
+  // Answered before anything starts: no display, no window, no hand-over to a running program.
+  const meridale::CommandLineRequest request = meridale::readCommandLine(arguments);
+  switch (request.action) {
+    case meridale::CommandLineRequest::Action::help:
+      std::fputs(meridale::commandLineHelp().c_str(), stdout);
+      return 0;
+    case meridale::CommandLineRequest::Action::version:
+      std::fputs(meridale::commandLineVersion().c_str(), stdout);
+      return 0;
+    case meridale::CommandLineRequest::Action::refuse:
+      std::fputs(meridale::commandLineRefusal(request.refused).c_str(), stderr);
+      return 2;
+    case meridale::CommandLineRequest::Action::run:
+      break;
+  }
 
   // The background part that shows reminders while the window is closed: no window, no display.
   if (std::find(arguments.begin(), arguments.end(), kMeridaleReminderAgentArgument) !=
@@ -29,6 +46,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Meridale"));
   QApplication::setApplicationVersion(QString::fromLatin1(meridale::kProductVersion));
+  // The window's class on X11 is the application's name, "Meridale": the desktop entry's
+  // StartupWMClass, which ties the window to its launcher.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(meridale::kDesktopFileName));
   // Our own icon (app/window/assets), on the window and in the window list.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/meridale/program/meridale_icon.svg")));
   // The module starts the background part through this file when the window closes.

@@ -32,6 +32,50 @@ TEST(CommandLineTest, ArgumentsAfterTheProgramKeepCountAndOrder) {
   }
 }
 
+TEST(CommandLineTest, OptionsAreReadBeforeAnythingStarts) {
+  using Action = CommandLineRequest::Action;
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {{}, Action::run, ""},
+      {{"--reminders"}, Action::run, ""},
+      // The application's own words, and Qt's options with their values, pass.
+      {{"word", "", "-", "zürich"}, Action::run, ""},
+      {{"-platform", "offscreen", "--style=Fusion", "-session", "--help", "-reverse"},
+       Action::run,
+       ""},
+      {{"--help"}, Action::help, ""},
+      {{"-h", "--version"}, Action::help, ""},
+      {{"--version", "--reminders"}, Action::version, ""},
+      {{"--tray"}, Action::refuse, "--tray"},
+      {{"-x"}, Action::refuse, "-x"},
+      {{"--versions"}, Action::refuse, "--versions"},
+      // An unknown option wins, so a typo is never taken for a start.
+      {{"--help", "--hepl"}, Action::refuse, "--hepl"},
+      // After "--" everything is the application's.
+      {{"--", "--tray"}, Action::run, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandLineRequest request = readCommandLine(c.arguments);
+    EXPECT_EQ(request.action, c.action) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(request.refused, c.refused) << ::testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(ModulePathTest, TheBuildTreesModuleElseTheInstalledOne) {
+  QTemporaryDir root;
+  ASSERT_TRUE(QDir(root.path()).mkpath("usr/bin"));
+  const QString bin = root.filePath("usr/bin");
+  EXPECT_EQ(modulePathBeside(bin), root.filePath("usr/lib/meridale/app.so"));
+  ASSERT_TRUE(QDir(bin).mkdir("data"));
+  QFile module(bin + "/data/app.so");
+  ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+  EXPECT_EQ(modulePathBeside(bin), bin + "/data/app.so");
+}
+
 TEST(WindowGeometryTest, ScalesByTheDpiAndTruncates) {
   struct Case {
     int dpi;
@@ -70,6 +114,7 @@ TEST(SceneGraphTest, WithoutAGpuOrWithCpuOpenGlTheSoftwareGraphDraws) {
 
 TEST(VersionTest, TheProgramCarriesItsProductVersion) {
   EXPECT_STREQ(kProductVersion, "2.1.0+73");
+  EXPECT_EQ(commandLineVersion(), "Meridale 2.1.0+73\n");
 }
 
 TEST(UpdateKeyTest, TheProgramCarriesThePublicUpdateKey) {
@@ -99,7 +144,9 @@ struct ProgramRun {
   QString err;
 };
 
-ProgramRun runProgram(const QString& module, const QStringList& arguments) {
+ProgramRun runProgram(
+    const QString& module, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QTemporaryDir folder;
   const QString program = folder.filePath("meridale");
   EXPECT_TRUE(QFile::copy(MERIDALE_PROGRAM, program));
@@ -108,6 +155,7 @@ ProgramRun runProgram(const QString& module, const QStringList& arguments) {
     EXPECT_TRUE(QFile::copy(module, folder.filePath("data/app.so")));
   }
   QProcess process;
+  process.setProcessEnvironment(environment);
   process.start(program, arguments);
   EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -126,6 +174,37 @@ TEST(ProgramTest, HandsItsArgumentsToTheModuleAndEndsWithZeroWhateverTheLoopsCod
   const ProgramRun run = runProgram(MERIDALE_TEST_MODULE, {"exit-3", "", "zürich"});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("arguments:exit-3||zürich")) << run.out.toStdString();
+}
+
+// --help and --version answer without a display (a platform that does not exist would end any
+// start) and without reaching the module; an unknown option ends with 2 and says which.
+TEST(ProgramTest, AnswersHelpAndVersionAndRefusesUnknownOptionsWithoutStarting) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    QString out;
+    QString err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: meridale [OPTION]...\n", ""},
+      {{"-h", "word"}, 0, "Usage: meridale [OPTION]...\n", ""},
+      {{"--version"}, 0, "Meridale 2.1.0+73\n", ""},
+      {{"--reminders", "--version"}, 0, "Meridale 2.1.0+73\n", ""},
+      {{"--frobnicate"}, 2, "", "meridale: unknown option '--frobnicate'\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = runProgram(MERIDALE_TEST_MODULE, c.arguments, environment);
+    const std::string what = c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << what << run.err.toStdString();
+    // Nothing more than the answer: an empty one means no output at all.
+    const auto begins = [](const QString& text, const QString& start) {
+      return start.isEmpty() ? text.isEmpty() : text.startsWith(start);
+    };
+    EXPECT_TRUE(begins(run.out, c.out)) << what << run.out.toStdString();
+    EXPECT_TRUE(begins(run.err, c.err)) << what << run.err.toStdString();
+  }
 }
 
 }  // namespace

@@ -51,8 +51,11 @@ class Host {
   std::unique_ptr<ColorSchemePortal> portal_;
 };
 
-// The application module beside the program: data/app.so.
+// The application module of this program: data/app.so beside it in the build tree, else the
+// installed one (lib/meridale/app.so of its prefix).
 QString defaultModulePath();
+// The same for a program in `programDir`.
+QString modulePathBeside(const QString& programDir);
 
 // Runs the module's background part (reminders while the window is closed) to its end and gives
 // its exit code; 1 when the module or its entry cannot be loaded.
