@@ -1,6 +1,10 @@
 # What `cmake --install` puts where (see install_dirs.cmake for the folders), and the Debian
 # package CPack makes of it (scripts/package). Included once every folder has made its targets.
 
+if(NOT TARGET meridale OR NOT TARGET app)
+  return()
+endif()
+
 install(TARGETS meridale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS app LIBRARY DESTINATION ${MERIDALE_INSTALL_MODULE_DIR})
 

@@ -197,6 +197,7 @@ TEST_F(InstalledPackageTest, StartsFromItsDesktopEntryOnTheWelcomePage) {
   environment.insert("HOME", home.path());
   environment.remove("XDG_DATA_HOME");
   environment.remove("XDG_CONFIG_HOME");
+  environment.remove("XDG_CACHE_HOME");
   environment.insert("MERIDALE_AUTH_EMULATOR_HOST", QString::fromStdString(auth.host()));
   environment.insert("MERIDALE_FIRESTORE_EMULATOR_HOST", QString::fromStdString(firestore.host()));
   environment.insert("MERIDALE_STARTUP_TRACE", "1");
@@ -205,23 +206,29 @@ TEST_F(InstalledPackageTest, StartsFromItsDesktopEntryOnTheWelcomePage) {
   meridale.setProcessChannelMode(QProcess::MergedChannels);
   meridale.start(program, exec.mid(1));
   ASSERT_TRUE(meridale.waitForStarted());
-
   QByteArray out;
   QElapsedTimer waited;
   waited.start();
-  while (!out.contains("startup: first frame /welcome") && waited.elapsed() < 120000 &&
+  while (!out.contains("startup: first frame /") && waited.elapsed() < 120000 &&
          meridale.state() == QProcess::Running) {
     if (meridale.waitForReadyRead(1000)) out += meridale.readAll();
   }
-  ASSERT_TRUE(out.contains("startup: first frame /welcome")) << out.toStdString();
+  ASSERT_TRUE(out.contains("startup: first frame /")) << out.toStdString();
 
-  const QString window = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Meridale$"})
-                             .split('\n', Qt::SkipEmptyParts)
-                             .value(0);
-  ASSERT_FALSE(window.isEmpty());
+  // The welcome page names itself in the window's title. A new home may first wait for the
+  // server's configuration on a page of its own, which goes on to the welcome page once it
+  // comes.
+  QString window;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        window = xdotool({"search", "--onlyvisible", "--name", "^Meridale [|] Welcome$"});
+        return !window.isEmpty() && !window.contains('\n');
+      },
+      60000))
+      << "no welcome page: " << out.toStdString() << meridale.readAll().toStdString();
   EXPECT_EQ(testing::runTool("xprop", {"-id", window, "WM_CLASS"}),
             "WM_CLASS(STRING) = \"meridale\", \"" + desktopValue(entry, "StartupWMClass") + "\"");
-  QTest::qWait(1500);  // the welcome page's entrance
+  QTest::qWait(1500);  // the page's entrance
   screenshot("installed-welcome");
 
   // The tray icon (the program's small window in the tray) opens the menu on a right click.
@@ -261,8 +268,7 @@ TEST_F(InstalledPackageTest, StartsFromItsDesktopEntryOnTheWelcomePage) {
   xdotool({"key", "Escape"});
 
   // Closed through the window manager, as a user would.
-  xdotool({"search", "--sync", "--onlyvisible", "--name", "^Meridale$", "windowactivate", "--sync",
-           "key", "--clearmodifiers", "alt+F4"});
+  xdotool({"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
   ASSERT_TRUE(meridale.waitForFinished(30000));
   EXPECT_EQ(meridale.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(meridale.exitCode(), 0);
