@@ -372,6 +372,7 @@ void Program::removeViewDefaults() {
   ClockWidgetState::setDefaultSettingsBox(nullptr);
   DateTimePickerState::setDefaultSettingsBox(nullptr);
   PassportState::setDefaultSettingsBox(nullptr);
+  LocationSearchViewState::setDefaultSettingsBox(nullptr);
   EntityPassportUtilsObject::setSource({});
   EffectiveTimeControls::setDefaultUserLocation(nullptr);
   HomeDefaults::setSource({});
@@ -940,14 +941,16 @@ void Program::initializeEventsRecorder() {
 
 void Program::openBoxes() {
   boxes_->openBox("general");
-  // Sliders read their preferences (steps, snapping, tick volume) from here; cards, their clocks
-  // and the date-time picker read theirs (24-hour clock, the zero difference) too.
+  // Sliders read their preferences (steps, snapping, tick volume) from here; cards, their clocks,
+  // the date-time picker and the location search read theirs (24-hour clock, the zero
+  // difference, the digits) too.
   Box& settings = boxes_->openBox("settings");
   SunlightSliderItem::setDefaultSettingsBox(&settings);
   EntityCardState::setDefaultSettingsBox(&settings);
   ClockWidgetState::setDefaultSettingsBox(&settings);
   DateTimePickerState::setDefaultSettingsBox(&settings);
   PassportState::setDefaultSettingsBox(&settings);
+  LocationSearchViewState::setDefaultSettingsBox(&settings);
   AppSettings::instance()->setBox(&settings);
 }
 

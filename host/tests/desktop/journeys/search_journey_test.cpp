@@ -1,5 +1,5 @@
 // Finding a place by what a user knows of it (an offset with minutes, an old zone name) on the
-// add page, and an edit that keeps what the user typed.
+// add page, its results in the digits the user chose, and an edit that keeps what the user typed.
 #include <QQuickItem>
 #include <QTest>
 
@@ -98,6 +98,57 @@ TEST_F(SearchJourney, APlaceIsAddedByAnOldZoneName) {
   const Json& location = (*kolkata)["userLocation"];
   EXPECT_EQ(location["type"], "timezone");
   EXPECT_EQ(location["timezone"], "Asia/Kolkata");
+}
+
+// In Arabic with its own digits switched off, a country's tile counts its zones in Latin digits,
+// as the clocks beside it show theirs.
+TEST_F(SearchJourney, ACountryCountsItsZonesInTheDigitsTheUserChose) {
+  reachHome();
+  ASSERT_FALSE(HasFatalFailure());
+  switchToArabic();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(openSettings());
+  click(waitForNamed("appRow", waitForPage("SettingsPage")));
+  QQuickItem* page = waitForPage("AppSettingsPage", 800);
+  ASSERT_TRUE(page);
+  QQuickItem* nativeDigits = waitForNamed("nativeDigits", page);
+  ASSERT_TRUE(nativeDigits);
+  ASSERT_TRUE(nativeDigits->property("checked").toBool());
+  click(nativeDigits);
+  ASSERT_TRUE(waitFor([&] { return !nativeDigits->property("checked").toBool(); }));
+  backToHome();
+  ASSERT_FALSE(HasFatalFailure());
+
+  click(waitForType("AddEntityButton"));
+  ASSERT_TRUE(waitForPage("AddEntityPageWrapper"));
+  QQuickItem* search = waitForNamed("locationSearchView");
+  ASSERT_TRUE(search);
+  QTest::qWait(600);  // grown to the whole window
+  type(search, "united states");
+  QObject* country = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QQuickItem* tile : resultTiles()) {
+      QObject* result = tile->property("result").value<QObject*>();
+      if (result && result->property("kind").toString() == "country" &&
+          result->property("zoneCount").toInt() > 1)
+        country = result;
+    }
+    return country != nullptr;
+  })) << "no country with zones; shown: "
+      << resultTitles().join(QStringLiteral(" | ")).toStdString();
+  shot("arabic_latin_digits_country");
+  const QString count = country->property("zoneCountText").toString();
+  const QString zones = QString::number(country->property("zoneCount").toInt());
+  EXPECT_TRUE(count.contains(zones)) << count.toStdString();
+  // Nothing in the results is in Arabic-Indic digits.
+  for (QQuickItem* item : findAll([&](QQuickItem* candidate) {
+         return search->isAncestorOf(candidate) && candidate->property("text").isValid();
+       })) {
+    const QString text = item->property("text").toString();
+    EXPECT_FALSE(std::ranges::any_of(
+        text, [](QChar c) { return c.unicode() >= 0x0660 && c.unicode() <= 0x0669; }))
+        << "\"" << text.toStdString() << "\" has Arabic-Indic digits";
+  }
 }
 
 TEST_F(SearchJourney, AnEditKeepsATagTypedButNotConfirmed) {
