@@ -763,6 +763,11 @@ void Program::shutdown() {
   SettingsContext::instance()->setThemeModeStore(nullptr);
   SettingsContext::instance()->setLocaleController(nullptr);
   AppSettings::instance()->setBox(nullptr);
+  CloudStorageService::setStorage(nullptr);
+  // The reminder views hold the box "settings", which goes with this program.
+  RemindersViewServices::set({});
+  SetReminderHooks::setDefault({});
+  SignPostOverlay::setDefaultRecords({});
   if (localization_) localization_->follow(nullptr);
   removeViewDefaults();
 }
