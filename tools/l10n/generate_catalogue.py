@@ -75,6 +75,7 @@ WIDE_KEYS = [
     "settingsTimezoneAutoDetectDescription", "settingsTimezoneAutoDetectUnavailable",
     "settingsTimezoneAutoDetectErrorTitle", "settingsTimezoneAutoDetectErrorDescription",
     "settingsTimezoneAutoDetectSystemValue", "settingsTimezoneAutoDetectReportIssue",
+    "notificationOpenAction",
 ]
 _BRITISH = [
     "entityColorLabel", "settingsAboutViewLicensesAction", "settingsLicensesTitle",

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -284,6 +285,10 @@ bool Program::start() {
       return false;
   }
   connect(instance_.get(), &SingleInstance::showRequested, this, [this] { showForLaterStart(); });
+  // The program ends when the user ends it (Quit, or closing the window), not when Qt sees no
+  // visible window: a file dialog closing over the hidden tray window would otherwise end it.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  window_->installEventFilter(this);
   useAppQmlModule(engine_);
   // The loader thread reads the root view's types while this one registers the fonts and runs
   // the start-up steps; the root view is built after those, or as soon as its types are there
@@ -726,6 +731,16 @@ QCoro::Task<SignOut::Outcome> Program::signOutFromView(SignOut::Request request)
   co_return outcome;
 }
 
+bool Program::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Close) {
+    // Decided after the window has handled it: a close it refused leaves the window up.
+    QTimer::singleShot(0, this, [this] {
+      if (window_ && !window_->isVisible()) orderlyExit(0);
+    });
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void Program::orderlyExit(int code) {
   shutdown();
   QCoreApplication::exit(code);
@@ -1142,6 +1157,10 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
     if (appWindow_) appWindow_->revealWindow();
   };
   schedulerDeps.deliver = reminderDelivery_->held();
+  schedulerDeps.texts = [this] {
+    const Box* box = boxes_ ? boxes_->box("settings") : nullptr;
+    return lookupAppLocalizationsFor(box ? LocaleController::persistedLocale(*box) : std::nullopt);
+  };
   schedulerDeps.onQueueChanged = [autostart = reminderAutostart_](bool queued) {
     autostart->update(queued);
   };

@@ -1,10 +1,12 @@
 #include "notifications/desktop_notifications.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QVariantMap>
 
 #include <QCoroSignal>
@@ -66,6 +68,22 @@ void FreedesktopNotifications::connect(ActivatedListener onActivated, ClosedList
   connected_ = true;
 }
 
+QString FreedesktopNotifications::appIcon() {
+  // Rendered at build time beside the program (build folder) or in its installation's data.
+  static const QString icon = [] {
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {dir + QStringLiteral("/assets/system_tray_icons/meridale_128.png"),
+          dir + QStringLiteral("/../assets/system_tray_icons/meridale_128.png"),
+          dir + QStringLiteral("/../share/meridale/assets/system_tray_icons/meridale_128.png")}) {
+      const QFileInfo file(candidate);
+      if (file.isFile()) return file.canonicalFilePath();
+    }
+    return QString::fromLatin1(kDesktopEntry);
+  }();
+  return icon;
+}
+
 bool FreedesktopNotifications::isAvailable() {
   if (!bus_.isConnected() || bus_.interface() == nullptr) return false;
   if (bus_.interface()->isServiceRegistered(kService).value()) return true;
@@ -77,11 +95,13 @@ bool FreedesktopNotifications::isAvailable() {
 QCoro::Task<quint32> FreedesktopNotifications::show(DesktopNotification notification) {
   QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
   QVariantMap hints;
-  hints.insert("urgency", QVariant::fromValue(static_cast<uchar>(2)));
+  hints.insert("urgency", QVariant::fromValue(static_cast<uchar>(1)));
   hints.insert("category", QStringLiteral("x-meridale.reminder"));
-  message << QStringLiteral("Meridale") << quint32(0) << QString() << notification.title
+  hints.insert("desktop-entry", QString::fromLatin1(kDesktopEntry));
+  message << QStringLiteral("Meridale") << quint32(0) << appIcon() << notification.title
           << notification.body.value_or(QString())
-          << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+          << QStringList{QStringLiteral("default"), notification.actionLabel} << hints
+          << qint32(-1);
   const QDBusMessage reply = co_await call(bus_, message);
   const QList<QVariant> args = reply.arguments();
   if (args.isEmpty() || !args.front().canConvert<quint32>()) {

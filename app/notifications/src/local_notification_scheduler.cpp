@@ -1,10 +1,13 @@
 #include "notifications/local_notification_scheduler.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
 
 #include <box_store/box.h>
+#include <l10n/locale_lookup.h>
 #include <services/detached_task.h>
 
 namespace meridale {
@@ -173,25 +176,36 @@ QCoro::Task<void> LocalNotificationScheduler::deliverPass() {
       if (entry.fireAtMs > now) break;
       // Out of the queue before it is shown: each notification is shown at most once.
       deps_.queue->remove(std::to_string(entry.notificationId));
-      if (now - entry.fireAtMs > deps_.lateGrace.count()) {
-        logInfo("Dropping a reminder notification missed while the program was closed",
-                Json{{"notificationId", entry.notificationId}, {"fireAtMs", entry.fireAtMs}});
-        continue;
-      }
       due.push_back(entry);
     }
     for (auto& entry : due) {
-      co_await showEntry(std::move(entry));
+      const bool late = now - entry.fireAtMs > deps_.lateAfter.count();
+      co_await showEntry(std::move(entry), late);
       if (weak.expired()) co_return;
     }
   } while (deliverAgain_);
 }
 
-QCoro::Task<void> LocalNotificationScheduler::showEntry(ScheduledNotification entry) {
+AppLocalizations LocalNotificationScheduler::texts() const {
+  return deps_.texts ? deps_.texts() : lookupAppLocalizationsFor(std::nullopt);
+}
+
+QCoro::Task<void> LocalNotificationScheduler::showEntry(ScheduledNotification entry, bool late) {
   std::weak_ptr<LocalNotificationScheduler> weak = weak_from_this();
+  const AppLocalizations catalogue = texts();
   DesktopNotification notification;
   notification.title = QString::fromStdString(entry.title);
+  notification.actionLabel = catalogue.notificationOpenAction();
   if (entry.body) notification.body = QString::fromStdString(*entry.body);
+  if (late) {
+    // In the user's language and local time, as the reminder sheet showed it.
+    const QLocale locale(catalogue.localeName());
+    const QString due = locale.toString(
+        QDateTime::fromMSecsSinceEpoch(entry.fireAtMs).toLocalTime(), QLocale::ShortFormat);
+    const QString notice = catalogue.notificationLateNotice(due);
+    notification.body =
+        notification.body ? notice + QStringLiteral("\n") + *notification.body : notice;
+  }
   try {
     const quint32 id = co_await deps_.notifications->show(notification);
     if (auto self = weak.lock()) {

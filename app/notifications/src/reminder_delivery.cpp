@@ -14,6 +14,8 @@
 
 #include <box_store/box.h>
 #include <box_store/box_store.h>
+#include <l10n/locale_controller.h>
+#include <l10n/locale_lookup.h>
 #include <services/timer_source.h>
 #include <tazel_logger/tazel_logger.h>
 
@@ -178,6 +180,7 @@ QCoro::Task<bool> ReminderAgent::start(std::chrono::milliseconds lockWait) {
     if (self) self->onQueueChanged(queued);
   };
   deps.launch = options_.launch;
+  deps.texts = options_.texts;
   scheduler_ = std::make_shared<LocalNotificationScheduler>(std::move(deps));
   // A click starts the window program with the reminder left for it to open.
   taps_ = scheduler_->listenTaps([self](const Reminder& reminder) {
@@ -303,6 +306,9 @@ int runReminderAgent(const QString& boxStorePath) {
   options.queue = &boxes->openBox(LocalNotificationScheduler::kQueueBox);
   options.launch = &boxes->openBox(LocalNotificationScheduler::kLaunchBox);
   options.notifications = std::make_shared<FreedesktopNotifications>();
+  options.texts = [settings = &boxes->openBox("settings")] {
+    return lookupAppLocalizationsFor(LocaleController::persistedLocale(*settings));
+  };
   options.timer = std::make_shared<RealtimeWakeTimer>();
   options.autostart = std::make_shared<ReminderAutostart>(ReminderAutostart::defaultDirectory(),
                                                           installedProgramPath());

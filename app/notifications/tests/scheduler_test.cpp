@@ -16,6 +16,8 @@
 #include <test_support/event_loop.h>
 #include <test_support/run_task.h>
 
+#include <l10n/locale_lookup.h>
+
 #include "notifications/local_notification_scheduler.h"
 
 namespace meridale {
@@ -35,6 +37,7 @@ class FakeNotificationServer : public QObject {
   struct Shown {
     uint id;
     QString app;
+    QString icon;
     QString summary;
     QString body;
     QStringList actions;
@@ -48,11 +51,11 @@ class FakeNotificationServer : public QObject {
   bool clickCloses = true;
 
  public Q_SLOTS:
-  uint Notify(const QString& app, uint /*replaces*/, const QString& /*icon*/,
-              const QString& summary, const QString& body, const QStringList& actions,
-              const QVariantMap& hints, int /*timeout*/) {
+  uint Notify(const QString& app, uint /*replaces*/, const QString& icon, const QString& summary,
+              const QString& body, const QStringList& actions, const QVariantMap& hints,
+              int /*timeout*/) {
     const uint id = static_cast<uint>(shown.size()) + 100;
-    shown.push_back({id, app, summary, body, actions, hints});
+    shown.push_back({id, app, icon, summary, body, actions, hints});
     if (clickOnShow) {
       emit ActionInvoked(id, "default");
       if (clickCloses) emit NotificationClosed(id, 2);
@@ -112,7 +115,8 @@ class SchedulerTest : public ::testing::Test {
     boxes = BoxStore::open(dir.filePath("boxes.sqlite"));
   }
   // Over its own connection to the service unless one is given.
-  void makeScheduler(std::shared_ptr<DesktopNotifications> notifications = nullptr) {
+  void makeScheduler(std::shared_ptr<DesktopNotifications> notifications = nullptr,
+                     std::optional<AppLocale> language = std::nullopt) {
     scheduler.reset();
     timer = std::make_shared<ManualWakeTimer>(clock);
     LocalNotificationScheduler::Dependencies deps;
@@ -122,6 +126,9 @@ class SchedulerTest : public ::testing::Test {
     deps.timer = timer;
     deps.clock = &clock;
     deps.raiseWindow = [this] { ++raised; };
+    deps.texts = [language] {
+      return lookupAppLocalizationsFor(language.value_or(AppLocale("en")));
+    };
     scheduler = std::make_shared<LocalNotificationScheduler>(std::move(deps));
   }
   // Clicks the shown notification `id` until its reminder comes back on `taps`: the bus may still
@@ -163,7 +170,10 @@ TEST_F(SchedulerTest, ShowsANotificationAtItsFireTimeAndOnlyThen) {
   EXPECT_EQ(shown.summary, "Call r1");
   EXPECT_EQ(shown.body, "Bring the map");
   EXPECT_EQ(shown.actions, (QStringList{"default", "Open"}));
-  EXPECT_EQ(shown.hints.value("urgency").toInt(), 2);
+  // Normal urgency: the desktop's do-not-disturb holds it back and it may expire.
+  EXPECT_EQ(shown.hints.value("urgency").toInt(), 1);
+  EXPECT_EQ(shown.hints.value("desktop-entry").toString(), "dev.corvanel.meridale");
+  EXPECT_FALSE(shown.icon.isEmpty());
   // Shown once: the queue is empty and the timer rests.
   EXPECT_TRUE(runTaskFor(scheduler->pending()).empty());
   EXPECT_FALSE(timer->aim());
@@ -266,23 +276,43 @@ TEST_F(SchedulerTest, ASchedulerMadeAgainOverTheSameServiceHearsTheClicksOnItsNo
   EXPECT_EQ(raised, 1);
 }
 
-TEST_F(SchedulerTest, TheQueueOutlivesARestartAndMissedOnesShowOnceWithinTheGrace) {
-  runTaskFor(scheduler->schedule(makeReminder("missed", kStart + 60'000)));
+TEST_F(SchedulerTest, TheQueueOutlivesARestartAndMissedOnesShowOnceAsLateHoweverLate) {
+  runTaskFor(scheduler->schedule(makeReminder("missed", kStart + 60'000, "Bring the map")));
   runTaskFor(scheduler->schedule(makeReminder("stale", kStart + 30'000)));
   runTaskFor(scheduler->schedule(makeReminder("ahead", kStart + 48 * 3600'000LL)));
   scheduler.reset();
   openStore();
 
-  // Back 12 hours and 45 seconds later: "stale" is past the grace, "missed" is not.
-  clock.set(TimePoint{std::chrono::milliseconds(kStart + 12 * 3600'000LL + 45'000)});
-  auto log = LogRecorder::install();
+  // Back a day and a half later (a laptop asleep): both missed ones show, once, as late.
+  clock.set(TimePoint{std::chrono::milliseconds(kStart + 36 * 3600'000LL)});
   makeScheduler();
   runTaskFor(scheduler->init());
-  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
-  EXPECT_EQ(server.shown.front().summary, "Call missed");
-  EXPECT_NE(log->all().find("Dropping a reminder notification missed"), std::string::npos);
+  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 2; }));
+  EXPECT_EQ(server.shown[0].summary, "Call stale");
+  EXPECT_TRUE(server.shown[0].body.startsWith("Late: this reminder was due at "))
+      << server.shown[0].body.toStdString();
+  EXPECT_EQ(server.shown[1].summary, "Call missed");
+  EXPECT_TRUE(server.shown[1].body.endsWith("\nBring the map"))
+      << server.shown[1].body.toStdString();
   EXPECT_EQ(runTaskFor(scheduler->pendingReminderIds()), std::set<std::string>{"ahead"});
   EXPECT_EQ(timer->aim()->time_since_epoch().count(), kStart + 48 * 3600'000LL);
+  timer->wake();
+  testing::drainEvents();
+  EXPECT_EQ(server.shown.size(), 2u);
+}
+
+TEST_F(SchedulerTest, TheActionAndTheLateNoticeAreInTheUsersLanguage) {
+  makeScheduler(nullptr, AppLocale("de"));
+  runTaskFor(scheduler->schedule(makeReminder("r1", kStart + 60'000)));
+  moveTo(kStart + 3 * 3600'000LL);
+  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 1; }));
+  EXPECT_EQ(server.shown.front().actions, (QStringList{"default", "Öffnen"}));
+  makeScheduler(nullptr, AppLocale("hi"));
+  runTaskFor(scheduler->schedule(makeReminder("r2", kStart + 4 * 3600'000LL)));
+  moveTo(kStart + 5 * 3600'000LL);
+  ASSERT_TRUE(waitUntil([&] { return server.shown.size() == 2; }));
+  EXPECT_TRUE(server.shown.back().body.startsWith(QString::fromUtf8("देर से:")))
+      << server.shown.back().body.toStdString();
 }
 
 TEST_F(SchedulerTest, AClockChangeAimsAgainWithoutShowingEarly) {

@@ -18,7 +18,8 @@ void announce(const std::shared_ptr<DesktopNotifications>& notifications,
               const std::optional<AppLocale>& locale, const QString& version, const QString& file) {
   const AppLocalizations texts = lookupAppLocalizationsFor(locale);
   DesktopNotification notification{texts.shellUpdateAvailableTitle(),
-                                   QStringLiteral("Meridale %1: %2").arg(version, file)};
+                                   QStringLiteral("Meridale %1: %2").arg(version, file),
+                                   texts.notificationOpenAction()};
   [](std::shared_ptr<DesktopNotifications> notifications,
      DesktopNotification notification) -> QCoro::Task<void> {
     try {
@@ -36,6 +37,7 @@ void tellOutcome(const std::shared_ptr<DesktopNotifications>& notifications,
                  const std::string& version) {
   const AppLocalizations texts = lookupAppLocalizationsFor(locale);
   DesktopNotification notification;
+  notification.actionLabel = texts.notificationOpenAction();
   switch (outcome) {
     case UpdateCheckOutcome::upToDate:
       notification.title = texts.shellUpdateUpToDate();

@@ -695,9 +695,11 @@ class AppLocalizations {
   QString appName() const;
   QString forgotPasswordSystemTitle() const;
   QString paymentsPrivacyPolicy() const;
+  QString notificationOpenAction() const;
+  QString notificationLateNotice(const QString& time) const;
 
-  static constexpr int kKeyCount = 667;
-  static constexpr int kSlotCount = 677;
+  static constexpr int kKeyCount = 669;
+  static constexpr int kSlotCount = 679;
 
  private:
   QString text(int slot) const;

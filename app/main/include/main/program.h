@@ -126,6 +126,9 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QCoro::Task<void> reinitialize() override;
   void goToWelcome() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QCoro::Task<void> startApp();
   // Builds the root view once; false (logged) when it cannot be built.

@@ -22,6 +22,8 @@ class NotificationError : public std::runtime_error {
 struct DesktopNotification {
   QString title;
   std::optional<QString> body;
+  // The label of the default action (a click), in the user's language.
+  QString actionLabel = QStringLiteral("Open");
 };
 
 // The desktop's notification service: shows and closes notifications and reports what the user
@@ -48,8 +50,9 @@ class DesktopNotifications {
 };
 
 // The freedesktop notification service (org.freedesktop.Notifications) on the session bus.
-// Reminders are shown with critical urgency, so they stay until the user sees them, and with a
-// default action, so a click comes back as an activation.
+// Notifications go out with normal urgency (do-not-disturb holds them back, they expire as the
+// desktop decides), the program's icon and desktop entry, and a default action, so a click comes
+// back as an activation.
 class FreedesktopNotifications final : public QObject, public DesktopNotifications {
   Q_OBJECT
 
@@ -58,6 +61,12 @@ class FreedesktopNotifications final : public QObject, public DesktopNotificatio
   static constexpr const char* kPath = "/org/freedesktop/Notifications";
   static constexpr const char* kInterface = "org.freedesktop.Notifications";
   static constexpr int kCallTimeoutMs = 5000;
+  // The program's desktop entry id, also its icon's name in the icon theme.
+  static constexpr const char* kDesktopEntry = "dev.corvanel.meridale";
+
+  // The icon the notifications carry: the program's own picture beside its installation, or
+  // its icon theme name.
+  static QString appIcon();
 
   // Uses the session bus when no connection is given.
   explicit FreedesktopNotifications(std::optional<QDBusConnection> bus = std::nullopt,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <core/model/reminder.h>
+#include <l10n/app_localizations.h>
 #include <records/clock.h>
 #include <services/cloud_documents.h>
 #include <tazel_logger/tazel_logger_mixin.h>
@@ -46,10 +47,10 @@ struct ScheduledNotification {
 // Turns reminders into desktop notifications at their fire time. The desktop's notification
 // service shows a notification only when asked, so the schedule is ours: a queue in the box
 // store (it survives restarts) and one wall-clock timer aimed at the soonest entry, aimed again
-// after each wake, clock change or resume. A notification whose time passed while the program
-// was closed is shown once at the next start when it is at most `lateGrace` overdue, and dropped
-// (logged) when older. A click on a shown notification raises the window and comes back as the
-// reminder on the tap listeners. UI thread only; made with std::make_shared.
+// after each wake, clock change or resume. A notification whose time passed while nothing could
+// show it (the program closed, the machine asleep) is shown once as soon as one can, however
+// late, saying when it was due. A click on a shown notification raises the window and comes back as
+// the reminder on the tap listeners. UI thread only; made with std::make_shared.
 class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationScheduler>,
                                    public std::enable_shared_from_this<LocalNotificationScheduler> {
  public:
@@ -58,7 +59,8 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
   static constexpr const char* kLaunchBox = "notification_launch";
   // A click older than this started no program that is starting now.
   static constexpr std::chrono::milliseconds kLaunchFreshness = std::chrono::minutes(2);
-  static constexpr std::chrono::milliseconds kDefaultLateGrace = std::chrono::hours(12);
+  // Shown later than this after its time, a notification says it is late.
+  static constexpr std::chrono::milliseconds kDefaultLateAfter = std::chrono::minutes(1);
   // The fixed texts of the permission sheets.
   static const char* const kDeniedText;
   static const char* const kPermanentlyDeniedText;
@@ -70,7 +72,9 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
     Box* launch = nullptr;  // the box kLaunchBox; none: no click starts or started a program
     std::shared_ptr<WakeTimer> timer;
     const Clock* clock = &Clock::system();
-    std::chrono::milliseconds lateGrace = kDefaultLateGrace;
+    std::chrono::milliseconds lateAfter = kDefaultLateAfter;
+    // The texts of the notifications, in the user's language now; none: the system's language.
+    std::function<AppLocalizations()> texts;
     // Brings the program's window up after a click on one of its notifications.
     std::function<void()> raiseWindow;
     // Told after every change of the queue (and once at start) whether anything is queued.
@@ -131,7 +135,8 @@ class LocalNotificationScheduler : public TazelLoggerMixin<LocalNotificationSche
   void tapped(quint32 id, std::string payload);
   std::vector<ScheduledNotification> readQueue();
   void aim();
-  QCoro::Task<void> showEntry(ScheduledNotification entry);
+  QCoro::Task<void> showEntry(ScheduledNotification entry, bool late);
+  AppLocalizations texts() const;
 
   Dependencies deps_;
   bool initialised_ = false;

@@ -93,6 +93,8 @@ class ReminderAgent final : public QObject {
     // Starts the window program (a click on a notification); none: a click does nothing.
     std::function<void()> startWindow;
     std::chrono::milliseconds openWait{std::chrono::minutes(10)};
+    // The notifications' texts in the user's language; none: the system's language.
+    std::function<AppLocalizations()> texts;
   };
 
   explicit ReminderAgent(Options options, QObject* parent = nullptr);
