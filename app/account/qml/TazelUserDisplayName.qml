@@ -42,6 +42,7 @@ Column {
             border.width: field.activeFocus ? 2 : 0
             border.color: Theme.colors.primary
         }
+        maximumLength: editor.texts.nameLimit || 32767
         onTextEdited: nameState.text = text
         onAccepted: nameState.finishEditing()
         Connections {
@@ -64,5 +65,16 @@ Column {
             action: nameState.editing ? function() { nameState.finishEditing() } : null
             Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
         }
+    }
+    Text {
+        objectName: "nameLimitNote"
+        width: editor.width
+        topPadding: 4
+        visible: field.length >= field.maximumLength
+        text: editor.texts.nameLimitReached || ""
+        color: Theme.colors.error
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        wrapMode: Text.WordWrap
     }
 }

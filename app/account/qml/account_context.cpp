@@ -1,5 +1,7 @@
 #include "account_context.h"
 
+#include <services/text_bounds.h>
+
 #include <QClipboard>
 #include <QCoroFuture>
 #include <QFuture>
@@ -111,6 +113,8 @@ void AccountContext::reloadTexts() {
       {"settingsAboutEmailAction", t.settingsAboutEmailAction()},
       {"homeSortName", t.homeSortName()},
       {"authNameHint", t.authNameHint()},
+      {"nameLimit", text_bounds::kName},
+      {"nameLimitReached", t.commonTextLimitReached(QString::number(text_bounds::kName))},
       {"homeCancelAction", t.homeCancelAction()},
       {"settingsAccountDeleteTitle", t.settingsAccountDeleteTitle()},
       {"settingsAccountDeleteDescription", t.settingsAccountDeleteDescription()},

@@ -58,6 +58,8 @@ Column {
                     border.color: nameField.activeFocus ? fields.colors.primary : "transparent"
                 }
                 rightPadding: fields.formState && fields.formState.hasAssociations ? 44 : 8
+                // What the cloud takes: more is refused, typed or pasted, and the note says why.
+                maximumLength: fields.texts.nameLimit || 32767
                 onTextEdited: if (fields.formState) fields.formState.nameText = text
                 TazelIconButton {
                     anchors { right: parent.right; rightMargin: 2; verticalCenter: parent.verticalCenter }
@@ -66,6 +68,16 @@ Column {
                     padding: 8
                     action: function() { nameField.focus = false; fields.nameOptionsRequested() }
                 }
+            }
+            Text {
+                objectName: "nameLimitNote"
+                width: parent.width
+                visible: nameField.length >= nameField.maximumLength
+                text: fields.texts.nameLimitReached || ""
+                color: fields.colors.error
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                wrapMode: Text.WordWrap
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "entity/entity_form_state.h"
 
+#include <services/text_bounds.h>
+
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -106,6 +108,8 @@ void EntityFormState::loadTexts() {
       {"entityUiContactsUnavailable", t.entityUiContactsUnavailable()},
       {"entityUiUnlinkContactTooltip", t.entityUiUnlinkContactTooltip()},
       {"authClipboardImageMissing", t.authClipboardImageMissing()},
+      {"nameLimit", text_bounds::kName},
+      {"nameLimitReached", t.commonTextLimitReached(QString::number(text_bounds::kName))},
   };
 }
 

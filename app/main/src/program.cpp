@@ -288,6 +288,7 @@ bool Program::start() {
   // The program ends when the user ends it (Quit, or closing the window), not when Qt sees no
   // visible window: a file dialog closing over the hidden tray window would otherwise end it.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  watchedWindow_ = window_;
   window_->installEventFilter(this);
   useAppQmlModule(engine_);
   // The loader thread reads the root view's types while this one registers the fonts and runs
@@ -438,7 +439,13 @@ QCoro::Task<void> Program::startApp() {
                      QString::fromStdString(aside.string()));
     }
   }
-  AppShell::instance()->setStartNotice(takeStartNotice());
+  {
+    // After a keyring that did not answer while the sign-in was restored, if it said so.
+    const QString moved = takeStartNotice();
+    const QString shown = sessionsFailed_ ? AppShell::instance()->startNotice() : QString();
+    AppShell::instance()->setStartNotice(
+        moved.isEmpty() ? shown : (shown.isEmpty() ? moved : moved + u'\n' + shown));
+  }
   // After the first frame: a reminder notification that launched the program opens its details.
   auto once = std::make_shared<QMetaObject::Connection>();
   *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once, firstRoute] {
@@ -732,7 +739,8 @@ QCoro::Task<SignOut::Outcome> Program::signOutFromView(SignOut::Request request)
 }
 
 bool Program::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Close) {
+  // By address only: the window may be half destroyed when its last events come.
+  if (event->type() == QEvent::Close && watched == watchedWindow_) {
     // Decided after the window has handled it: a close it refused leaves the window up.
     QTimer::singleShot(0, this, [this] {
       if (window_ && !window_->isVisible()) orderlyExit(0);
@@ -795,8 +803,23 @@ void Program::initializeCore() {
 
 void Program::initializeFirebase() {
   const FirebaseOptions options = FirebaseOptions::fromBuildSettings();
-  auth_ = std::make_unique<FirebaseAuth>(
-      options, std::make_shared<KeychainSessionStore>("Meridale", "auth_session"));
+  auto sessions = std::make_shared<KeychainSessionStore>("Meridale", "auth_session");
+  // The sign-in goes on without the keyring; the user learns it will not outlive this run.
+  sessions->setFailureListener([self = QPointer<Program>(this)](KeychainSessionStore::Failure why) {
+    if (!self) return;
+    self->sessionsFailed_ = true;
+    Box* box = self->settings();
+    const AppLocalizations texts = lookupAppLocalizationsFor(
+        box ? LocaleController::persistedLocale(*box) : std::optional<AppLocale>());
+    const QString notice = why == KeychainSessionStore::Failure::noAnswer
+                               ? texts.authSessionKeyringNoAnswer()
+                               : texts.authSessionKeyringMissing();
+    // Beside what the start has to tell, if that is still shown.
+    const QString shown = AppShell::instance()->startNotice();
+    AppShell::instance()->setStartNotice(
+        shown.isEmpty() || shown.contains(notice) ? notice : shown + u'\n' + notice);
+  });
+  auth_ = std::make_unique<FirebaseAuth>(options, std::move(sessions));
   firestore_ = std::make_unique<FirebaseFirestore>(options, auth_.get());
   storage_ = std::make_unique<FirebaseStorage>(options, auth_.get());
   CloudStorageService::setStorage(storage_.get());

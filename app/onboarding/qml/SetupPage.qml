@@ -62,6 +62,8 @@ CustomScaffold {
                     width: parent.width
                     label: page.texts.onboardingNameOptional || ""
                     text: pageState.initialName
+                    maximumLength: page.texts.nameLimit || 32767
+                    limitMessage: page.texts.nameLimitReached || ""
                 }
                 Item { width: 1; height: 8 }
                 Text {

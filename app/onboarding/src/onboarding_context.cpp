@@ -1,5 +1,6 @@
 #include "onboarding/onboarding_context.h"
 
+#include <services/text_bounds.h>
 #include <tazel_logger/tazel_logger.h>
 
 #include "l10n/app_localizations.h"
@@ -74,6 +75,8 @@ void OnboardingContext::reloadTexts() {
       {"onboardingTryAgain", t.onboardingTryAgain()},
       {"onboardingSetupTitle", t.onboardingSetupTitle()},
       {"onboardingNameOptional", t.onboardingNameOptional()},
+      {"nameLimit", text_bounds::kName},
+      {"nameLimitReached", t.commonTextLimitReached(QString::number(text_bounds::kName))},
       {"onboardingNameDescription", t.onboardingNameDescription()},
       {"onboardingLocationDescription", t.onboardingLocationDescription()},
       {"onboardingTimezoneRequired", t.onboardingTimezoneRequired()},

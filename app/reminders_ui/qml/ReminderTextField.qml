@@ -9,6 +9,11 @@ Rectangle {
     property string hint: ""
     property bool multiline: false
     property alias text: input.text
+    // The most the cloud takes (0: no bound): more is refused, typed or pasted, and
+    // `limitMessage` says why under the field.
+    property int maxLength: 0
+    property string limitMessage: ""
+    readonly property bool atLimit: maxLength > 0 && input.length >= maxLength
     signal edited()
     signal accepted()
     function focusField() { input.forceActiveFocus() }
@@ -16,6 +21,17 @@ Rectangle {
     readonly property real lineHeight: input.font.pixelSize * 1.4
     implicitHeight: (multiline ? Math.min(Math.max(input.contentHeight, lineHeight), lineHeight * 3)
                                : lineHeight) + 24
+    // Below the box, outside its height: the sheet's layout keeps its place.
+    Text {
+        objectName: "limitNote"
+        anchors { left: parent.left; right: parent.right; top: parent.bottom; topMargin: 2 }
+        visible: field.atLimit && field.limitMessage !== ""
+        text: field.limitMessage
+        color: field.colors.error
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        wrapMode: Text.WordWrap
+    }
     radius: 8
     color: colors.surfaceContainerHigh
     border.width: input.activeFocus ? 2 : 0
@@ -38,7 +54,16 @@ Rectangle {
             selectionColor: field.colors.primary
             font.family: Theme.fontFamily
             font.pixelSize: 15
-            onTextChanged: if (activeFocus) field.edited()
+            onTextChanged: {
+                // A TextEdit has no maximum of its own: what went past it just now goes again.
+                if (field.maxLength > 0 && length > field.maxLength) {
+                    const excess = length - field.maxLength
+                    if (!activeFocus || cursorPosition < excess) remove(field.maxLength, length)
+                    else remove(cursorPosition - excess, cursorPosition)
+                    return
+                }
+                if (activeFocus) field.edited()
+            }
             Keys.onReturnPressed: (event) => {
                 if (field.multiline) { event.accepted = false; return }
                 field.accepted()

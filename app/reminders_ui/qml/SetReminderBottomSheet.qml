@@ -139,6 +139,8 @@ Item {
                     width: parent.width
                     colors: view.colors
                     hint: view.texts.titleHint || ""
+                    maxLength: view.texts.titleLimit || 0
+                    limitMessage: view.texts.titleLimitReached || ""
                     onEdited: view.sheetState.title = text
                     onAccepted: messageField.focusField()
                 }
@@ -158,6 +160,8 @@ Item {
                     colors: view.colors
                     multiline: true
                     hint: view.texts.messageHint || ""
+                    maxLength: view.texts.noteLimit || 0
+                    limitMessage: view.texts.noteLimitReached || ""
                     onEdited: view.sheetState.note = text
                 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <services/qml_values.h>
+#include <services/text_bounds.h>
 #include <sheets/bottom_sheet_route.h>
 #include <tazel_logger/tazel_logger.h>
 #include <utils/enum_labels.h>
@@ -44,6 +45,12 @@ SetReminderSheetState::SetReminderSheetState(SetReminderSheetLogic logic,
       {"attentionTitle", l10n.remindersAttentionTitle()},
       {"fanOutNotice", l10n.remindersFanOutNotice()},
       {"you", l10n.remindersYouLabel()},
+      {"titleLimit", text_bounds::kReminderTitle},
+      {"titleLimitReached",
+       l10n.commonTextLimitReached(QString::number(text_bounds::kReminderTitle))},
+      {"noteLimit", text_bounds::kReminderNote},
+      {"noteLimitReached",
+       l10n.commonTextLimitReached(QString::number(text_bounds::kReminderNote))},
   };
   refresh_.setInterval(15000);
   connect(&refresh_, &QTimer::timeout, this, &SetReminderSheetState::changed);

@@ -14,6 +14,9 @@ Column {
     // The check run by validate(): value → message or "".
     property var validator: null
     property string errorMessage: ""
+    // The most the cloud takes: more is refused, typed or pasted, and `limitMessage` says why.
+    property int maximumLength: 32767
+    property string limitMessage: ""
     property Item trailing: null
     readonly property alias input: input
     readonly property var style: Theme.textField
@@ -72,7 +75,14 @@ Column {
             font.pixelSize: 16
             verticalAlignment: TextInput.AlignVCenter
             onAccepted: field.submitted(text)
-            onTextEdited: field.edited()
+            maximumLength: field.maximumLength
+            onTextEdited: {
+                if (field.limitMessage !== "") {
+                    if (length >= maximumLength) field.errorMessage = field.limitMessage
+                    else if (field.errorMessage === field.limitMessage) field.errorMessage = ""
+                }
+                field.edited()
+            }
         }
         FocusRing { shown: input.activeFocus; radius: box.radius; gap: 1 }
         Item {

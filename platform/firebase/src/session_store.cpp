@@ -5,6 +5,7 @@
 #include <QCoroSignal>
 
 #include <memory>
+#include <string>
 
 namespace meridale {
 
@@ -25,17 +26,21 @@ QCoro::Task<void> MemorySessionStore::remove() {
 
 namespace {
 
-// Runs a credential-store job to its end. The job is owned here, not auto-deleted, so its
-// result stays readable after `finished`.
+// Runs a credential-store job to its end, or until `timeout`: false then. A job that does not
+// answer in time is left to finish (or not) on its own and deletes itself when it does; the
+// caller's pointer is released.
 // A job may finish inside start() or later from the event loop; both are caught.
-QCoro::Task<void> runJob(QKeychain::Job& job) {
-  job.setAutoDelete(false);
-  bool done = false;
-  const auto connection =
-      QObject::connect(&job, &QKeychain::Job::finished, &job, [&done] { done = true; });
-  job.start();
-  if (!done) co_await qCoro(&job, &QKeychain::Job::finished);
-  QObject::disconnect(connection);
+template <typename JobType>
+QCoro::Task<bool> runJob(std::unique_ptr<JobType>& job, std::chrono::milliseconds timeout) {
+  job->setAutoDelete(false);
+  auto done = std::make_shared<bool>(false);
+  QObject::connect(job.get(), &QKeychain::Job::finished, job.get(), [done] { *done = true; });
+  job->start();
+  if (!*done) co_await qCoro(job.get(), &QKeychain::Job::finished, timeout);
+  if (*done) co_return true;
+  JobType* orphan = job.release();
+  QObject::connect(orphan, &QKeychain::Job::finished, orphan, &QObject::deleteLater);
+  co_return false;
 }
 
 bool backendMissing(QKeychain::Error error) {
@@ -44,17 +49,23 @@ bool backendMissing(QKeychain::Error error) {
          error == QKeychain::AccessDeniedByUser;
 }
 
+std::string noAnswer(std::chrono::milliseconds timeout) {
+  return "The credential store did not answer within " + std::to_string(timeout.count()) + " ms";
+}
+
 }  // namespace
 
-KeychainSessionStore::KeychainSessionStore(std::string service, std::string key)
-    : service_(std::move(service)), key_(std::move(key)) {}
+KeychainSessionStore::KeychainSessionStore(std::string service, std::string key,
+                                           std::chrono::milliseconds timeout)
+    : service_(std::move(service)), key_(std::move(key)), timeout_(timeout) {}
 
-void KeychainSessionStore::fallBackToMemory(const std::string& reason) {
+void KeychainSessionStore::fallBackToMemory(Failure failure, const std::string& reason) {
   if (inMemoryOnly_) return;
   inMemoryOnly_ = true;
   TazelLogger::warning<KeychainSessionStore>(
       "No credential store available; the session is kept in memory for this run only.",
       {.data = Json{{"reason", reason}}, .method = "fallBackToMemory"});
+  if (onFailure_) onFailure_(failure);
 }
 
 QCoro::Task<std::optional<std::string>> KeychainSessionStore::read() {
@@ -62,10 +73,14 @@ QCoro::Task<std::optional<std::string>> KeychainSessionStore::read() {
   auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromStdString(service_));
   job->setKey(QString::fromStdString(key_));
   job->setInsecureFallback(false);
-  co_await runJob(*job);
+  if (!co_await runJob(job, timeout_)) {
+    fallBackToMemory(Failure::noAnswer, noAnswer(timeout_));
+    co_return co_await memory_.read();
+  }
   if (job->error() == QKeychain::NoError) co_return job->textData().toStdString();
   if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
-  if (backendMissing(job->error())) fallBackToMemory(job->errorString().toStdString());
+  if (backendMissing(job->error()))
+    fallBackToMemory(Failure::unavailable, job->errorString().toStdString());
   co_return co_await memory_.read();
 }
 
@@ -75,9 +90,13 @@ QCoro::Task<void> KeychainSessionStore::write(std::string session) {
     job->setKey(QString::fromStdString(key_));
     job->setInsecureFallback(false);
     job->setTextData(QString::fromStdString(session));
-    co_await runJob(*job);
-    if (job->error() == QKeychain::NoError) co_return;
-    fallBackToMemory(job->errorString().toStdString());
+    if (!co_await runJob(job, timeout_)) {
+      fallBackToMemory(Failure::noAnswer, noAnswer(timeout_));
+    } else if (job->error() == QKeychain::NoError) {
+      co_return;
+    } else {
+      fallBackToMemory(Failure::unavailable, job->errorString().toStdString());
+    }
   }
   co_await memory_.write(std::move(session));
 }
@@ -89,9 +108,11 @@ QCoro::Task<void> KeychainSessionStore::remove() {
   auto job = std::make_unique<QKeychain::DeletePasswordJob>(QString::fromStdString(service_));
   job->setKey(QString::fromStdString(key_));
   job->setInsecureFallback(false);
-  co_await runJob(*job);
-  if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-    fallBackToMemory(job->errorString().toStdString());
+  if (!co_await runJob(job, timeout_)) {
+    fallBackToMemory(Failure::noAnswer, noAnswer(timeout_));
+  } else if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
+    fallBackToMemory(Failure::unavailable, job->errorString().toStdString());
+  }
 }
 
 }  // namespace meridale

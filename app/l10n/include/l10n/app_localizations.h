@@ -697,9 +697,12 @@ class AppLocalizations {
   QString paymentsPrivacyPolicy() const;
   QString notificationOpenAction() const;
   QString notificationLateNotice(const QString& time) const;
+  QString authSessionKeyringNoAnswer() const;
+  QString authSessionKeyringMissing() const;
+  QString commonTextLimitReached(const QString& max) const;
 
-  static constexpr int kKeyCount = 669;
-  static constexpr int kSlotCount = 679;
+  static constexpr int kKeyCount = 672;
+  static constexpr int kSlotCount = 682;
 
  private:
   QString text(int slot) const;

@@ -160,6 +160,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
 
   QQmlEngine& engine_;
   QPointer<QQuickWindow> window_;
+  const QObject* watchedWindow_ = nullptr;
   // This start's claim on the home: later starts hand over to it.
   std::unique_ptr<SingleInstance> instance_;
   QPointer<QQuickItem> root_;
@@ -200,6 +201,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   // Connections to the services of the current start, renewed by every start.
   QObject* serviceContext_ = nullptr;
   bool shutDown_ = false;
+  // The keyring failed this run: its notice is kept when the start sets its own.
+  bool sessionsFailed_ = false;
   // The damaged stores moved aside at this start: (file, where it went), until told.
   std::vector<std::pair<QString, QString>> movedAside_;
 };

@@ -16,6 +16,11 @@
 #include <QQuickWindow>
 #include <QtMath>
 
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+
 #include <l10n/localization_scope.h>
 #include <l10n/localizations_delegate.h>
 #include <tazel_logger/tazel_logger.h>
@@ -227,16 +232,55 @@ QImage OffscreenRender::Private::paintOpenGl(QSize pixels, double scale) {
   return image.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+namespace {
+
+// Without a transparent pixel the file needs no alpha channel: three bytes a pixel, not four.
+bool opaque(const QImage& argb) {
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) != 255) return false;
+    }
+  }
+  return true;
+}
+
+void appendPng(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<QByteArray*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+}
+
+}  // namespace
+
+// Through libpng itself: the picture is mailed and posted, so zlib's best level with libpng's
+// per-row choice of filter (a card is flat colour, gradients and text, a few hundred kB at most;
+// Qt's writer left it almost unpacked).
 QByteArray WidgetRenderer::encodePng(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  const bool alpha = !opaque(argb);
+  const QImage source =
+      argb.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
   QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  // The picture is made while the user waits to share it: zlib's fastest level takes a fraction
-  // of the default's time for files only a little larger.
-  writer.setCompression(1);
-  if (!writer.write(image))
-    throw RenderError("PNG encoding failed: " + writer.errorString().toStdString());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) throw RenderError("PNG encoding failed: no memory");
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw RenderError("PNG encoding failed");
+  }
+  png_set_write_fn(png, &bytes, &appendPng, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(source.width()),
+               static_cast<png_uint_32>(source.height()), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_set_compression_level(png, Z_BEST_COMPRESSION);
+  png_write_info(png, info);
+  for (int y = 0; y < source.height(); ++y) {
+    png_write_row(png, const_cast<png_bytep>(source.constScanLine(y)));
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
   return bytes;
 }
 

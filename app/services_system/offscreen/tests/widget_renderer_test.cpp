@@ -153,6 +153,34 @@ TEST_F(WidgetRendererTest, WaitsForTheSettleTimeThenPaintsWhatTheViewBecameAsPng
   EXPECT_EQ(decoded.pixelColor(57, 57), QColor(Qt::red));
 }
 
+// Packed without losing a pixel: an opaque picture as three bytes a pixel, a translucent one
+// with its alpha; a card-like picture (flat colour, a gradient, lines) comes out small.
+TEST(WidgetRendererPngTest, PacksThePictureWithoutLosingAPixel) {
+  QImage card(1024, 900, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < card.height(); ++y) {
+    for (int x = 0; x < card.width(); ++x) {
+      card.setPixel(x, y,
+                    y < 300                     ? qRgb(20, 40 + y / 4, 120 + x / 16)
+                    : (x / 7 + y / 11) % 9 == 0 ? qRgb(30, 30, 30)
+                                                : qRgb(250, 248, 240));
+    }
+  }
+  const QByteArray png = WidgetRenderer::encodePng(card);
+  EXPECT_EQ(png.mid(25, 1), QByteArray(1, '\x02')) << "colour type: RGB without alpha";
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(png, "PNG"));
+  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), card.convertToFormat(QImage::Format_RGB32));
+  EXPECT_LT(png.size(), 200 * 1024) << png.size() << " bytes";
+
+  QImage translucent(40, 30, QImage::Format_ARGB32);
+  translucent.fill(qRgba(200, 10, 10, 255));
+  translucent.setPixel(3, 4, qRgba(0, 0, 0, 0));
+  const QByteArray withAlpha = WidgetRenderer::encodePng(translucent);
+  EXPECT_EQ(withAlpha.mid(25, 1), QByteArray(1, '\x06')) << "colour type: RGB with alpha";
+  ASSERT_TRUE(back.loadFromData(withAlpha, "PNG"));
+  EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), translucent);
+}
+
 TEST_F(WidgetRendererTest, FailuresGiveNoneAndLogOneErrorWithItsStep) {
   struct Case {
     const char* name;

@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "journey.h"
@@ -57,6 +59,36 @@ TEST_F(AddPersonJourney, APersonIsAddedByAPlaceFoundOnline) {
   const Json lisbon = addPerson(QStringLiteral("38.7223, -9.1393"), QStringLiteral("Lisbon"),
                                 QStringLiteral("Rui"));
   EXPECT_NE(lisbon.dump().find("Europe/Lisbon"), std::string::npos) << lisbon.dump();
+}
+
+// A name pasted past what the cloud takes is cut at that bound as it comes in, with a word on
+// why, and the person is saved instead of failing with "try again later".
+TEST_F(AddPersonJourney, ANamePastedPastTheCloudsBoundIsCutThereAndSaved) {
+  reachHome();
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* page = addPageWithZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Asia/Tokyo"));
+  ASSERT_TRUE(page);
+  click(waitForNamed("nextButton", page));
+  QTest::qWait(400);  // the pager's slide
+  QQuickItem* field = waitForNamed("nameField", page);
+  ASSERT_TRUE(field);
+  click(field);
+  QGuiApplication::clipboard()->setText(QString(600, QLatin1Char('k')));
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(waitFor([&] { return field->property("text").toString().size() == 500; }))
+      << field->property("text").toString().size() << " characters in the field";
+  EXPECT_TRUE(waitForText(
+      QStringLiteral("This field holds at most 500 characters; the rest was not added."), page));
+  shot("name_at_bound");
+  click(waitForNamed("saveButton", page));
+  EXPECT_TRUE(waitFor([&] { return ofType("AddEntityPageWrapper") == nullptr; }))
+      << "the add page stayed";
+  EXPECT_TRUE(waitFor([&] {
+    for (const auto& [id, entity] : readCollection("entities")) {
+      if (entity.value("name", "") == std::string(500, 'k')) return true;
+    }
+    return false;
+  })) << "the person is not in the cloud";
 }
 
 // Zones, offsets and countries are found without the place search.

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
@@ -188,6 +189,9 @@ TEST_F(HomeJourney, AnEntryIsSharedAsTextAndAsPicture) {
   QImage picture;
   ASSERT_TRUE(waitFor([&] { return picture.load(saved); }));
   EXPECT_GE(picture.width(), 460);
+  // Small enough to mail: a few hundred kB at most.
+  EXPECT_LE(QFileInfo(saved).size(), 400 * 1024)
+      << QFileInfo(saved).size() << " bytes for " << picture.width() << "x" << picture.height();
   EXPECT_TRUE(clipboard().startsWith(QStringLiteral("Aiko - Asia/Tokyo on Meridale:")));
   shot("shared");
 }

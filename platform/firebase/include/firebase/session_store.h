@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,12 +31,18 @@ class MemorySessionStore final : public SessionStore {
 };
 
 // The operating system's credential store (Secret Service, KWallet, ...). When none is
-// reachable it logs a warning once and keeps the session in memory for this run only; the
-// session is never written anywhere in the clear.
+// reachable, or it does not answer within the time-out (a locked keyring whose prompt never
+// shows), it logs a warning once, tells the listener once and keeps the session in memory for
+// this run only; the session is never written anywhere in the clear.
 class KeychainSessionStore final : public SessionStore {
  public:
+  static constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::seconds(5);
+  enum class Failure { unavailable, noAnswer };
+  using FailureListener = std::function<void(Failure)>;
+
   // `service` and `key` name the entry in the credential store.
-  KeychainSessionStore(std::string service, std::string key);
+  KeychainSessionStore(std::string service, std::string key,
+                       std::chrono::milliseconds timeout = kDefaultTimeout);
 
   QCoro::Task<std::optional<std::string>> read() override;
   QCoro::Task<void> write(std::string session) override;
@@ -42,13 +50,17 @@ class KeychainSessionStore final : public SessionStore {
 
   // Whether the credential store has failed and the session lives in memory.
   bool inMemoryOnly() const { return inMemoryOnly_; }
+  // Told once, when the session moves to memory.
+  void setFailureListener(FailureListener listener) { onFailure_ = std::move(listener); }
 
  private:
-  void fallBackToMemory(const std::string& reason);
+  void fallBackToMemory(Failure failure, const std::string& reason);
 
   std::string service_;
   std::string key_;
+  std::chrono::milliseconds timeout_;
   bool inMemoryOnly_ = false;
+  FailureListener onFailure_;
   MemorySessionStore memory_;
 };
 
