@@ -11,7 +11,7 @@
 #include <box_store/box.h>
 #include <box_store/box_store.h>
 #include <reminders/reminders_service.h>
-#include <services/fake_cloud_documents.h>
+#include <services_testing/fake_cloud_documents.h>
 #include <tazel_logger/tazel_logger.h>
 #include <tazel_storage/preferences_store.h>
 #include <tazel_storage/shared_preferences_backend.h>

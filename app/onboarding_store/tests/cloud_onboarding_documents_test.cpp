@@ -4,7 +4,7 @@
 
 #include <onboarding_store/cloud_onboarding_documents.h>
 #include <onboarding_store/onboarding_manager.h>
-#include <services/fake_cloud_documents.h>
+#include <services_testing/fake_cloud_documents.h>
 
 namespace meridale {
 namespace {

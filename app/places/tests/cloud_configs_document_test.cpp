@@ -4,7 +4,7 @@
 
 #include <places/cloud_configs_document.h>
 #include <places/location_manager.h>
-#include <services/fake_cloud_documents.h>
+#include <services_testing/fake_cloud_documents.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 

@@ -8,9 +8,9 @@
 #include <notifications/wake_timer.h>
 #include <records/clock.h>
 #include <reminders/reminders_service.h>
-#include <services/fake_cloud_documents.h>
 #include <services/timer_source.h>
 #include <services_system/stat_service.h>
+#include <services_testing/fake_cloud_documents.h>
 #include <tazel_storage/preferences_store.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>

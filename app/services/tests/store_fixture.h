@@ -13,7 +13,7 @@
 #include <core/location/timezone_model.h>
 #include <core/time/world_map.h>
 #include <services/app_manager.h>
-#include <services/fake_cloud_documents.h>
+#include <services_testing/fake_cloud_documents.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 #include <test_support/event_loop.h>

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <memory>
 
-#include "local_timezone/fake_provider.h"
 #include "local_timezone/linux_provider.h"
 #include "local_timezone/local_timezone.h"
 #include "local_timezone/local_timezone_exception.h"
+#include "local_timezone_testing/fake_provider.h"
 
 namespace meridale {
 namespace {

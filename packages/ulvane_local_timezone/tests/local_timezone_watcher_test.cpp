@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <local_timezone/fake_provider.h>
 #include <local_timezone/local_timezone.h>
+#include <local_timezone_testing/fake_provider.h>
 
-#include "ulvane_local_timezone/fake_timezone_signal_source.h"
+#include <ulvane_local_timezone_testing/fake_timezone_signal_source.h>
 #include "ulvane_local_timezone/global_error_handler.h"
 #include "ulvane_local_timezone/local_timezone_watcher.h"
 #include "ulvane_local_timezone/timezone_signals.h"

@@ -1,4 +1,4 @@
-#include "crash_reporting/recording_crash_reporting_client.h"
+#include "crash_reporting_testing/recording_crash_reporting_client.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "services/fake_cloud_documents.h"
+#include "services_testing/fake_cloud_documents.h"
 
 #include <QMetaObject>
 
