@@ -15,6 +15,7 @@
 #include <firebase/session_store.h>
 #include <firebase_testing/emulators.h>
 #include <firestore/firebase_firestore.h>
+#include <shell_testing/recording_sign_out_steps.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/run_task.h>
 
@@ -47,52 +48,22 @@ StorageCloud* const storageCloud =
     static_cast<StorageCloud*>(::testing::AddGlobalTestEnvironment(new StorageCloud));
 FirestoreCloud& documents = FirestoreCloud::instance();
 
-// The program's side of the sign-out: only records what it was asked to do.
-struct RecordingSteps final : SignOutSteps {
-  std::vector<std::string> log;
-  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
+// The program's side of the sign-out, recording each step; the user is the signed-in one of
+// the emulator, whose token releasing the push tokens needs.
+struct RecordingSteps final : testing::RecordingSignOutSteps {
   FirebaseAuth* auth = nullptr;
 
-  QCoro::Task<void> stopStore() override {
-    log.push_back("stopStore");
-    co_return;
-  }
-  std::optional<std::string> forgetUid() override {
-    log.push_back("forgetUid");
-    return currentUid();
-  }
   std::optional<std::string> currentUid() const override {
     if (auth && auth->currentUser()) return auth->currentUser()->uid;
     return std::nullopt;
   }
-  QCoro::Task<bool> resetNotifications(std::optional<std::string>) override {
-    // Releasing the tokens needs the user's token.
+  QCoro::Task<bool> resetNotifications(std::optional<std::string> of) override {
     auto token = auth->getIdToken();
     co_await std::move(token);
-    log.push_back("push tokens");
-    co_return true;
+    auto reset = RecordingSignOutSteps::resetNotifications(of);
+    co_return co_await std::move(reset);
   }
-  QCoro::Task<bool> clearReminders() override {
-    log.push_back("reminders");
-    co_return true;
-  }
-  QCoro::Task<void> cloudSignOut() override { co_return; }
   bool cloudUserSignedIn() const override { return auth && auth->currentUser(); }
-  QCoro::Task<void> restoreRegularWindowMode() override { co_return; }
-  void clearStorage() override { log.push_back("clearStorage"); }
-  Box* settings() override { return &boxes->openBox("settings"); }
-  QCoro::Task<void> resetLocale() override { co_return; }
-  QCoro::Task<void> clearHomeWidgets() override { co_return; }
-  QCoro::Task<void> resetRegistry() override {
-    log.push_back("resetRegistry");
-    co_return;
-  }
-  QCoro::Task<void> resetUsageEvents() override { co_return; }
-  QCoro::Task<void> reinitialize() override {
-    log.push_back("reinitialize");
-    co_return;
-  }
-  void goToWelcome() override { log.push_back("/welcome"); }
 };
 
 // One signed-in user of the emulators with their own clients.
@@ -299,7 +270,7 @@ TEST_F(AccountDeletionEmulatorTest, DeletesTheUsersDataPicturesAndSignInUserAndN
   const auto& order = steps.log;
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order[0], "stopStore");
-  EXPECT_EQ(order[1], "push tokens");
+  EXPECT_EQ(order[1], "notifications " + a);
   EXPECT_EQ(order[2], "forgetUid");
   EXPECT_EQ(order.back(), "/welcome");
 }

@@ -11,6 +11,7 @@
 #include <account/account_deletion.h>
 #include <box_store/box_store.h>
 #include <firebase/auth_exception.h>
+#include <shell_testing/recording_sign_out_steps.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/run_task.h>
 
@@ -19,54 +20,13 @@ namespace {
 
 using Outcome = AccountDeletion::Outcome;
 
-// The program's side of the sign-out, recording each step in the shared log.
-struct RecordingSteps final : SignOutSteps {
-  explicit RecordingSteps(std::vector<std::string>& log) : log(log) {}
-  std::vector<std::string>& log;
-  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
-
-  QCoro::Task<void> stopStore() override {
-    log.push_back("stopStore");
-    co_return;
-  }
-  std::optional<std::string> forgetUid() override {
-    log.push_back("forgetUid");
-    return "u1";
-  }
-  std::optional<std::string> currentUid() const override { return "u1"; }
-  QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) override {
-    log.push_back("push tokens " + uid.value_or("-"));
-    co_return true;
-  }
-  QCoro::Task<bool> clearReminders() override {
-    log.push_back("reminders");
-    co_return true;
-  }
-  QCoro::Task<void> cloudSignOut() override {
-    log.push_back("cloudSignOut");
-    co_return;
-  }
-  bool cloudUserSignedIn() const override { return false; }
-  QCoro::Task<void> restoreRegularWindowMode() override { co_return; }
-  void clearStorage() override { log.push_back("clearStorage"); }
-  Box* settings() override { return &boxes->openBox("settings"); }
-  QCoro::Task<void> resetLocale() override { co_return; }
-  QCoro::Task<void> clearHomeWidgets() override { co_return; }
-  QCoro::Task<void> resetRegistry() override {
-    log.push_back("resetRegistry");
-    co_return;
-  }
-  QCoro::Task<void> resetUsageEvents() override { co_return; }
-  QCoro::Task<void> reinitialize() override {
-    log.push_back("reinitialize");
-    co_return;
-  }
-  void goToWelcome() override { log.push_back("/welcome"); }
-};
-
 class AccountDeletionTest : public ::testing::Test {
  protected:
-  void SetUp() override { recorder = testing::LogRecorder::install(); }
+  void SetUp() override {
+    recorder = testing::LogRecorder::install();
+    // The deletion ends the cloud user itself; none is signed in for the sign-out to keep.
+    signOutSteps.signedIn = false;
+  }
 
   // Throws the next scripted failure of `step`, if any.
   void failIfScripted(std::vector<std::string>& failures) {
@@ -146,8 +106,8 @@ class AccountDeletionTest : public ::testing::Test {
   }
 
   std::shared_ptr<testing::LogRecorder> recorder;
-  std::vector<std::string> log;
-  RecordingSteps signOutSteps{log};
+  testing::RecordingSignOutSteps signOutSteps;
+  std::vector<std::string>& log = signOutSteps.log;
   SignOut signOut{signOutSteps};
   std::optional<std::string> signedInUid = "u1";
   std::optional<std::string> pending;
@@ -162,9 +122,10 @@ class AccountDeletionTest : public ::testing::Test {
 TEST_F(AccountDeletionTest, ChecksRecordsErasesReleasesDeletesThenPostsOnceAndTearsDownLast) {
   EXPECT_EQ(run(), Outcome::deleted);
   EXPECT_EQ(log, (std::vector<std::string>{
-                     "fresh?", "pending u1", "stopStore", "erase u1", "push tokens u1",
+                     "fresh?", "pending u1", "stopStore", "erase u1", "notifications u1",
                      "delete user", "pending cleared", "account_deleted", "forgetUid", "reminders",
-                     "clearStorage", "resetRegistry", "reinitialize", "/welcome"}));
+                     "regular window", "clearStorage", "resetLocale", "homeWidgets",
+                     "resetRegistry", "usageEvents", "reinitialize", "/welcome"}));
   EXPECT_FALSE(pending);
 }
 

@@ -11,76 +11,12 @@
 
 #include <box_store/box_store.h>
 #include <shell/sign_out.h>
+#include <shell_testing/recording_sign_out_steps.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
 
 namespace meridale {
 namespace {
-
-struct FakeSteps final : SignOutSteps {
-  std::vector<std::string> log;
-  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
-  bool signedIn = true;
-  bool cloudFails = false;
-  bool clearFails = false;
-  // While set, the store's stop waits for `gate`.
-  std::shared_ptr<QPromise<void>> gate;
-
-  QCoro::Task<void> stopStore() override {
-    log.push_back("stopStore");
-    if (gate) co_await gate->future();
-  }
-  std::optional<std::string> forgetUid() override {
-    log.push_back("forgetUid");
-    return "u1";
-  }
-  std::optional<std::string> currentUid() const override { return "u1"; }
-  QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) override {
-    log.push_back("notifications " + uid.value_or("-"));
-    co_return true;
-  }
-  QCoro::Task<bool> clearReminders() override {
-    log.push_back("reminders");
-    co_return true;
-  }
-  QCoro::Task<void> cloudSignOut() override {
-    log.push_back("cloudSignOut");
-    if (cloudFails) throw std::runtime_error("keychain unavailable");
-    signedIn = false;
-    co_return;
-  }
-  bool cloudUserSignedIn() const override { return signedIn; }
-  QCoro::Task<void> restoreRegularWindowMode() override {
-    log.push_back("regular window");
-    co_return;
-  }
-  void clearStorage() override {
-    log.push_back("clearStorage");
-    if (clearFails) throw std::runtime_error("disk full");
-  }
-  Box* settings() override { return &boxes->openBox("settings"); }
-  QCoro::Task<void> resetLocale() override {
-    log.push_back("resetLocale");
-    co_return;
-  }
-  QCoro::Task<void> clearHomeWidgets() override {
-    log.push_back("homeWidgets");
-    co_return;
-  }
-  QCoro::Task<void> resetRegistry() override {
-    log.push_back("resetRegistry");
-    co_return;
-  }
-  QCoro::Task<void> resetUsageEvents() override {
-    log.push_back("usageEvents");
-    co_return;
-  }
-  QCoro::Task<void> reinitialize() override {
-    log.push_back("reinitialize");
-    co_return;
-  }
-  void goToWelcome() override { log.push_back("/welcome"); }
-};
 
 // Starts the sign-out and keeps its outcome (or error) for the test.
 struct Call {
@@ -115,7 +51,7 @@ class SignOutTest : public ::testing::Test {
   }
 
   std::shared_ptr<testing::LogRecorder> recorder;
-  FakeSteps steps;
+  testing::RecordingSignOutSteps steps;
   SignOut signOut{steps};
   bool mounted = true;
 };
