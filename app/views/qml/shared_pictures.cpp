@@ -46,9 +46,28 @@ std::shared_ptr<SharedPictures::Texture> SharedPictures::texture(QQuickWindow* w
 
 SharedPictureNode::SharedPictureNode(QQuickWindow* window) : window_(window) {}
 
+QImage croppedToContent(const QImage& image) {
+  int top = image.height(), bottom = -1, left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      top = std::min(top, y);
+      bottom = y;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  if (bottom < 0) return {};
+  QImage cropped = image.copy(QRect(left, top, right - left + 1, bottom - top + 1));
+  cropped.setDevicePixelRatio(image.devicePixelRatio());
+  cropped.setOffset(image.offset() + QPoint(left, top));
+  return cropped;
+}
+
 void SharedPictureNode::showTexture(QSGTexture* texture, QSize pixels, const QRectF& rect) {
   const int rows = std::max(1, pixels.height());
-  const int count = (rows + kBandRows - 1) / kBandRows;
+  const int count = texture == nullptr ? 0 : (rows + kBandRows - 1) / kBandRows;
   const bool laidOut = pixels == pixels_ && rect == rect_ && bands() == count;
   while (bands() > count) {
     QSGImageNode* band = bands_.back();
@@ -56,17 +75,16 @@ void SharedPictureNode::showTexture(QSGTexture* texture, QSize pixels, const QRe
     removeChildNode(band);
     delete band;
   }
-  while (bands() < count) {
-    QSGImageNode* band = window_->createImageNode();
-    band->setOwnsTexture(false);
-    band->setFiltering(QSGTexture::Linear);
-    appendChildNode(band);
-    bands_.push_back(band);
-  }
+  const int shown = bands();
   for (int i = 0; i < count; ++i) {
-    QSGImageNode* band = bands_[i];
+    const bool madeNow = i >= shown;
+    QSGImageNode* band = madeNow ? window_->createImageNode() : bands_[i];
+    if (madeNow) {
+      band->setOwnsTexture(false);
+      band->setFiltering(QSGTexture::Linear);
+    }
     if (band->texture() != texture) band->setTexture(texture);
-    if (laidOut) continue;
+    if (laidOut && !madeNow) continue;
     // Whole texture rows, each band's top where the one above ends: no row is shown twice or
     // left out, at any scale.
     const int top = i * kBandRows;
@@ -76,6 +94,11 @@ void SharedPictureNode::showTexture(QSGTexture* texture, QSize pixels, const QRe
     const qreal y1 =
         i + 1 == count ? rect.bottom() : rect.top() + rect.height() * (top + height) / rows;
     band->setRect(QRectF(rect.left(), y0, rect.width(), y1 - y0));
+    // Whole before it joins the scene: the software scene graph reads it then.
+    if (madeNow) {
+      appendChildNode(band);
+      bands_.push_back(band);
+    }
   }
   pixels_ = pixels;
   rect_ = rect;

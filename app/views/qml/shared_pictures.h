@@ -63,6 +63,21 @@ class SharedPictures {
     return image;
   }
 
+  // The picture of `key`, made by `make` on this thread into an image of `pixels` at `dpr`
+  // (its pixels undefined) when no item has it yet: for pictures made without fills of many
+  // spans, which would go to Qt's pool.
+  template <typename Make>
+  QImage madeImage(const QByteArray& key, QSize pixels, qreal dpr, Make&& make) {
+    std::lock_guard lock(mutex_);
+    if (const QImage* hit = images_.object(key)) return *hit;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    make(image);
+    painted_.fetch_add(1, std::memory_order_relaxed);
+    images_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+    return image;
+  }
+
   // How many pictures were painted (each a miss).
   int painted() const { return painted_.load(std::memory_order_relaxed); }
 
@@ -102,22 +117,46 @@ class SharedPictureNode : public QSGOpacityNode {
   template <typename Paint>
   void show(SharedPictures& pictures, QQuickWindow* window, const QByteArray& key, QSize pixels,
             qreal dpr, const QRectF& area, Paint&& paint) {
-    const QRectF rect(area.topLeft(), QSizeF(pixels) / dpr);
-    if (key_ != key || !texture_) {
-      const QImage picture = pictures.image(key, pixels, dpr, std::forward<Paint>(paint));
-      auto made = pictures.texture(window, key, picture);
-      showTexture(made->texture.get(), picture.size(), rect);
-      texture_ = std::move(made);
-      key_ = key;
-    } else {
-      showTexture(texture_->texture.get(), pixels_, rect);
-    }
+    showPicture(pictures, window, key, pixels, dpr, area,
+                [&] { return pictures.image(key, pixels, dpr, std::forward<Paint>(paint)); });
+  }
+  // The same for a picture made by `make` on this thread (see SharedPictures::madeImage).
+  template <typename Make>
+  void showMade(SharedPictures& pictures, QQuickWindow* window, const QByteArray& key, QSize pixels,
+                qreal dpr, const QRectF& area, Make&& make) {
+    showPicture(pictures, window, key, pixels, dpr, area,
+                [&] { return pictures.madeImage(key, pixels, dpr, std::forward<Make>(make)); });
   }
 
   // The bands now shown (for tests).
   int bands() const { return static_cast<int>(bands_.size()); }
 
  private:
+  template <typename Get>
+  void showPicture(SharedPictures& pictures, QQuickWindow* window, const QByteArray& key,
+                   QSize pixels, qreal dpr, const QRectF& area, Get&& get) {
+    if (key_ != key || (!texture_ && !empty_)) {
+      const QImage picture = get();
+      key_ = key;
+      // A picture cut to what it shows: its offset says where it lies.
+      offset_ = picture.offset();
+      empty_ = picture.isNull();
+      if (empty_) {
+        texture_.reset();
+        showTexture(nullptr, QSize(), QRectF());
+        return;
+      }
+      auto made = pictures.texture(window, key, picture);
+      showTexture(made->texture.get(), picture.size(), placed(area, picture.size(), dpr));
+      texture_ = std::move(made);
+    } else if (texture_) {
+      showTexture(texture_->texture.get(), pixels_, placed(area, pixels_, dpr));
+    }
+  }
+  QRectF placed(const QRectF& area, QSize pixels, qreal dpr) const {
+    return QRectF(area.topLeft() + QPointF(offset_) / dpr, QSizeF(pixels) / dpr);
+  }
+
   // Lays `texture` (of `pixels`) out over `rect`, one band per kBandRows rows of it.
   void showTexture(QSGTexture* texture, QSize pixels, const QRectF& rect);
 
@@ -127,7 +166,13 @@ class SharedPictureNode : public QSGOpacityNode {
   QByteArray key_;
   QSize pixels_;
   QRectF rect_;
+  QPoint offset_;
+  bool empty_ = false;
 };
+
+// The part of `image` that is not transparent, with its offset in `image` (a null image when
+// nothing shows): a picture that shows little costs the frame only that little.
+QImage croppedToContent(const QImage& image);
 
 // Appends a value's bytes to a picture key.
 template <typename T>

@@ -13,6 +13,7 @@
 #include "frames/frame_scheduler.h"
 #include "frames/ticker.h"
 #include "shared_pictures.h"
+#include "sky_node.h"
 #include "ui/superellipse.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"
@@ -282,6 +283,10 @@ void SkyItem::paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) 
 
 void SkyItem::appendShapeToKey(QByteArray&) const {}
 
+std::optional<CornerRadii> SkyItem::shapeRadii() const {
+  return CornerRadii::all(radius_);
+}
+
 SharedPictures& SkyItem::pictures() const {
   // Page and tile skies by look and size: a window's worth at a large pixel ratio, or a few
   // frames of a page's sky in a crossfade.
@@ -290,18 +295,31 @@ SharedPictures& SkyItem::pictures() const {
 }
 
 QSGNode* SkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-  auto* node = static_cast<SharedPictureNode*>(old);
   const QSizeF area = size();
   const double opacity = paintedOpacity();
   QQuickWindow* shown = window();
   if (shown == nullptr || area.isEmpty() || opacity <= 0) {
-    delete node;
+    delete old;
     return nullptr;
   }
   const qreal dpr = shown->effectiveDevicePixelRatio();
   const QSize pixels(static_cast<int>(std::ceil(area.width() * dpr)),
                      static_cast<int>(std::ceil(area.height() * dpr)));
   const SkyFrame frame = frameToPaint();
+  if (const std::optional<CornerRadii> radii = shapeRadii()) {
+    auto* sky = dynamic_cast<SkyNode*>(old);
+    if (sky == nullptr) {
+      delete old;
+      sky = new SkyNode(shown);
+    }
+    sky->show(SkyLook{frame, area, pixels, dpr, *radii, grayscale_, enforceMinHeight_, minHeight_,
+                      flatColor_},
+              pictures());
+    sky->setOpacity(opacity);
+    return sky;
+  }
+  auto* node = dynamic_cast<SharedPictureNode*>(old);
+  if (node == nullptr) delete old;
   // The look in 8-bit colours: skies that differ by less paint alike.
   QByteArray key;
   key.reserve(96);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include <ui/superellipse.h>
+
 #include "views/sky_animator.h"
 #include "views/sky_timeline.h"
 
@@ -140,6 +142,9 @@ class SkyItem : public QQuickPaintedItem {
   virtual void paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) const;
   // Appends to a picture's key what paintShape draws beyond what this class paints.
   virtual void appendShapeToKey(QByteArray& key) const;
+  // The shape paintShape clips the sky to, when it is a rounded superellipse (square with no
+  // radius): such skies are shown from parts (see SkyNode) rather than one picture.
+  virtual std::optional<CornerRadii> shapeRadii() const;
   // Where this kind of sky keeps its pictures.
   virtual SharedPictures& pictures() const;
 

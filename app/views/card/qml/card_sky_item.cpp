@@ -45,6 +45,12 @@ void CardSkyItem::appendShapeToKey(QByteArray& key) const {
   appendToKey(key, radii_.bottomLeft);
 }
 
+std::optional<CornerRadii> CardSkyItem::shapeRadii() const {
+  // Clipped twice, the sky is one picture.
+  if (radius() > 0 && radii_ != CornerRadii::all(0)) return std::nullopt;
+  return radius() > 0 ? CornerRadii::all(radius()) : radii_;
+}
+
 SharedPictures& CardSkyItem::pictures() const {
   return skyPictures();
 }

@@ -43,6 +43,7 @@ class CardSkyItem : public SkyItem {
   void setRadius(qreal& field, double value);
   void paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) const override;
   void appendShapeToKey(QByteArray& key) const override;
+  std::optional<CornerRadii> shapeRadii() const override;
   SharedPictures& pictures() const override;
   CornerRadii radii_ = CornerRadii::all(0);
 };

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -115,6 +116,21 @@ TEST(SharedPicturesTest, PaintsATallPictureInOnePieceAndAShortOneInPlace) {
                  [&](QPainter&) { shortOn = QThread::currentThread(); });
   EXPECT_NE(tallOn, QThread::currentThread());
   EXPECT_EQ(shortOn, QThread::currentThread());
+}
+
+// The largest difference of any channel between two pictures of one size.
+int mostApart(const QImage& a, const QImage& b) {
+  const QImage p = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage q = b.convertToFormat(QImage::Format_ARGB32);
+  int most = 0;
+  for (int y = 0; y < p.height(); ++y) {
+    for (int x = 0; x < p.width(); ++x) {
+      const QRgb u = p.pixel(x, y), v = q.pixel(x, y);
+      most = std::max({most, std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                       std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+    }
+  }
+  return most;
 }
 
 // The figure once the pool's threads are all asleep: a thread that has just finished a task
@@ -308,7 +324,8 @@ TEST_F(SharedPictureNodeTest, APagesSkyIsDrawnAgainUnderAMovingItemWithoutThePoo
   QPainter painter(&painted);
   sky->paint(&painter);
   painter.end();
-  EXPECT_EQ(shown, painted.convertToFormat(QImage::Format_ARGB32));
+  // As painted, but for its faint stars, shown at the nearest of the sky's star levels.
+  EXPECT_LE(mostApart(shown, painted), 2);
 
   // Taller than the rows the raster engine keeps to one thread, so the sky below it is drawn
   // again over as many, and moved aslant, so the window's frames draw into a region of several
@@ -329,6 +346,46 @@ TEST_F(SharedPictureNodeTest, APagesSkyIsDrawnAgainUnderAMovingItemWithoutThePoo
   EXPECT_EQ(settledPoolWork(), before);
   delete moving;
   delete sky;
+}
+
+// A sky shown from its parts (a column of its gradient, its corners, its stars) shows what
+// painting it whole shows, by day, in the twilight and by night, square and rounded, on whole
+// pixels and with a bottom between two; and a scrub's steps, which change its colours and its
+// stars' brightness, hand Qt's pool nothing.
+TEST_F(SharedPictureNodeTest, ASkyShownFromPartsLooksAsPaintedAndItsStepsSpareThePool) {
+  ASSERT_NO_FATAL_FAILURE(holdPoolThreads());
+  struct Shape {
+    double radius;
+    QSizeF size;
+  };
+  for (const Shape& shape : {Shape{0, {280, 120}}, Shape{16, {280, 110}}, Shape{16, {250, 90.5}}}) {
+    auto* sky = new SkyItem(window.contentItem());
+    sky->setPosition(QPointF(10, 20));
+    sky->setSize(shape.size);
+    sky->setRadius(shape.radius);
+    // Noon, the twilight after sunset (18), and midnight under every star.
+    for (const double hour : {12.0, 18.4, 0.0}) {
+      SCOPED_TRACE(::testing::Message() << "radius " << shape.radius << ", height "
+                                        << shape.size.height() << ", hour " << hour);
+      sky->setHour(hour);
+      const QImage shown = window.grabWindow();
+      QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
+      painted.fill(Qt::white);
+      QPainter painter(&painted);
+      painter.translate(sky->position());
+      sky->paint(&painter);
+      painter.end();
+      EXPECT_LE(mostApart(shown, painted), 3);
+    }
+    // A scrub across the evening: new colours and new star levels at every step.
+    const long long before = settledPoolWork();
+    for (double hour = 17; hour < 21; hour += 0.25) {
+      sky->setHour(hour);
+      (void)window.grabWindow();
+    }
+    EXPECT_EQ(settledPoolWork(), before);
+    delete sky;
+  }
 }
 
 }  // namespace

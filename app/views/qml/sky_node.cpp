@@ -1,0 +1,365 @@
+#include "sky_node.h"
+
+#include <QCache>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include "shared_pictures.h"
+#include "views/sky_painter.h"
+
+namespace meridale {
+
+namespace {
+
+bool rounded(const CornerRadii& radii) {
+  return radii.topLeft > 0 || radii.topRight > 0 || radii.bottomRight > 0 || radii.bottomLeft > 0;
+}
+
+// Premultiplied `pixel` times `a` / 255, rounded as Qt's own blends round.
+quint32 byteMul(quint32 pixel, quint32 a) {
+  quint32 t = (pixel & 0xff00ffu) * a;
+  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+  t &= 0xff00ffu;
+  quint32 x = ((pixel >> 8) & 0xff00ffu) * a;
+  x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+  x &= 0xff00ff00u;
+  return x | t;
+}
+
+// Qt's raster engine hands a fill of more than about 95 spans to its pool and waits; a fill
+// clipped to this many rows of a one pixel wide image has one span a row.
+constexpr int kColumnRows = 64;
+
+void paintShapeClip(QPainter& painter, const SkyLook& look) {
+  if (!rounded(look.radii)) return;
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setClipPath(roundedSuperellipse(QRectF(QPointF(), look.area), look.radii));
+}
+
+void paintFill(QPainter& painter, const SkyLook& look, QSizeF area) {
+  if (look.flatColor.isValid()) {
+    painter.fillRect(QRectF(QPointF(), area), look.flatColor);
+  } else {
+    paintSkyGradient(painter, area, look.frame.gradient, look.enforceMinHeight, look.minHeight,
+                     look.grayscale);
+  }
+}
+
+QByteArray shapeKeyOf(const SkyLook& look) {
+  QByteArray key;
+  appendToKey(key, look.pixels.width());
+  appendToKey(key, look.pixels.height());
+  appendToKey(key, look.dpr);
+  appendToKey(key, look.area.width());
+  appendToKey(key, look.area.height());
+  appendToKey(key, look.radii.topLeft);
+  appendToKey(key, look.radii.topRight);
+  appendToKey(key, look.radii.bottomRight);
+  appendToKey(key, look.radii.bottomLeft);
+  return key;
+}
+
+}  // namespace
+
+void paintSky(QPainter& painter, const SkyLook& look, double starOpacity) {
+  painter.save();
+  paintShapeClip(painter, look);
+  paintFill(painter, look, look.area);
+  if (!look.flatColor.isValid()) paintSkyStars(painter, look.area, starOpacity);
+  painter.restore();
+}
+
+int skyStarLevel(double starOpacity) {
+  // Whether any star shows at each level, worked out once.
+  static const std::array<bool, SkyNode::kStarLevels + 1> shows = [] {
+    std::array<bool, SkyNode::kStarLevels + 1> levels{};
+    for (int level = 0; level <= SkyNode::kStarLevels; ++level) {
+      double brightest = 0;
+      for (const SkyStar& star : skyStars(QSizeF(1, 1), double(level) / SkyNode::kStarLevels)) {
+        brightest = std::max(brightest, star.alpha);
+      }
+      // A star's colour is stored in 8 bits: fainter than half a unit, it is not drawn at all.
+      levels[level] = brightest * 255 >= 0.5;
+    }
+    return levels;
+  }();
+  const int level =
+      static_cast<int>(std::lround(std::clamp(starOpacity, 0.0, 1.0) * SkyNode::kStarLevels));
+  return shows[level] ? level : 0;
+}
+
+// How much of each pixel the shape covers, and the shape cut into rectangles the sky shows
+// whole (the column stretched) or in part (the column times the coverage).
+struct SkyNode::Shape {
+  QSize pixels;
+  std::vector<quint8> coverage;  // row by row
+  struct Piece {
+    QRect rect;
+    bool partial;
+  };
+  std::vector<Piece> pieces;
+
+  quint8 at(int x, int y) const {
+    return coverage[static_cast<std::size_t>(y) * pixels.width() + x];
+  }
+
+  static std::shared_ptr<const Shape> of(const SkyLook& look, const QByteArray& key) {
+    static std::mutex mutex;
+    static QCache<QByteArray, std::shared_ptr<const Shape>> shapes(16);
+    std::lock_guard lock(mutex);
+    if (auto* hit = shapes.object(key)) return *hit;
+    auto shape = std::make_shared<Shape>();
+    shape->build(look);
+    shapes.insert(key, new std::shared_ptr<const Shape>(shape));
+    return shape;
+  }
+
+  void build(const SkyLook& look) {
+    pixels = look.pixels;
+    const int w = pixels.width();
+    const int h = pixels.height();
+    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(look.dpr);
+    // Painted once per shape (every card of a list has one); a tall one in one piece.
+    const auto paint = [&] {
+      mask.fill(Qt::transparent);
+      QPainter painter(&mask);
+      paintShapeClip(painter, look);
+      // The clip's coverage alone: the fill's own edges are the column's.
+      painter.fillRect(QRectF(QPointF(), QSizeF(pixels) / look.dpr), Qt::white);
+    };
+    if (h >= SharedPictures::kOnePieceRows) {
+      paintInOnePiece(paint);
+    } else {
+      paint();
+    }
+    coverage.resize(static_cast<std::size_t>(w) * h);
+    // Per row, the run of whole pixels (a convex shape has one): [left, right], empty when
+    // left > right.
+    std::vector<int> left(h, w), right(h, -1);
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const quint8 a = static_cast<quint8>(qAlpha(row[x]));
+        coverage[static_cast<std::size_t>(y) * w + x] = a;
+        if (a == 255) {
+          left[y] = std::min(left[y], x);
+          right[y] = x;
+        }
+      }
+    }
+    // Rows with no whole pixel (a bottom between two pixels) are shown in part across; the
+    // rest in bands of rows alike: the corners above, the straight middle, the corners below.
+    const int middle = h / 2;
+    const auto same = [&](int y) { return left[y] == left[middle] && right[y] == right[middle]; };
+    int top = 0;
+    while (top < h && left[top] > right[top]) ++top;
+    int bottom = h;
+    while (bottom > top && left[bottom - 1] > right[bottom - 1]) --bottom;
+    if (top > 0) pieces.push_back({QRect(0, 0, w, top), true});
+    if (bottom <= top) {
+      if (bottom < h) pieces.push_back({QRect(0, top, w, h - top), true});
+      return;
+    }
+    int midTop = std::min(std::max(top, middle), bottom);
+    while (midTop > top && same(midTop - 1)) --midTop;
+    int midBottom = std::max(midTop, std::min(middle + 1, bottom));
+    while (midBottom < bottom && same(midBottom)) ++midBottom;
+    const auto band = [&](int from, int to) {
+      if (to <= from) return;
+      int l = 0, r = w - 1;
+      for (int y = from; y < to; ++y) {
+        l = std::max(l, left[y]);
+        r = std::min(r, right[y]);
+      }
+      if (r < l) {
+        pieces.push_back({QRect(0, from, w, to - from), true});
+        return;
+      }
+      if (l > 0) pieces.push_back({QRect(0, from, l, to - from), true});
+      pieces.push_back({QRect(l, from, r - l + 1, to - from), false});
+      if (r < w - 1) pieces.push_back({QRect(r + 1, from, w - 1 - r, to - from), true});
+    };
+    band(top, midTop);
+    band(midTop, midBottom);
+    band(midBottom, bottom);
+    if (bottom < h) pieces.push_back({QRect(0, bottom, w, h - bottom), true});
+  }
+};
+
+struct SkyNode::Part {
+  Shape::Piece piece;
+  QImage image;  // a partial piece's pixels
+  std::unique_ptr<QSGTexture> texture;
+  std::vector<QSGImageNode*> bands;  // children of the node once attached, which owns them
+  bool attached = false;
+};
+
+SkyNode::SkyNode(QQuickWindow* window) : window_(window) {}
+
+SkyNode::~SkyNode() = default;
+
+int SkyNode::parts() const {
+  return static_cast<int>(parts_.size());
+}
+
+void SkyNode::show(const SkyLook& look, SharedPictures& stars) {
+  const QByteArray shapeKey = shapeKeyOf(look);
+  if (shapeKey != shapeKey_ || !shape_) {
+    shapeKey_ = shapeKey;
+    shape_ = Shape::of(look, shapeKey);
+    layOut(look);
+    columnKey_.clear();
+  }
+  showColumn(look);
+  showStars(look, stars);
+}
+
+void SkyNode::layOut(const SkyLook& look) {
+  for (Part& part : parts_) {
+    for (QSGImageNode* band : part.bands) {
+      if (part.attached) removeChildNode(band);
+      delete band;
+    }
+  }
+  parts_.clear();
+  for (const Shape::Piece& piece : shape_->pieces) {
+    Part part;
+    part.piece = piece;
+    // Bands of at most SharedPictureNode::kBandRows rows: a blend of more spans would go to
+    // Qt's pool on the software scene graph.
+    for (int top = 0; top < piece.rect.height(); top += SharedPictureNode::kBandRows) {
+      const int rows = std::min(SharedPictureNode::kBandRows, piece.rect.height() - top);
+      QSGImageNode* band = window_->createImageNode();
+      band->setOwnsTexture(false);
+      // Whole pixels, and a column stretched across without blending its neighbour in.
+      band->setFiltering(QSGTexture::Nearest);
+      const QRect shows(piece.rect.x(), piece.rect.y() + top, piece.rect.width(), rows);
+      band->setRect(QRectF(QPointF(shows.topLeft()) / look.dpr, QSizeF(shows.size()) / look.dpr));
+      band->setSourceRect(piece.partial ? QRectF(0, top, shows.width(), rows)
+                                        : QRectF(0, shows.y(), 1, rows));
+      part.bands.push_back(band);
+    }
+    parts_.push_back(std::move(part));
+  }
+}
+
+void SkyNode::showColumn(const SkyLook& look) {
+  const int h = look.pixels.height();
+  QByteArray key;
+  key.reserve(96);
+  if (look.flatColor.isValid()) {
+    appendToKey(key, look.flatColor.rgba64());
+  } else {
+    for (const SkyColor& color : look.frame.gradient.colors()) appendToKey(key, color.toArgb());
+  }
+  appendToKey(key, look.grayscale);
+  appendToKey(key, look.enforceMinHeight);
+  appendToKey(key, look.minHeight);
+  if (key == columnKey_ && columnTexture_) return;
+  columnKey_ = key;
+
+  // The fill of the whole sky, one pixel wide: every column of it is alike.
+  if (column_.height() != h) column_ = QImage(1, h, QImage::Format_ARGB32_Premultiplied);
+  column_.fill(Qt::transparent);
+  {
+    QPainter painter(&column_);
+    for (int top = 0; top < h; top += kColumnRows) {
+      painter.resetTransform();
+      painter.setClipRect(QRect(0, top, 1, kColumnRows));
+      painter.scale(look.dpr, look.dpr);
+      if (rounded(look.radii)) painter.setRenderHint(QPainter::Antialiasing);
+      paintFill(painter, look, QSizeF(1 / look.dpr, look.area.height()));
+    }
+  }
+  std::unique_ptr<QSGTexture> column(window_->createTextureFromImage(column_));
+  const auto* pixels = reinterpret_cast<const quint32*>(column_.constBits());
+  const qsizetype stride = column_.bytesPerLine() / 4;
+  for (Part& part : parts_) {
+    QSGTexture* shown = column.get();
+    if (part.piece.partial) {
+      const QRect& rect = part.piece.rect;
+      if (part.image.size() != rect.size()) {
+        part.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+      }
+      for (int y = 0; y < rect.height(); ++y) {
+        const quint32 fill = pixels[(rect.y() + y) * stride];
+        auto* row = reinterpret_cast<quint32*>(part.image.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x) {
+          row[x] = byteMul(fill, shape_->at(rect.x() + x, rect.y() + y));
+        }
+      }
+      std::unique_ptr<QSGTexture> made(window_->createTextureFromImage(part.image));
+      shown = made.get();
+      for (QSGImageNode* band : part.bands) band->setTexture(shown);
+      part.texture = std::move(made);
+    } else {
+      for (QSGImageNode* band : part.bands) band->setTexture(shown);
+    }
+  }
+  columnTexture_ = std::move(column);
+  // Parts join the scene with their pictures (the software scene graph reads them then),
+  // beneath the stars.
+  for (Part& part : parts_) {
+    if (part.attached) continue;
+    part.attached = true;
+    for (QSGImageNode* band : part.bands) {
+      if (stars_ != nullptr) {
+        insertChildNodeBefore(band, stars_);
+      } else {
+        appendChildNode(band);
+      }
+    }
+  }
+}
+
+void SkyNode::showStars(const SkyLook& look, SharedPictures& stars) {
+  const int level = look.flatColor.isValid() ? 0 : skyStarLevel(look.frame.starOpacity);
+  starsShown_ = level > 0;
+  if (!starsShown_) {
+    if (stars_ != nullptr) {
+      removeChildNode(stars_);
+      delete stars_;
+      stars_ = nullptr;
+    }
+    return;
+  }
+  // The stars lie in the upper half, none more than a pixel across.
+  const int rows =
+      std::min(look.pixels.height(),
+               static_cast<int>(std::ceil((look.area.height() / 2 + 1) * look.dpr)) + 1);
+  const QSize pixels(look.pixels.width(), rows);
+  QByteArray key = QByteArrayLiteral("stars") + shapeKey_;
+  appendToKey(key, level);
+  if (stars_ == nullptr) {
+    stars_ = new SharedPictureNode(window_);
+    appendChildNode(stars_);
+  }
+  stars_->showMade(stars, window_, key, pixels, look.dpr, QRectF(QPointF(), look.area),
+                   [&](QImage& image) {
+                     image.fill(Qt::transparent);
+                     {
+                       // Small discs, each a fill of a few spans: painted on this thread.
+                       QPainter painter(&image);
+                       paintSkyStars(painter, look.area, double(level) / kStarLevels);
+                     }
+                     // Cut to the shape as the sky is.
+                     for (int y = 0; y < image.height(); ++y) {
+                       auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+                       for (int x = 0; x < image.width(); ++x) {
+                         const quint8 a = shape_->at(x, y);
+                         if (a != 255) row[x] = byteMul(row[x], a);
+                       }
+                     }
+                   });
+}
+
+}  // namespace meridale

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSGOpacityNode>
+#include <QSizeF>
+
+#include <memory>
+#include <vector>
+
+#include <ui/superellipse.h>
+
+#include "views/sky_timeline.h"
+
+class QQuickWindow;
+class QSGImageNode;
+class QSGTexture;
+
+namespace meridale {
+
+class SharedPictureNode;
+class SharedPictures;
+
+// What one sky shows: its frame over `area` (logical pixels, drawn on `pixels` at `dpr`) inside
+// a rounded superellipse of `radii` (square when all are 0), or `flatColor` when valid.
+struct SkyLook {
+  SkyFrame frame;
+  QSizeF area;
+  QSize pixels;
+  qreal dpr = 1;
+  CornerRadii radii = CornerRadii::all(0);
+  bool grayscale = false;
+  bool enforceMinHeight = false;
+  double minHeight = 200;
+  QColor flatColor;
+};
+
+// A sky put together from parts that a change of its colours never paints again with a fill:
+// its gradient as one column of pixels stretched across it, the pixels its shape covers only
+// in part (its corners, an edge between two pixels) as that column times the shape's coverage,
+// kept per shape, and its stars from a picture painted once per size and brightness (one of
+// kStarLevels), left out where they would not show. A scrub that changes a card's sky at every
+// step thus paints one column and a few hundred corner pixels, on the frame's own thread:
+// nothing goes to Qt's raster pool. Shows exactly what paintSky paints, but for the stars'
+// brightness, which is the nearest level's.
+class SkyNode : public QSGOpacityNode {
+ public:
+  static constexpr int kStarLevels = 64;
+
+  explicit SkyNode(QQuickWindow* window);
+  ~SkyNode() override;
+
+  // `stars` keeps the star pictures (shared by every sky of that kind).
+  void show(const SkyLook& look, SharedPictures& stars);
+
+  // For tests: whether stars are shown, and how many pictures this node's parts are.
+  bool showsStars() const { return starsShown_; }
+  int parts() const;
+
+ private:
+  struct Shape;
+  struct Part;
+  void layOut(const SkyLook& look);
+  void showColumn(const SkyLook& look);
+  void showStars(const SkyLook& look, SharedPictures& stars);
+
+  QQuickWindow* window_;
+  std::shared_ptr<const Shape> shape_;
+  QByteArray shapeKey_;
+  QByteArray columnKey_;
+  QImage column_;
+  std::unique_ptr<QSGTexture> columnTexture_;
+  std::vector<Part> parts_;
+  SharedPictureNode* stars_ = nullptr;  // a child, owned by this node
+  bool starsShown_ = false;
+};
+
+// The sky as one painting: the gradient (or flat colour) and the stars at `starOpacity` exactly,
+// clipped to the shape. What SkyNode's parts add up to.
+void paintSky(QPainter& painter, const SkyLook& look, double starOpacity);
+
+// The stars' level for a brightness, 0 when no star would show a visible pixel.
+int skyStarLevel(double starOpacity);
+
+}  // namespace meridale
