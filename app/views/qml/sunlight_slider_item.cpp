@@ -30,12 +30,15 @@ namespace meridale {
 // painter fill: no path is filled again and no work goes to the thread pool. It is shown in
 // narrow tiles, each as tall as what it shows, and a frame replaces only the tiles that changed:
 // what the window draws again stays near the line, off the page's texts.
-class MovingSunsNode : public QSGNode {
+// (An opacity node, as the nodes below: the software scene graph places a child added to a
+// node shown already by the state it keeps of its parent, which it keeps of opacity, clip and
+// transform nodes only.)
+class MovingSunsNode : public QSGOpacityNode {
  public:
   static constexpr int kTile = 32;  // device pixels
 
   void update(QQuickWindow* window, const SunlightSliderRenderObject& render, QPointF origin,
-              QSize pixels, qreal dpr) {
+              QSize pixels, qreal dpr, bool drawSuns = true) {
     const QTransform transform = QTransform::fromTranslate(origin.x(), origin.y());
     const QByteArray key = sunlightSliderLineKey(render, transform, pixels, dpr);
     if (key != lineKey_) {
@@ -45,7 +48,7 @@ class MovingSunsNode : public QSGNode {
     std::vector<QPointF> suns;
     for (const auto& point : render.points()) suns.push_back(point.value);
     const QColor sun = render.sunAboveHorizonColor();
-    const double radius = render.sunRadius();
+    const double radius = drawSuns ? render.sunRadius() : 0;
     if (suns == shown_ && sun == sunColor_ && radius == sunRadius_) return;
     shown_ = suns;
     sunColor_ = sun;
@@ -84,6 +87,10 @@ class MovingSunsNode : public QSGNode {
     if (radius > 0) {
       QPainter painter(&frame_);
       painter.setWorldTransform(transform);
+      // A whole-pixel rectangle: the discs are still blitted, not blended span by span.
+      if (const QRectF above = sunlightSliderAboveHorizon(render); !above.isNull()) {
+        painter.setClipRect(above);
+      }
       for (const QPointF& centre : suns) {
         const QImage disc = GlowDisc::image(radius, sun, kSliderGlowSigma, dpr);
         const QSizeF size = disc.deviceIndependentSize();
@@ -111,17 +118,19 @@ class MovingSunsNode : public QSGNode {
       }
       // Made when it first shows something: the scene graph draws no image node without a
       // texture.
-      if (tile.node == nullptr) {
+      std::unique_ptr<QSGTexture> made(window->createTextureFromImage(frame_.copy(shows)));
+      const bool madeNow = tile.node == nullptr;
+      if (madeNow) {
         tile.node = window->createImageNode();
         tile.node->setOwnsTexture(false);
         tile.node->setFiltering(QSGTexture::Nearest);
-        appendChildNode(tile.node);
       }
-      std::unique_ptr<QSGTexture> made(window->createTextureFromImage(frame_.copy(shows)));
       tile.node->setTexture(made.get());
       tile.texture = std::move(made);
       tile.node->setRect(
           QRectF(shows.x() / dpr, shows.y() / dpr, shows.width() / dpr, shows.height() / dpr));
+      // Whole before it joins the scene: the software scene graph reads it then.
+      if (madeNow) appendChildNode(tile.node);
     }
   }
 
@@ -206,6 +215,143 @@ class MovingSunsNode : public QSGNode {
   double sunRadius_ = -1;
 };
 
+// A picture of one slider's own (it changes with the slider, so no other shares it), shown in
+// bands like SharedPictureNode's.
+class OwnPictureNode : public QSGOpacityNode {
+ public:
+  // `picture` lies at its offset from the canvas's corner.
+  void show(QQuickWindow* window, const QImage& picture, qreal dpr) {
+    std::unique_ptr<QSGTexture> made;
+    const int rows = picture.isNull() ? 0 : picture.height();
+    const int count = (rows + SharedPictureNode::kBandRows - 1) / SharedPictureNode::kBandRows;
+    if (count > 0) made.reset(window->createTextureFromImage(picture));
+    while (static_cast<int>(bands_.size()) > count) {
+      removeChildNode(bands_.back());
+      delete bands_.back();
+      bands_.pop_back();
+    }
+    for (int i = 0; i < count; ++i) {
+      const int top = i * SharedPictureNode::kBandRows;
+      const int height = std::min(SharedPictureNode::kBandRows, rows - top);
+      const bool madeNow = i >= static_cast<int>(bands_.size());
+      QSGImageNode* band = madeNow ? window->createImageNode() : bands_[i];
+      if (madeNow) {
+        band->setOwnsTexture(false);
+        band->setFiltering(QSGTexture::Nearest);
+      }
+      band->setTexture(made.get());
+      band->setSourceRect(QRectF(0, top, picture.width(), height));
+      band->setRect(QRectF(QPointF(picture.offset().x(), picture.offset().y() + top) / dpr,
+                           QSizeF(picture.width(), height) / dpr));
+      // Whole before it joins the scene: the software scene graph reads it then.
+      if (madeNow) {
+        appendChildNode(band);
+        bands_.push_back(band);
+      }
+    }
+    texture_ = std::move(made);
+  }
+
+ private:
+  std::vector<QSGImageNode*> bands_;  // children of this node, which owns them
+  std::unique_ptr<QSGTexture> texture_;
+};
+
+// Paints `paint` into `image` a few rows at a time: each fill then has fewer spans than Qt's
+// raster engine would hand to its pool (at most one a pixel of the clip, and a clip of 8 rows
+// of a small picture holds no fill of many), so it is painted on this thread.
+template <typename Paint>
+void paintInFewRows(QImage& image, Paint&& paint) {
+  constexpr int kRows = 8;
+  const qreal dpr = image.devicePixelRatio();
+  QPainter painter(&image);
+  for (int top = 0; top < image.height(); top += kRows) {
+    painter.save();
+    painter.setClipRect(QRectF(0, top / dpr, image.width() / dpr, kRows / dpr));
+    paint(painter);
+    painter.restore();
+  }
+}
+
+// A slider whose suns move without its picture being painted again: the horizon and the
+// night line with the event dots are pictures painted once per look (shared by sliders alike),
+// the day line and glowing suns a MovingSunsNode, and the sunken suns, selector and label a
+// small picture of the slider's own, painted again only when they change.
+class SliderLayersNode : public QSGOpacityNode {
+ public:
+  explicit SliderLayersNode(QQuickWindow* window)
+      : under_(new SharedPictureNode(window)),
+        line_(new MovingSunsNode()),
+        over_(new SharedPictureNode(window)),
+        top_(new OwnPictureNode()) {
+    appendChildNode(under_);
+    appendChildNode(line_);
+    appendChildNode(over_);
+    appendChildNode(top_);
+  }
+
+  void update(QQuickWindow* window, const SunlightSliderRenderObject& render, int childCount,
+              SharedPictures& pictures, QPointF origin, QSize pixels, qreal dpr, bool antialiased) {
+    const QTransform transform = QTransform::fromTranslate(origin.x(), origin.y());
+    const QRectF canvas(QPointF(), QSizeF(pixels) / dpr);
+    const auto layer = [&](SharedPictureNode* node, char which, auto&& paint) {
+      QByteArray key = sunlightSliderLayerKey(render, which, transform, pixels, dpr);
+      appendToKey(key, antialiased);
+      node->showMade(pictures, window, key, pixels, dpr, canvas, [&](QImage& image) {
+        image.fill(Qt::transparent);
+        // Once per look: one hand-over to the pool when tall.
+        const auto draw = [&] {
+          QPainter painter(&image);
+          painter.setRenderHint(QPainter::Antialiasing, antialiased);
+          painter.setWorldTransform(transform);
+          paint(painter);
+        };
+        if (pixels.height() >= SharedPictures::kOnePieceRows) {
+          paintInOnePiece(draw);
+        } else {
+          draw();
+        }
+        image = croppedToContent(image);
+      });
+    };
+    layer(under_, 'u', [&](QPainter& painter) { paintSunlightSliderUnder(painter, render); });
+    line_->update(window, render, origin, pixels, dpr,
+                  childCount != static_cast<int>(render.points().size()));
+    layer(over_, 'o', [&](QPainter& painter) { paintSunlightSliderOver(painter, render); });
+
+    QByteArray topKey =
+        sunlightSliderPictureKey(render, childCount, QFont(), transform, pixels, dpr);
+    appendToKey(topKey, antialiased);
+    if (topKey == topKey_) return;
+    topKey_ = topKey;
+    const QRectF shows = transform.mapRect(sunlightSliderTopBounds(render, childCount, QFont()));
+    const QRect bounds =
+        QRectF(shows.topLeft() * dpr, shows.size() * dpr).toAlignedRect() & QRect(QPoint(), pixels);
+    if (bounds.isEmpty()) {
+      top_->show(window, QImage(), dpr);
+      return;
+    }
+    QImage top(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    top.setDevicePixelRatio(dpr);
+    top.fill(Qt::transparent);
+    paintInFewRows(top, [&](QPainter& painter) {
+      painter.setRenderHint(QPainter::Antialiasing, antialiased);
+      painter.translate(-QPointF(bounds.topLeft()) / dpr);
+      painter.translate(origin);
+      paintSunlightSliderTop(painter, render, childCount);
+    });
+    top.setOffset(bounds.topLeft());
+    top_->show(window, top, dpr);
+  }
+
+ private:
+  SharedPictureNode* under_;  // children of this node, which owns them
+  MovingSunsNode* line_;
+  SharedPictureNode* over_;
+  OwnPictureNode* top_;
+  QByteArray topKey_;
+};
+
 // The drawing: a painted child a little larger than the box, so the glow, the part of the
 // curve below the box and an extended curve are not cut off.
 class SunlightSliderCanvas : public QQuickPaintedItem {
@@ -245,18 +391,31 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
     // A band whose sun keeps moving (the welcome page's) repaints nothing per frame: its line
     // is drawn once and each frame only sets the brightness of its columns and moves the discs.
     const bool moving = slider_->showsLineAndSunsOnly();
-    if (old != nullptr && moving != oldWasMoving_) {
-      delete old;
-      old = nullptr;
-    }
-    oldWasMoving_ = moving;
+    // Any other slider whose suns move (a card's, as a scrub moves every card's sun) is shown
+    // in layers: a step moves its suns without painting its picture again.
+    const SunlightSliderRenderObject suns = slider_->renderObject().withSunsOnPixels(origin_, dpr);
+    const bool layered = !moving && sunlightSliderShowsInLayers(suns);
     if (moving) {
-      auto* node = static_cast<MovingSunsNode*>(old);
-      if (node == nullptr) node = new MovingSunsNode();
+      auto* node = dynamic_cast<MovingSunsNode*>(old);
+      if (node == nullptr) {
+        delete old;
+        node = new MovingSunsNode();
+      }
       node->update(shown, slider_->renderObject(), origin_, pixels, dpr);
       return node;
     }
-    auto* node = static_cast<SharedPictureNode*>(old);
+    if (layered) {
+      auto* node = dynamic_cast<SliderLayersNode*>(old);
+      if (node == nullptr) {
+        delete old;
+        node = new SliderLayersNode(shown);
+      }
+      node->update(shown, suns, slider_->sunViewCount(), pictures(), origin_, pixels, dpr,
+                   antialiasing());
+      return node;
+    }
+    auto* node = dynamic_cast<SharedPictureNode*>(old);
+    if (node == nullptr) delete old;
     QByteArray key = slider_->pictureKey(origin_, pixels, dpr);
     appendToKey(key, antialiasing());
     appendToKey(key, smooth());
@@ -284,7 +443,6 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
 
   SunlightSliderItem* slider_;
   QPointF origin_;
-  bool oldWasMoving_ = false;
 };
 
 namespace {

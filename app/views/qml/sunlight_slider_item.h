@@ -152,6 +152,8 @@ class SunlightSliderItem : public QQuickItem {
   bool showsLineAndSunsOnly() const {
     return sunlightSliderShowsLineAndSunsOnly(render_, sunViews());
   }
+  // The sun views the owner places over the suns.
+  int sunViewCount() const { return sunViews(); }
   // How many slider pictures were painted in this process (each a miss of the shared ones).
   static int paintedPictures();
 

@@ -106,6 +106,40 @@ double dayLineHalfWidth(const SunlightSliderRenderObject& slider) {
   return slider.size().width() / (4.0 * static_cast<double>(slider.points().size()));
 }
 
+void paintEventDots(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  if (!slider.hasSolarEvents()) return;
+  const double middle = slider.middle();
+  {
+    const QColor dot = withAlpha(QColor::fromRgba(kSliderSunColor), 0.5);
+    if (slider.sunDay() == SliderSunDay::risesAndSets) {
+      GlowDisc::paint(painter, {*slider.eventX(slider.sunrise()), middle}, 1.5, dot,
+                      kSliderGlowSigma);
+      GlowDisc::paint(painter, {*slider.eventX(slider.noon()), slider.top()}, 1.5, dot,
+                      kSliderGlowSigma);
+      GlowDisc::paint(painter, {*slider.eventX(slider.sunset()), middle}, 1.5, dot,
+                      kSliderGlowSigma);
+    } else {
+      // Only the noon, at the crest of the curve, on whichever side of the horizon it is.
+      const double noon = *slider.eventFraction(slider.noon());
+      GlowDisc::paint(painter, slider.getCurveFor(slider.width(), noon), 1.5, dot,
+                      kSliderGlowSigma);
+    }
+  }
+}
+
+// The suns below the horizon as dark discs with a light rim (the caller clips to below it).
+void paintSunkenSuns(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  const double radius = slider.sunRadius();
+  for (const auto& point : slider.points()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(slider.sunBelowHorizonColor());
+    painter.drawEllipse(point.value, radius, radius);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(stroke(QColor::fromRgba(kSliderSunColor), 1));
+    painter.drawEllipse(point.value, radius - 0.5, radius - 0.5);
+  }
+}
+
 // Steps 1 to 7: everything beneath the selector.
 void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, bool drawSuns) {
   const double boxWidth = slider.size().width();
@@ -148,38 +182,14 @@ void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, b
   painter.restore();
 
   // 5. Solar event dots.
-  if (slider.hasSolarEvents()) {
-    const QColor dot = withAlpha(QColor::fromRgba(kSliderSunColor), 0.5);
-    if (slider.sunDay() == SliderSunDay::risesAndSets) {
-      GlowDisc::paint(painter, {*slider.eventX(slider.sunrise()), middle}, 1.5, dot,
-                      kSliderGlowSigma);
-      GlowDisc::paint(painter, {*slider.eventX(slider.noon()), slider.top()}, 1.5, dot,
-                      kSliderGlowSigma);
-      GlowDisc::paint(painter, {*slider.eventX(slider.sunset()), middle}, 1.5, dot,
-                      kSliderGlowSigma);
-    } else {
-      // Only the noon, at the crest of the curve, on whichever side of the horizon it is.
-      const double noon = *slider.eventFraction(slider.noon());
-      GlowDisc::paint(painter, slider.getCurveFor(slider.width(), noon), 1.5, dot,
-                      kSliderGlowSigma);
-    }
-  }
+  paintEventDots(painter, slider);
 
   // 6. Night: the curve below the horizon, and the suns there as dark discs with a light rim.
   if (slider.showHorizonLine()) {
     painter.save();
     painter.setClipRect(QRectF(0, middle, boxWidth, slider.height()));
     painter.fillPath(slider.curveOutline(slider.curveStrokeWidth()), slider.nightLineColor());
-    if (drawSuns) {
-      for (const auto& point : points) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(slider.sunBelowHorizonColor());
-        painter.drawEllipse(point.value, radius, radius);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(stroke(QColor::fromRgba(kSliderSunColor), 1));
-        painter.drawEllipse(point.value, radius - 0.5, radius - 0.5);
-      }
-    }
+    if (drawSuns) paintSunkenSuns(painter, slider);
     painter.restore();
   }
 
@@ -269,6 +279,10 @@ void put(QByteArray& key, const QPointF& point) {
   put(key, point.x());
   put(key, point.y());
 }
+void put(QByteArray& key, const QRectF& rect) {
+  put(key, rect.topLeft());
+  put(key, rect.bottomRight());
+}
 template <typename T>
 void put(QByteArray& key, const std::optional<T>& value) {
   put(key, value.has_value());
@@ -277,7 +291,7 @@ void put(QByteArray& key, const std::optional<T>& value) {
 
 // What the part beneath the selector reads, and where it lands on the device.
 QByteArray beneathKey(const SunlightSliderRenderObject& slider, bool drawSuns, const QFont& font,
-                      const QTransform& transform, QSize pixels, qreal dpr) {
+                      const QTransform& transform, QSize pixels, qreal dpr, bool withSuns = true) {
   QByteArray key;
   key.reserve(512);
   put(key, slider.horizonLineColor());
@@ -286,7 +300,8 @@ QByteArray beneathKey(const SunlightSliderRenderObject& slider, bool drawSuns, c
   put(key, slider.sunAboveHorizonColor());
   put(key, slider.sunBelowHorizonColor());
   put(key, slider.points().size());
-  for (const auto& point : slider.points()) {
+  static const std::vector<SunPoint<QPointF>> none;
+  for (const auto& point : withSuns ? slider.points() : none) {
     put(key, point.value);
     put(key, point.offset);
     put(key, point.label);
@@ -410,8 +425,108 @@ void paintSunlightSliderLine(QPainter& painter, const SunlightSliderRenderObject
   if (!slider.laidOut()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
+  if (const QRectF clip = sunlightSliderAboveHorizon(slider); !clip.isNull()) {
+    painter.setClipRect(clip);
+  }
   painter.fillPath(slider.curveOutline(slider.curveStrokeWidth()), slider.dayLineColor());
   painter.restore();
+}
+
+QRectF sunlightSliderAboveHorizon(const SunlightSliderRenderObject& slider) {
+  if (!slider.showHorizonLine()) return {};
+  return QRectF(0, -slider.middle(), slider.size().width(), 2 * slider.middle());
+}
+
+bool sunlightSliderShowsInLayers(const SunlightSliderRenderObject& slider) {
+  // A group's markers lie over its sunken suns: it is painted whole.
+  return slider.laidOut() && !slider.points().empty() && !(slider.average() && slider.median());
+}
+
+void paintSunlightSliderUnder(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  if (!slider.laidOut() || !slider.showHorizonLine()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(stroke(slider.horizonLineColor(), 2));
+  painter.drawLine(QPointF(0, slider.middle()), QPointF(slider.size().width(), slider.middle()));
+  painter.restore();
+}
+
+void paintSunlightSliderOver(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  if (!slider.laidOut()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  paintEventDots(painter, slider);
+  if (slider.showHorizonLine()) {
+    painter.setClipRect(QRectF(0, slider.middle(), slider.size().width(), slider.height()));
+    painter.fillPath(slider.curveOutline(slider.curveStrokeWidth()), slider.nightLineColor());
+  }
+  painter.restore();
+}
+
+void paintSunlightSliderTop(QPainter& painter, const SunlightSliderRenderObject& slider,
+                            int childCount) {
+  if (!slider.laidOut()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const bool drawSuns = childCount != static_cast<int>(slider.points().size());
+  if (slider.showHorizonLine() && drawSuns) {
+    painter.save();
+    // Within the caller's clip, if it has one.
+    painter.setClipRect(QRectF(0, slider.middle(), slider.size().width(), slider.height()),
+                        Qt::IntersectClip);
+    paintSunkenSuns(painter, slider);
+    painter.restore();
+  }
+  paintAbove(painter, slider, drawSuns);
+  painter.restore();
+}
+
+QRectF sunlightSliderTopBounds(const SunlightSliderRenderObject& slider, int childCount,
+                               const QFont& font) {
+  if (!slider.laidOut()) return {};
+  const bool drawSuns = childCount != static_cast<int>(slider.points().size());
+  const double radius = slider.sunRadius();
+  const double middle = slider.middle();
+  QRectF bounds;
+  if (slider.showHorizonLine() && drawSuns) {
+    for (const auto& point : slider.points()) {
+      QRectF disc(point.value - QPointF(radius + 1, radius + 1),
+                  QSizeF(2 * radius + 2, 2 * radius + 2));
+      disc.setTop(std::max(disc.top(), middle - 1));
+      if (disc.height() > 0) bounds |= disc;
+    }
+  }
+  if (const auto selector = slider.selector()) {
+    bounds |= QRectF(selector->x() - radius - 2, -2, 2 * radius + 4, slider.size().height() + 4);
+    bounds |=
+        QRectF(*selector - QPointF(radius + 2, radius + 2), QSizeF(2 * radius + 4, 2 * radius + 4));
+  }
+  if (!drawSuns) {
+    for (const auto& point : slider.points()) {
+      if (point.offset.isNull()) continue;
+      bounds |= QRectF(point.value, point.value + point.offset)
+                    .normalized()
+                    .adjusted(-radius / 4 - 2, -radius / 4 - 2, radius / 4 + 2, radius / 4 + 2);
+    }
+  }
+  if (const auto label = sunlightSliderEventLabel(slider)) {
+    QFont labelFont = font;
+    const double density = slider.visualDensity() ? slider.visualDensity()->horizontal : 0;
+    labelFont.setPixelSize(std::max(1, static_cast<int>(std::lround(12 + density))));
+    labelFont.setWeight(QFont::Medium);
+    const QFontMetricsF metrics(labelFont);
+    const QPointF at(8, middle + 2 + metrics.ascent());
+    bounds |= metrics.boundingRect(*label).translated(at).adjusted(-2, -2, 2, 2);
+  }
+  return bounds;
+}
+
+QByteArray sunlightSliderLayerKey(const SunlightSliderRenderObject& slider, char layer,
+                                  const QTransform& transform, QSize pixels, qreal dpr) {
+  // What the part beneath the selector reads but where the suns are.
+  QByteArray key = beneathKey(slider, true, QFont(), transform, pixels, dpr, false);
+  key.prepend(layer);
+  return key;
 }
 
 QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
@@ -428,6 +543,7 @@ QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
     put(key, element.y);
   }
   put(key, slider.curveStrokeWidth());
+  put(key, sunlightSliderAboveHorizon(slider));
   for (double v : {transform.m11(), transform.m12(), transform.m21(), transform.m22(),
                    transform.dx(), transform.dy()}) {
     put(key, v);

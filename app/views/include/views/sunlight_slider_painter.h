@@ -84,6 +84,26 @@ QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
 // around each sun: drawing the line at this opacity gives the pixels of paintSunlightSlider.
 double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, double x);
 
+// The slider in layers, for views that move its suns without painting it again: beneath,
+// the horizon (Under); then the day line (paintSunlightSliderLine, its brightness by
+// sunlightSliderLineOpacity) and the glowing suns above the horizon (clipped to
+// sunlightSliderAboveHorizon, a null rectangle when there is no horizon); over them the event
+// dots and the night line (Over); on top the sunken suns, the selector, the connectors and the
+// event label (Top, within sunlightSliderTopBounds). Drawn back to front, they give
+// paintSunlightSlider's pixels, for every slider sunlightSliderShowsInLayers accepts.
+bool sunlightSliderShowsInLayers(const SunlightSliderRenderObject& slider);
+QRectF sunlightSliderAboveHorizon(const SunlightSliderRenderObject& slider);
+void paintSunlightSliderUnder(QPainter& painter, const SunlightSliderRenderObject& slider);
+void paintSunlightSliderOver(QPainter& painter, const SunlightSliderRenderObject& slider);
+void paintSunlightSliderTop(QPainter& painter, const SunlightSliderRenderObject& slider,
+                            int childCount);
+QRectF sunlightSliderTopBounds(const SunlightSliderRenderObject& slider, int childCount,
+                               const QFont& font);
+// What changes the Under or Over layer's pixels (`layer` tells them apart): the suns' places
+// do not.
+QByteArray sunlightSliderLayerKey(const SunlightSliderRenderObject& slider, char layer,
+                                  const QTransform& transform, QSize pixels, qreal dpr);
+
 // Kept images of sliders' lower parts by what they show: one slider's (the last one only), or
 // with a budget in bytes, those of many sliders, which then share the parts that look alike.
 class SunlightSliderLayer {

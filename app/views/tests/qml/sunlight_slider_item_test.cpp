@@ -174,6 +174,35 @@ TEST_F(SunlightSliderItemTest, ThemeAndSettingsTakeEffectAtOnce) {
   EXPECT_DOUBLE_EQ(slider->currentValue().toDouble(), 0.5 + 1.0 / 24);
 }
 
+// How far what the window shows of `slider`'s drawing is from drawing it directly there, over
+// the window's colour: the largest difference of a channel.
+int mostApartFromPainted(const QImage& shown, const SunlightSliderItem& slider) {
+  const QQuickItem* canvas = slider.childItems().value(0);
+  if (canvas == nullptr) return 255;
+  const QRect area =
+      canvas->mapRectToScene(QRectF(QPointF(), canvas->size())).toRect() & shown.rect();
+  QImage drawing(shown.size(), QImage::Format_ARGB32_Premultiplied);
+  drawing.fill(Qt::transparent);
+  {
+    QPainter painter(&drawing);
+    painter.translate(slider.mapToScene(QPointF()));
+    slider.paintSlider(painter);
+  }
+  QImage direct(shown.size(), QImage::Format_ARGB32_Premultiplied);
+  direct.fill(shown.pixel(2, 2));
+  QPainter(&direct).drawImage(0, 0, drawing);
+  int most = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb p = shown.pixel(x, y);
+      const QRgb q = direct.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return most;
+}
+
 TEST_F(SunlightSliderItemTest, SlidersThatLookAlikeShareOnePictureAndOthersGetTheirOwn) {
   // Widths no other test uses, so no other test painted these looks.
   QQmlComponent component(&engine);
@@ -204,44 +233,65 @@ Column {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
-  // The two alike share one picture; every other look is painted once.
-  EXPECT_EQ(SunlightSliderItem::paintedPictures() - before, 5);
+  // Each look's two pictures beneath and over its suns are painted once and shared: the two
+  // alike and the one that only adds a selector share theirs (4 looks).
+  EXPECT_EQ(SunlightSliderItem::paintedPictures() - before, 8);
   for (const char* name : {"a", "same", "dark", "events", "size", "selector"}) {
     auto* slider = column->findChild<SunlightSliderItem*>(name);
     ASSERT_TRUE(slider) << name;
-    // What the window shows of the slider's drawing equals drawing it directly there.
-    QQuickItem* canvas = slider->childItems().value(0);
-    ASSERT_TRUE(canvas) << name;
-    const QRect area =
-        canvas->mapRectToScene(QRectF(QPointF(), canvas->size())).toRect() & shown.rect();
-    QImage drawing(shown.size(), QImage::Format_ARGB32_Premultiplied);
-    drawing.fill(Qt::transparent);
-    {
-      QPainter painter(&drawing);
-      painter.translate(slider->mapToScene(QPointF()));
-      slider->paintSlider(painter);
-    }
-    QImage direct(shown.size(), QImage::Format_ARGB32_Premultiplied);
-    direct.fill(shown.pixel(2, 2));
-    QPainter(&direct).drawImage(0, 0, drawing);
-    int most = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      for (int x = area.left(); x <= area.right(); ++x) {
-        const QRgb p = shown.pixel(x, y);
-        const QRgb q = direct.pixel(x, y);
-        most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                         std::abs(qBlue(p) - qBlue(q))});
-      }
-    }
-    EXPECT_LE(most, 2) << name;
+    EXPECT_LE(mostApartFromPainted(shown, *slider), 2) << name;
   }
-  // A scrub step moves the suns: the alike pair still paints once.
+  // A scrub step moves the suns: nothing is painted again.
   const int beforeStep = SunlightSliderItem::paintedPictures();
-  for (const char* name : {"a", "same"}) {
+  for (const char* name : {"a", "same", "events", "selector"}) {
     column->findChild<SunlightSliderItem*>(name)->setShownFraction(0.35);
   }
   (void)window.grabWindow();
-  EXPECT_EQ(SunlightSliderItem::paintedPictures() - beforeStep, 1);
+  EXPECT_EQ(SunlightSliderItem::paintedPictures() - beforeStep, 0);
+}
+
+// A card's slider is shown in layers (horizon, day line and glowing sun, event dots and night
+// line, sunken sun, selector and label), which its steps move without painting anything: it
+// shows what painting it whole shows by day, at sunrise (with its label), by night (the sun
+// sunken) and with a selector, in the light and the dark theme.
+TEST_F(SunlightSliderItemTest, ACardsSliderShownInLayersLooksAsPaintedByDayTwilightAndNight) {
+  QQmlComponent component(&engine);
+  component.setData(R"(import QtQuick
+import Meridale
+SunlightSlider { x: 20; y: 40; width: 364; sunrise: 21600000; noon: 43500000; sunset: 64800000 }
+)",
+                    QUrl(QStringLiteral("layers.qml")));
+  std::unique_ptr<QQuickItem> item(
+      qobject_cast<QQuickItem*>(testing::createUnder(component, &scope)));
+  ASSERT_TRUE(item) << component.errorString().toStdString();
+  auto* slider = qobject_cast<SunlightSliderItem*>(item.get());
+  window.resize(420, 200);
+  item->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  struct Case {
+    const char* name;
+    double shown;
+    QVariant value;
+  };
+  for (const bool dark : {false, true}) {
+    slider->setDark(dark);
+    for (const Case& c : {Case{"day", 0.55, {}}, Case{"sunrise", 0.252, {}},
+                          Case{"night", 0.05, {}}, Case{"selector", 0.4, 0.7}}) {
+      slider->setShownFraction(c.shown);
+      slider->setValue(c.value);
+      const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+      EXPECT_LE(mostApartFromPainted(shown, *slider), 2) << c.name << (dark ? " dark" : " light");
+    }
+  }
+  // Steps of the sun paint nothing once the looks are there.
+  slider->setValue(QVariant());
+  const int before = SunlightSliderItem::paintedPictures();
+  for (double shown = 0.02; shown < 1; shown += 1.0 / 48) {
+    slider->setShownFraction(shown);
+    (void)window.grabWindow();
+  }
+  EXPECT_EQ(SunlightSliderItem::paintedPictures() - before, 0);
 }
 
 // A band of a moving sun (the welcome page's) is drawn once; its frames, in which the sun moves,
