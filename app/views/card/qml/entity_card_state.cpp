@@ -21,6 +21,9 @@
 
 #include "clock_widget_state.h"
 
+#include <QMetaMethod>
+#include <QQuickWindow>
+
 namespace meridale {
 
 namespace {
@@ -100,7 +103,7 @@ void EntityCardState::listenClocks(WallClocks& clocks) {
   clocks_ = &clocks;
   minute_ = &clocks.of(WallClockMode::minute);
   // Live cards move on with every minute (the slider's sun, the sky's hour).
-  minuteListener_ = minute_->addListener([this] { rebuild(); });
+  minuteListener_ = minute_->addListener([this] { momentMoved(); });
 }
 
 const Clock& EntityCardState::clock() const {
@@ -201,8 +204,61 @@ void EntityCardState::resolveStore() {
   resolved_ = store;
   if (store != nullptr) {
     storeConnection_ =
-        connect(store, &TimeControlsStore::storeChanged, this, [this] { rebuild(); });
+        connect(store, &TimeControlsStore::storeChanged, this, [this] { momentMoved(); });
   }
+}
+
+bool EntityCardState::inView() const {
+  const QQuickItem* card = card_.data();
+  const QQuickWindow* window = card != nullptr ? card->window() : nullptr;
+  if (window == nullptr || !card->isVisible()) return true;
+  QRectF shown = card->mapRectToScene(card->boundingRect());
+  for (const QQuickItem* above = card->parentItem(); above != nullptr;
+       above = above->parentItem()) {
+    if (above->clip()) shown &= above->mapRectToScene(above->boundingRect());
+  }
+  shown &= QRectF(QPointF(), window->size());
+  return !shown.isEmpty();
+}
+
+void EntityCardState::momentMoved() {
+  if (inView()) {
+    rebuild();
+    return;
+  }
+  momentWaits_ = true;
+  watchView();
+}
+
+void EntityCardState::checkView() {
+  if (!momentWaits_ || !inView()) return;
+  momentWaits_ = false;
+  stopWatchingView();
+  rebuild();
+}
+
+void EntityCardState::watchView() {
+  if (!viewConnections_.empty()) return;
+  const QMetaMethod check = metaObject()->method(metaObject()->indexOfSlot("checkView()"));
+  // Scrolled by its list, or moved in a frame by anything else.
+  for (QQuickItem* above = card_ ? card_->parentItem() : nullptr; above != nullptr;
+       above = above->parentItem()) {
+    for (const char* moved : {"contentYChanged()", "contentXChanged()"}) {
+      const int index = above->metaObject()->indexOfSignal(moved);
+      if (index >= 0) {
+        viewConnections_.push_back(connect(above, above->metaObject()->method(index), this, check));
+      }
+    }
+  }
+  if (QQuickWindow* window = card_ ? card_->window() : nullptr) {
+    viewConnections_.push_back(
+        connect(window, &QQuickWindow::afterAnimating, this, &EntityCardState::checkView));
+  }
+}
+
+void EntityCardState::stopWatchingView() {
+  for (const auto& connection : viewConnections_) QObject::disconnect(connection);
+  viewConnections_.clear();
 }
 
 VisualDensity EntityCardState::effectiveDensity() const {
@@ -230,6 +286,10 @@ void EntityCardState::rebuild() {
     return;
   }
   stale_ = false;
+  if (momentWaits_) {
+    momentWaits_ = false;
+    stopWatchingView();
+  }
   resolveStore();
   const VisualDensity density = effectiveDensity();
   const CardLayout layout =

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 #include <core/model/entity.h>
 #include <l10n/localization_scope.h>
@@ -249,6 +250,13 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   void listenSettings();
   void listenClocks(WallClocks& clocks);
   VisualDensity effectiveDensity() const;
+  // A new moment (a scrub's step, the minute) for a card out of view waits until it comes into
+  // view: a list's cards in its cache buffer do not follow every step.
+  void momentMoved();
+  bool inView() const;
+  void watchView();
+  void stopWatchingView();
+  Q_SLOT void checkView();
 
   std::optional<Entity> entity_;
   QPointer<QQuickItem> card_;
@@ -258,6 +266,8 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   QMetaObject::Connection cardParentConnection_;
   QMetaObject::Connection settingsConnection_;
   QMetaObject::Connection themeConnection_;
+  std::vector<QMetaObject::Connection> viewConnections_;
+  bool momentWaits_ = false;
   QPointer<LocalizationScope> scope_;
   QPointer<Box> settings_;
   bool ownSettings_ = false;

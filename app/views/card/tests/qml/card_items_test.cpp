@@ -218,6 +218,51 @@ TEST_F(CardItemsTest, AScrubStepNotifiesOnlyTheMoment) {
   EXPECT_EQ(look.count(), 1);
 }
 
+// A card its list keeps out of view (scrolled away, in the list's cache buffer) does not follow
+// every step of a scrub: it shows the pinned instant once it comes into view.
+TEST_F(CardItemsTest, ACardOutOfViewFollowsAScrubWhenItComesIntoView) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 400
+  Column {
+    EntityCard {
+      objectName: "tokyo"; width: 384; rounded: false
+      entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+                userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+    }
+    Flickable {
+      objectName: "list"; width: 384; height: 100; clip: true; contentHeight: 220
+      Column {
+        EntityCard {
+          objectName: "near"; width: 384; rounded: false
+          entity: ({id: "n", owner: "u", roles: {u: "owner"}, name: "Pierre",
+                    userLocation: {type: "timezone", timezone: "Europe/Paris"}})
+        }
+        EntityCard {
+          objectName: "far"; width: 384; rounded: false
+          entity: ({id: "f", owner: "u", roles: {u: "owner"}, name: "Paul",
+                    userLocation: {type: "timezone", timezone: "Europe/Paris"}})
+        }
+      }
+    }
+  }
+})"));
+  auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+  auto* near = find<QQuickItem>("near")->property("cardState").value<EntityCardState*>();
+  auto* far = find<QQuickItem>("far")->property("cardState").value<EntityCardState*>();
+  ASSERT_TRUE(slider && near && far);
+  EXPECT_DOUBLE_EQ(far->shownFraction(), 13.0 / 24);
+  // 18:00 in Tokyo, 10:00 in Paris.
+  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.75));
+  EXPECT_DOUBLE_EQ(near->shownFraction(), 10.0 / 24);
+  EXPECT_DOUBLE_EQ(far->shownFraction(), 13.0 / 24);
+  find<QQuickItem>("list")->setProperty("contentY", 120);
+  EXPECT_DOUBLE_EQ(far->shownFraction(), 10.0 / 24);
+  // In view, it follows every step again.
+  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.5));
+  EXPECT_DOUBLE_EQ(far->shownFraction(), 4.0 / 24);
+}
+
 TEST_F(CardItemsTest, CardsShowingOneSkyPaintItOnce) {
   const int before = CardSkyItem::paintedImages();
   ASSERT_TRUE(load(R"(
