@@ -280,9 +280,14 @@ void SkyNode::showColumn(const SkyLook& look) {
       paintFill(painter, look, QSizeF(1 / look.dpr, look.area.height()));
     }
   }
-  std::unique_ptr<QSGTexture> column(window_->createTextureFromImage(column_));
   const auto* pixels = reinterpret_cast<const quint32*>(column_.constBits());
   const qsizetype stride = column_.bytesPerLine() / 4;
+  // An opaque column is shown as such: the raster engine copies its rows instead of blending
+  // them.
+  bool opaque = true;
+  for (int y = 0; y < h && opaque; ++y) opaque = qAlpha(pixels[y * stride]) == 255;
+  std::unique_ptr<QSGTexture> column(window_->createTextureFromImage(
+      opaque ? column_.convertToFormat(QImage::Format_RGB32) : column_));
   for (Part& part : parts_) {
     QSGTexture* shown = column.get();
     if (part.piece.partial) {

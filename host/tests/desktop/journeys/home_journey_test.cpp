@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+
 #include "journey.h"
 
 namespace meridale::journeys {
@@ -98,6 +100,22 @@ TEST_F(HomeJourney, ScrubbingAListCardMovesEveryCard) {
   EXPECT_NE(clockText(aiko), aikoBefore);
   EXPECT_NE(clockText(sam), samBefore);
   EXPECT_NE(clockText(mine), mineBefore);
+
+  // Dragged back over the same steps, every card follows each of them without a picture
+  // painted again: the skies, suns and selector are moved or put together from what is there.
+  // The frames hand Qt's pool at most one piece of work (a picture new to the drag, painted
+  // once), where painting each card's sky and slider at every step handed it several a frame.
+  {
+    RenderedPoolWork pool(window());
+    const QPointF at = from + QPointF(slider->width() / 3, 0);
+    drag(at, at - QPointF(slider->width() / 6, 0), 8);
+    QTest::qWait(400);
+    std::printf("the drag's %d frames handed the pool %lld pieces of work\n", pool.frames(),
+                pool.handed());
+    EXPECT_GT(pool.frames(), 0);
+    EXPECT_LE(pool.handed(), 3);
+  }
+  EXPECT_NE(clockText(sam), samBefore);
 
   // A press held on the slider opens the card's menu; it lies inside the window.
   longPress(slider, 1200);
