@@ -188,7 +188,8 @@ function(meridale_benchmark name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  # Every benchmark program runs through the shared main (bench/support).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} meridale::bench_support)
 endfunction()
 
 # meridale_desktop_test(NAME [SUITES] [SOURCES ...] [LIBS ...] [ENVIRONMENT ...] [LABELS ...]

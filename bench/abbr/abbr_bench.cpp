@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -78,4 +79,6 @@ BENCHMARK_CAPTURE(BM_CountryPrefixScan, none, std::string("qqq"))->Unit(benchmar
 }  // namespace
 }  // namespace meridale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

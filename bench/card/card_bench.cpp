@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include "core/time/world_map.h"
@@ -178,11 +179,6 @@ BENCHMARK(BM_MemoryPerCard)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QUICK_BACKEND", "software");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

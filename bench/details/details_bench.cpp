@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include "core/location/geo_name_model.h"
@@ -93,11 +94,6 @@ BENCHMARK(BM_DetailsFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()-
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QUICK_BACKEND", "software");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

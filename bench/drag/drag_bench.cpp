@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include "l10n/localization_scope.h"
@@ -208,21 +209,19 @@ BENCHMARK(BM_DragOverCards)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillise
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QUICK_BACKEND", "software");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // Side by side: the cards' work per frame against the floor's.
-  std::printf("\n%-8s %14s %14s %8s\n", "cards", "ms/frame", "floor ms", "ratio");
-  for (const int count : {5, 20, 100}) {
-    const auto& all = meridale::figures();
-    const auto ours = all.find("cards/" + std::to_string(count));
-    const auto floor = all.find("floor/" + std::to_string(count));
-    if (ours == all.end() || floor == all.end()) continue;
-    std::printf("%-8d %14.3f %14.3f %8.2f\n", count, ours->second, floor->second,
-                ours->second / floor->second);
-  }
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(
+      argc, argv, {.finish = [](std::size_t) {
+        // Side by side: the cards' work per frame against the floor's.
+        std::printf("\n%-8s %14s %14s %8s\n", "cards", "ms/frame", "floor ms", "ratio");
+        for (const int count : {5, 20, 100}) {
+          const auto& all = meridale::figures();
+          const auto ours = all.find("cards/" + std::to_string(count));
+          const auto floor = all.find("floor/" + std::to_string(count));
+          if (ours == all.end() || floor == all.end()) continue;
+          std::printf("%-8d %14.3f %14.3f %8.2f\n", count, ours->second, floor->second,
+                      ours->second / floor->second);
+        }
+        return 0;
+      }});
 }

@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 #include <QFile>
 #include <QGuiApplication>
@@ -122,9 +123,5 @@ int main(int argc, char** argv) {
   format.setSwapInterval(0);
   QSurfaceFormat::setDefaultFormat(format);
   qputenv("QSG_RENDER_LOOP", "basic");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runBenchmarksIn<QGuiApplication>(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -112,12 +113,10 @@ BENCHMARK(BM_EditPageFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QUICK_BACKEND", "software");
-  QGuiApplication app(argc, argv);
-  meridale::TazelLogger::init(meridale::LogMode::silent, false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(argc, argv, {.prepare = [] {
+                                                   meridale::TazelLogger::init(
+                                                       meridale::LogMode::silent, false);
+                                                   return true;
+                                                 }});
 }

@@ -1,4 +1,5 @@
 // Round trips against the local document database emulator.
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 #include <firebase_testing/emulators.h>
 #include <firestore/firebase_firestore.h>
@@ -8,6 +9,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace meridale {
 namespace {
@@ -76,18 +78,23 @@ BENCHMARK(BM_WriteToListenerSnapshot)->UseRealTime()->Unit(benchmark::kMilliseco
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  meridale::testing::FirestoreEmulator emulator;
-  try {
-    emulator.start();
-  } catch (const std::exception& error) {
-    std::cerr << "emulator: " << error.what() << "\n";
-    return 1;
-  }
-  meridale::emulator = &emulator;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  emulator.stop();
-  return 0;
+  std::optional<meridale::testing::FirestoreEmulator> emulator;
+  return meridale::bench::runBenchmarksIn<QCoreApplication>(
+      argc, argv,
+      {.prepare =
+           [&emulator] {
+             try {
+               emulator.emplace().start();
+             } catch (const std::exception& error) {
+               std::cerr << "emulator: " << error.what() << "\n";
+               return false;
+             }
+             meridale::emulator = &*emulator;
+             return true;
+           },
+       .finish =
+           [&emulator](std::size_t) {
+             emulator->stop();
+             return 0;
+           }});
 }

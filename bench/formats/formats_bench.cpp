@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -99,10 +100,8 @@ BENCHMARK(IdleMinuteClockHour)->Iterations(3)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   // The shared frame scheduler and the lifecycle read the application's screens and state.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  meridale::WorldMap::load();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runBenchmarksIn<QApplication>(argc, argv, {.prepare = [] {
+                                                          meridale::WorldMap::load();
+                                                          return true;
+                                                        }});
 }

@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -98,12 +99,7 @@ BENCHMARK(BM_ResizeAcrossWideThreshold)->Unit(benchmark::kMillisecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QUICK_BACKEND", "software");
   qputenv("QT_SCALE_FACTOR", "2");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

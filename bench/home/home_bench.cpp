@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include "core/location/timezone_model.h"
@@ -177,11 +178,6 @@ BENCHMARK(BM_HomeScrubFrame)->Unit(benchmark::kMillisecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QUICK_BACKEND", "software");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,4 +60,6 @@ BENCHMARK(BM_ResidentMemoryIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

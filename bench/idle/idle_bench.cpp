@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -679,30 +680,34 @@ bool printTable(const std::vector<std::pair<std::string, QString>>& builds) {
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Meridale"));
-  // The sign-in made here for the signed-in home would log to the table's output.
-  meridale::TazelLogger::init(meridale::LogMode::silent, false);
   std::vector<std::pair<std::string, QString>> builds{{"", QStringLiteral(MERIDALE_PROGRAM)}};
-  // MERIDALE_IDLE_OTHER_PROGRAM=FILE: another build's program (its data/app.so beside it), run
-  // after each of this build's runs, for figures of both from one run.
-  if (const QString other = qEnvironmentVariable("MERIDALE_IDLE_OTHER_PROGRAM"); !other.isEmpty()) {
-    builds.emplace_back("/other", other);
-  }
-  meridale::registerRuns(builds);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  const size_t ran = benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // The emulators and the keyring stop with the run.
-  meridale::sharedCloud().reset();
-  // Only the runs the filter chose.
-  auto& all = meridale::rows();
-  all.erase(std::remove_if(all.begin(), all.end(),
-                           [](const meridale::Row& row) {
-                             return row.error.empty() && row.firstFrameMs == 0;
-                           }),
-            all.end());
-  if (ran == 0) return 0;
-  return meridale::printTable(builds) ? 0 : 1;
+  // The sign-in made here for the signed-in home would log to the table's output: quiet.
+  return meridale::bench::runQuietBenchmarks(
+      argc, argv,
+      {.prepare =
+           [&builds] {
+             QCoreApplication::setApplicationName(QStringLiteral("Meridale"));
+             // MERIDALE_IDLE_OTHER_PROGRAM=FILE: another build's program (its data/app.so beside
+             // it), run after each of this build's runs, for figures of both from one run.
+             if (const QString other = qEnvironmentVariable("MERIDALE_IDLE_OTHER_PROGRAM");
+                 !other.isEmpty()) {
+               builds.emplace_back("/other", other);
+             }
+             meridale::registerRuns(builds);
+             return true;
+           },
+       .finish =
+           [&builds](std::size_t ran) {
+             // The emulators and the keyring stop with the run.
+             meridale::sharedCloud().reset();
+             // Only the runs the filter chose.
+             auto& all = meridale::rows();
+             all.erase(std::remove_if(all.begin(), all.end(),
+                                      [](const meridale::Row& row) {
+                                        return row.error.empty() && row.firstFrameMs == 0;
+                                      }),
+                       all.end());
+             if (ran == 0) return 0;
+             return meridale::printTable(builds) ? 0 : 1;
+           }});
 }

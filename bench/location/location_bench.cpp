@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <core/location/location_model.h>
@@ -94,4 +95,6 @@ BENCHMARK(BM_DecodeAndResolve1000Locations)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace meridale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

@@ -1,5 +1,6 @@
 // The cost of a log call that reaches no sink (it must allocate nothing) and of one that is
 // printed. Allocations are counted by replacing the global operator new.
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -139,4 +140,6 @@ BENCHMARK(BM_CaptureCallStack);
 }  // namespace
 }  // namespace meridale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

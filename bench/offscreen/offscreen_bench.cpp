@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -81,9 +82,5 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
   }
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runBenchmarksIn<QGuiApplication>(argc, argv);
 }

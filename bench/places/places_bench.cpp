@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <places_testing/local_places.h>
@@ -274,16 +275,21 @@ BENCHMARK(BM_Sizes)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  try {
-    instance();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "places_bench: %s\n", error.what());
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  delete &instance();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runBenchmarksIn<QCoreApplication>(
+      argc, argv,
+      {.prepare =
+           [] {
+             try {
+               instance();
+             } catch (const std::exception& error) {
+               std::fprintf(stderr, "places_bench: %s\n", error.what());
+               return false;
+             }
+             return true;
+           },
+       .finish =
+           [](std::size_t) {
+             delete &instance();
+             return 0;
+           }});
 }

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <core/model/entity.h>
@@ -73,4 +74,6 @@ BENCHMARK(encodeText)->Name("Encode+Dump1000Entities")->Unit(benchmark::kMillise
 }  // namespace
 }  // namespace meridale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

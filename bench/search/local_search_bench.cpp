@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -36,4 +37,6 @@ BENCHMARK_CAPTURE(BM_ComputeImmediateResults, coordinates, QStringLiteral("40.7,
 }  // namespace
 }  // namespace meridale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <core/model/account.h>
@@ -79,4 +80,6 @@ BENCHMARK(BM_GroupShareText)->Arg(4)->Arg(200)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace meridale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 #include <date/tz.h>
 
@@ -154,4 +155,6 @@ BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace meridale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

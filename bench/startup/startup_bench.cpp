@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -91,10 +92,9 @@ BENCHMARK(BM_ColdStartFromCache)->UseManualTime()->Unit(benchmark::kMillisecond)
 }  // namespace meridale
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Meridale"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runBenchmarksIn<QCoreApplication>(
+      argc, argv, {.prepare = [] {
+        QCoreApplication::setApplicationName(QStringLiteral("Meridale"));
+        return true;
+      }});
 }

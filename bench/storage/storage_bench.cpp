@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 
@@ -285,4 +286,6 @@ BENCHMARK(BM_ParseOnlyStandardReader)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace meridale
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return meridale::bench::runBenchmarks(argc, argv);
+}

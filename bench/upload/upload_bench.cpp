@@ -1,3 +1,4 @@
+#include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -95,9 +96,5 @@ BENCHMARK_CAPTURE(Encode512x384, gif, ImageEncoding::gif)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return meridale::bench::runBenchmarksIn<QGuiApplication>(argc, argv);
 }
