@@ -70,6 +70,7 @@
 #include <signin/sign_in_services.h>
 #include <signin/tazel_google_provider.h>
 #include <state/action.h>
+#include <tazel_logger/diagnostic_log.h>
 #include <tazel_logger/tazel_logger.h>
 #include <tazel_storage/preferences_store.h>
 #include <tazel_storage/shared_preferences_backend.h>
@@ -100,6 +101,7 @@
 #include "date_time_picker_state.h"
 #include "entity_card_state.h"
 #include "frame/frame_context.h"
+#include "main/start_failure.h"
 
 #include <account/account_data_eraser.h>
 #include <account/account_deletion.h>
@@ -266,6 +268,9 @@ bool Program::start() {
   // Silent from the first line on (the tick sound starts before the core's initialisation), and
   // whatever fails from here on can be reported; crash reporting is off without a DSN.
   TazelLogger::init(LogMode::silent, false);
+  // Warnings and errors to standard error and to a file the user can find and send, silent or
+  // not.
+  TazelLogger::setDiagnosticSink(std::make_shared<DiagnosticLog>(DiagnosticLog::defaultPath()));
   installCrashReporting(configuredCrashReportingDsn(MERIDALE_CRASH_REPORTING_DSN_SETTING),
                         QCoreApplication::applicationVersion().toStdString());
   // One window program per home: its stores are held by the first start, so a later one shows
@@ -410,7 +415,9 @@ QCoro::Task<void> Program::startApp() {
     } catch (...) {
       text = QStringLiteral("Unknown error");
     }
-    AppShell::instance()->setFailed(text);
+    AppShell::instance()->setFailed(describeStartFailure(
+        text, StartFailureFacts::about(openingFile_,
+                                       QString::fromStdString(DiagnosticLog::defaultPath()))));
     co_return;
   }
   const std::string firstRoute = startup_.finishFirstStart();
@@ -824,7 +831,9 @@ void Program::initializeFirebase() {
   storage_ = std::make_unique<FirebaseStorage>(options, auth_.get());
   CloudStorageService::setStorage(storage_.get());
   // Cached documents and unacknowledged writes survive a restart.
+  openingFile_ = QString::fromStdString(FirebaseFirestore::defaultStoreRoot().string());
   firestore_->setPersistence(FirebaseFirestore::defaultStoreRoot());
+  openingFile_.clear();
   cloud_ = std::make_shared<FirestoreCloudDocuments>(firestore_.get());
   ChangelogStore::setCurrent(std::make_shared<FirestoreChangelogStore>(firestore_.get()));
   session_ = std::make_shared<FirebaseAuthSession>(auth_.get());
@@ -940,12 +949,16 @@ void Program::initializeHostedDatabase() {
 
 void Program::openBoxStore() {
   const QString path = boxStorePath();
+  openingFile_ = path;
   boxes_ = BoxStore::open(path);
+  openingFile_.clear();
   noteMovedAside(path, boxes_->damagedCopy());
 }
 
 void Program::initializeStorage() {
+  openingFile_ = QString::fromStdString(PreferencesStore::defaultPath());
   auto preferences = PreferencesStore::openDefault();
+  openingFile_.clear();
   if (preferences->damagedCopy()) {
     noteMovedAside(QString::fromStdString(PreferencesStore::defaultPath()),
                    QString::fromStdString(*preferences->damagedCopy()));

@@ -18,6 +18,12 @@ QThread* loggingThread = nullptr;
 thread_local bool handling = false;
 
 void logOnThisThread(QtMsgType type, const std::string& category, const std::string& text) {
+  // The program's own categories are quiet below their default level unless QT_LOGGING_RULES
+  // turns them on: what gets here was asked for, and goes to the user's log as it is.
+  if ((type == QtDebugMsg || type == QtInfoMsg) && category.rfind("meridale.", 0) == 0) {
+    TazelLogger::diagnosticEntry(category, type == QtDebugMsg ? LogLevel::debug : LogLevel::info,
+                                 text);
+  }
   switch (type) {
     case QtDebugMsg:
       TazelLogger::entry(category, LogLevel::debug, text, {});

@@ -18,6 +18,7 @@ struct State {
   bool subscribed = false;
   std::shared_ptr<LogPrinter> printer;
   std::shared_ptr<CrashReportingDelegate> delegate;
+  std::shared_ptr<LogPrinter> diagnostics;
   std::vector<LogHook> interceptors;
   std::vector<LogHook> sanitizers;
   std::unique_ptr<LruCache<std::string, NamedLogger*>> loggers;
@@ -38,6 +39,7 @@ bool hasEligibleSink(int numericLevel, bool report, bool suppressPrinter) {
   const State& s = state();
   if (s.mode == LogMode::disabled) return false;
   if (s.mode == LogMode::enabled && !suppressPrinter && s.printer) return true;
+  if (s.diagnostics && numericLevel >= toLoggingLevel(LogLevel::warning)) return true;
   return report && s.delegate && numericLevel >= kReportThreshold;
 }
 
@@ -103,6 +105,13 @@ void deliverEntry(LogEntry entry, bool report, bool suppressPrinter) {
     entry = synchronize(std::move(*result));
   }
   if (report) dispatchCrashReporting(entry);
+  // Warnings and errors reach the user's log whatever the mode: silent quiets the console only.
+  if (entry.level >= LogLevel::warning && s.diagnostics) {
+    try {
+      s.diagnostics->log(entry);
+    } catch (...) {
+    }
+  }
   if (s.mode == LogMode::silent || suppressPrinter) return;
   const auto printer = s.printer;
   if (!printer) return;
@@ -362,6 +371,37 @@ void TazelLogger::setCrashReportingDelegate(std::shared_ptr<CrashReportingDelega
 std::shared_ptr<CrashReportingDelegate> TazelLogger::crashReportingDelegate() {
   return state().delegate;
 }
+void TazelLogger::setDiagnosticSink(std::shared_ptr<LogPrinter> sink) {
+  state().diagnostics = std::move(sink);
+}
+
+void TazelLogger::diagnosticEntry(std::string_view loggerName, LogLevel level,
+                                  std::string_view message) {
+  State& s = state();
+  if (s.mode == LogMode::disabled || !s.diagnostics || s.delivering) return;
+  LogEntry entry;
+  entry.level = level;
+  entry.message = std::string(message);
+  entry.loggerName = std::string(loggerName);
+  entry.time = LoggingFacility::now();
+  DeliveryGuard guard;
+  // The same sanitizers as every other entry: what they refuse is not written.
+  for (const LogHook& hook : s.sanitizers) {
+    std::optional<LogEntry> result;
+    try {
+      result = hook(entry);
+    } catch (...) {
+      return;
+    }
+    if (!result) return;
+    entry = std::move(*result);
+  }
+  try {
+    s.diagnostics->log(entry);
+  } catch (...) {
+  }
+}
+
 void TazelLogger::setPrinter(std::shared_ptr<LogPrinter> printer) {
   state().printer = std::move(printer);
 }
@@ -392,6 +432,7 @@ void TazelLogger::resetForTesting() {
   s.initialized = false;
   s.printer.reset();
   s.delegate.reset();
+  s.diagnostics.reset();
   s.interceptors.clear();
   s.sanitizers.clear();
   s.loggers.reset();

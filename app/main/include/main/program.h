@@ -201,6 +201,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   // Connections to the services of the current start, renewed by every start.
   QObject* serviceContext_ = nullptr;
   bool shutDown_ = false;
+  // The store being opened, for the failure view when that fails.
+  QString openingFile_;
   // The keyring failed this run: its notice is kept when the start sets its own.
   bool sessionsFailed_ = false;
   // The damaged stores moved aside at this start: (file, where it went), until told.

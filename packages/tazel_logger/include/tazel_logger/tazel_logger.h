@@ -154,6 +154,14 @@ class TazelLogger {
   static void setCrashReportingDelegate(std::shared_ptr<CrashReportingDelegate> delegate);
   static std::shared_ptr<CrashReportingDelegate> crashReportingDelegate();
 
+  // The user's own log (standard error and a file): warnings and errors, in every mode but
+  // disabled, after the sanitizers. None by default.
+  static void setDiagnosticSink(std::shared_ptr<LogPrinter> sink);
+  // Straight to that log, through the sanitizers: what the user turned on by name (the
+  // program's own Qt logging categories through QT_LOGGING_RULES) at any level.
+  static void diagnosticEntry(std::string_view loggerName, LogLevel level,
+                              std::string_view message);
+
   static void setPrinter(std::shared_ptr<LogPrinter> printer);
   static std::shared_ptr<LogPrinter> printer();
 

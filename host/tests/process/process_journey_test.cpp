@@ -1,0 +1,165 @@
+// The program as a person starts it: its own process, event loop, environment and exit code, in
+// a desktop session of its own (window manager, tray host, session bus, where the desktop's
+// keyring starts on demand), driven through the window manager as a user would.
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <test_support/desktop_program.h>
+
+#include <signal.h>
+
+namespace meridale {
+namespace {
+
+using testing::runTool;
+
+// One start of the built program under a home of the test's.
+class Meridale {
+ public:
+  explicit Meridale(const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.remove("XDG_DATA_HOME");
+    environment.remove("XDG_CONFIG_HOME");
+    environment.remove("XDG_STATE_HOME");
+    environment.insert("MERIDALE_STARTUP_TRACE", "1");
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(MERIDALE_PROGRAM, {});
+    EXPECT_TRUE(process_.waitForStarted());
+  }
+  ~Meridale() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+  }
+
+  // Waits for `text` on the program's output; false when the program ends or `ms` pass first.
+  bool waitForOutput(const QByteArray& text, int ms = 120000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!out_.contains(text) && waited.elapsed() < ms && running()) {
+      if (process_.waitForReadyRead(500)) out_ += process_.readAll();
+      QCoreApplication::processEvents();
+    }
+    out_ += process_.readAll();
+    return out_.contains(text);
+  }
+  // Waits for the end; the exit code, or -1 when it did not end in `ms`.
+  int waitForExit(int ms = 30000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (running() && waited.elapsed() < ms) {
+      if (process_.waitForFinished(200)) break;
+      QCoreApplication::processEvents();
+    }
+    out_ += process_.readAll();
+    if (running()) return -1;
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
+  }
+  bool running() const { return process_.state() != QProcess::NotRunning; }
+  qint64 pid() const { return process_.processId(); }
+  const QByteArray& output() const { return out_; }
+  // Closes the program's visible window through the window manager (its close key).
+  void closeWindow() {
+    const QString window =
+        runTool("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid())})
+            .section(u'\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty()) << "no window of " << pid();
+    runTool("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+  }
+
+ private:
+  QProcess process_;
+  QByteArray out_;
+};
+
+constexpr QByteArrayView kFirstFrame = "startup: first frame ";
+
+TEST(ProcessJourney, ClosingTheWindowEndsTheProgramWithZero) {
+  QTemporaryDir home;
+  Meridale meridale(home.path());
+  ASSERT_TRUE(meridale.waitForOutput(kFirstFrame.toByteArray())) << meridale.output().toStdString();
+  meridale.closeWindow();
+  EXPECT_EQ(meridale.waitForExit(), 0) << meridale.output().toStdString();
+}
+
+// A second start on the same home hands over to the first (its window comes up) and ends with 0;
+// the first runs on until its window is closed.
+TEST(ProcessJourney, ASecondStartShowsTheFirstAndEndsWithZero) {
+  QTemporaryDir home;
+  Meridale first(home.path());
+  ASSERT_TRUE(first.waitForOutput(kFirstFrame.toByteArray())) << first.output().toStdString();
+  {
+    Meridale second(home.path());
+    EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+    EXPECT_FALSE(second.output().contains(kFirstFrame.toByteArray()))
+        << "the second start opened a window of its own";
+  }
+  QTest::qWait(500);
+  EXPECT_TRUE(first.running());
+  first.closeWindow();
+  EXPECT_EQ(first.waitForExit(), 0) << first.output().toStdString();
+}
+
+// Killed outright (power cut, kill -9): the next start finds its stores and its one-instance lock
+// usable, draws, and ends cleanly.
+TEST(ProcessJourney, AStartAfterAKillStartsAndEndsCleanly) {
+  QTemporaryDir home;
+  {
+    Meridale killed(home.path());
+    ASSERT_TRUE(killed.waitForOutput(kFirstFrame.toByteArray())) << killed.output().toStdString();
+    ::kill(static_cast<pid_t>(killed.pid()), SIGKILL);
+    EXPECT_EQ(killed.waitForExit(), -2);
+  }
+  Meridale again(home.path());
+  ASSERT_TRUE(again.waitForOutput(kFirstFrame.toByteArray())) << again.output().toStdString();
+  EXPECT_FALSE(again.output().contains("already running")) << again.output().toStdString();
+  again.closeWindow();
+  EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();
+}
+
+// A desktop keyring that owns its name and never answers (a locked keyring whose prompt never
+// shows): the start does not wait on it for good, and the log says the sign-in is kept in
+// memory only.
+class SilentKeyring : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString& /*path*/) const override { return {}; }
+  bool handleMessage(const QDBusMessage& /*message*/, const QDBusConnection& /*bus*/) override {
+    return true;  // taken; no reply ever goes out
+  }
+};
+
+// A suite of its own: a session whose keyring has not been started by another test.
+TEST(SilentKeyringJourney, AKeyringThatNeverAnswersDoesNotHoldTheStart) {
+  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "silent");
+  ASSERT_TRUE(bus.isConnected());
+  SilentKeyring keyring;
+  ASSERT_TRUE(bus.registerVirtualObject("/", &keyring, QDBusConnection::SubPath));
+  ASSERT_TRUE(bus.registerService("org.freedesktop.secrets")) << "a keyring runs already";
+
+  QTemporaryDir home;
+  Meridale meridale(home.path());
+  EXPECT_TRUE(meridale.waitForOutput(kFirstFrame.toByteArray(), 60000))
+      << meridale.output().toStdString();
+  EXPECT_TRUE(meridale.waitForOutput("kept in memory for this run only", 30000))
+      << meridale.output().toStdString();
+  meridale.closeWindow();
+  EXPECT_EQ(meridale.waitForExit(), 0) << meridale.output().toStdString();
+  bus.unregisterService("org.freedesktop.secrets");
+  QDBusConnection::disconnectFromBus("silent");
+}
+
+}  // namespace
+}  // namespace meridale
