@@ -13,6 +13,8 @@
 
 #include "core/location/geo_name_model.h"
 #include "core/location/timezone_model.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
 #include "shell/page_args.h"
 
@@ -35,9 +37,12 @@ Entity entity(const std::string& id, LocationModelPtr location) {
 struct DetailsScene {
   QQmlEngine engine;
   QQuickWindow window;
+  // The page finds its texts through the scope above it, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
   QQuickItem* root = nullptr;
 
   DetailsScene() {
+    english.setLocale(AppLocale("en"));
     useAppQmlModule(engine);
     window.resize(420, 900);
     window.show();
@@ -62,7 +67,11 @@ struct DetailsScene {
         "EntityDetailsPage { id: page; anchors.fill: parent }\n"
         "OverlayLayer { anchors.fill: parent } }",
         QUrl(QStringLiteral("details.qml")));
-    root = qobject_cast<QQuickItem*>(component.createWithInitialProperties({}));
+    QObject* made = component.beginCreate(engine.rootContext());
+    if (made == nullptr) qFatal("%s", qPrintable(component.errorString()));
+    made->setParent(&english);
+    component.completeCreate();
+    root = qobject_cast<QQuickItem*>(made);
     auto* page = root->property("page").value<QQuickItem*>();
     page->setProperty(
         "myEntity",

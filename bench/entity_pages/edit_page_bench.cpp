@@ -20,6 +20,8 @@
 #include <tazel_logger/tazel_logger.h>
 
 #include "entity/edit_entity_page_state.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
 #include "store_fixture.h"
 #include "universal_image_item.h"
@@ -32,6 +34,7 @@ class EditScene : public testing::StoreTest {
  public:
   EditScene() {
     SetUp();
+    english.setLocale(AppLocale("en"));
     QImage picture(512, 512, QImage::Format_ARGB32);
     picture.fill(Qt::darkCyan);
     QBuffer buffer(&png_);
@@ -74,8 +77,12 @@ class EditScene : public testing::StoreTest {
     component.setData("import QtQuick\nimport Meridale\nEditEntityPage { width: 420; height: 760 }",
                       QUrl(QStringLiteral("edit.qml")));
     EntityPageArgs args{"e1", nullptr, false, false};
-    page = qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{"args", QVariant::fromValue(args)}}));
+    QObject* made = component.beginCreate(engine.rootContext());
+    if (made == nullptr) qFatal("%s", qPrintable(component.errorString()));
+    component.setInitialProperties(made, {{"args", QVariant::fromValue(args)}});
+    made->setParent(&english);
+    component.completeCreate();
+    page = qobject_cast<QQuickItem*>(made);
     page->setParentItem(window.contentItem());
     auto* state = page->property("pageState").value<EditEntityPageState*>();
     testing::waitUntil([state] { return state->hasEntity(); });
@@ -87,6 +94,8 @@ class EditScene : public testing::StoreTest {
 
   QQmlEngine engine;
   QQuickWindow window;
+  // The page finds its texts through the scope above it, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
   QQuickItem* page = nullptr;
 
  private:

@@ -66,6 +66,7 @@ void renderToPng(benchmark::State& state, const char* qml) {
   Fixture fixture(qml);
   for (auto _ : state) {
     OffscreenRender render(fixture.engine, RenderMedia{});
+    render.setLocale(AppLocale("en"));
     render.build(fixture.component);
     const QImage image = render.paint();
     benchmark::DoNotOptimize(WidgetRenderer::encodePng(image));

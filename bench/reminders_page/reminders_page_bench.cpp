@@ -13,6 +13,8 @@
 #include <core/time/world_map.h>
 #include <reminders_ui/reminders_view_services.h>
 
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
 #include "reminders_fixture.h"
 
@@ -28,10 +30,13 @@ struct RemindersScene {
   testing::RemindersFixture fixture{clock};
   QQmlEngine engine;
   QQuickWindow window;
+  // The page finds its texts through the scope above it, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
   std::unique_ptr<QQuickItem> page;
 
   RemindersScene() {
     TazelLogger::init(LogMode::silent, false);
+    english.setLocale(AppLocale("en"));
     for (int i = 0; i < 200; ++i) {
       const TimePoint at = clock.now() + std::chrono::minutes(90 * (i + 1));
       testing::runTaskFor(fixture.service->createReminder(
@@ -54,7 +59,11 @@ struct RemindersScene {
   }
   void build() {
     QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Meridale/RemindersSettingsPage.qml"_qs));
-    page.reset(qobject_cast<QQuickItem*>(component.create()));
+    QObject* made = component.beginCreate(engine.rootContext());
+    if (made == nullptr) qFatal("%s", qPrintable(component.errorString()));
+    made->setParent(&english);
+    component.completeCreate();
+    page.reset(qobject_cast<QQuickItem*>(made));
     page->setSize({420, 900});
     page->setParentItem(window.contentItem());
   }

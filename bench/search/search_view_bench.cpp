@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
 #include "search/location_search_view_state.h"
 
@@ -50,6 +52,9 @@ class NoPause final : public Debouncer {
 void BM_SearchViewHundredTiles(benchmark::State& state) {
   QQmlEngine engine;
   useAppQmlModule(engine);
+  // The view finds its texts through the scope above it, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
+  english.setLocale(AppLocale("en"));
   QQuickWindow window;
   window.resize(400, 800);
   window.show();
@@ -58,7 +63,11 @@ void BM_SearchViewHundredTiles(benchmark::State& state) {
                     QUrl(QStringLiteral("bench.qml")));
   for (auto _ : state) {
     state.PauseTiming();
-    auto* view = qobject_cast<QQuickItem*>(component.create());
+    QObject* made = component.beginCreate(engine.rootContext());
+    if (made == nullptr) qFatal("%s", qPrintable(component.errorString()));
+    made->setParent(&english);
+    component.completeCreate();
+    auto* view = qobject_cast<QQuickItem*>(made);
     view->setParentItem(window.contentItem());
     auto* search = view->property("searchState").value<LocationSearchViewState*>();
     search->setPlaceSearch(std::make_shared<HundredPlaces>());
