@@ -57,6 +57,7 @@ Column {
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             icon: nameState.editing ? "save" : "edit"
+            tooltip: (nameState.editing ? Localization.names.save : Localization.names.edit) || ""
             loading: nameState.loading
             foregroundColor: Theme.colors.onPrimary
             backgroundColor: Theme.colors.primary

@@ -142,6 +142,7 @@ Item {
                 objectName: "helpButton"
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                 icon: "help_rounded"
+                tooltip: Localization.names.help || ""
                 foregroundColor: content.colors.onSurface
                 action: function() { helpDialog.open() }
             }

@@ -16,8 +16,13 @@ Flow {
         model: EntityFlavors.colors
         delegate: TazelIconButton {
             required property var modelData
+            required property int index
             readonly property bool selected: modelData.key === selector.selectedKey
             objectName: "color_" + modelData.key
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: Localization.colorName(index + 1)
+            Accessible.checkable: true
+            Accessible.checked: selected
             shape: TazelWellSurface.Circle
             padding: 0
             implicitWidth: 38

@@ -65,6 +65,7 @@ Column {
                     anchors { right: parent.right; rightMargin: 2; verticalCenter: parent.verticalCenter }
                     visible: fields.formState !== null && fields.formState.hasAssociations
                     icon: "arrow_drop_down"
+                    tooltip: Localization.names.nameOptions || ""
                     padding: 8
                     action: function() { nameField.focus = false; fields.nameOptionsRequested() }
                 }

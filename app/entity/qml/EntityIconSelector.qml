@@ -19,8 +19,13 @@ Flow {
         model: EntityFlavors.icons
         delegate: TazelIconButton {
             required property var modelData
+            required property int index
             readonly property bool selected: modelData.key === selector.selectedKey
             objectName: "icon_" + modelData.key
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: Localization.iconName(index + 1)
+            Accessible.checkable: true
+            Accessible.checked: selected
             icon: modelData.icon
             shape: TazelWellSurface.Circle
             foregroundColor: selected ? selector.markColor : selector.colors.onSurface

@@ -37,6 +37,7 @@ Item {
         padding: 10
         foregroundColor: header.colors.onSurface
         icon: "close"
+        tooltip: Localization.names.close || ""
         action: function() { header.closeRequested() }
     }
 }

@@ -75,6 +75,7 @@ Column {
             TazelIconButton {
                 id: addButton
                 objectName: "addTagButton"
+                tooltip: Localization.names.addTag || ""
                 anchors { right: parent.right; rightMargin: 2; verticalCenter: parent.verticalCenter }
                 icon: "add"
                 size: 18

@@ -13,6 +13,7 @@ SecondaryButton {
 
     icon: "add"
     tooltip: texts.homeAddNewTooltip
+    shortcut: "Ctrl+N"
     text: showLabel ? texts.homeAddNewTooltip : ""
     loading: store !== null && store.syncing
     action: function() {

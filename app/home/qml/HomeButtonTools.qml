@@ -90,7 +90,9 @@ Row {
 
     SecondaryButton {
         icon: "settings"
+        objectName: "homeSettingsButton"
         tooltip: tools.texts.settingsSystemTitle
+        shortcut: "Ctrl+,"
         action: function() {
             HomeActions.click()
             AppRouter.pushTitle("/settings", null, () => tools.texts.homeSystemTitle)

@@ -61,6 +61,7 @@ Item {
     ListView {
         id: listView
         objectName: "homeList"
+        Accessible.role: Accessible.List
         anchors.top: groupHeader.bottom
         anchors.bottom: parent.bottom
         width: parent.width

@@ -25,6 +25,13 @@ CustomScaffold {
 
     function clearSearch() { searchField.clear() }
 
+    // Ctrl+F: the keyboard to the search field, while home is the page in view.
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: page.visible && page.enabled
+        onActivated: searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.scaffoldBackground
@@ -61,6 +68,8 @@ CustomScaffold {
                         searchText: searchField.text
                         clearSearch: page.clearSearch
                         opacity: page.searching ? 0 : 1
+                        // Rolled away while searching: out of the Tab order.
+                        enabled: !page.searching
                         Behavior on x { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: page.easeOutQuart } }
                     }
                     SecondaryButton {

@@ -23,6 +23,16 @@ TextField {
     font.pixelSize: 13
     verticalAlignment: TextInput.AlignVCenter
     focus: false
+    Accessible.name: placeholderText
+    FocusRing { shown: field.activeFocus; radius: field.height / 2; gap: 1 }
+    // Typing from the keyboard (Tab or Ctrl+F there) enters the search as a tap does; Escape leaves it.
+    onTextEdited: if (store && !store.showSearchView) store.showSearchView = true
+    Keys.onEscapePressed: (event) => {
+        if (!store || !store.showSearchView) { event.accepted = false; return }
+        field.clear()
+        store.showSearchView = false
+        field.focus = false
+    }
 
     background: Rectangle {
         radius: height / 2
@@ -45,6 +55,7 @@ TextField {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         icon: "clear"
+        tooltip: Localization.names.clear || ""
         size: 16
         padding: 4
         action: function() { field.clear() }

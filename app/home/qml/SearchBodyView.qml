@@ -28,6 +28,7 @@ Item {
 
     ListView {
         id: listView
+        Accessible.role: Accessible.List
         anchors.fill: parent
         visible: !view.nothing
         clip: true

@@ -33,6 +33,8 @@ Item {
         width: parent.width
         height: 48
         y: overlay.custom ? 0 : 56
+        // Out of view, out of the screen reader's tree too.
+        visible: overlay.custom || y < 56
         Behavior on y { NumberAnimation { duration: 350; easing.type: Easing.BezierSpline; easing.bezierCurve: overlay.easeOutQuart } }
 
         // Square bottom corners: the rounded box reaches past the bottom edge.

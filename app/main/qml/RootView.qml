@@ -112,17 +112,30 @@ Rectangle {
         sourceComponent: ForcedUpdateScreen {}
     }
 
+    // The desktop's standard keys beside the program's own: Ctrl+, and Alt+, settings, Ctrl+N and
+    // Alt+N a new card, Ctrl+W closes the window as its close button does, Ctrl+Q quits.
     Shortcut {
-        sequence: "Alt+,"
+        sequences: ["Alt+,", "Ctrl+,"]
         context: Qt.ApplicationShortcut
         enabled: AppShell.phase === "running"
         onActivated: AppRouter.go("/settings")
     }
     Shortcut {
-        sequence: "Alt+N"
+        sequences: ["Alt+N", "Ctrl+N"]
         context: Qt.ApplicationShortcut
         enabled: AppShell.phase === "running"
         onActivated: AppRouter.go("/create")
+    }
+    WindowButtonsState { id: windowCommands }
+    Shortcut {
+        sequence: "Ctrl+W"
+        context: Qt.ApplicationShortcut
+        onActivated: windowCommands.close()
+    }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: AppShell.exitNow()
     }
     // The tray menu's "Check for updates..." and "What's new in Meridale".
     Shortcut {

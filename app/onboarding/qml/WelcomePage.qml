@@ -204,6 +204,7 @@ CustomScaffold {
             objectName: "languageButton"
             anchors { left: parent.left; top: parent.top; leftMargin: 8 }
             icon: "language"
+            tooltip: Localization.names.language || ""
             foregroundColor: Qt.rgba(page.onSurface.r, page.onSurface.g, page.onSurface.b, 0.6)
             action: () => Sheets.showStupidBottomSheet(page, languageSheet,
                 {snapPoints: [0.7, 1.0], originateAboveBottomViewInset: true}, {})

@@ -16,6 +16,8 @@ TazelWell {
     borderColor: colors.tertiary
     borderWidth: 2
     action: function() { frame.chosen() }
+    Accessible.name: !frame.result ? "" : [frame.result.title, frame.result.subtitle, frame.result.thirdLine, frame.result.timeText + " " + frame.result.dayPeriodText]
+                     .filter(t => t && t.trim().length > 0).join(", ")
     implicitHeight: inner.implicitHeight + 6
 
     LocationResultTile {

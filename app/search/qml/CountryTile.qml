@@ -18,6 +18,8 @@ TazelWell {
     color: single ? "transparent" : colors.surfaceContainer
     action: single ? function() { tile.chosen(-1) }
                    : function() { if (tile.result) tile.result.toggleExpanded() }
+    Accessible.name: !tile.result ? "" : [tile.result.title, tile.result.subtitle, tile.result.thirdLine, tile.result.timeText + " " + tile.result.dayPeriodText]
+                     .filter(t => t && t.trim().length > 0).join(", ")
     implicitHeight: single ? singleContent.implicitHeight + 20 : listContent.implicitHeight
 
     // One zone: the sky, the country's texts, its clock and two chips.
@@ -146,6 +148,8 @@ TazelWell {
                         radius: 16
                         color: "transparent"
                         action: function() { tile.chosen(row.index) }
+                        Accessible.name: [row.modelData.title, row.modelData.timeText + " " + row.modelData.dayPeriodText]
+                                         .filter(t => t && t.trim().length > 0).join(", ")
                         Sky {
                             transition: Sky.None
                             enforceMinHeight: true
@@ -195,6 +199,7 @@ TazelWell {
             shape: TazelWellSurface.Rectangle
             color: Qt.rgba(tile.colors.onSurface.r, tile.colors.onSurface.g, tile.colors.onSurface.b, 0.04)
             action: function() { if (tile.result) tile.result.toggleExpanded() }
+            Accessible.name: label
             Row {
                 anchors.centerIn: parent
                 spacing: 4

@@ -15,6 +15,8 @@ TazelWell {
     radius: 16
     color: "transparent"
     action: function() { tile.chosen() }
+    Accessible.name: !tile.result ? "" : [tile.result.title, tile.result.subtitle, tile.result.thirdLine, tile.result.timeText + " " + tile.result.dayPeriodText]
+                     .filter(t => t && t.trim().length > 0).join(", ")
     implicitHeight: Math.max(texts.implicitHeight, side.implicitHeight) + 20
 
     Sky {

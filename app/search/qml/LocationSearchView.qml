@@ -75,7 +75,7 @@ Rectangle {
             themeMode: view.mode
             icon: "close"
             size: 20
-            tooltip: viewState.texts.commonClear || ""
+            tooltip: Localization.names.clear || ""
             action: function() {
                 field.text = ""
                 viewState.clear()

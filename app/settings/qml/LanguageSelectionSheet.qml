@@ -105,6 +105,7 @@ Item {
         height: parent.height - y
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        Accessible.role: Accessible.List
         model: sheetContent.entries
         footer: Item { width: 1; height: 24 }
         delegate: Column {
@@ -155,6 +156,10 @@ Item {
             color: "transparent"
             height: rowTexts.height + 24
             action: () => sheetContent.select(rowWell.row.code)
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: [rowWell.row.title, rowWell.row.subtitle].filter(t => t && t.length > 0).join(", ")
+            Accessible.checkable: true
+            Accessible.checked: rowWell.row.selected === true
             Column {
                 id: rowTexts
                 x: LayoutMirroring.enabled ? 20 + (check.visible ? 30 : 0) : 20

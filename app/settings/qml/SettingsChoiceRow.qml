@@ -61,6 +61,8 @@ Item {
         font.family: Theme.fontFamily
         font.pixelSize: 12
         onActivated: (index) => row.chosen(row.options[index].value)
+        Accessible.name: row.title
+        FocusRing { shown: box.visualFocus; radius: 8 }
         background: Rectangle {
             radius: 8
             color: Qt.rgba(row.colors.primary.r, row.colors.primary.g, row.colors.primary.b, 0.08)

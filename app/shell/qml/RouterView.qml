@@ -15,6 +15,8 @@ Item {
             required property int index
             anchors.fill: parent
             visible: opacity > 0
+            // Under a page of the root navigator the shell's pages are covered: out of the Tab order.
+            enabled: current && rootNavigator.depth === 0
             opacity: current ? 1 : 0
             Behavior on opacity {
                 enabled: routerView.animated
@@ -43,6 +45,7 @@ Item {
     }
 
     NavigatorView {
+        id: rootNavigator
         objectName: "navigator-root"
         anchors.fill: parent
         shell: -1

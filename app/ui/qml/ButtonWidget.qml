@@ -24,6 +24,8 @@ Item {
     property real iconSourceSize: iconSize
     property var iconSourceColor: undefined
     property string tooltip: ""
+    // The key that does what the button does ("Ctrl+N"), shown in its tooltip.
+    property string shortcut: ""
     // The primary button's `foregroundColor`, the others' `color`.
     property var foregroundColor: undefined
     property var gradientColors: []
@@ -167,7 +169,8 @@ Item {
             // The button paints its own look: the well only brings input, focus and access.
             decorationColor: "transparent"
             action: press.enabled ? function() { press.handlePress() } : null
-            tooltip: button.variant === TazelButtonFace.Secondary ? button.tooltip : ""
+            tooltip: button.variant !== TazelButtonFace.Secondary ? ""
+                     : button.shortcut !== "" ? button.tooltip + " (" + button.shortcut + ")" : button.tooltip
             Accessible.name: button.text !== "" ? button.text : button.tooltip
 
             Row {

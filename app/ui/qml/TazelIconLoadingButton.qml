@@ -11,6 +11,7 @@ Item {
     property var foregroundColor: undefined
     property var backgroundColor: undefined
     property real padding: 8
+    property string tooltip: ""
     property alias themeMode: well.themeMode
     readonly property alias well: well
     readonly property var colors: well.themeMode === TazelWellSurface.Light ? Theme.lightColors
@@ -26,6 +27,7 @@ Item {
         id: well
         anchors.fill: parent
         action: button.loading ? null : button.action
+        tooltip: button.tooltip
         color: button.backgroundColor
         shape: TazelWellSurface.Rectangle
         radius: 16

@@ -22,6 +22,7 @@ TazelWell {
                                         : colors.primary
 
     color: !active ? disabledColor : backgroundColor
+    Accessible.name: tooltip !== "" ? tooltip : text
     shape: TazelWellSurface.Rectangle
     radius: 16
     readonly property real iconPart: icon !== "" ? 18 + 4 : 0

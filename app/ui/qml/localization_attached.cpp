@@ -1,6 +1,7 @@
 #include "ui/localization_attached.h"
 
 #include <l10n/app_locale.h>
+#include <l10n/app_localizations.h>
 #include <l10n/localization_scope.h>
 #include <l10n/localizations_delegate.h>
 
@@ -8,6 +9,20 @@ namespace meridale {
 
 LocalizationAttached::LocalizationAttached(QObject* owner) : QObject(owner), owner_(owner) {
   findScope();
+  // An item made before it hangs under the scope (a layer of the root view) finds it once the
+  // scene is built, and its bindings are evaluated again then.
+  if (!scope_) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          findScope();
+          if (scope_) {
+            ++revision_;
+            emit localeChanged();
+          }
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void LocalizationAttached::findScope() {
@@ -30,6 +45,38 @@ bool LocalizationAttached::joinedScript() const {
   if (!scope_) return false;
   const auto* basics = scope_->resource<WidgetsLocalizations>();
   return basics != nullptr && basics->joinedScript;
+}
+
+QVariantMap LocalizationAttached::names() const {
+  if (!scope_) return {};
+  const AppLocalizations& t = AppLocalizations::of(owner_);
+  return {
+      {QStringLiteral("addTag"), t.a11yAddTag()},
+      {QStringLiteral("clear"), t.a11yClear()},
+      {QStringLiteral("close"), t.commonClose()},
+      {QStringLiteral("edit"), t.entityEditTitle()},
+      {QStringLiteral("goBack"), t.commonGoBack()},
+      {QStringLiteral("help"), t.a11yHelp()},
+      {QStringLiteral("language"), t.a11yLanguage()},
+      {QStringLiteral("maximize"), t.a11yMaximize()},
+      {QStringLiteral("minimize"), t.a11yMinimize()},
+      {QStringLiteral("nameOptions"), t.a11yNameOptions()},
+      {QStringLiteral("restore"), t.a11yRestore()},
+      {QStringLiteral("save"), t.entitySaveButton()},
+      {QStringLiteral("search"), t.commonSearch()},
+      {QStringLiteral("settings"), t.commonSettings()},
+      {QStringLiteral("share"), t.commonShare()},
+  };
+}
+
+QString LocalizationAttached::colorName(int number) const {
+  if (!scope_) return {};
+  return AppLocalizations::of(owner_).a11yColor(QString::number(number));
+}
+
+QString LocalizationAttached::iconName(int number) const {
+  if (!scope_) return {};
+  return AppLocalizations::of(owner_).a11yIcon(QString::number(number));
 }
 
 }  // namespace meridale

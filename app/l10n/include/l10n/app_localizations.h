@@ -669,6 +669,16 @@ class AppLocalizations {
   QString notFoundHeadline() const;
   QString notFoundDescription() const;
   QString notFoundHomeAction() const;
+  QString a11yAddTag() const;
+  QString a11yClear() const;
+  QString a11yColor(const QString& number) const;
+  QString a11yHelp() const;
+  QString a11yIcon(const QString& number) const;
+  QString a11yLanguage() const;
+  QString a11yMaximize() const;
+  QString a11yMinimize() const;
+  QString a11yNameOptions() const;
+  QString a11yRestore() const;
   QString commonAddNew() const;
   QString commonCancel() const;
   QString commonClipboardImageMissing() const;
@@ -701,8 +711,8 @@ class AppLocalizations {
   QString authSessionKeyringMissing() const;
   QString commonTextLimitReached(const QString& max) const;
 
-  static constexpr int kKeyCount = 672;
-  static constexpr int kSlotCount = 682;
+  static constexpr int kKeyCount = 682;
+  static constexpr int kSlotCount = 692;
 
  private:
   QString text(int slot) const;

@@ -9,6 +9,12 @@ Item {
     property bool dark: false
     property bool interactive: true
     property var pressAction: null
+    // What a screen reader calls it. The window manager's keys do what these do, so they are no
+    // Tab stop.
+    property string name: ""
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Accessible.onPressAction: if (button.interactive && button.pressAction) button.pressAction()
     // Off: colours change at once (tests, screenshots).
     property bool animated: true
     readonly property alias mouse: mouse

@@ -17,6 +17,7 @@ Row {
     WindowButton {
         objectName: "minimizeButton"
         kind: WindowButtonIcon.Minimize
+        name: Localization.names.minimize || ""
         dark: row.dark
         animated: row.animated
         pressAction: () => windowState.minimize()
@@ -24,6 +25,7 @@ Row {
     WindowButton {
         objectName: windowState.maximized ? "restoreButton" : "maximizeButton"
         kind: windowState.maximized ? WindowButtonIcon.Restore : WindowButtonIcon.Maximize
+        name: (windowState.maximized ? Localization.names.restore : Localization.names.maximize) || ""
         dark: row.dark
         animated: row.animated
         interactive: windowState.maximized
@@ -32,6 +34,7 @@ Row {
     WindowButton {
         objectName: "closeButton"
         kind: WindowButtonIcon.Close
+        name: Localization.names.close || ""
         dark: row.dark
         animated: row.animated
         pressAction: () => windowState.close()

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
 namespace meridale {
 
@@ -16,11 +17,15 @@ class LocalizationScope;
 //
 // Headings spaced letter by letter set their letters close where the script joins them:
 // `font.letterSpacing: Localization.joinedScript ? 0 : 2`.
+//
+// Controls drawn without a text of their own take their screen-reader names from `names`
+// (`Accessible.name: Localization.names.close`), in the scope's language.
 class LocalizationAttached : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
   Q_PROPERTY(int revision READ revision NOTIFY localeChanged)
   Q_PROPERTY(bool joinedScript READ joinedScript NOTIFY localeChanged)
+  Q_PROPERTY(QVariantMap names READ names NOTIFY localeChanged)
 
  public:
   explicit LocalizationAttached(QObject* owner);
@@ -30,6 +35,13 @@ class LocalizationAttached : public QObject {
   // Whether the language's script is shaped across its letters (Arabic, the Indic scripts), so
   // that spacing them apart would break it; false without a scope.
   bool joinedScript() const;
+  // The names of icon-only controls: addTag, clear, close, edit, goBack, help, language,
+  // maximize, minimize, nameOptions, restore, save, search, settings, share; empty without a
+  // scope.
+  QVariantMap names() const;
+  // "Color 3", "Icon 3": a colour or an icon of a palette by its place in it, from 1.
+  Q_INVOKABLE QString colorName(int number) const;
+  Q_INVOKABLE QString iconName(int number) const;
 
  signals:
   void localeChanged();

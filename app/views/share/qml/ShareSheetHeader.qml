@@ -48,6 +48,7 @@ Item {
         padding: 10
         themeMode: header.themeMode
         icon: "close"
+        tooltip: Localization.names.close || ""
         action: function() { header.closeRequested() }
     }
 }

@@ -1,5 +1,8 @@
+#include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
+
+#include <functional>
 
 #include "journey.h"
 
@@ -35,6 +38,51 @@ class KeyboardJourney : public Journey {
     key(Qt::Key_Return);
   }
 
+  // Every control a screen reader finds in the window has a name: Qt's accessibility
+  // interfaces, as the desktop's reader gets them, walked from the window down.
+  void expectEveryControlNamed(const char* page) {
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window());
+    ASSERT_TRUE(root);
+    QStringList unnamed;
+    int controls = 0;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node,
+                                                               int depth) {
+      if (node == nullptr || depth > 80) return;
+      const QAccessible::State state = node->state();
+      if (state.invisible) return;
+      switch (node->role()) {
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::Link:
+        case QAccessible::ListItem:
+        case QAccessible::Slider:
+        case QAccessible::EditableText:
+        case QAccessible::ComboBox:
+        case QAccessible::MenuItem: {
+          ++controls;
+          if (node->text(QAccessible::Name).trimmed().isEmpty()) {
+            QObject* object = node->object();
+            unnamed << QStringLiteral("%1 %2 at %3,%4")
+                           .arg(object ? object->metaObject()->className() : "?",
+                                object ? object->objectName() : QString())
+                           .arg(node->rect().x())
+                           .arg(node->rect().y());
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
+    };
+    walk(root, 0);
+    EXPECT_GT(controls, 0) << page << ": no control in the accessibility tree";
+    EXPECT_TRUE(unnamed.isEmpty())
+        << page << ": " << unnamed.size() << " of " << controls
+        << " controls without a name: " << unnamed.join(QStringLiteral("; ")).toStdString();
+  }
+
   // From the welcome page to home: set up without an account, the place found by typing and
   // taken with Enter, each demo step done by keys, the tray step skipped.
   void firstRunByKeys(const QString& query, const QString& title);
@@ -44,6 +92,7 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   QQuickItem* welcome = waitForPage("WelcomePage", 2000);
   ASSERT_TRUE(welcome);
   // The sign-in link is a stop too: Tab goes past it to the button (the order wraps).
+  expectEveryControlNamed("welcome");
   tabTo(named("signInLinkKey", welcome));
   ASSERT_FALSE(HasFatalFailure());
   shot("welcome_link_focused");
@@ -52,6 +101,7 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
 
   QQuickItem* setup = waitForPage("SetupPage");
   ASSERT_TRUE(setup);
+  expectEveryControlNamed("setup");
   tabTo(named("nameField", setup));
   ASSERT_FALSE(HasFatalFailure());
   keys(QStringLiteral("Lin"));
@@ -64,6 +114,7 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   key(Qt::Key_Return);
   ASSERT_TRUE(searchFor(query, title));
   shot("search_by_keys");
+  expectEveryControlNamed("location search");
   const QStringList titles = resultTitles();
   ASSERT_FALSE(titles.isEmpty());
   EXPECT_EQ(titles.front(), title) << "Enter takes the first result shown";
@@ -81,6 +132,7 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   // picker opened by Enter and closed by Escape; Next enables.
   QQuickItem* demo = waitForPage("DemoPage", 600);
   ASSERT_TRUE(demo);
+  expectEveryControlNamed("demo");
   QQuickItem* mine = waitForNamed("myEntityCard", demo);
   tabTo(mine);
   ASSERT_FALSE(HasFatalFailure());
@@ -122,6 +174,7 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   firstRunByKeys(QStringLiteral("Lisbon"), QStringLiteral("Lisbon"));
   ASSERT_FALSE(HasFatalFailure());
   shot("home");
+  expectEveryControlNamed("home");
   const auto entities = readCollection("entities");
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_NE(entities.begin()->second.dump().find("Europe/Lisbon"), std::string::npos);
