@@ -141,6 +141,31 @@ void SkyItem::resolve() {
   if (animator_->running()) ensureTicker();
 }
 
+namespace {
+double inkLuminance(const SkyColor& c) {
+  auto linear = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+}  // namespace
+
+bool SkyItem::darkBehind(const QRectF& box) const {
+  const SkyFrame frame = skyFrameFor(currentTarget());
+  const QRectF sky = skyGradientRect(size(), enforceMinHeight_, minHeight_);
+  if (sky.height() <= 0) return dark_;
+  // White over the band's brightest colour, black over its darkest: the worse of each decides.
+  double brightest = 0, darkest = 1;
+  for (double y : {box.top(), box.center().y(), box.bottom()}) {
+    const double l = inkLuminance(skyColorAt(frame.gradient, (y - sky.top()) / sky.height()));
+    brightest = std::max(brightest, l);
+    darkest = std::min(darkest, l);
+  }
+  const double white = 1.05 / (brightest + 0.05);
+  const double black = (darkest + 0.05) / 0.05;
+  return white >= black;
+}
+
 void SkyItem::refreshDark() {
   const bool dark = skyIsDark(skyFrameFor(currentTarget()).gradient);
   if (dark == dark_) return;

@@ -100,6 +100,10 @@ class SkyItem : public QQuickPaintedItem {
   double paintedOpacity() const;
   bool following() const { return clockListener_.has_value(); }
   bool dark() const { return dark_; }
+  // Whether light ink reads better than dark ink over the part of the sky behind `box` (in the
+  // item's coordinates): the ink whose worst contrast over that band is the higher. The sky is
+  // lighter at its top by day, so a text lower down may want the other ink than `dark` says.
+  Q_INVOKABLE bool darkBehind(const QRectF& box) const;
 
   double hour() const { return hour_; }
   void setHour(double value);

@@ -208,6 +208,7 @@ Item {
             tapBottom: slider.interactive ? slider.y : height
             dark: card.dark
             skyDark: sky.dark
+            sky: sky
             onViewDetailsTapped: if (card.viewDetails) card.viewDetails()
             onClockTapped: card.pickTime()
         }

@@ -15,6 +15,16 @@ Item {
     // Whether the card's sky is dark behind the texts; they take the ink it calls for.
     property bool skyDark: false
     readonly property var colors: SkyInk.over(skyDark)
+    // The card's sky: the names and the clock each take the ink the sky behind them calls for.
+    property Item sky: null
+    readonly property var nameColors: inkOver(nameArea, nameArea.x, nameArea.y, nameArea.height)
+    readonly property var clockColors: inkOver(clockArea, clockArea.x, clockArea.y, clockArea.height)
+    function inkOver(area, x, y, height) {
+        if (!header.sky) return header.colors
+        // Read for the binding: the sky's hour and look, and where the area lies over it.
+        const settled = [header.sky.hour, header.sky.dark, header.sky.height, header.y, x, y, height]
+        return SkyInk.over(header.sky.darkBehind(area.mapToItem(header.sky, 0, 0, area.width, area.height)))
+    }
     readonly property bool interactive: !readOnly
     readonly property alias clock: clock
     // The clock as a screen reader says it: time, day period and date.
@@ -82,7 +92,7 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: header.cardState.subtitleText
-                    color: header.onSurface
+                    color: header.nameColors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: header.cardState.subtitleSize
                     lineHeight: 1
@@ -95,7 +105,7 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: header.cardState.titleText
-                    color: header.onSurface
+                    color: header.nameColors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: header.cardState.titleSize
                     font.weight: Font.Medium
@@ -147,13 +157,13 @@ Item {
             fixedTime: header.cardState.fixedTime
             showDate: true
             markOtherDay: header.interactive
-            color: Qt.rgba(header.onSurface.r, header.onSurface.g, header.onSurface.b, 0.85)
+            color: header.clockColors.onSurface
             dateColor: color
             fontSize: header.cardState.clockSize
             dateSize: header.cardState.dateSize
             suffixSize: header.cardState.suffixSize
-            highlightColor: header.colors.tertiary
-            highlightFill: header.colors.tertiaryContainer
+            highlightColor: header.clockColors.tertiary
+            highlightFill: header.clockColors.tertiaryContainer
             opacity: header.trailing ? 0 : 1
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 350; easing.type: header.trailing ? Easing.InQuart : Easing.OutQuart } }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "qml_testing/qml_window.h"
 #include "shadowed_text_item.h"
 #include "sunlight_slider_item.h"
+#include "themes/theme_object.h"
 #include "utils/app_number_format.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/time_controls.h"
@@ -261,6 +263,133 @@ EffectiveTimeControlsProvider {
   // In view, it follows every step again.
   QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.5));
   EXPECT_DOUBLE_EQ(far->shownFraction(), 4.0 / 24);
+}
+
+// WCAG 2.2's relative luminance and contrast ratio, from 8-bit sRGB.
+double wcagLuminance(QRgb c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+double wcagContrast(QRgb a, QRgb b) {
+  const double x = wcagLuminance(a), y = wcagLuminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The texts of a card over its sky at every phase of the day, in both themes: each text's colour
+// (its opacity laid over what lies behind it) against every pixel of the sky rendered under its
+// box, with the text and the slider hidden. Normal text needs 4.5 : 1, large text (24 px, or 18.66
+// px bold) 3 : 1.
+TEST_F(CardItemsTest, EveryTextOverTheSkyReadsAtEveryPhaseInBothThemes) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 200
+  EntityCard {
+    objectName: "card"; width: 384; margin: 0; showSolarEvents: false
+    entity: ({id: "a", owner: "u", roles: {u: "owner"}, name: "Kofi Mensah",
+              userLocation: {type: "timezone", timezone: "Africa/Accra"}})
+  }
+})"));
+  auto* card = find<QQuickItem>("card");
+  ASSERT_TRUE(card);
+  auto* header = card->property("header").value<QQuickItem*>();
+  auto* slider = card->property("slider").value<QQuickItem*>();
+  ASSERT_TRUE(header && slider);
+  // The sky shows each pinned hour at once, not after its glide there.
+  auto* sky = card->findChild<CardSkyItem*>();
+  ASSERT_TRUE(sky);
+  sky->setProperty("transition", QVariant::fromValue(int(SkyItem::None)));
+  struct Kind {
+    const char* name;
+    QQuickItem* item;
+    QColor (*colour)(QQuickItem*);
+    bool large;
+  };
+  auto textOf = [&](const QString& text) -> QQuickItem* {
+    for (auto* item : header->findChildren<QQuickItem*>())
+      if (item->inherits("QQuickText") && item->property("text").toString() == text) return item;
+    return nullptr;
+  };
+  auto* state = card->property("cardState").value<QObject*>();
+  QQuickItem* place = textOf(state->property("subtitleText").toString());
+  QQuickItem* name = textOf(state->property("titleText").toString());
+  QQuickItem* clock = header->property("clock").value<QQuickItem*>();
+  ASSERT_TRUE(place && name && clock);
+  auto textColour = [](QQuickItem* item) { return item->property("color").value<QColor>(); };
+  auto isLarge = [](QQuickItem* item) {
+    const QFont font = item->property("font").value<QFont>();
+    return font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
+  };
+  const Kind kinds[] = {
+      {"place", place, textColour, isLarge(place)},
+      {"name", name, textColour, isLarge(name)},
+      // The clock's time is large; its date under it is not, and shares its colour.
+      {"clock and date", clock, textColour, false}};
+  ThemeObject* theme = ThemeObject::of(&engine);
+  // The two inks a text over a sky takes: the dark theme's (light) and the light theme's (dark).
+  const QColor lightInk = theme->darkColors().onSurface;
+  const QColor darkInk = theme->lightColors().onSurface;
+  int short_ = 0;
+  for (bool dark : {true, false}) {
+    theme->setDark(dark);
+    card->setProperty("dark", dark);
+    // Accra keeps UTC all year: every phase of its day, each 45 minutes.
+    for (double hour = 0.5; hour < 24; hour += 0.75) {
+      QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(hour / 24)));
+      for (const Kind& kind : kinds) {
+        const QColor ink = kind.colour(kind.item);
+        // Hidden by its opacity: the texts around it keep their places. The slider's line and
+        // thumb, which pass under the texts here and there, are not the sky: hidden too.
+        kind.item->setOpacity(0);
+        slider->setOpacity(0);
+        const QImage behind = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        kind.item->setOpacity(1);
+        slider->setOpacity(1);
+        const QRect box = kind.item->mapRectToScene(kind.item->boundingRect())
+                              .toAlignedRect()
+                              .intersected(behind.rect());
+        ASSERT_FALSE(box.isEmpty()) << kind.name;
+        // The worst contrast of an ink over the box: of the chosen one, and of the other ink.
+        auto worstOf = [&](const QColor& colour) {
+          double worst = 21;
+          const double a = colour.alphaF();
+          for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+              const QRgb under = behind.pixel(x, y);
+              const QRgb shown = qRgb(qRound(colour.red() * a + qRed(under) * (1 - a)),
+                                      qRound(colour.green() * a + qGreen(under) * (1 - a)),
+                                      qRound(colour.blue() * a + qBlue(under) * (1 - a)));
+              worst = std::min(worst, wcagContrast(shown, under));
+            }
+          }
+          return worst;
+        };
+        const double worst = worstOf(ink);
+        QColor other = ink.lightness() > 128 ? lightInk : darkInk;
+        other.setAlphaF(ink.alphaF());
+        const double otherWorst = worstOf(other);
+        const double wanted = kind.large ? 3.0 : 4.5;
+        const char* theme = dark ? "dark" : "light";
+        // The ink that reads better there; and where the sky lets an ink reach the mark, it does.
+        EXPECT_GE(worst, otherWorst - 0.05)
+            << theme << " theme, " << hour << " h, " << kind.name << ": "
+            << ink.name(QColor::HexArgb).toStdString() << " reads worse than the other ink";
+        EXPECT_GE(worst, std::min(wanted, otherWorst))
+            << theme << " theme, " << hour << " h, " << kind.name << ": "
+            << ink.name(QColor::HexArgb).toStdString();
+        if (worst < wanted) {
+          ++short_;
+          std::printf("  %s theme, %5.2f h, %-14s %.2f : 1 (no ink reaches %.1f here)\n", theme,
+                      hour, kind.name, worst, wanted);
+        }
+      }
+    }
+  }
+  theme->setDark(true);
+  // Where neither ink reaches the mark (the midday blue) the table above says so.
+  std::printf("  %d of %d texts below the mark where no ink reaches it\n", short_, 2 * 32 * 3);
 }
 
 TEST_F(CardItemsTest, CardsShowingOneSkyPaintItOnce) {
