@@ -36,6 +36,7 @@ namespace meridale {
 class MovingSunsNode : public QSGOpacityNode {
  public:
   static constexpr int kTile = 32;  // device pixels
+  static constexpr int kScaleStep = 3;
 
   void update(QQuickWindow* window, const SunlightSliderRenderObject& render, QPointF origin,
               QSize pixels, qreal dpr, bool drawSuns = true) {
@@ -79,7 +80,12 @@ class MovingSunsNode : public QSGOpacityNode {
     }
     discs_.clear();
     for (int x = 0; x < width; ++x) {
-      if (scale[x] == shownScale_[x]) continue;
+      // A column whose brightness moved by less than kScaleStep / 256 of the line's colour (not
+      // a whole level of the line's pixels) is left as it is: as the sun glides, the columns
+      // far from it change every few steps instead of at every one, and so do their tiles.
+      if (std::abs(static_cast<int>(scale[x]) - static_cast<int>(shownScale_[x])) < kScaleStep) {
+        continue;
+      }
       compose(x, top_[x], bottom_[x], scale[x]);
       shownScale_[x] = scale[x];
       touch(x, x);
