@@ -266,13 +266,18 @@ QSGNode* ShadowedTextItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   appendToKey(key, dpr);
   appendToKey(key, antialiasing());
   if (node == nullptr) node = new SharedPictureNode(shown);
-  node->show(linePictures(), shown, key, pixels, dpr, QRectF(QPointF(), size()),
-             [this](QPainter& painter) {
-               // As the scene graph's own painted node paints a smooth item.
-               painter.setRenderHint(QPainter::Antialiasing, antialiasing());
-               painter.setRenderHint(QPainter::SmoothPixmapTransform, antialiasing());
-               paint(&painter);
-             });
+  // Painted here, on the frame's thread: a line is glyphs and their blurred shadows blitted,
+  // none a fill of many spans, so no step of a scrub (a new clock text on every card) waits
+  // for Qt's pool.
+  node->showMade(linePictures(), shown, key, pixels, dpr, QRectF(QPointF(), size()),
+                 [this](QImage& image) {
+                   image.fill(Qt::transparent);
+                   QPainter painter(&image);
+                   // As the scene graph's own painted node paints a smooth item.
+                   painter.setRenderHint(QPainter::Antialiasing, antialiasing());
+                   painter.setRenderHint(QPainter::SmoothPixmapTransform, antialiasing());
+                   paint(&painter);
+                 });
   return node;
 }
 

@@ -93,8 +93,14 @@ TEST_F(HomeJourney, ScrubbingAListCardMovesEveryCard) {
   // Along the slider's lower band, a third of the card's width to the right: eight hours on.
   QQuickItem* slider = aiko->property("slider").value<QQuickItem*>();
   const QPointF from = slider->mapToScene(QPointF(slider->width() / 4, slider->height() - 12));
-  drag(from, from + QPointF(slider->width() / 3, 0), 16);
-  QTest::qWait(400);
+  {
+    // Every step shows new clock texts on every card: painted where the frame is.
+    RenderedPoolWork pool(window());
+    drag(from, from + QPointF(slider->width() / 3, 0), 16);
+    QTest::qWait(400);
+    std::printf("the first drag's %d frames handed the pool %lld pieces of work\n", pool.frames(),
+                pool.handed());
+  }
   shot("scrubbed");
   EXPECT_TRUE(slider->property("value").isValid()) << "no selector on the dragged card";
   EXPECT_NE(clockText(aiko), aikoBefore);
