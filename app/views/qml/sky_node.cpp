@@ -86,8 +86,9 @@ int skyStarLevel(double starOpacity) {
       for (const SkyStar& star : skyStars(QSizeF(1, 1), double(level) / SkyNode::kStarLevels)) {
         brightest = std::max(brightest, star.alpha);
       }
-      // A star's colour is stored in 8 bits: fainter than half a unit, it is not drawn at all.
-      levels[level] = brightest * 255 >= 0.5;
+      // About noon the stars are all but transparent: fainter than three levels of 255 over
+      // the sky, none of them is drawn.
+      levels[level] = brightest * 255 >= 3;
     }
     return levels;
   }();

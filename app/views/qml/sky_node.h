@@ -80,7 +80,8 @@ class SkyNode : public QSGOpacityNode {
 // clipped to the shape. What SkyNode's parts add up to.
 void paintSky(QPainter& painter, const SkyLook& look, double starOpacity);
 
-// The stars' level for a brightness, 0 when no star would show a visible pixel.
+// The stars' level for a brightness: 0 when no star would change a pixel of the sky by three
+// levels of 255 (about noon), else the nearest of kStarLevels.
 int skyStarLevel(double starOpacity);
 
 }  // namespace meridale

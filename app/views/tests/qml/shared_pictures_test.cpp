@@ -23,6 +23,7 @@
 #include <test_support/process_threads.h>
 
 #include "sky_item.h"
+#include "sky_node.h"
 
 namespace meridale {
 namespace {
@@ -346,6 +347,18 @@ TEST_F(SharedPictureNodeTest, APagesSkyIsDrawnAgainUnderAMovingItemWithoutThePoo
   EXPECT_EQ(settledPoolWork(), before);
   delete moving;
   delete sky;
+}
+
+// About noon no stars are drawn at all (they would not change a pixel by three levels); by
+// night they are, near their full brightness.
+TEST(SkyStarsTest, NoneAreDrawnAboutNoonAndAllByNight) {
+  SkyItem sky;
+  for (double hour = 11.25; hour <= 12.75; hour += 0.25) {
+    sky.setHour(hour);
+    EXPECT_EQ(skyStarLevel(sky.currentFrame().starOpacity), 0) << hour;
+  }
+  sky.setHour(0);
+  EXPECT_GT(skyStarLevel(sky.currentFrame().starOpacity), SkyNode::kStarLevels / 2);
 }
 
 // A sky shown from its parts (a column of its gradient, its corners, its stars) shows what
