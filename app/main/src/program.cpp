@@ -596,6 +596,9 @@ void Program::installSettingsServices() {
   context->setLocaleController(localeController_.get());
 
   SettingsContext::Services services;
+  services.pendingCloudWrites = [this] {
+    return firestore_ ? static_cast<int>(firestore_->pendingWriteCount()) : 0;
+  };
   services.signOut = [this](bool anonymous) -> QCoro::Task<void> {
     QPointer<Program> self(this);
     SignOut::Request request;

@@ -33,8 +33,11 @@ Item {
     function logOut() {
         if (SettingsContext.signingOut || page.confirmation) return
         const anonymous = page.anonymous
+        // Said before it happens: what has not reached the cloud is lost with the sign-out.
+        const pending = SettingsContext.pendingWritesNotice()
+        const message = anonymous ? texts.settingsResetAppConfirmMessage : texts.settingsLogOutConfirmMessage
         page.confirm(anonymous ? texts.settingsResetAppConfirmTitle : texts.settingsLogOutConfirmTitle,
-                     anonymous ? texts.settingsResetAppConfirmMessage : texts.settingsLogOutConfirmMessage,
+                     pending ? message + "\n\n" + pending : message,
                      anonymous ? texts.settingsResetAppAction : texts.settingsLogOutAction,
                      function(confirmed) { if (confirmed) SettingsContext.signOut(anonymous) })
     }

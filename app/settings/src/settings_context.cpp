@@ -257,6 +257,12 @@ QString SettingsContext::percent(double fraction) const {
   return numbers_->percentOfHundred(static_cast<std::int64_t>(std::lround(fraction * 100)));
 }
 
+QString SettingsContext::pendingWritesNotice() const {
+  const int count = services_.pendingCloudWrites ? services_.pendingCloudWrites() : 0;
+  if (count <= 0) return {};
+  return catalogue_->settingsLogOutPendingWrites(count, numbers_->digits(QString::number(count)));
+}
+
 void SettingsContext::requestPackageInfo() {
   if (packageRequested_) return;
   packageRequested_ = true;

@@ -123,6 +123,23 @@ TEST_F(SettingsContextTest, OneSignOutAtATimeAndItsFailureStaysInside) {
   EXPECT_EQ(calls, 2);
 }
 
+// The sign-out confirmation says how many changes have not reached the cloud; none: nothing.
+TEST_F(SettingsContextTest, TheSignOutConfirmationCountsTheChangesNotInTheCloudYet) {
+  int pending = 0;
+  SettingsContext::Services services;
+  services.pendingCloudWrites = [&] { return pending; };
+  context()->setServices(services);
+  EXPECT_EQ(context()->pendingWritesNotice(), QString());
+  pending = 1;
+  EXPECT_EQ(context()->pendingWritesNotice(),
+            QStringLiteral("1 change has not reached the cloud yet: signing out now loses it. "
+                           "Stay signed in until you are online to keep it."));
+  pending = 3;
+  EXPECT_TRUE(context()->pendingWritesNotice().startsWith(
+      QStringLiteral("3 changes have not reached the cloud yet: signing out now loses them.")))
+      << context()->pendingWritesNotice().toStdString();
+}
+
 TEST_F(SettingsContextTest, TrayAndWidgetActionsReportOnlyWhatHappened) {
   std::vector<std::pair<std::string, bool>> events;
   bool trayFails = true;

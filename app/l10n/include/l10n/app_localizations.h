@@ -710,9 +710,10 @@ class AppLocalizations {
   QString authSessionKeyringNoAnswer() const;
   QString authSessionKeyringMissing() const;
   QString commonTextLimitReached(const QString& max) const;
+  QString settingsLogOutPendingWrites(int count, const QString& countText) const;
 
-  static constexpr int kKeyCount = 682;
-  static constexpr int kSlotCount = 692;
+  static constexpr int kKeyCount = 683;
+  static constexpr int kSlotCount = 698;
 
  private:
   QString text(int slot) const;

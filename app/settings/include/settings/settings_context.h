@@ -65,6 +65,8 @@ class SettingsContext : public QObject {
     std::function<QCoro::Task<bool>()> refreshWidgets;
     // The operating system's name and version for problem reports.
     std::function<QString()> operatingSystem;
+    // The signed-in user's changes that have not reached the cloud yet.
+    std::function<int()> pendingCloudWrites;
   };
 
   static SettingsContext* instance();
@@ -97,6 +99,8 @@ class SettingsContext : public QObject {
   Q_INVOKABLE QString digits(const QString& text) const;
   // round(fraction × 100) in the interface's percent pattern.
   Q_INVOKABLE QString percent(double fraction) const;
+  // For the sign-out confirmation: how many changes signing out now would lose, or "".
+  Q_INVOKABLE QString pendingWritesNotice() const;
 
   // Asks for the package information once; the version texts follow.
   Q_INVOKABLE void requestPackageInfo();

@@ -426,6 +426,10 @@ void FirebaseFirestore::settleQuery(const Query& query,
   }
 }
 
+std::size_t FirebaseFirestore::pendingWriteCount() const {
+  return writes_ ? writes_->size() : 0;
+}
+
 bool FirebaseFirestore::knowsQuery(const Query& query) const {
   return knownQueries_.contains(firestore_detail::queryKey(query));
 }

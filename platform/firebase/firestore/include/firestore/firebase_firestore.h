@@ -97,6 +97,8 @@ class FirebaseFirestore : public QObject {
   QCoro::Task<void> disableNetwork();
   QCoro::Task<void> enableNetwork();
   bool networkEnabled() const { return networkEnabled_; }
+  // The signed-in user's writes the server has not acknowledged yet.
+  std::size_t pendingWriteCount() const;
 
   // Forgets every cached document and fails every queued write with "cancelled", also on disk,
   // so nothing of one user reaches the next; a write already on its way settles with the
