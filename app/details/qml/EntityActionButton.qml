@@ -7,6 +7,7 @@ TazelWell {
     id: button
     property string icon: ""
     property string label: ""
+    Accessible.name: label
     property var color: undefined
     property var colors: Theme.colors
     property var tapAction: null

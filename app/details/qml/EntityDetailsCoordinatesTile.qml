@@ -15,6 +15,9 @@ TazelWell {
     implicitHeight: 42
     shape: TazelWellSurface.Rectangle
     action: isMe ? null : function() { tile.submit() }
+    Accessible.name: (tile.texts.entityCoordinatesLabel || "") + ": "
+                     + (tile.coordinatesText !== "" ? tile.coordinatesText
+                        : tile.isMe ? (tile.texts.entityNotSet || "") : (tile.texts.entityAddAction || ""))
 
     EntityInfoTile {
         anchors.fill: parent

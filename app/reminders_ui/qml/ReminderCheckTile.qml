@@ -60,4 +60,12 @@ Item {
         enabled: tile.enabled
         onTapped: tile.toggled(!tile.checked)
     }
+    KeyTarget {
+        role: Accessible.CheckBox
+        checkable: true
+        checked: tile.checked
+        name: tile.title
+        description: tile.subtitle
+        action: () => tile.toggled(!tile.checked)
+    }
 }

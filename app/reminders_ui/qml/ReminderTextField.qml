@@ -64,6 +64,9 @@ Rectangle {
                 }
                 if (activeFocus) field.edited()
             }
+            // Tab moves on, as in every other field; it types no tab character.
+            Keys.onTabPressed: (event) => { event.accepted = true; nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason) }
+            Keys.onBacktabPressed: (event) => { event.accepted = true; nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason) }
             Keys.onReturnPressed: (event) => {
                 if (field.multiline) { event.accepted = false; return }
                 field.accepted()

@@ -55,6 +55,7 @@ Column {
         implicitWidth: linkRow.implicitWidth + 16
         implicitHeight: linkRow.implicitHeight + 12
         action: function() { block.searchState.sendMessage() }
+        Accessible.name: block.texts.entityUiSendMessage || ""
         Row {
             id: linkRow
             anchors.centerIn: parent

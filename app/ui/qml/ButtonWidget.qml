@@ -171,7 +171,8 @@ Item {
             action: press.enabled ? function() { press.handlePress() } : null
             tooltip: button.variant !== TazelButtonFace.Secondary ? ""
                      : button.shortcut !== "" ? button.tooltip + " (" + button.shortcut + ")" : button.tooltip
-            Accessible.name: button.text !== "" ? button.text : button.tooltip
+            Accessible.name: button.text !== "" ? button.text
+                             : button.tooltip !== "" ? button.tooltip : button.Localization.nameOfIcon(button.icon)
 
             Row {
                 id: content

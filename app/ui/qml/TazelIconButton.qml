@@ -18,6 +18,7 @@ TazelWell {
                                         : colors.onSurface
 
     color: backgroundColor
+    Accessible.name: tooltip !== "" ? tooltip : Localization.nameOfIcon(icon)
     overrideColor: hoverColor
     shape: TazelWellSurface.Rectangle
     radius: 16

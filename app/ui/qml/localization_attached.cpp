@@ -5,6 +5,8 @@
 #include <l10n/localization_scope.h>
 #include <l10n/localizations_delegate.h>
 
+#include <QHash>
+
 namespace meridale {
 
 LocalizationAttached::LocalizationAttached(QObject* owner) : QObject(owner), owner_(owner) {
@@ -67,6 +69,25 @@ QVariantMap LocalizationAttached::names() const {
       {QStringLiteral("settings"), t.commonSettings()},
       {QStringLiteral("share"), t.commonShare()},
   };
+}
+
+QString LocalizationAttached::nameOfIcon(const QString& icon) const {
+  static const QHash<QString, QString> kNames{
+      {QStringLiteral("close"), QStringLiteral("close")},
+      {QStringLiteral("clear"), QStringLiteral("clear")},
+      {QStringLiteral("arrow_back"), QStringLiteral("goBack")},
+      {QStringLiteral("arrow_forward"), QStringLiteral("goBack")},
+      {QStringLiteral("search"), QStringLiteral("search")},
+      {QStringLiteral("settings"), QStringLiteral("settings")},
+      {QStringLiteral("share"), QStringLiteral("share")},
+      {QStringLiteral("edit"), QStringLiteral("edit")},
+      {QStringLiteral("save"), QStringLiteral("save")},
+      {QStringLiteral("help"), QStringLiteral("help")},
+      {QStringLiteral("help_rounded"), QStringLiteral("help")},
+      {QStringLiteral("language"), QStringLiteral("language")},
+  };
+  const auto found = kNames.constFind(icon);
+  return found == kNames.constEnd() ? QString() : names().value(*found).toString();
 }
 
 QString LocalizationAttached::colorName(int number) const {

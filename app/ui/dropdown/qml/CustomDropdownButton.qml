@@ -11,6 +11,8 @@ import Meridale
 FocusScope {
     id: control
     property var items: []
+    // What a screen reader calls it (its label); the value shown where there is none.
+    property string accessibleName: ""
     property var value: undefined
     property var textOf: function(item) { return item === undefined || item === null ? "" : String(item) }
     property bool managedByItems: true
@@ -146,7 +148,8 @@ FocusScope {
         // Hover, press and focus in the theme's colours (the caller may give its own focus one).
         focusColor: control.focusColor
         action: dropdownCore.enabled ? function() { control.open() } : null
-        Accessible.name: ""
+        Accessible.role: Accessible.ComboBox
+        Accessible.name: control.accessibleName !== "" ? control.accessibleName : control.textOf(control.value)
     }
     Item {
         id: faceHolder

@@ -42,6 +42,9 @@ class LocalizationAttached : public QObject {
   // "Color 3", "Icon 3": a colour or an icon of a palette by its place in it, from 1.
   Q_INVOKABLE QString colorName(int number) const;
   Q_INVOKABLE QString iconName(int number) const;
+  // The name of an icon-only control by its icon, where the icon says what it does ("close",
+  // "clear", "arrow_back", "search", ...); empty for others.
+  Q_INVOKABLE QString nameOfIcon(const QString& icon) const;
 
  signals:
   void localeChanged();

@@ -83,6 +83,17 @@ class KeyboardJourney : public Journey {
         << " controls without a name: " << unnamed.join(QStringLiteral("; ")).toStdString();
   }
 
+  // The card of the list whose name is `name`.
+  QQuickItem* cardNamed(const QString& name) {
+    QQuickItem* text = waitForText(name, named(QStringLiteral("homeList")));
+    for (QQuickItem* item = text; item != nullptr; item = item->parentItem())
+      if (isType(item, "EntityCard")) return item;
+    return nullptr;
+  }
+  // From home, by keys: the tutorial's signs dismissed, a person added by a place found in the
+  // search, the card's details opened, a reminder set at a pinned time, back home.
+  void addPersonAndSetAReminder(const QString& query, const QString& title, const QString& name);
+
   // From the welcome page to home: set up without an account, the place found by typing and
   // taken with Enter, each demo step done by keys, the tray step skipped.
   void firstRunByKeys(const QString& query, const QString& title);
@@ -168,6 +179,99 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
 }
 
+void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QString& title,
+                                               const QString& name) {
+  // The signs over home: each one's "dismiss" by Tab and Enter.
+  for (int i = 0; i < 5; ++i) {
+    if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; },
+                 i == 0 ? 5000 : 1500))
+      break;
+    press(named(QStringLiteral("signDismiss")));
+    ASSERT_FALSE(HasFatalFailure());
+    waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
+  }
+  // Ctrl+N: the add page, its search open and holding the keyboard.
+  key(Qt::Key_N, Qt::ControlModifier);
+  QQuickItem* add = waitForPage("AddEntityPageWrapper");
+  ASSERT_TRUE(add);
+  ASSERT_TRUE(waitForNamed("locationSearchView"));
+  ASSERT_TRUE(searchFor(query, title));
+  expectEveryControlNamed("add page's search");
+  key(Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("locationSearchView")) == nullptr; }))
+      << "Enter did not take a result";
+  press(named(QStringLiteral("nextButton"), add));
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* save = waitForNamed("saveButton", add);
+  ASSERT_TRUE(waitFor([&] { return save->isVisible() && save->isEnabled(); }));
+  // The name field is the first stop of the second page.
+  QQuickItem* nameField = waitForType("EntityFormFields", add);
+  ASSERT_TRUE(nameField);
+  tabTo(nameField);
+  ASSERT_FALSE(HasFatalFailure());
+  keys(name);
+  expectEveryControlNamed("add page's second step");
+  shot("add_second_step");
+  press(save);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+
+  // The new card: a stop of its own; Enter opens its details.
+  QQuickItem* card = cardNamed(name);
+  ASSERT_TRUE(card);
+  tabTo(card);
+  ASSERT_FALSE(HasFatalFailure());
+  shot("home_card_focused");
+  expectEveryControlNamed("home with two cards");
+  key(Qt::Key_Return);
+  QQuickItem* details = waitForPage("EntityDetailsPage");
+  ASSERT_TRUE(details);
+  expectEveryControlNamed("details");
+  // The details' card takes the arrows: the time is pinned and the time bar comes up.
+  QQuickItem* detailsCard = named(QStringLiteral("entityCard"), details);
+  ASSERT_TRUE(detailsCard);
+  tabTo(detailsCard);
+  ASSERT_FALSE(HasFatalFailure());
+  key(Qt::Key_Right);
+  key(Qt::Key_Right);
+  QQuickItem* bar = waitForTimeBar(details);
+  ASSERT_TRUE(bar);
+  shot("details_time_pinned");
+  QQuickItem* reminder = bar->property("reminderButton").value<QQuickItem*>();
+  press(reminder);
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* sheet = waitForType("SetReminderBottomSheet");
+  ASSERT_TRUE(sheet);
+  shot("reminder_sheet");
+  expectEveryControlNamed("reminder sheet");
+  // The sheet holds the keyboard: Tab never leaves it for the page behind.
+  for (int i = 0; i < 12; ++i) {
+    key(Qt::Key_Tab);
+    QQuickItem* at = window()->activeFocusItem();
+    bool inSheet = false;
+    for (QQuickItem* item = at; item != nullptr; item = item->parentItem())
+      inSheet = inSheet || isType(item, "BottomSheetFrame");
+    ASSERT_TRUE(inSheet) << "Tab left the sheet for " << focusName();
+  }
+  press(named(QStringLiteral("saveButton"), sheet));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return readCollection("reminders").size() == 1u; }))
+      << "no reminder was written";
+  // The sheet's confirmation: Done by keys closes it, and the keyboard is back on the page.
+  QQuickItem* done = waitForNamed("doneButton", sheet);
+  ASSERT_TRUE(done);
+  shot("reminder_created");
+  press(done);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return ofType("SetReminderBottomSheet") == nullptr; }))
+      << "the reminder sheet stayed open";
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(details); })) << "the focus is on " << focusName();
+  // Back home by the page's back control.
+  press(backControl());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+}
+
 TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   startOnWelcome();
   ASSERT_FALSE(HasFatalFailure());
@@ -178,6 +282,11 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   const auto entities = readCollection("entities");
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_NE(entities.begin()->second.dump().find("Europe/Lisbon"), std::string::npos);
+
+  addPersonAndSetAReminder(QStringLiteral("Tokyo"), QStringLiteral("Tokyo"),
+                           QStringLiteral("Aiko"));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(readCollection("entities").size(), 2u);
 }
 
 }  // namespace
