@@ -416,37 +416,30 @@ void topocentricSun(SPAOutput& output, const SPAParams& params, const SPAInterme
 
 }  // namespace spa
 
-SPAOutput spaCalculate(const SPAParams& params) {
+namespace {
+// The sun's place at the instant of `params`.
+SPAOutput sunPosition(const SPAParams& params) {
   using namespace spa;
   SPAOutput output;
   SPAIntermediate geo;
   calculateGeoSun(geo, instantJulianDay(params), params.deltaT);
   topocentricSun(output, params, geo);
-  sunRiseTransitSet(output, params, dayEphemeris(params.date, params.deltaT));
+  return output;
+}
+}  // namespace
+
+SPAOutput spaCalculate(const SPAParams& params) {
+  SPAOutput output = sunPosition(params);
+  spa::sunRiseTransitSet(output, params, spa::dayEphemeris(params.date, params.deltaT));
   return output;
 }
 
 SPAOutput spaCalculateLocalDay(const SPAParams& params) {
-  using namespace spa;
-  SPAOutput output;
-  SPAIntermediate geo;
-  calculateGeoSun(geo, instantJulianDay(params), params.deltaT);
-  topocentricSun(output, params, geo);
-  localDayRiseTransitSet(output, params, [&](int offset) {
-    const double jd = julianDay({params.date.year, params.date.month, params.date.day}, 0, 0);
-    DayEphemeris day;
-    SPAIntermediate record;
-    for (int i = 0; i < 3; ++i) {
-      calculateGeoSun(record, jd + offset + (i - 1), 0);
-      day.alpha[static_cast<std::size_t>(i)] = record.alpha;
-      day.delta[static_cast<std::size_t>(i)] = record.delta;
-      if (i == 1) day.nu = record.nu;
-    }
-    if (params.deltaT != 0) {
-      calculateGeoSun(record, jd + offset, params.deltaT);
-      day.nu = record.nu;
-    }
-    return day;
+  SPAOutput output = sunPosition(params);
+  spa::localDayRiseTransitSet(output, params, [&](int offset) {
+    // A day of the month out of range counts on into the next month (or back), as julian days do.
+    return spa::dayEphemeris({params.date.year, params.date.month, params.date.day + offset},
+                             params.deltaT);
   });
   return output;
 }
