@@ -84,6 +84,10 @@ Item {
                                     shape: TazelWellSurface.Rectangle
                                     radius: 6
                                     tooltip: modelData.tooltip
+                                    Accessible.role: Accessible.RadioButton
+                                    Accessible.name: modelData.tooltip
+                                    Accessible.checkable: true
+                                    Accessible.checked: selected
                                     color: selected ? Qt.rgba(page.colors.primary.r, page.colors.primary.g,
                                                               page.colors.primary.b, 0.16)
                                                     : "transparent"

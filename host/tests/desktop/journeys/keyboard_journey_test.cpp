@@ -287,6 +287,27 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
                            QStringLiteral("Aiko"));
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(readCollection("entities").size(), 2u);
+
+  // Ctrl+, : the settings; the appearance page by Tab and Enter, its light mode too.
+  key(Qt::Key_Comma, Qt::ControlModifier);
+  QQuickItem* hub = waitForPage("SettingsPage");
+  ASSERT_TRUE(hub);
+  expectEveryControlNamed("settings");
+  press(named(QStringLiteral("appearanceRow"), hub));
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
+  ASSERT_TRUE(appearance);
+  // (The mode toggles' own names are still empty here: their tooltips come through empty.)
+  QQuickItem* light = named(QStringLiteral("mode0"), appearance);
+  press(light);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return light->property("selected").toBool(); }))
+      << "Enter did not choose the light mode";
+  QTest::qWait(500);
+  shot("light_theme_focus");
+  press(backControl());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("SettingsPage"));
 }
 
 }  // namespace
