@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 
@@ -308,6 +309,35 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   press(backControl());
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForPage("SettingsPage"));
+}
+
+// The same path in Arabic, right to left: the language picked on the welcome page by keys.
+TEST_F(KeyboardJourney, AFirstRunInArabicByKeysAloneReachesHome) {
+  QQuickItem* welcome = startOnWelcome(2000);
+  ASSERT_TRUE(welcome);
+  press(named(QStringLiteral("languageButton"), welcome));
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* search = waitForNamed("searchField");
+  ASSERT_TRUE(search);
+  QTest::qWait(600);  // the sheet has risen
+  tabTo(search);
+  ASSERT_FALSE(HasFatalFailure());
+  keys(QStringLiteral("arabic"));
+  QQuickItem* arabic = waitForNamed("language_ar");
+  ASSERT_TRUE(arabic);
+  QTest::qWait(300);
+  press(arabic);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }));
+  ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+  firstRunByKeys(QStringLiteral("Lisbon"), QStringLiteral("Lisbon"));
+  ASSERT_FALSE(HasFatalFailure());
+  shot("home_arabic");
+  expectEveryControlNamed("home, Arabic");
+  addPersonAndSetAReminder(QStringLiteral("Tokyo"), QStringLiteral("Tokyo"),
+                           QStringLiteral("Aiko"));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(readCollection("entities").size(), 2u);
 }
 
 }  // namespace
