@@ -100,6 +100,16 @@ TEST_F(ZoneRulesJourney, CardsShowTheHourOfTheNewestRules) {
                 QString::fromStdString(ZoneDatabase::release()));
   EXPECT_TRUE(ZoneDatabase::release() >= std::string("2026f"));
   shot("timezone_settings");
+  // By keys, in the light theme: the line is read as it is in the dark one.
+  back();
+  ASSERT_TRUE(waitForPage("SettingsPage", 600));
+  ASSERT_TRUE(chooseLightThemeFromTheHub());
+  click(waitForNamed(QStringLiteral("timezoneRow"), waitForType("SettingsPage")));
+  page = waitForPage("TimezoneSettingsPage");
+  ASSERT_TRUE(page);
+  for (int i = 0; i < 3; ++i) key(Qt::Key_Tab);
+  EXPECT_TRUE(waitForNamed(QStringLiteral("zoneRulesRelease"), page));
+  shot("timezone_settings_light_tabbed");
 }
 
 // A distribution installs newer rules while Meridale runs: the cards follow them without a
