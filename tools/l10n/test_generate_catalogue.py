@@ -37,8 +37,8 @@ class GeneratorTest(unittest.TestCase):
 
     def test_the_real_data_is_valid_and_complete(self):
         keys, resolved = gen.load_catalogue(self.dir)
-        self.assertEqual(len(keys), 683)
-        self.assertEqual(sum(1 for k in keys if k.placeholders), 37)
+        self.assertEqual(len(keys), 684)
+        self.assertEqual(sum(1 for k in keys if k.placeholders), 38)
         self.assertEqual(sorted(resolved), sorted(gen.SUPPORTED))
         self.assertEqual(len(gen.SUPPORTED), 52)
 

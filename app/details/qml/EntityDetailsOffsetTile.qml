@@ -20,11 +20,22 @@ Item {
 
     function onReferenceSelected(name) { AppSettings.detailsReferenceTimezone = name }
 
-    // Laid out like an EntityInfoTile: the label and the dropdown at the start, the offset at the end.
+    // Laid out like an EntityInfoTile: the phrase with the dropdown where the language puts the
+    // zone ("Offset from UTC", "UTC से अंतर") at the start, the offset at the end.
     Text {
         id: label
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-        text: tile.texts.entityOffsetFromLabel || ""
+        text: tile.texts.entityOffsetFromBefore !== undefined ? tile.texts.entityOffsetFromBefore
+                                                               : tile.texts.entityOffsetFromLabel || ""
+        color: tile.colors.onSurface
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+    }
+    Text {
+        id: after
+        objectName: "offsetLabelAfter"
+        anchors { left: dropdown.right; leftMargin: text !== "" ? 8 : 0; verticalCenter: parent.verticalCenter }
+        text: tile.texts.entityOffsetFromAfter || ""
         color: tile.colors.onSurface
         font.family: Theme.fontFamily
         font.pixelSize: 14
@@ -42,7 +53,7 @@ Item {
     CustomDropdownButton {
         id: dropdown
         objectName: "referenceDropdown"
-        anchors { left: label.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
+        anchors { left: label.right; leftMargin: label.text !== "" ? 8 : 0; verticalCenter: parent.verticalCenter }
         items: DetailsFacts.referenceTimezones
         value: tile.referenceName
         textOf: function(item) { return item === undefined || item === null ? "" : String(item).replace(/_/g, " ") }
@@ -74,7 +85,7 @@ Item {
                 Text {
                     objectName: "referenceName"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, Math.max(40, tile.width - label.implicitWidth - value.implicitWidth - 90))
+                    width: Math.min(implicitWidth, Math.max(40, tile.width - label.implicitWidth - after.implicitWidth - value.implicitWidth - 90))
                     text: DetailsFacts.referenceDisplayName(tile.referenceName)
                     color: tile.colors.primary
                     font.family: Theme.fontFamily

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <box_store/box.h>
 #include <box_store/box_store.h>
@@ -37,6 +38,16 @@ QVariant jsonVariant(const Json& json) {
 Box& fallbackSettings() {
   static std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
   return boxes->openBox("settings");
+}
+
+// Stands for the reference's dropdown inside the offset phrase.
+const QString kZoneMark = QStringLiteral("\uE000");
+
+// The phrase's texts before and after the dropdown, trimmed at the dropdown's side.
+std::pair<QString, QString> phraseAround(const QString& phrase) {
+  const qsizetype at = phrase.indexOf(kZoneMark);
+  if (at < 0) return {phrase.trimmed(), QString()};
+  return {phrase.left(at).trimmed(), phrase.mid(at + kZoneMark.size()).trimmed()};
 }
 
 }  // namespace
@@ -90,6 +101,9 @@ void DetailsPageState::loadTexts() {
       {"entityAddAction", t.entityAddAction()},
       {"entityNotSet", t.entityNotSet()},
       {"entityOffsetFromLabel", t.entityOffsetFromLabel()},
+      // The reference's dropdown stands where the language puts the zone in its phrase.
+      {"entityOffsetFromBefore", phraseAround(t.entityOffsetFromZone(kZoneMark)).first},
+      {"entityOffsetFromAfter", phraseAround(t.entityOffsetFromZone(kZoneMark)).second},
       {"entitySearchTimezonesHint", t.entitySearchTimezonesHint()},
       {"entitySunriseLabel", t.entitySunriseLabel()},
       {"entityHighNoonLabel", t.entityHighNoonLabel()},

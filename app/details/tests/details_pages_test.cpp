@@ -97,6 +97,26 @@ TEST_F(DetailsPagesTest, AnEntityInTheArgumentsShowsAtOnceWithItsFacts) {
   EXPECT_EQ(page.tagCountText(), u"2 tags");
 }
 
+// The reference dropdown stands where each language puts the zone in "Offset from UTC".
+TEST_F(DetailsPagesTest, TheOffsetPhraseFollowsTheLanguagesOrder) {
+  struct Case {
+    const char* locale;
+    const char* before;
+    const char* after;
+  };
+  for (const Case c : {Case{"en", "Offset from", ""}, Case{"hi", "", "से अंतर"},
+                       Case{"gu", "", "થી તફાવત"}, Case{"ar", "الفارق عن", ""}}) {
+    LocalizationScope scope{appLocalizationsDelegates()};
+    scope.setLocale(AppLocale(c.locale));
+    DetailsPageState page;
+    page.setParent(&scope);
+    const QVariantMap texts = page.texts();
+    EXPECT_EQ(texts["entityOffsetFromBefore"].toString(), QString::fromUtf8(c.before)) << c.locale;
+    EXPECT_EQ(texts["entityOffsetFromAfter"].toString(), QString::fromUtf8(c.after)) << c.locale;
+    page.setParent(nullptr);
+  }
+}
+
 TEST_F(DetailsPagesTest, OpenedByIdItLoadsOrShowsTheError) {
   struct Case {
     const char* id;

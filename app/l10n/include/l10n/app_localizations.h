@@ -275,6 +275,7 @@ class AppLocalizations {
   QString entityNoTimeDifference() const;
   QString entityNotSet() const;
   QString entityOffsetFromLabel() const;
+  QString entityOffsetFromZone(const QString& zone) const;
   QString entityPasteAction() const;
   QString entityPictureLabel() const;
   QString entitySaveButton() const;
@@ -712,8 +713,8 @@ class AppLocalizations {
   QString commonTextLimitReached(const QString& max) const;
   QString settingsLogOutPendingWrites(int count, const QString& countText) const;
 
-  static constexpr int kKeyCount = 683;
-  static constexpr int kSlotCount = 698;
+  static constexpr int kKeyCount = 684;
+  static constexpr int kSlotCount = 699;
 
  private:
   QString text(int slot) const;
