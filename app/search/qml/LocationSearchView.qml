@@ -48,6 +48,11 @@ Rectangle {
             id: field
             anchors { left: back.right; right: clear.left; verticalCenter: parent.verticalCenter
                       leftMargin: 4; rightMargin: 4 }
+            // Never lower than 40: some scripts' fonts would leave the text touching the border.
+            height: Math.max(implicitHeight, 40)
+            leftPadding: 12
+            rightPadding: 12
+            verticalAlignment: TextInput.AlignVCenter
             text: viewState.startText
             placeholderText: viewState.texts.entityUiSearch || ""
             placeholderTextColor: view.colors.onSurfaceVariant

@@ -40,6 +40,8 @@ Item {
     property var padding: undefined
     property int alignment: Qt.AlignHCenter
     property bool fillWidth: false
+    // A label wider than the button takes a smaller size (down to 9 px) before it is elided.
+    property bool shrinkToFit: false
     // The theme's visual density: 4 pixels a step, wider padding only, never below nothing.
     readonly property real density: Theme.visualDensity
     property real minimumSize: iconOnly && variant !== TazelButtonFace.Link
@@ -220,6 +222,8 @@ Item {
                     font.family: Theme.fontFamily
                     font.pixelSize: button.fontSize
                     font.weight: Font.Medium
+                    fontSizeMode: button.shrinkToFit ? Text.HorizontalFit : Text.FixedSize
+                    minimumPixelSize: 9
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, Math.max(0, button.width - button.leftPad - button.rightPad
                                                             - button.sideParts))

@@ -64,6 +64,11 @@ Item {
         onCurrentIndexChanged: picker.wheelMoved(kind, currentIndex)
         delegate: Component {
             Text {
+                // A row wider than its wheel (a long weekday and month) takes a smaller size
+                // rather than losing its ends.
+                width: wheel.availableWidth
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 11
                 text: wheel.label(index)
                 color: picker.colors.onSurface
                 opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
@@ -141,7 +146,8 @@ Item {
                     id: dayWheel
                     objectName: "dayWheel"
                     kind: DateTimePickerState.DayWheel
-                    width: 150
+                    // What the window leaves beside the time wheels, 150 at least.
+                    width: Math.max(150, column.width - 24 - 56 * (periodWheel.visible ? 3 : 2))
                     model: pickerState.dayCount
                     currentIndex: pickerState.dateIndex
                     wrap: false

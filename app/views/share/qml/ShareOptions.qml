@@ -36,6 +36,7 @@ Column {
             objectName: "copyAsImage"
             width: (parent.width - 8) / 2
             fillWidth: true
+            shrinkToFit: true
             themeMode: options.themeMode
             icon: "content_copy"
             text: options.texts.entityCopyAsImageAction || ""
@@ -45,6 +46,7 @@ Column {
             objectName: "copyAsText"
             width: (parent.width - 8) / 2
             fillWidth: true
+            shrinkToFit: true
             themeMode: options.themeMode
             icon: "content_copy"
             text: options.texts.entityCopyAsTextAction || ""
@@ -59,6 +61,7 @@ Column {
             objectName: "shareAsImage"
             width: (parent.width - 8) / 2
             fillWidth: true
+            shrinkToFit: true
             themeMode: options.themeMode
             icon: "share"
             text: options.texts.entityShareAsImageAction || ""
@@ -75,6 +78,7 @@ Column {
             objectName: "shareAsText"
             width: (parent.width - 8) / 2
             fillWidth: true
+            shrinkToFit: true
             themeMode: options.themeMode
             icon: "share"
             text: options.texts.entityShareAsTextAction || ""
