@@ -29,8 +29,10 @@ Column {
         width: editor.width
         text: nameState.text
         placeholderText: editor.texts.authNameHint || ""
-        leftPadding: 20
-        rightPadding: 20 + saveButton.width + 4
+        // The save button trails in the reading direction; the text keeps clear of it.
+        leftPadding: LayoutMirroring.enabled ? 20 + saveButton.width + 4 : 20
+        rightPadding: LayoutMirroring.enabled ? 20 : 20 + saveButton.width + 4
+        horizontalAlignment: TextInput.AlignLeft
         topPadding: 20
         bottomPadding: 20
         font.family: Theme.fontFamily

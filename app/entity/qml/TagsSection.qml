@@ -41,8 +41,10 @@ Column {
             property string lastText: ""
             property int lastCursor: 0
             width: parent.width
-            leftPadding: 36
-            rightPadding: 44
+            // The tag icon leads and the add button trails in the reading direction.
+            leftPadding: LayoutMirroring.enabled ? 44 : 36
+            rightPadding: LayoutMirroring.enabled ? 36 : 44
+            horizontalAlignment: TextInput.AlignLeft
             placeholderText: section.texts.entityUiTagHint || "e.g. work"
             font.family: Theme.fontFamily
             font.pixelSize: 15

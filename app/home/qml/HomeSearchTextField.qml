@@ -14,8 +14,9 @@ TextField {
     readonly property bool blank: HomeActions.isBlank(text)
 
     implicitHeight: 40
-    leftPadding: 32
-    rightPadding: blank ? 12 : 36
+    // The icon leads and the clear button trails in the reading direction.
+    leftPadding: LayoutMirroring.enabled ? (blank ? 12 : 36) : 32
+    rightPadding: LayoutMirroring.enabled ? 32 : (blank ? 12 : 36)
     placeholderText: texts.commonSearch
     placeholderTextColor: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.5)
     color: Theme.colors.onSurface
@@ -43,7 +44,7 @@ TextField {
                       : Theme.dark ? Qt.rgba(1, 1, 1, 0.15) : Qt.rgba(0, 0, 0, 0.15)
     }
     TazelIcon {
-        x: 8
+        x: field.LayoutMirroring.enabled ? field.width - width - 8 : 8
         anchors.verticalCenter: parent.verticalCenter
         name: "search"
         size: 18

@@ -55,6 +55,9 @@ Item {
             width: parent.width
 
             Item {
+                id: head
+                // Avatar, who and clock follow the reading direction.
+                readonly property bool mirrored: LayoutMirroring.enabled
                 x: 12
                 width: parent.width - 24
                 height: Math.max(who.implicitHeight, clock.implicitHeight)
@@ -63,6 +66,7 @@ Item {
                 Item {
                     id: avatar
                     objectName: "avatar"
+                    x: head.mirrored ? head.width - width : 0
                     width: 32
                     height: 32
                     readonly property bool drawn: card.avatarKind !== "pin" && card.avatar.glyph !== undefined
@@ -91,11 +95,12 @@ Item {
                 }
                 Column {
                     id: who
-                    x: 32 + 12
-                    width: parent.width - x - clock.width - 12
+                    x: head.mirrored ? clock.width + 12 : 32 + 12
+                    width: parent.width - 32 - 12 - clock.width - 12
                     Text {
                         objectName: "name"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                         text: card.name
                         color: card.ink.onSurface
@@ -106,6 +111,7 @@ Item {
                     Text {
                         objectName: "targetLine"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         text: card.targetLine
                         color: card.faded(card.ink.onSurface, 0.75)
@@ -115,6 +121,7 @@ Item {
                     Item { width: 1; height: 4 }
                     Row {
                         objectName: "deliveryBadge"
+                        x: head.mirrored ? parent.width - width : 0
                         spacing: 5
                         TazelIcon {
                             anchors.verticalCenter: parent.verticalCenter
@@ -137,7 +144,7 @@ Item {
                 }
                 Column {
                     id: clock
-                    x: parent.width - width
+                    x: head.mirrored ? 0 : parent.width - width
                     Text {
                         anchors.right: parent.right
                         text: card.texts.scheduledFor || ""

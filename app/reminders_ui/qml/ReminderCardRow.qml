@@ -8,13 +8,17 @@ Item {
     property string label: ""
     property string value: ""
     property bool bold: false
+    // The label leads in the reading direction.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     x: 12
     width: parent ? parent.width - 24 : 0
     implicitHeight: Math.max(valueText.implicitHeight, 18)
 
     Text {
+        x: row.mirrored ? row.width - width : 0
         width: 32
+        horizontalAlignment: Text.AlignLeft
         text: row.label
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 6
@@ -24,8 +28,9 @@ Item {
     }
     Text {
         id: valueText
-        x: 32 + 12
-        width: row.width - x
+        x: row.mirrored ? 0 : 32 + 12
+        width: row.width - 32 - 12
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
         text: row.value
         color: row.colors.onSurface

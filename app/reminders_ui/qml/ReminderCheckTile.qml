@@ -9,6 +9,8 @@ Item {
     property string title: ""
     property string subtitle: ""
     signal toggled(bool value)
+    // The box leads in the reading direction.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     implicitHeight: Math.max(texts.implicitHeight, 24) + 16
     opacity: enabled ? 1 : 0.5
@@ -16,7 +18,7 @@ Item {
     Rectangle {
         id: box
         objectName: "checkBox"
-        x: 4
+        x: tile.mirrored ? tile.width - width - 4 : 4
         y: 10
         width: 20
         height: 20
@@ -34,13 +36,14 @@ Item {
     }
     Column {
         id: texts
-        x: 40
+        x: tile.mirrored ? 0 : 40
         y: 8
         width: tile.width - 40
         spacing: 2
         Text {
             width: parent.width
             text: tile.title
+            horizontalAlignment: Text.AlignLeft
             color: tile.colors.onSurface
             font.family: Theme.fontFamily
             font.pixelSize: 15
@@ -50,6 +53,7 @@ Item {
             width: parent.width
             visible: text !== ""
             text: tile.subtitle
+            horizontalAlignment: Text.AlignLeft
             color: tile.colors.onSurfaceVariant
             font.family: Theme.fontFamily
             font.pixelSize: 13

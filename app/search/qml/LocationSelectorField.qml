@@ -65,6 +65,8 @@ Item {
             anchors { left: pin.right; right: parent.right; leftMargin: 12; rightMargin: 12
                       verticalCenter: parent.verticalCenter }
             text: fieldState.text !== "" ? fieldState.text : fieldState.hint
+            // Beside the pin in either direction, whatever script the place's name is in.
+            horizontalAlignment: Text.AlignLeft
             color: fieldState.text !== "" ? field.colors.onSurface : field.colors.onSurfaceVariant
             font.family: Theme.fontFamily
             font.pixelSize: 16

@@ -80,14 +80,15 @@ Item {
         color: sheetContent.colors.onSurface
         placeholderTextColor: Qt.rgba(sheetContent.colors.onSurface.r, sheetContent.colors.onSurface.g,
                                       sheetContent.colors.onSurface.b, 0.5)
-        leftPadding: 36
+        leftPadding: search.LayoutMirroring.enabled ? 12 : 36
+        rightPadding: search.LayoutMirroring.enabled ? 36 : 12
         EnterKey.type: Qt.EnterKeySearch
         background: Rectangle {
             radius: 10
             color: sheetContent.colors.surfaceContainerHigh
         }
         TazelIcon {
-            x: search.mirrored ? search.width - 28 : 10
+            x: search.LayoutMirroring.enabled ? search.width - 28 : 10
             anchors.verticalCenter: parent.verticalCenter
             name: "search"
             size: 18

@@ -20,6 +20,7 @@ Column {
     property Item trailing: null
     readonly property alias input: input
     readonly property var style: Theme.textField
+    readonly property bool mirrored: LayoutMirroring.enabled
     signal submitted(string text)
     signal edited()
 
@@ -45,6 +46,9 @@ Column {
         Text {
             id: labelText
             x: 16
+            width: box.width - 32
+            horizontalAlignment: Text.AlignLeft  // mirrored right to left, with the text
+            elide: Text.ElideRight
             y: input.text !== "" || input.activeFocus ? 7 : (box.height - height) / 2
             text: field.label
             color: field.errorMessage !== "" ? Theme.colors.error
@@ -55,9 +59,9 @@ Column {
         TextInput {
             id: input
             objectName: "input"
-            x: 16
+            x: field.mirrored ? trailingSlot.x + trailingSlot.width + 4 : 16
             y: 25
-            width: trailingSlot.x - x - 4
+            width: field.mirrored ? box.width - 16 - x : trailingSlot.x - x - 4
             height: 24
             clip: true
             enabled: field.takesInput
@@ -74,6 +78,7 @@ Column {
             font.family: Theme.fontFamily
             font.pixelSize: 16
             verticalAlignment: TextInput.AlignVCenter
+            horizontalAlignment: TextInput.AlignLeft
             onAccepted: field.submitted(text)
             maximumLength: field.maximumLength
             onTextEdited: {
@@ -87,7 +92,7 @@ Column {
         FocusRing { shown: input.activeFocus; radius: box.radius; gap: 1 }
         Item {
             id: trailingSlot
-            x: box.width - width - 4
+            x: field.mirrored ? 4 : box.width - width - 4
             width: field.trailing ? field.trailing.implicitWidth : 0
             height: box.height
         }
@@ -103,6 +108,7 @@ Column {
         objectName: "errorMessage"
         x: 16
         width: field.width - 32
+        horizontalAlignment: Text.AlignLeft
         visible: field.errorMessage !== ""
         text: field.errorMessage
         wrapMode: Text.Wrap

@@ -21,6 +21,7 @@ Rectangle {
         y: 4
         width: box.width - 16
         text: box.text
+        horizontalAlignment: Text.AlignLeft  // mirrored right to left
         wrapMode: Text.Wrap
         color: Theme.colors.onError
         font.family: Theme.fontFamily

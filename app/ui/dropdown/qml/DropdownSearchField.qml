@@ -19,6 +19,7 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         verticalAlignment: TextInput.AlignVCenter
+        horizontalAlignment: TextInput.AlignLeft  // mirrored right to left
         clip: true
         color: Theme.colors.onSurface
         selectionColor: Theme.colors.primary
@@ -30,6 +31,7 @@ Rectangle {
     Text {
         anchors.fill: input
         verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignLeft
         visible: input.text === "" && field.placeholder !== ""
         text: field.placeholder
         color: Theme.colors.onSurfaceVariant
