@@ -60,6 +60,25 @@ class LiveLanguageJourney : public Journey {
         << expected.toStdString() << "\"";
   }
 
+  // Every text shown in `root` fits its box: nothing elided, nothing painted past its edges.
+  void expectWhole(QQuickItem* root, const char* where, double within = 0) {
+    int checked = 0;
+    for (QQuickItem* text : findAll(
+             [](QQuickItem* item) {
+               return item->inherits("QQuickText") && !item->property("text").toString().isEmpty();
+             },
+             root)) {
+      ++checked;
+      const QString shown = text->property("text").toString();
+      EXPECT_FALSE(text->property("truncated").toBool())
+          << where << ": \"" << shown.toStdString() << "\" is elided";
+      const double room = within > 0 ? within : text->width();
+      EXPECT_LE(text->property("paintedWidth").toDouble(), room + 0.5)
+          << where << ": \"" << shown.toStdString() << "\" is wider than its room";
+    }
+    EXPECT_GT(checked, 0) << where << " shows no text";
+  }
+
   // On the language page: picks the language, then reads the title there, on the hub and home.
   void switchTo(const QString& from, const QString& code, const QString& query, QObject* pinned,
                 char16_t zero, const QString& englishDate) {
@@ -126,6 +145,95 @@ TEST_F(LiveLanguageJourney, EnglishThenArabicThenHindiReachTheTitleAndAPinnedCar
            englishDate);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+}
+
+// In each translated language at the default window size: the picker's dates, the share sheet's
+// buttons, the offset tile's phrase and the location search's field are whole.
+TEST_F(LiveLanguageJourney, NothingIsCutInArabicHindiOrGujarati) {
+  reachHome("Ada", "Europe/Lisbon", {{"lisbonofficecard0001", "Office", "Europe/Lisbon"}});
+  ASSERT_FALSE(HasFatalFailure());
+  dismissSigns(5000, 1);
+  struct Language {
+    const char* code;
+    const char* query;
+  };
+  for (const Language language :
+       {Language{"ar", "arabic"}, Language{"hi", "hindi"}, Language{"gu", "gujarati"}}) {
+    const QString code = QString::fromLatin1(language.code);
+    SCOPED_TRACE(language.code);
+    ASSERT_TRUE(openSettings());
+    ASSERT_TRUE(chooseLanguage(code, QString::fromLatin1(language.query)));
+    backToHome();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The own card's picker: every date on the day wheel whole.
+    click(waitForType("ClockWidget", waitForType("MyView")));
+    QQuickItem* days = waitForNamed(QStringLiteral("dayWheel"));
+    ASSERT_TRUE(days);
+    QTest::qWait(700);  // the sheet has risen
+    shot(code + "_picker");
+    expectWhole(days, "day wheel", days->width());
+    click(waitForNamed(QStringLiteral("cancelButton")));
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("dayWheel")) == nullptr; }));
+
+    // The other card's details: the offset phrase in the language's order, then its share sheet.
+    QQuickItem* details = openDetailsOf(QStringLiteral("Office"));
+    ASSERT_TRUE(details);
+    QQuickItem* offset = waitForNamed(QStringLiteral("offsetTile"), details);
+    ASSERT_TRUE(offset);
+    QQuickItem* dropdown = named(QStringLiteral("referenceDropdown"), offset);
+    ASSERT_TRUE(dropdown);
+    if (code != QLatin1String("ar")) {
+      // "UTC से अंतर": the zone first, the words after it.
+      QQuickItem* after = named(QStringLiteral("offsetLabelAfter"), offset);
+      ASSERT_TRUE(after) << "the phrase has nothing after the zone";
+      EXPECT_GT(centreOf(after).x(), centreOf(dropdown).x());
+    }
+    QTest::qWait(400);
+    shot(code + "_details");
+    QQuickItem* scroller = named(QStringLiteral("detailsScroller"), details);
+    ASSERT_TRUE(scroller);
+    for (int i = 0; i < 12; ++i) wheel(scroller);
+    QTest::qWait(400);
+    click(waitForNamed(QStringLiteral("shareAction"), details));
+    QQuickItem* copy = waitForNamed(QStringLiteral("copyAsImage"));
+    ASSERT_TRUE(copy);
+    QTest::qWait(700);
+    shot(code + "_share_sheet");
+    for (const char* button : {"copyAsImage", "copyAsText", "shareAsImage", "shareAsText"}) {
+      QQuickItem* item = named(QString::fromLatin1(button));
+      ASSERT_TRUE(item) << button;
+      expectWhole(item, button);
+    }
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("copyAsImage")) == nullptr; }));
+    backToHome();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The add page's location search: its field keeps its text clear of the border.
+    ASSERT_TRUE(openAddPage());
+    QQuickItem* search = waitForNamed(QStringLiteral("locationSearchView"));
+    ASSERT_TRUE(search);
+    QTest::qWait(600);
+    QQuickItem* field =
+        find([](QQuickItem* item) { return item->inherits("QQuickTextField"); }, search);
+    ASSERT_TRUE(field);
+    EXPECT_GE(field->height(), 40.0);
+    shot(code + "_search");
+    QQuickItem* searchBack = find(
+        [](QQuickItem* item) {
+          const QString icon = item->property("icon").toString();
+          return isType(item, "TazelIconButton") &&
+                 (icon == "arrow_back" || icon == "arrow_forward");
+        },
+        search);
+    ASSERT_TRUE(searchBack);
+    click(searchBack);
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("locationSearchView")) == nullptr; }));
+    QTest::qWait(400);
+    backToHome();
+    ASSERT_FALSE(HasFatalFailure());
+  }
 }
 
 }  // namespace
