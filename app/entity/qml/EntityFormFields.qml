@@ -57,7 +57,11 @@ Column {
                     color: Qt.rgba(fields.colors.onSurface.r, fields.colors.onSurface.g, fields.colors.onSurface.b, 0.06)
                     border.color: nameField.activeFocus ? fields.colors.primary : "transparent"
                 }
-                rightPadding: fields.formState && fields.formState.hasAssociations ? 44 : 8
+                // The name options' button trails in the reading direction.
+                readonly property real trailingRoom: fields.formState && fields.formState.hasAssociations ? 44 : 8
+                leftPadding: LayoutMirroring.enabled ? trailingRoom : 10
+                rightPadding: LayoutMirroring.enabled ? 10 : trailingRoom
+                horizontalAlignment: TextInput.AlignLeft
                 // What the cloud takes: more is refused, typed or pasted, and the note says why.
                 maximumLength: fields.texts.nameLimit || 32767
                 onTextEdited: if (fields.formState) fields.formState.nameText = text

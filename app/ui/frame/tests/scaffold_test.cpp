@@ -211,5 +211,27 @@ TEST_F(SystemTitleTest, AScaffoldAnnouncesItsTitleOnceWhenInserted) {
   EXPECT_EQ(handler->property("label").toString(), "Meridale");
 }
 
+// A language chosen while a page is shown: its scaffold announces its title again, in the new
+// language; a hidden page's scaffold stays quiet.
+TEST_F(SystemTitleTest, AScaffoldShownAnnouncesItsTitleAgainInANewLanguage) {
+  QQuickItem* handler = show("SystemTitleHandler {}", {10, 10});
+  QQuickItem* hidden = show("CustomScaffold { systemTitle: FrameContext.texts.homeSystemTitle }");
+  QQuickItem* scaffold =
+      show("CustomScaffold { systemTitle: FrameContext.texts.homeSystemTitle + ' 2' }");
+  drainEvents();
+  EXPECT_EQ(handler->property("label").toString(), "Meridale | Home 2");
+  hidden->setVisible(false);
+  settings->put("locale_preference", std::string("ar"));
+  drainEvents();
+  // The Arabic catalogue's own text for the home title.
+  EXPECT_EQ(handler->property("label").toString(), QString::fromUtf8("Meridale | الرئيسية 2"));
+  scaffold->setVisible(false);
+  settings->put("locale_preference", std::string("hi"));
+  drainEvents();
+  EXPECT_EQ(handler->property("label").toString(), QString::fromUtf8("Meridale | الرئيسية 2"))
+      << "a hidden page took the title";
+  settings->remove("locale_preference");
+}
+
 }  // namespace
 }  // namespace meridale
