@@ -1,17 +1,20 @@
-// A language chosen while the program runs reaches everything at once: the window title, and a
-// card whose time the user pinned, which takes the new language's digits and date without a
-// reset.
+// A language chosen while the program runs reaches everything at once: the window title, the
+// tray icon's menu, and a card whose time the user pinned, which takes the new language's digits
+// and date without a reset.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
+#include <QWidget>
 
 #include "journey.h"
 
@@ -58,6 +61,57 @@ class LiveLanguageJourney : public Journey {
     EXPECT_TRUE(waitFor([&] { return title() == expected; }, 3000))
         << where << ": the window title is \"" << title().toStdString() << "\", not \""
         << expected.toStdString() << "\"";
+  }
+
+  // The tray icon's menu, right-clicked as a user does: its entries' texts and its direction.
+  QStringList trayMenu(Qt::LayoutDirection* direction) {
+    const auto icon = [] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QSystemTrayIconSys") && widget->isVisible())
+          return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+      }
+      return QRect();
+    };
+    const auto openMenu = []() -> QMenu* {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && menu->isVisible())
+          return menu;
+      }
+      return nullptr;
+    };
+    QRect at;
+    if (!waitFor([&] { return !(at = icon()).isEmpty(); }, 20000)) {
+      ADD_FAILURE() << "no tray icon";
+      return {};
+    }
+    runTool("xdotool", {"mousemove", QString::number(at.center().x()),
+                        QString::number(at.center().y()), "sleep", "0.2", "click", "3"});
+    QMenu* menu = nullptr;
+    if (!waitFor([&] { return (menu = openMenu()) != nullptr; }, 10000)) {
+      ADD_FAILURE() << "the tray menu did not open";
+      return {};
+    }
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) texts << action->text();
+    }
+    *direction = menu->layoutDirection();
+    QTest::qWait(300);
+    menu->grab().save(shot("tray").replace(".png", "_menu.png"));
+    runTool("xdotool", {"key", "Escape"});
+    waitFor([&] { return openMenu() == nullptr; }, 5000);
+    return texts;
+  }
+
+  // The tray menu names its first two entries and its last in `locale`, in its direction.
+  void expectTrayMenu(const QString& locale, Qt::LayoutDirection expected) {
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    const QStringList entries = trayMenu(&direction);
+    ASSERT_GE(entries.size(), 3) << locale.toStdString();
+    EXPECT_EQ(entries.front(), catalogueText(locale, "servicesUiToggleWindow"));
+    EXPECT_EQ(entries.at(1), catalogueText(locale, "servicesUiPreferences"));
+    EXPECT_EQ(entries.back(), catalogueText(locale, "servicesUiQuit"));
+    EXPECT_EQ(direction, expected) << locale.toStdString();
   }
 
   // Every text shown in `root` fits its box: nothing elided, nothing painted past its edges.
@@ -109,10 +163,11 @@ class LiveLanguageJourney : public Journey {
     EXPECT_NE(date.toStdString(), englishDate.toStdString());
     QTest::qWait(300);
     shot(code + "_home");
+    expectTrayMenu(code, QGuiApplication::layoutDirection());
   }
 };
 
-TEST_F(LiveLanguageJourney, EnglishThenArabicThenHindiReachTheTitleAndAPinnedCardAtOnce) {
+TEST_F(LiveLanguageJourney, EnglishThenArabicThenHindiReachTheTitleTheTrayAndAPinnedCardAtOnce) {
   reachHome("Ada", "Europe/Lisbon");
   ASSERT_FALSE(HasFatalFailure());
   dismissSigns(5000, 1);
@@ -136,6 +191,7 @@ TEST_F(LiveLanguageJourney, EnglishThenArabicThenHindiReachTheTitleAndAPinnedCar
   EXPECT_TRUE(englishTime.contains(QStringLiteral("9:30"))) << englishTime.toStdString();
   EXPECT_TRUE(digitsAre(englishDate, u'0')) << englishDate.toStdString();
   shot("en_home");
+  expectTrayMenu(QStringLiteral("en"), Qt::LeftToRight);
 
   switchTo(QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("arabic"), pinned, u'\u0660',
            englishDate);
