@@ -1,13 +1,13 @@
 #include "upload/image_encoding.h"
 
+#include <png_writer/png_writer.h>
+
 #include <QBuffer>
 #include <QImageWriter>
 
 #include <gif_lib.h>
-#include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <memory>
 #include <vector>
 
@@ -27,11 +27,6 @@ QByteArray writeWithQt(const QImage& image, const char* format, int quality = -1
                              writer.errorString().toStdString());
   }
   return bytes;
-}
-
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<QByteArray*>(png_get_io_ptr(png))
-      ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
 }
 
 int appendGif(GifFileType* gif, const GifByteType* data, int length) {
@@ -99,35 +94,11 @@ QByteArray encodeBmp(const QImage& image) {
   return writeWithQt(image, "bmp");
 }
 
-// Qt's PNG writer picks its filters itself; libpng lets us fix the Paeth filter.
+// Qt's PNG writer picks its filters itself; libpng lets us fix the Paeth filter. zlib's fastest
+// level: on a resized photo it writes about 4% more bytes than its default in half the time, and
+// the upload is what the user waits for.
 QByteArray encodePng(const QImage& image) {
-  const bool alpha = image.hasAlphaChannel();
-  const QImage source =
-      image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-  QByteArray bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) throw std::runtime_error("Cannot encode the picture as png: no memory");
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("Cannot encode the picture as png");
-  }
-  png_set_write_fn(png, &bytes, &appendPng, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(source.width()),
-               static_cast<png_uint_32>(source.height()), 8,
-               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
-  // zlib's fastest level: on a resized photo it writes about 4% more bytes than its default in
-  // half the time, and the upload is what the user waits for.
-  png_set_compression_level(png, Z_BEST_SPEED);
-  png_write_info(png, info);
-  for (int y = 0; y < source.height(); ++y) {
-    png_write_row(png, const_cast<png_bytep>(source.constScanLine(y)));
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return bytes;
+  return writePng(image, image.hasAlphaChannel(), PngFilters::paeth, Z_BEST_SPEED);
 }
 
 QByteArray encodeGif(const QImage& image) {

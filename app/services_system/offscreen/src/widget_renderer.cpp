@@ -16,10 +16,8 @@
 #include <QQuickWindow>
 #include <QtMath>
 
-#include <png.h>
+#include <png_writer/png_writer.h>
 #include <zlib.h>
-
-#include <csetjmp>
 
 #include <l10n/localization_scope.h>
 #include <l10n/localizations_delegate.h>
@@ -245,11 +243,6 @@ bool opaque(const QImage& argb) {
   return true;
 }
 
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<QByteArray*>(png_get_io_ptr(png))
-      ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
-}
-
 }  // namespace
 
 // Through libpng itself: the picture is mailed and posted, so zlib's best level with libpng's
@@ -257,31 +250,11 @@ void appendPng(png_structp png, png_bytep data, png_size_t length) {
 // Qt's writer left it almost unpacked).
 QByteArray WidgetRenderer::encodePng(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  const bool alpha = !opaque(argb);
-  const QImage source =
-      argb.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-  QByteArray bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) throw RenderError("PNG encoding failed: no memory");
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  try {
+    return writePng(argb, !opaque(argb), PngFilters::all, Z_BEST_COMPRESSION);
+  } catch (const std::runtime_error&) {
     throw RenderError("PNG encoding failed");
   }
-  png_set_write_fn(png, &bytes, &appendPng, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(source.width()),
-               static_cast<png_uint_32>(source.height()), 8,
-               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-  png_set_compression_level(png, Z_BEST_COMPRESSION);
-  png_write_info(png, info);
-  for (int y = 0; y < source.height(); ++y) {
-    png_write_row(png, const_cast<png_bytep>(source.constScanLine(y)));
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return bytes;
 }
 
 QCoro::Task<std::optional<RenderedImage>> WidgetRenderer::createImageFromWidget(
