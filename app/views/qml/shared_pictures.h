@@ -117,14 +117,14 @@ class SharedPictureNode : public QSGOpacityNode {
   template <typename Paint>
   void show(SharedPictures& pictures, QQuickWindow* window, const QByteArray& key, QSize pixels,
             qreal dpr, const QRectF& area, Paint&& paint) {
-    showPicture(pictures, window, key, pixels, dpr, area,
+    showPicture(pictures, window, key, dpr, area,
                 [&] { return pictures.image(key, pixels, dpr, std::forward<Paint>(paint)); });
   }
   // The same for a picture made by `make` on this thread (see SharedPictures::madeImage).
   template <typename Make>
   void showMade(SharedPictures& pictures, QQuickWindow* window, const QByteArray& key, QSize pixels,
                 qreal dpr, const QRectF& area, Make&& make) {
-    showPicture(pictures, window, key, pixels, dpr, area,
+    showPicture(pictures, window, key, dpr, area,
                 [&] { return pictures.madeImage(key, pixels, dpr, std::forward<Make>(make)); });
   }
 
@@ -133,8 +133,8 @@ class SharedPictureNode : public QSGOpacityNode {
 
  private:
   template <typename Get>
-  void showPicture(SharedPictures& pictures, QQuickWindow* window, const QByteArray& key,
-                   QSize pixels, qreal dpr, const QRectF& area, Get&& get) {
+  void showPicture(SharedPictures& pictures, QQuickWindow* window, const QByteArray& key, qreal dpr,
+                   const QRectF& area, Get&& get) {
     if (key_ != key || (!texture_ && !empty_)) {
       const QImage picture = get();
       key_ = key;

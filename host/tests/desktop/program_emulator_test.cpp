@@ -143,7 +143,9 @@ TEST(ProgramEmulatorTest, QuitInTheTrayMenuEndsTheProgramInEveryMode) {
     std::optional<QRect> icon;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIcon()).has_value(); }, 60000))
         << "no tray icon";
-    if (!c.trayMode) ASSERT_TRUE(QTest::qWaitFor([] { return mainWindowShown(); }, 60000));
+    if (!c.trayMode) {
+      ASSERT_TRUE(QTest::qWaitFor([] { return mainWindowShown(); }, 60000));
+    }
     if (c.showFirst) {
       clickAt(icon->center(), 1);
       ASSERT_TRUE(QTest::qWaitFor([] { return mainWindowShown(); }, 20000));
@@ -152,7 +154,9 @@ TEST(ProgramEmulatorTest, QuitInTheTrayMenuEndsTheProgramInEveryMode) {
     clickAt(icon->center(), 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return programWindows().size() > before; }, 20000))
         << "no menu";
-    if (c.showFirst) EXPECT_TRUE(mainWindowShown());
+    if (c.showFirst) {
+      EXPECT_TRUE(mainWindowShown());
+    }
     // The menu's last item is Quit.
     xdotool({"key", "Up", "sleep", "0.2", "key", "Return"});
     ASSERT_TRUE(program.waitForFinished(30000)) << "still running";

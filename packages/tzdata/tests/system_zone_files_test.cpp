@@ -91,7 +91,7 @@ TEST_F(SystemZoneFilesTest, NewerSystemReleaseServesEveryZone) {
 }
 
 TEST_F(SystemZoneFilesTest, OlderOrMissingSystemReleaseLeavesTheBuiltInOne) {
-  for (const std::string& release : {"2001a", "not-a-release", ""}) {
+  for (const char* release : {"2001a", "not-a-release", ""}) {
     SCOPED_TRACE(release);
     write(release);
     use(path());

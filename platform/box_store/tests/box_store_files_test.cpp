@@ -17,8 +17,9 @@ void leaveCrashedStore(const QString& scratch, const QString& path) {
   store->openBox("settings").put("use_24_hour_format", true);
   store->openBox("general").put("is_first_run", false);
   for (const char* suffix : {"", "-wal", "-shm"}) {
-    if (QFileInfo::exists(scratch + suffix))
+    if (QFileInfo::exists(scratch + suffix)) {
       ASSERT_TRUE(QFile::copy(scratch + suffix, path + suffix)) << suffix;
+    }
   }
 }
 

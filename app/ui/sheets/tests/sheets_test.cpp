@@ -264,7 +264,8 @@ Item {
       // The view moves by its own animation, which runs with the window's frames.
       QTest::qWait(50);
     }
-    QTest::qWaitFor([&] { return last->mapToScene(QPointF(0, 50)).y() <= 600; }, 10000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return last->mapToScene(QPointF(0, 50)).y() <= 600; }, 10000));
     const QPointF bottom = last->mapToScene(QPointF(0, 50));
     EXPECT_DOUBLE_EQ(bottom.y(), 600);
     QSignalSpy finished(route, &BottomSheetRoute::finished);

@@ -416,7 +416,9 @@ TEST(CardDayTest, ASliderPositionIsTheWallClockOfTheCardsDate) {
     // Both ways through the one mapping.
     const CardDay day = CardDay::today(cardZone(card), clock.now());
     EXPECT_EQ(day.at(c.fraction).instant, moment.shown.instant);
-    if (c.exists) EXPECT_NEAR(day.fractionOf(c.wall), c.fraction, 1e-12);
+    if (c.exists) {
+      EXPECT_NEAR(day.fractionOf(c.wall), c.fraction, 1e-12);
+    }
   }
 }
 

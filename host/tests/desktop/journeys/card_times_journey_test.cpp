@@ -84,7 +84,9 @@ TEST_F(CardTimesJourney, TheOwnCardScrubbedAcrossMidnightShowsTheWallClockOfItsS
     const std::optional<int> shown = shownMinutes(clock, today);
     ASSERT_TRUE(shown) << clock->property("timeText").toString().toStdString();
     // The clock moves with the finger and never back.
-    if (last) EXPECT_GE(*shown, *last) << "at step " << i;
+    if (last) {
+      EXPECT_GE(*shown, *last) << "at step " << i;
+    }
     last = shown;
     if (i == steps / 2) shot("mid_drag");
   }

@@ -746,6 +746,19 @@ QQuickItem* Journey::waitForTimeBar(QQuickItem* root) {
   return up ? bar : nullptr;
 }
 
+void Journey::closeSearchByItsBackButton(QQuickItem* search) {
+  QQuickItem* back = find(
+      [](QQuickItem* item) {
+        const QString icon = item->property("icon").toString();
+        return isType(item, "TazelIconButton") && (icon == "arrow_back" || icon == "arrow_forward");
+      },
+      search);
+  ASSERT_TRUE(back) << "no back arrow on the search";
+  click(back);
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("locationSearchView")) == nullptr; }));
+  QTest::qWait(400);
+}
+
 QQuickItem* Journey::openSettings() {
   dismissSigns();
   QQuickItem* tools = waitForType("HomeButtonTools");
@@ -801,7 +814,9 @@ QQuickItem* Journey::chooseLanguage(const QString& code, const QString& query) {
 
 void Journey::switchToArabic(bool lightFirst) {
   ASSERT_TRUE(openSettings());
-  if (lightFirst) ASSERT_TRUE(chooseLightThemeFromTheHub());
+  if (lightFirst) {
+    ASSERT_TRUE(chooseLightThemeFromTheHub());
+  }
   ASSERT_TRUE(chooseLanguage(QStringLiteral("ar"), QStringLiteral("arabic")));
   ASSERT_TRUE(waitFor([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }))
       << "Arabic chosen, the program is not right to left";

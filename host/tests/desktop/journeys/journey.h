@@ -263,6 +263,9 @@ class Journey : public ::testing::Test {
   // ---- home and its cards ----
   // From home, by "+": the add page with its location search open (it opens by itself on a new
   // add, else its field opens it).
+  // The location search closed by its own back arrow (pointing either way, as the direction
+  // reads), once the view has gone.
+  void closeSearchByItsBackButton(QQuickItem* search);
   QQuickItem* openAddPage();
   // From home: the add page with `zone` searched and its tile titled `title` picked. Gives the
   // page on its first step.

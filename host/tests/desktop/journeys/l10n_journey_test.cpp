@@ -191,17 +191,8 @@ class LanguageJourney : public Journey {
     QTest::qWait(500);
     shot(locale + "_search");
     expectNoEnglish("location search", english);
-    QQuickItem* searchBack = find(
-        [](QQuickItem* item) {
-          const QString icon = item->property("icon").toString();
-          return isType(item, "TazelIconButton") &&
-                 (icon == "arrow_back" || icon == "arrow_forward");
-        },
-        search);
-    ASSERT_TRUE(searchBack);
-    click(searchBack);
-    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("locationSearchView")) == nullptr; }));
-    QTest::qWait(400);
+    closeSearchByItsBackButton(search);
+    ASSERT_FALSE(HasFatalFailure());
     back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 500));
 

@@ -276,17 +276,8 @@ TEST_F(LiveLanguageJourney, NothingIsCutInArabicHindiOrGujarati) {
     ASSERT_TRUE(field);
     EXPECT_GE(field->height(), 40.0);
     shot(code + "_search");
-    QQuickItem* searchBack = find(
-        [](QQuickItem* item) {
-          const QString icon = item->property("icon").toString();
-          return isType(item, "TazelIconButton") &&
-                 (icon == "arrow_back" || icon == "arrow_forward");
-        },
-        search);
-    ASSERT_TRUE(searchBack);
-    click(searchBack);
-    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("locationSearchView")) == nullptr; }));
-    QTest::qWait(400);
+    closeSearchByItsBackButton(search);
+    ASSERT_FALSE(HasFatalFailure());
     backToHome();
     ASSERT_FALSE(HasFatalFailure());
   }

@@ -764,7 +764,7 @@ Item {
   const auto label = [&] {
     return wheel->property("currentItem").value<QQuickItem*>()->property("text").toString();
   };
-  QTest::qWaitFor([&] { return label() == QLatin1String("Wed, Jan 15"); }, 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label() == QLatin1String("Wed, Jan 15"); }, 5000));
   EXPECT_EQ(label(), QStringLiteral("Wed, Jan 15"));
 }
 
