@@ -14,7 +14,7 @@ namespace meridale {
 std::string DiagnosticLog::defaultPath() {
   std::filesystem::path state;
   const char* xdg = std::getenv("XDG_STATE_HOME");
-  // The specification wants an absolute path; a relative one is ignored.
+  // XDG_STATE_HOME counts only as an absolute path; a relative one is ignored, as desktops do.
   if (xdg != nullptr && xdg[0] == '/') {
     state = xdg;
   } else {
