@@ -30,10 +30,22 @@ std::vector<std::string> sorted(std::vector<std::string> list) {
 
 }  // namespace
 
-EditEntityPageState::EditEntityPageState(QObject* parent) : EntityFormState(parent) {}
+EditEntityPageState::EditEntityPageState(QObject* parent) : EntityFormState(parent) {
+  initState();
+  watch_ = operationNotifier().addNotifier([this] {
+    if (const auto* loaded = operation().as<SuccessOperation<Entity>>()) entity_ = loaded->data;
+    emit changed();
+  });
+}
 
 EditEntityPageState::~EditEntityPageState() {
   subscription_.cancel();
+  dispose();
+}
+
+// The store's own text is for the log: the page says it in the user's language.
+QString EditEntityPageState::error() const {
+  return operation().is<ErrorOperation<Entity>>() ? text("entityLoadError") : QString();
 }
 
 void EditEntityPageState::setArgs(const QVariant& args) {
@@ -107,25 +119,17 @@ QCoro::QmlTask EditEntityPageState::retry() {
   }(this);
 }
 
+// A second start or retry while one load runs waits for nothing and changes nothing.
 QCoro::Task<void> EditEntityPageState::fetchEntity() {
-  if (loading_) co_return;
-  QPointer<EditEntityPageState> self(this);
-  loading_ = true;
-  error_.clear();
-  emit changed();
-  try {
-    auto manager = store();
-    if (!manager) throw std::runtime_error("No store.");
-    QCoro::Task<Entity> loading = manager->getEntityById(id_);
-    Entity entity = co_await std::move(loading);
-    if (!self) co_return;
-    entity_ = std::move(entity);
-  } catch (const std::exception&) {
-    if (!self) co_return;
-    error_ = text("entityLoadError");
-  }
-  loading_ = false;
-  emit changed();
+  if (loading()) co_return;
+  co_await load(false);
+}
+
+QCoro::Task<Entity> EditEntityPageState::fetch() {
+  auto manager = store();
+  if (!manager) throw std::runtime_error("No store.");
+  QCoro::Task<Entity> loading = manager->getEntityById(id_);
+  co_return co_await std::move(loading);
 }
 
 void EditEntityPageState::initializeFields(const Entity& entity) {

@@ -228,5 +228,24 @@ TEST_F(EntityPagesTest, EditPageOfAMissingEntityShowsTheLoadError) {
   EXPECT_EQ(page.error(), "Failed to get person or place.");
 }
 
+TEST_F(EntityPagesTest, EditPageRetryAfterAFailedLoadShowsTheForm) {
+  EditEntityPageState page;
+  wire(page);
+  page.setTarget("e3", nullptr);
+  finish(page.startTask());
+  ASSERT_EQ(page.error(), "Failed to get person or place.");
+
+  cloud->setServerDocument("entities/e3", makeEntity("e3", "Carol", {"u1"}).toJson());
+  QSignalSpy changed(&page, &EditEntityPageState::changed);
+  page.retry();
+  drainEvents();
+  EXPECT_GE(changed.size(), 2);  // loading, then loaded
+  EXPECT_FALSE(page.loading());
+  EXPECT_EQ(page.error(), "");
+  ASSERT_TRUE(page.hasEntity());
+  EXPECT_EQ(page.entityId(), "e3");
+  EXPECT_EQ(page.nameText(), "Carol");
+}
+
 }  // namespace
 }  // namespace meridale

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPropertyNotifier>
 #include <QVariant>
 
 #include <set>
 #include <string>
 
+#include <operations/async_operation_mixin.h>
 #include <services/cloud_documents.h>
 
 #include "entity/entity_form_state.h"
@@ -15,7 +17,7 @@ namespace meridale {
 // follows the stored entity while shown, writes pictures and contact links at once and the rest
 // on Save (with the tags only when they changed). What the user has touched survives the stored
 // entity's updates, the page's own writes echoing back included.
-class EditEntityPageState : public EntityFormState {
+class EditEntityPageState : public EntityFormState, public AsyncOperationMixin<Entity> {
   Q_OBJECT
   // The route's EntityPageArgs.
   Q_PROPERTY(QVariant args READ args WRITE setArgs NOTIFY argsChanged)
@@ -37,8 +39,8 @@ class EditEntityPageState : public EntityFormState {
 
   QVariant args() const { return args_; }
   void setArgs(const QVariant& args);
-  bool loading() const { return loading_; }
-  QString error() const { return error_; }
+  bool loading() const { return operation().isLoading(); }
+  QString error() const;
   bool openLocationSearch() const;
   QVariant location() const;
   bool hasContactLink() const { return contactLink_ != nullptr; }
@@ -70,6 +72,10 @@ class EditEntityPageState : public EntityFormState {
 
   const std::optional<Entity>& storedEntity() const { return stored_; }
 
+  // The load of an entity the route did not bring, started by `start` and `retry`.
+  QCoro::Task<Entity> fetch() override;
+  bool loadOnInit() const override { return false; }
+
  signals:
   void argsChanged();
   void savingChanged();
@@ -89,8 +95,7 @@ class EditEntityPageState : public EntityFormState {
   QVariant args_;
   std::string id_;
   bool openSearch_ = false;
-  bool loading_ = false;
-  QString error_;
+  QPropertyNotifier watch_;
   bool saving_ = false;
   std::optional<Entity> stored_;
   LocationModelPtr location_;
