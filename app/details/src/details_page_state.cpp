@@ -52,7 +52,13 @@ std::pair<QString, QString> phraseAround(const QString& phrase) {
 
 }  // namespace
 
-DetailsPageState::DetailsPageState(QObject* parent) : QObject(parent) {}
+DetailsPageState::DetailsPageState(QObject* parent) : QObject(parent) {
+  initState();
+  watch_ = operationNotifier().addNotifier([this] {
+    if (const auto* loaded = operation().as<SuccessOperation<Entity>>()) entity_ = loaded->data;
+    emit changed();
+  });
+}
 
 // Read once the state hangs under its view, which finds the language above it.
 QVariantMap DetailsPageState::texts() const {
@@ -64,6 +70,12 @@ DetailsPageState::~DetailsPageState() {
   entitySubscription_.cancel();
   accountSubscription_.cancel();
   if (minuteClock_ && minuteListener_) minuteClock_->removeListener(minuteListener_);
+  dispose();
+}
+
+// The store's own text is for the log: the page says it in the user's language.
+QString DetailsPageState::error() const {
+  return operation().is<ErrorOperation<Entity>>() ? text("entityLoadError") : QString();
 }
 
 std::shared_ptr<AppManager> DetailsPageState::store() const {
@@ -177,25 +189,17 @@ QCoro::QmlTask DetailsPageState::retry() {
   return fetchEntity();
 }
 
+// A second start or retry while one load runs waits for nothing and changes nothing.
 QCoro::Task<void> DetailsPageState::fetchEntity() {
-  if (loading_) co_return;
-  QPointer<DetailsPageState> self(this);
-  loading_ = true;
-  error_.clear();
-  emit changed();
-  try {
-    auto manager = store();
-    if (!manager) throw std::runtime_error("No store.");
-    QCoro::Task<Entity> loading = manager->getEntityById(id_);
-    Entity entity = co_await std::move(loading);
-    if (!self) co_return;
-    entity_ = std::move(entity);
-  } catch (const std::exception&) {
-    if (!self) co_return;
-    error_ = text("entityLoadError");
-  }
-  loading_ = false;
-  emit changed();
+  if (loading()) co_return;
+  co_await load(false);
+}
+
+QCoro::Task<Entity> DetailsPageState::fetch() {
+  auto manager = store();
+  if (!manager) throw std::runtime_error("No store.");
+  QCoro::Task<Entity> loading = manager->getEntityById(id_);
+  co_return co_await std::move(loading);
 }
 
 void DetailsPageState::ready() {
@@ -208,7 +212,7 @@ void DetailsPageState::ready() {
     if (!self) return;
     self->entity_ = entity;
     // A value that arrives fills a page whose load had failed.
-    self->error_.clear();
+    if (self->operation().is<ErrorOperation<Entity>>()) self->setSuccess(entity);
     emit self->changed();
   });
   accountSubscription_ = manager->streamAccount([self](const Account& account) {

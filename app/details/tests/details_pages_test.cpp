@@ -139,6 +139,21 @@ TEST_F(DetailsPagesTest, OpenedByIdItLoadsOrShowsTheError) {
   }
 }
 
+TEST_F(DetailsPagesTest, AFailedLoadIsFilledByTheEntityStoredLater) {
+  DetailsPageState page;
+  wire(page);
+  page.setTarget("e9", nullptr, false);
+  finish(page.startTask());
+  ASSERT_EQ(page.error(), u"Failed to get person or place.");
+
+  cloud->setServerDocument("entities/e9", makeEntity("e9", "Carol", {"u1"}).toJson());
+  drainEvents();
+  EXPECT_EQ(page.error(), u"");
+  EXPECT_FALSE(page.loading());
+  ASSERT_TRUE(page.hasEntity());
+  EXPECT_EQ(page.name(), u"Carol");
+}
+
 TEST_F(DetailsPagesTest, AChangeElsewhereUpdatesTheOpenPage) {
   DetailsPageState page;
   wire(page);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QPropertyNotifier>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -14,6 +15,7 @@
 
 #include <core/model/account.h>
 #include <core/model/entity.h>
+#include <operations/async_operation_mixin.h>
 #include <services/cloud_documents.h>
 #include <utils/wall_clock/wall_clock.h>
 #include <views/time_controls.h>
@@ -29,7 +31,7 @@ class Box;
 // follows the stored entity and the account while shown, and gives the views every fact they
 // show, recomputed on each minute and on each arriving value. A delete waits for the cloud's
 // answer: a refusal keeps the page (the store puts the entity back) and says so.
-class DetailsPageState : public QObject {
+class DetailsPageState : public QObject, public AsyncOperationMixin<Entity> {
   Q_OBJECT
   // The route's EntityPageArgs.
   Q_PROPERTY(QVariant args READ args WRITE setArgs NOTIFY argsChanged)
@@ -104,8 +106,8 @@ class DetailsPageState : public QObject {
   void setTimeControls(TimeControlsStore* store);
 
   QVariantMap texts() const;
-  bool loading() const { return loading_; }
-  QString error() const { return error_; }
+  bool loading() const { return operation().isLoading(); }
+  QString error() const;
   bool hasEntity() const { return entity_.has_value(); }
   const std::optional<Entity>& entity() const { return entity_; }
   const std::optional<Account>& account() const { return account_; }
@@ -157,6 +159,10 @@ class DetailsPageState : public QObject {
   // Whether subscriptions are running (for tests).
   bool subscribed() const { return subscribed_; }
 
+  // The load of an entity the route did not bring, started by `start` and `retry`.
+  QCoro::Task<Entity> fetch() override;
+  bool loadOnInit() const override { return false; }
+
  signals:
   void argsChanged();
   void changed();
@@ -175,8 +181,7 @@ class DetailsPageState : public QObject {
   std::string id_;
   bool isMe_ = false;
   QVariantMap texts_;
-  bool loading_ = false;
-  QString error_;
+  QPropertyNotifier watch_;
   bool deleting_ = false;
   std::optional<Entity> entity_;
   std::optional<Account> account_;
