@@ -230,9 +230,31 @@ ChangelogEditState::ChangelogEditState(QObject* parent) : QObject(parent) {
                        {"bodyField", t.devChangelogBodyField()},
                        {"publish", t.devChangelogPublishAction()},
                        {"changelogsTitle", t.settingsChangelogsTitle()}};
+  // Loading until `init` has run, as the page opens.
+  initState();
+  setLoading(false);
+  watch_ = operationNotifier().addNotifier([this] {
+    const auto* success = operation().as<SuccessOperation<std::shared_ptr<const Changelog>>>();
+    if (success && success->data) {
+      loaded_ = *success->data;
+      versionText_ = QString::fromStdString(loaded_->version());
+      bodyText_ = QString::fromStdString(loaded_->body());
+      emit textChanged();
+    }
+    emit changed();
+  });
 }
 
-ChangelogEditState::~ChangelogEditState() = default;
+ChangelogEditState::~ChangelogEditState() {
+  dispose();
+}
+
+QString ChangelogEditState::error() const {
+  if (publishFailed_) return QStringLiteral("Failed to publish changelog.");
+  if (operation().is<ErrorOperation<std::shared_ptr<const Changelog>>>())
+    return QStringLiteral("Failed to load changelog.");
+  return {};
+}
 
 std::shared_ptr<ChangelogStore> ChangelogEditState::store() const {
   return storeOr(store_);
@@ -278,35 +300,23 @@ QCoro::QmlTask ChangelogEditState::init() {
 }
 
 QCoro::Task<void> ChangelogEditState::initTask() {
-  QPointer<ChangelogEditState> self(this);
   publishFailed_ = false;
-  if (!version_) {
-    loading_ = false;
-    error_.clear();
-    emit changed();
-    co_return;
-  }
-  loading_ = true;
-  error_.clear();
-  emit changed();
+  co_await load(false);
+}
+
+QCoro::Task<std::shared_ptr<const Changelog>> ChangelogEditState::fetch() {
+  if (!version_) co_return std::shared_ptr<const Changelog>();
   const std::string version = *version_;
   try {
     const std::shared_ptr<ChangelogStore> changelogs = store();
     std::optional<Changelog> found = co_await changelogs->find(version);
-    if (!self) co_return;
-    if (!found) throw std::runtime_error("Changelog not found");
-    loaded_ = std::move(*found);
-    versionText_ = QString::fromStdString(loaded_->version());
-    bodyText_ = QString::fromStdString(loaded_->body());
-    emit textChanged();
+    if (!found) throw std::runtime_error(kChangelogNotFound);
+    co_return std::make_shared<const Changelog>(std::move(*found));
   } catch (...) {
-    if (!self) co_return;
-    error_ = QStringLiteral("Failed to load changelog.");
     // The console only: a developer's tool.
     qWarning("Failed to load changelog: %s", describeError(std::current_exception()).c_str());
+    throw;
   }
-  loading_ = false;
-  emit changed();
 }
 
 QCoro::QmlTask ChangelogEditState::publishChangelog() {
@@ -314,7 +324,7 @@ QCoro::QmlTask ChangelogEditState::publishChangelog() {
 }
 
 QCoro::Task<bool> ChangelogEditState::publishTask() {
-  if (loading_) co_return false;
+  if (loading()) co_return false;
   QPointer<ChangelogEditState> self(this);
   versionError_ = validateVersion(versionText_);
   if (!versionError_.isEmpty()) {
@@ -322,8 +332,8 @@ QCoro::Task<bool> ChangelogEditState::publishTask() {
     co_return false;
   }
   const std::string version = *changelogVersionId(versionText_.toStdString());
-  loading_ = true;
-  error_.clear();
+  publishing_ = true;
+  publishFailed_ = false;
   emit changed();
   bool stored = false;
   try {
@@ -333,12 +343,11 @@ QCoro::Task<bool> ChangelogEditState::publishTask() {
     stored = true;
   } catch (...) {
     if (!self) co_return false;
-    error_ = QStringLiteral("Failed to publish changelog.");
     publishFailed_ = true;
     qWarning("Failed to publish changelog: %s", describeError(std::current_exception()).c_str());
   }
   if (!self) co_return stored;
-  loading_ = false;
+  publishing_ = false;
   emit changed();
   if (stored) emit published();
   co_return stored;
@@ -348,7 +357,6 @@ void ChangelogEditState::retry() {
   if (publishFailed_) {
     // What was typed stays: back to the form.
     publishFailed_ = false;
-    error_.clear();
     emit changed();
     return;
   }

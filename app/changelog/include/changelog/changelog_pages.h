@@ -121,8 +121,10 @@ class ChangelogDetailState : public QObject,
 
 // The changelog editor ("/settings/create-changelog", ".../:version/edit"): loads the note to
 // edit, checks the version, and writes the whole document under the trimmed version. A failed
-// publish keeps what was typed: its retry goes back to the form.
-class ChangelogEditState : public QObject {
+// publish keeps what was typed: its retry goes back to the form. The load is the page's
+// operation (no note to load is a success with none); the publish is the one action it runs.
+class ChangelogEditState : public QObject,
+                           public AsyncOperationMixin<std::shared_ptr<const Changelog>> {
   Q_OBJECT
   Q_PROPERTY(QVariant args READ args WRITE setArgs NOTIFY argsChanged)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -145,8 +147,8 @@ class ChangelogEditState : public QObject {
 
   QVariant args() const { return args_; }
   void setArgs(const QVariant& args);
-  bool loading() const { return loading_; }
-  QString error() const { return error_; }
+  bool loading() const { return operation().isLoading() || publishing_; }
+  QString error() const;
   bool editing() const { return loaded_.has_value(); }
   QString versionText() const { return versionText_; }
   void setVersionText(const QString& text);
@@ -170,6 +172,9 @@ class ChangelogEditState : public QObject {
   // after a failed load the load again.
   Q_INVOKABLE void retry();
 
+  QCoro::Task<std::shared_ptr<const Changelog>> fetch() override;
+  bool loadOnInit() const override { return false; }
+
  signals:
   void argsChanged();
   void changed();
@@ -184,8 +189,8 @@ class ChangelogEditState : public QObject {
   const Clock* clock_ = &Clock::system();
   QVariant args_;
   std::optional<std::string> version_;
-  bool loading_ = true;
-  QString error_;
+  QPropertyNotifier watch_;
+  bool publishing_ = false;
   bool publishFailed_ = false;
   std::optional<Changelog> loaded_;
   QString versionText_;
