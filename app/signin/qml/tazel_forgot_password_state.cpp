@@ -9,43 +9,43 @@
 
 namespace meridale {
 
-TazelForgotPasswordState::TazelForgotPasswordState(QObject* parent) : QObject(parent) {}
-
-void TazelForgotPasswordState::submit(const QString& email) {
-  if (loading_ || sent_) return;
-  run(email);
+TazelForgotPasswordState::TazelForgotPasswordState(QObject* parent) : QObject(parent) {
+  initState();
+  watch_ = operationNotifier().addNotifier([this] {
+    const auto* error = operation().as<ErrorOperation<bool>>();
+    errorLine_ = error ? SignInKit::errorLine(error->exception) : QVariantMap();
+    emit changed();
+  });
 }
 
-QCoro::Task<void> TazelForgotPasswordState::run(QString email) {
+TazelForgotPasswordState::~TazelForgotPasswordState() {
+  dispose();
+}
+
+void TazelForgotPasswordState::submit(const QString& email) {
+  if (isLoading() || sent()) return;
+  email_ = email;
+  run();
+}
+
+QCoro::Task<void> TazelForgotPasswordState::run() {
   QPointer<TazelForgotPasswordState> self(this);
-  errorText_.clear();
-  errorOffersDetails_ = false;
-  errorDetails_.clear();
-  loading_ = true;
-  emit changed();
-  // A UI handler: any failure, of the service or not, is logged and shown, never thrown on.
-  std::exception_ptr failure;
+  co_await load(false);
+  if (self) emit self->submitted();
+}
+
+// A UI handler: any failure, of the service or not, is logged and shown, never thrown on.
+QCoro::Task<bool> TazelForgotPasswordState::fetch() {
   try {
     FirebaseAuth* auth = SignInKit::auth();
     if (auth == nullptr) throw std::runtime_error("No authentication client");
-    co_await auth->sendPasswordResetEmail(email.toStdString());
+    co_await auth->sendPasswordResetEmail(email_.toStdString());
   } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (failure) {
     TazelLogger::error<TazelForgotPasswordState>("Failed to send password reset email",
-                                                 {.error = LogError::of(failure)});
-    const QVariantMap line = SignInKit::errorLine(failure);
-    errorText_ = line.value("text").toString();
-    errorOffersDetails_ = line.value("offersDetails").toBool();
-    errorDetails_ = line.value("details").toString();
-  } else {
-    sent_ = true;
+                                                 {.error = LogError::of(std::current_exception())});
+    throw;
   }
-  loading_ = false;
-  emit changed();
-  emit submitted();
+  co_return true;
 }
 
 }  // namespace meridale

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QObject>
+#include <QPropertyNotifier>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariantMap>
 
 #include <QCoroTask>
+
+#include <operations/async_operation_mixin.h>
 
 namespace meridale {
 
 // The password-reset request of the forgot-password view: sending, sent, or the error shown.
-class TazelForgotPasswordState : public QObject {
+// The request is the view's operation; its success is the mail sent.
+class TazelForgotPasswordState : public QObject, public AsyncOperationMixin<bool> {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -20,16 +25,20 @@ class TazelForgotPasswordState : public QObject {
 
  public:
   explicit TazelForgotPasswordState(QObject* parent = nullptr);
+  ~TazelForgotPasswordState() override;
 
-  bool isLoading() const { return loading_; }
-  bool sent() const { return sent_; }
-  QString errorText() const { return errorText_; }
-  bool errorOffersDetails() const { return errorOffersDetails_; }
-  QString errorDetails() const { return errorDetails_; }
+  bool isLoading() const { return operation().isLoading(); }
+  bool sent() const { return operation().is<SuccessOperation<bool>>(); }
+  QString errorText() const { return errorLine_.value("text").toString(); }
+  bool errorOffersDetails() const { return errorLine_.value("offersDetails").toBool(); }
+  QString errorDetails() const { return errorLine_.value("details").toString(); }
 
   // Asks the service to send its reset mail to the address as given (untrimmed). A press while
   // a request runs is ignored.
   Q_INVOKABLE void submit(const QString& email);
+
+  QCoro::Task<bool> fetch() override;
+  bool loadOnInit() const override { return false; }
 
  signals:
   void changed();
@@ -37,13 +46,12 @@ class TazelForgotPasswordState : public QObject {
   void submitted();
 
  private:
-  QCoro::Task<void> run(QString email);
+  QCoro::Task<void> run();
 
-  bool loading_ = false;
-  bool sent_ = false;
-  QString errorText_;
-  bool errorOffersDetails_ = false;
-  QString errorDetails_;
+  QString email_;
+  // The failure's line as the service's error said it when it came.
+  QVariantMap errorLine_;
+  QPropertyNotifier watch_;
 };
 
 }  // namespace meridale
