@@ -177,7 +177,7 @@ QCoro::Task<void> DetailsPageState::startTask() {
   effects().entityViewed();
   effects().screenView("EntityDetailsPage", "Entity Details");
   if (!entity_) {
-    QCoro::Task<void> fetching = fetchEntity();
+    QCoro::Task<void> fetching = loadUnlessLoading(false);
     co_await std::move(fetching);
     if (!self) co_return;
   }
@@ -186,13 +186,7 @@ QCoro::Task<void> DetailsPageState::startTask() {
 }
 
 QCoro::QmlTask DetailsPageState::retry() {
-  return fetchEntity();
-}
-
-// A second start or retry while one load runs waits for nothing and changes nothing.
-QCoro::Task<void> DetailsPageState::fetchEntity() {
-  if (loading()) co_return;
-  co_await load(false);
+  return loadUnlessLoading(false);
 }
 
 QCoro::Task<Entity> DetailsPageState::fetch() {

@@ -99,7 +99,7 @@ QCoro::Task<void> EditEntityPageState::startTask() {
   QPointer<EditEntityPageState> self(this);
   effects().screenView("EditEntityPage", "Edit Entity");
   if (!entity_) {
-    QCoro::Task<void> fetching = fetchEntity();
+    QCoro::Task<void> fetching = loadUnlessLoading(false);
     co_await std::move(fetching);
     if (!self) co_return;
   }
@@ -111,18 +111,12 @@ QCoro::Task<void> EditEntityPageState::startTask() {
 
 QCoro::QmlTask EditEntityPageState::retry() {
   return [](QPointer<EditEntityPageState> self) -> QCoro::Task<void> {
-    QCoro::Task<void> fetching = self->fetchEntity();
+    QCoro::Task<void> fetching = self->loadUnlessLoading(false);
     co_await std::move(fetching);
     if (!self || !self->entity_) co_return;
     self->initializeFields(*self->entity_);
     self->ready();
   }(this);
-}
-
-// A second start or retry while one load runs waits for nothing and changes nothing.
-QCoro::Task<void> EditEntityPageState::fetchEntity() {
-  if (loading()) co_return;
-  co_await load(false);
 }
 
 QCoro::Task<Entity> EditEntityPageState::fetch() {

@@ -101,6 +101,23 @@ TEST(AsyncOperationMixinTest, LateResultOfSupersededLoadIsDropped) {
   EXPECT_TRUE(log.entries().empty());
 }
 
+TEST(AsyncOperationMixinTest, LoadUnlessLoadingLeavesARunningLoadAlone) {
+  FetchingView view(false);
+  view.initState();
+  view.loadUnlessLoading();
+  view.loadUnlessLoading();
+  EXPECT_EQ(view.fetches, 1);
+  view.take()->fail(failure("offline"));
+  ASSERT_TRUE(view.operation().is<ErrorOperation<Data>>());
+
+  // After the failure the retry loads again.
+  view.loadUnlessLoading(false);
+  EXPECT_EQ(view.fetches, 2);
+  const Data d = data("entry");
+  view.take()->complete(d);
+  EXPECT_EQ(*view.operation().data(), d);
+}
+
 TEST(AsyncOperationMixinTest, UnmountedOrDestroyedHostIsLeftAlone) {
   testing::DeveloperLog log;
   FetchingView view(false);

@@ -169,7 +169,6 @@ class DetailsPageState : public QObject, public AsyncOperationMixin<Entity> {
   void deleteFailed(const QString& message);
 
  private:
-  QCoro::Task<void> fetchEntity();
   void ready();
   void loadTexts();
   std::shared_ptr<const TimeZoneLocation> myLocation() const;

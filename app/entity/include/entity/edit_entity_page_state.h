@@ -85,7 +85,6 @@ class EditEntityPageState : public EntityFormState, public AsyncOperationMixin<E
   void touched(const char* field) override { touched_.insert(field); }
 
  private:
-  QCoro::Task<void> fetchEntity();
   void initializeFields(const Entity& entity);
   void ready();
   void onStoredEntity(const Entity& entity);

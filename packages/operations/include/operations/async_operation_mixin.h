@@ -41,6 +41,13 @@ class AsyncOperationMixin : public OperationNotifier<T> {
 
   void dispose() { this->markDisposed(); }
 
+  // A load for a screen's start and retry: while one runs, another press waits for nothing and
+  // changes nothing, where `load` would start over.
+  QCoro::Task<void> loadUnlessLoading(bool cached = true) {
+    if (this->operation().isLoading()) co_return;
+    co_await load(cached);
+  }
+
   // Never throws: a failed fetch becomes an error state.
   QCoro::Task<void> load(bool cached = true) {
     const int run = ++this->runCounter_;
