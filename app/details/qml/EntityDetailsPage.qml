@@ -69,6 +69,7 @@ Item {
             id: background
             width: parent.width
             Sky {
+                id: pageSky
                 objectName: "pageSky"
                 width: parent.width
                 height: FrameContext.windowToolbarHeight + 8 + 130 + 40
@@ -124,6 +125,7 @@ Item {
                         hideTimeDifference: false
                         hideTitle: true
                         showSky: false
+                        inkSky: pageSky
                         rounded: false
                         borderRadius: 16
                         horizontalPadding: 16

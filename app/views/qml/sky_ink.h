@@ -4,6 +4,9 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
+
+class QQuickItem;
 
 #include <themes/theme_object.h>
 
@@ -28,6 +31,14 @@ class SkyInkObject : public QObject {
   // `wanted` (a link's own colour) where it stands out from `behind` (a contrast of 3 or more),
   // else the on-surface ink the rule picks there.
   Q_INVOKABLE QColor readable(const QColor& wanted, const QColor& behind) const;
+  // The ink for texts over one part of a sky (a `Sky`), and the scrim they need there: `texts`
+  // lists {item, large, fill}, each a text's item (its band over the sky counts), whether it is
+  // large (3 : 1 is enough, else 4.5 : 1) and the tint it lies on (a chip's) if any. Gives
+  // {colors, scrim, scrimColor, inks}: the theme roles of the ink that needs the faintest scrim
+  // (none where the sky lets it read), the opacity of a scrim of scrimColor (black under light
+  // ink, white under dark) that lifts every text to its ratio, and each text's own ink (a
+  // tinted one takes the ink that reads better over its tint).
+  Q_INVOKABLE QVariantMap overSky(QQuickItem* sky, const QVariantList& texts) const;
   // The contrast ratio of two colours, 1 to 21.
   static double contrast(const QColor& a, const QColor& b);
 

@@ -166,6 +166,37 @@ bool SkyItem::darkBehind(const QRectF& box) const {
   return white >= black;
 }
 
+std::vector<QColor> SkyItem::colorsBehind(const QRectF& box, int samples) const {
+  std::vector<QColor> colors;
+  if (skyOpacity_ <= 0 || samples < 1) return colors;
+  if (flatColor_.isValid()) return {flatColor_};
+  const SkyFrame frame = skyFrameFor(currentTarget());
+  const QRectF sky = skyGradientRect(size(), enforceMinHeight_, minHeight_);
+  if (sky.height() <= 0) return colors;
+  colors.reserve(samples);
+  for (int i = 0; i < samples; ++i) {
+    const double y = samples == 1 ? box.center().y() : box.top() + box.height() * i / (samples - 1);
+    colors.push_back(
+        toQColor(skyColorAt(frame.gradient, (y - sky.top()) / sky.height()), grayscale_));
+  }
+  // A star under the box lightens its brightest pixel: as much of it as covers a pixel.
+  const double starOpacity = grayscale_ ? 0.3 : frame.starOpacity;
+  if (starOpacity <= 0) return colors;
+  for (const SkyStar& star : skyStars(size(), starOpacity)) {
+    const double reach = star.radius + 0.5;
+    if (star.x < box.left() - reach || star.x > box.right() + reach || star.y < box.top() - reach ||
+        star.y > box.bottom() + reach)
+      continue;
+    const double cover = std::min(1.0, M_PI * star.radius * star.radius) * star.alpha;
+    const QColor under =
+        toQColor(skyColorAt(frame.gradient, (star.y - sky.top()) / sky.height()), grayscale_);
+    auto lift = [cover](float c) { return static_cast<float>(c + (1 - c) * cover); };
+    colors.push_back(
+        QColor::fromRgbF(lift(under.redF()), lift(under.greenF()), lift(under.blueF())));
+  }
+  return colors;
+}
+
 void SkyItem::refreshDark() {
   const bool dark = skyIsDark(skyFrameFor(currentTarget()).gradient);
   if (dark == dark_) return;

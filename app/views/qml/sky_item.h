@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <ui/superellipse.h>
 
@@ -104,6 +105,9 @@ class SkyItem : public QQuickPaintedItem {
   // item's coordinates): the ink whose worst contrast over that band is the higher. The sky is
   // lighter at its top by day, so a text lower down may want the other ink than `dark` says.
   Q_INVOKABLE bool darkBehind(const QRectF& box) const;
+  // The colours the sky settles on down the band behind `box` (in the item's coordinates), from
+  // its top to its bottom in `samples` steps; none while the sky is hidden.
+  std::vector<QColor> colorsBehind(const QRectF& box, int samples = 9) const;
 
   double hour() const { return hour_; }
   void setHour(double value);

@@ -39,6 +39,8 @@ Item {
     // Shadows of the card's shape: a list of {color, x, y, blur, spread}, or null.
     property var shadows: null
     property bool dark: Theme.dark
+    // The sky the texts are read over: the card's own unless it shows none over another one.
+    property Item inkSky: null
     // A secondary click or a long press opens "View details" and "Share" with a preview.
     property bool enableContextMenu: false
     readonly property alias cardState: cardState
@@ -208,7 +210,7 @@ Item {
             tapBottom: slider.interactive ? slider.y : height
             dark: card.dark
             skyDark: sky.dark
-            sky: sky
+            sky: card.inkSky || sky
             onViewDetailsTapped: if (card.viewDetails) card.viewDetails()
             onClockTapped: card.pickTime()
         }

@@ -15,16 +15,28 @@ Item {
     // Whether the card's sky is dark behind the texts; they take the ink it calls for.
     property bool skyDark: false
     readonly property var colors: SkyInk.over(skyDark)
-    // The card's sky: the names and the clock each take the ink the sky behind them calls for.
+    // The sky behind the texts (the card's own, or the page's where the card shows none): the
+    // names and the clock each take the ink it calls for there, over a soft scrim where the sky
+    // alone does not let them read.
     property Item sky: null
-    readonly property var nameColors: inkOver(nameArea, nameArea.x, nameArea.y, nameArea.height)
-    readonly property var clockColors: inkOver(clockArea, clockArea.x, clockArea.y, clockArea.height)
-    function inkOver(area, x, y, height) {
-        if (!header.sky) return header.colors
-        // Read for the binding: the sky's hour and look, and where the area lies over it.
-        const settled = [header.sky.hour, header.sky.dark, header.sky.height, header.y, x, y, height]
-        return SkyInk.over(header.sky.darkBehind(area.mapToItem(header.sky, 0, 0, area.width, area.height)))
+    readonly property var nameInk: inkOver([{item: subtitle, large: false},
+                                            {item: title, large: title.font.pixelSize >= 24},
+                                            {item: chip, large: false, fill: header.cardState.chipColor}],
+                                           [nameArea.x, nameArea.y, nameArea.height, chip.visible])
+    readonly property var clockInk: inkOver([{item: clock, large: false}],
+                                            [clockArea.x, clockArea.y, clockArea.height, clock.visible])
+    readonly property var nameColors: nameInk.colors || header.colors
+    readonly property var clockColors: clockInk.colors || header.colors
+    function inkOver(texts, geometry) {
+        if (!header.sky) return {colors: header.colors, scrim: 0, scrimColor: "black", inks: []}
+        // Read for the binding: the sky's hour and look, and where the texts lie over it.
+        const settled = [header.sky.hour, header.sky.dark, header.sky.height, header.y, geometry]
+        return SkyInk.overSky(header.sky, texts)
     }
+    // A scrim reaches this far past the texts, fading out over its last scrimFeather: within the
+    // card's 10 px padding.
+    readonly property real scrimFeather: 8
+    readonly property real scrimReach: scrimFeather + 2
     readonly property bool interactive: !readOnly
     readonly property alias clock: clock
     // The clock as a screen reader says it: time, day period and date.
@@ -70,6 +82,22 @@ Item {
                            - clockArea.width - 8)
         height: nameRow.height
 
+        // Around the lines actually written, not the column's whole width.
+        InkScrim {
+            readonly property real inked: Math.min(nameColumn.width, Math.max(subtitle.visible ? subtitle.contentWidth : 0,
+                                                                              title.contentWidth,
+                                                                              chip.visible ? chip.width : 0))
+            readonly property real start: header.mirrored ? 0 : avatar.width + nameRow.spacing
+            x: (header.mirrored ? start + nameColumn.width - inked : start) - header.scrimReach
+            y: nameColumn.y - header.scrimReach
+            width: inked + 2 * header.scrimReach
+            height: nameColumn.height + 2 * header.scrimReach
+            feather: header.scrimFeather
+            color: header.nameInk.scrimColor
+            opacity: header.nameInk.scrim
+            visible: opacity > 0
+        }
+
         Row {
             id: nameRow
             spacing: 10
@@ -84,6 +112,7 @@ Item {
                 discBottom: header.cardState.discBottom
             }
             Column {
+                id: nameColumn
                 anchors.verticalCenter: parent.verticalCenter
                 width: nameArea.width - avatar.width - 10
                 Text {
@@ -122,6 +151,7 @@ Item {
                     visible: !header.hideTimeDifference
                     text: header.cardState.chipText
                     fill: header.cardState.chipColor
+                    textColor: header.nameInk.inks.length > 2 ? header.nameInk.inks[2] : header.nameColors.onSurface
                     fontFamily: Theme.fontFamily
                     fontSize: header.cardState.chipTextSize
                 }
@@ -147,6 +177,15 @@ Item {
                         trailingLoader.item ? trailingLoader.item.implicitWidth : 0)
         height: Math.max(clock.opacity > 0 ? clock.height : 0,
                          trailingLoader.item ? trailingLoader.item.implicitHeight : 0)
+
+        InkScrim {
+            anchors.fill: clock
+            anchors.margins: -header.scrimReach
+            feather: header.scrimFeather
+            color: header.clockInk.scrimColor
+            opacity: header.clockInk.scrim * (1 - trailingLoader.opacity)
+            visible: opacity > 0
+        }
 
         ClockWidget {
             id: clock

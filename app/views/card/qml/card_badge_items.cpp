@@ -5,7 +5,9 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "line_metrics.h"
 #include "shared_pictures.h"
@@ -208,6 +210,73 @@ QSGNode* ChipLabelItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   appendToKey(key, textColor_.rgba64());
   appendToKey(key, fill_.rgba64());
   return showPicture(*this, old, std::move(key), [this](QPainter& painter) { paint(painter); });
+}
+
+InkScrimItem::InkScrimItem(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents);
+}
+
+void InkScrimItem::setColor(const QColor& value) {
+  if (color_ == value) return;
+  color_ = value;
+  emit changed();
+  update();
+}
+
+void InkScrimItem::setFeather(double value) {
+  if (feather_ == value) return;
+  feather_ = value;
+  emit changed();
+  update();
+}
+
+void InkScrimItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+  QQuickItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.size() != oldGeometry.size()) update();
+}
+
+int InkScrimItem::paintedPictures() {
+  return badgePictures().painted();
+}
+
+QSGNode* InkScrimItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  auto* node = static_cast<SharedPictureNode*>(old);
+  QQuickWindow* shown = window();
+  if (shown == nullptr || width() <= 0 || height() <= 0) {
+    delete node;
+    return nullptr;
+  }
+  const qreal dpr = shown->effectiveDevicePixelRatio();
+  const QSize pixels(static_cast<int>(std::ceil(width() * dpr)),
+                     static_cast<int>(std::ceil(height() * dpr)));
+  const QColor opaque = color_.toRgb();
+  QByteArray key("scrim");
+  appendToKey(key, opaque.rgba());
+  appendToKey(key, feather_);
+  appendToKey(key, pixels.width());
+  appendToKey(key, pixels.height());
+  appendToKey(key, dpr);
+  if (node == nullptr) node = new SharedPictureNode(shown);
+  const double feather = std::max(0.5, feather_ * dpr);
+  // Made pixel by pixel: eased by the distance to the inner box, so its corners round off.
+  node->showMade(
+      badgePictures(), shown, key, pixels, dpr, QRectF(QPointF(), size()), [&](QImage& image) {
+        const double right = pixels.width() - feather, bottom = pixels.height() - feather;
+        auto outside = [feather](double at, double end) {
+          return std::max({feather - at, at - end, 0.0});
+        };
+        for (int y = 0; y < pixels.height(); ++y) {
+          const double dy = outside(y + 0.5, bottom);
+          auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+          for (int x = 0; x < pixels.width(); ++x) {
+            const double dx = outside(x + 0.5, right);
+            const double t = std::clamp(1 - std::hypot(dx, dy) / feather, 0.0, 1.0);
+            const int a = static_cast<int>(std::lround(255 * t * t * (3 - 2 * t)));
+            row[x] = qPremultiply(qRgba(opaque.red(), opaque.green(), opaque.blue(), a));
+          }
+        }
+      });
+  return node;
 }
 
 }  // namespace meridale

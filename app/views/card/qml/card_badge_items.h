@@ -113,4 +113,36 @@ class ChipLabelItem : public QQuickItem {
   double ascent_ = 0;
 };
 
+// A soft veil behind texts over a sky, where the sky alone does not let them read: `color` at
+// full strength over the item less `feather` on each side, fading out smoothly across the
+// feather. Its strength is the item's opacity, so a scrub that changes it repaints nothing;
+// veils of one colour and size share the picture.
+class InkScrimItem : public QQuickItem {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(InkScrim)
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed FINAL)
+  Q_PROPERTY(double feather READ feather WRITE setFeather NOTIFY changed FINAL)
+
+ public:
+  explicit InkScrimItem(QQuickItem* parent = nullptr);
+
+  QColor color() const { return color_; }
+  void setColor(const QColor& value);
+  double feather() const { return feather_; }
+  void setFeather(double value);
+
+  static int paintedPictures();
+
+ signals:
+  void changed();
+
+ protected:
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+  void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+ private:
+  QColor color_ = Qt::black;
+  double feather_ = 10;
+};
+
 }  // namespace meridale

@@ -14,11 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -278,118 +279,172 @@ double wcagContrast(QRgb a, QRgb b) {
   return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
-// The texts of a card over its sky at every phase of the day, in both themes: each text's colour
-// (its opacity laid over what lies behind it) against every pixel of the sky rendered under its
-// box, with the text and the slider hidden. Normal text needs 4.5 : 1, large text (24 px, or 18.66
-// px bold) 3 : 1.
+// The texts of a card over its sky at every phase of the day, in both themes: each text's ink
+// (its opacity laid over what lies behind it) against every pixel rendered under the part of its
+// box it writes on, with the text and the slider hidden (the scrim under it shown). Normal text
+// needs 4.5 : 1, large text (24 px, or 18.66 px bold) 3 : 1. Cards behind, ahead of and level
+// with the user's Berlin show each tint of the difference chip.
 TEST_F(CardItemsTest, EveryTextOverTheSkyReadsAtEveryPhaseInBothThemes) {
   ASSERT_TRUE(load(R"(
-EffectiveTimeControlsProvider {
-  width: 400; height: 200
-  EntityCard {
-    objectName: "card"; width: 384; margin: 0; showSolarEvents: false
-    entity: ({id: "a", owner: "u", roles: {u: "owner"}, name: "Kofi Mensah",
-              userLocation: {type: "timezone", timezone: "Africa/Accra"}})
+Column {
+  width: 400
+  EffectiveTimeControlsProvider {
+    width: 400; height: 200
+    EntityCard {
+      objectName: "card0"; width: 384; margin: 0; showSolarEvents: false
+      entity: ({id: "a", owner: "u", roles: {u: "owner"}, name: "Kofi Mensah",
+                userLocation: {type: "timezone", timezone: "Africa/Accra"}})
+    }
   }
-})"));
-  auto* card = find<QQuickItem>("card");
-  ASSERT_TRUE(card);
-  auto* header = card->property("header").value<QQuickItem*>();
-  auto* slider = card->property("slider").value<QQuickItem*>();
-  ASSERT_TRUE(header && slider);
-  // The sky shows each pinned hour at once, not after its glide there.
-  auto* sky = card->findChild<CardSkyItem*>();
-  ASSERT_TRUE(sky);
-  sky->setProperty("transition", QVariant::fromValue(int(SkyItem::None)));
-  struct Kind {
-    const char* name;
-    QQuickItem* item;
-    QColor (*colour)(QQuickItem*);
-    bool large;
-  };
-  auto textOf = [&](const QString& text) -> QQuickItem* {
-    for (auto* item : header->findChildren<QQuickItem*>())
-      if (item->inherits("QQuickText") && item->property("text").toString() == text) return item;
-    return nullptr;
-  };
-  auto* state = card->property("cardState").value<QObject*>();
-  QQuickItem* place = textOf(state->property("subtitleText").toString());
-  QQuickItem* name = textOf(state->property("titleText").toString());
-  QQuickItem* clock = header->property("clock").value<QQuickItem*>();
-  ASSERT_TRUE(place && name && clock);
-  auto textColour = [](QQuickItem* item) { return item->property("color").value<QColor>(); };
-  auto isLarge = [](QQuickItem* item) {
-    const QFont font = item->property("font").value<QFont>();
-    return font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
-  };
-  const Kind kinds[] = {
-      {"place", place, textColour, isLarge(place)},
-      {"name", name, textColour, isLarge(name)},
-      // The clock's time is large; its date under it is not, and shares its colour.
-      {"clock and date", clock, textColour, false}};
+  EffectiveTimeControlsProvider {
+    width: 400; height: 200
+    EntityCard {
+      objectName: "card1"; width: 384; margin: 0; showSolarEvents: false
+      entity: ({id: "b", owner: "u", roles: {u: "owner"}, name: "Teuea Tabai",
+                userLocation: {type: "timezone", timezone: "Pacific/Kiritimati"}})
+    }
+  }
+  EffectiveTimeControlsProvider {
+    width: 400; height: 200
+    EntityCard {
+      objectName: "card2"; width: 384; margin: 0; showSolarEvents: false
+      entity: ({id: "c", owner: "u", roles: {u: "owner"}, name: "Lena Vogt",
+                userLocation: {type: "timezone", timezone: "Europe/Berlin"}})
+    }
+  }
+})",
+                   {400, 600}));
   ThemeObject* theme = ThemeObject::of(&engine);
   // The two inks a text over a sky takes: the dark theme's (light) and the light theme's (dark).
   const QColor lightInk = theme->darkColors().onSurface;
   const QColor darkInk = theme->lightColors().onSurface;
-  int short_ = 0;
-  for (bool dark : {true, false}) {
-    theme->setDark(dark);
-    card->setProperty("dark", dark);
-    // Accra keeps UTC all year: every phase of its day, each 45 minutes.
-    for (double hour = 0.5; hour < 24; hour += 0.75) {
-      QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(hour / 24)));
-      for (const Kind& kind : kinds) {
-        const QColor ink = kind.colour(kind.item);
-        // Hidden by its opacity: the texts around it keep their places. The slider's line and
-        // thumb, which pass under the texts here and there, are not the sky: hidden too.
-        kind.item->setOpacity(0);
-        slider->setOpacity(0);
-        const QImage behind = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-        kind.item->setOpacity(1);
-        slider->setOpacity(1);
-        const QRect box = kind.item->mapRectToScene(kind.item->boundingRect())
-                              .toAlignedRect()
-                              .intersected(behind.rect());
-        ASSERT_FALSE(box.isEmpty()) << kind.name;
-        // The worst contrast of an ink over the box: of the chosen one, and of the other ink.
-        auto worstOf = [&](const QColor& colour) {
-          double worst = 21;
-          const double a = colour.alphaF();
-          for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-              const QRgb under = behind.pixel(x, y);
-              const QRgb shown = qRgb(qRound(colour.red() * a + qRed(under) * (1 - a)),
-                                      qRound(colour.green() * a + qGreen(under) * (1 - a)),
-                                      qRound(colour.blue() * a + qBlue(under) * (1 - a)));
-              worst = std::min(worst, wcagContrast(shown, under));
-            }
+  struct Kind {
+    std::string name;
+    QQuickItem* item;
+    QColor ink;
+    // The pixels it writes on, in the window.
+    QRect box;
+    bool large;
+    std::function<void(bool)> show;
+  };
+  auto isLarge = [](QQuickItem* item) {
+    const QFont font = item->property("font").value<QFont>();
+    return font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
+  };
+  // A line's box narrowed to the part its text covers, at the side it is aligned to.
+  auto written = [](QQuickItem* item) {
+    QRectF box = item->boundingRect();
+    const qreal used = std::min(box.width(), item->property("contentWidth").toReal());
+    if (item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignRight)
+      box.setLeft(box.right() - used);
+    else
+      box.setWidth(used);
+    return box;
+  };
+  for (const char* cardName : {"card0", "card1", "card2"}) {
+    auto* card = find<QQuickItem>(cardName);
+    ASSERT_TRUE(card) << cardName;
+    auto* header = card->property("header").value<QQuickItem*>();
+    auto* slider = card->property("slider").value<QQuickItem*>();
+    ASSERT_TRUE(header && slider);
+    // The sky shows each pinned hour at once, not after its glide there.
+    auto* sky = card->findChild<CardSkyItem*>();
+    ASSERT_TRUE(sky);
+    sky->setProperty("transition", QVariant::fromValue(int(SkyItem::None)));
+    auto textOf = [&](const QString& text) -> QQuickItem* {
+      for (auto* item : header->findChildren<QQuickItem*>())
+        if (item->inherits("QQuickText") && item->property("text").toString() == text) return item;
+      return nullptr;
+    };
+    auto* state = card->property("cardState").value<QObject*>();
+    QQuickItem* place = textOf(state->property("subtitleText").toString());
+    QQuickItem* name = textOf(state->property("titleText").toString());
+    QQuickItem* clock = header->property("clock").value<QQuickItem*>();
+    auto* chip = header->findChild<ChipLabelItem*>("differenceChip");
+    ASSERT_TRUE(place && name && clock && chip);
+    auto line = [&](const char* what, QQuickItem* item) {
+      return Kind{what, item, {}, {}, isLarge(item), [item](bool on) { item->setOpacity(on); }};
+    };
+    for (bool dark : {true, false}) {
+      theme->setDark(dark);
+      card->setProperty("dark", dark);
+      // Every phase of the day, each 45 minutes of the place's own.
+      for (double hour = 0.5; hour < 24; hour += 0.75) {
+        QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(hour / 24)));
+        std::vector<Kind> kinds = {line("place", place),
+                                   line("name", name),
+                                   // The clock's time is large; its date under it is not, and
+                                   // shares its colour.
+                                   {"clock and date",
+                                    clock,
+                                    {},
+                                    {},
+                                    false,
+                                    [clock](bool on) {
+                                      // Its lines, not the clock: that keeps its scrim.
+                                      for (auto* text : clock->findChildren<ShadowedTextItem*>())
+                                        text->setOpacity(on);
+                                    }},
+                                   // The chip's text, over its tint: the tint stays.
+                                   {"difference chip", chip, {}, {}, false, {}}};
+        // Laid out for the new hour first: the clock's column takes its lines' widths then.
+        window.grabWindow();
+        for (Kind& kind : kinds) {
+          kind.ink = kind.item->property(kind.item == chip ? "textColor" : "color").value<QColor>();
+          QRectF box =
+              kind.item->inherits("QQuickText") ? written(kind.item) : kind.item->boundingRect();
+          // The chip writes 4 in from its sides and 2 in from its top and bottom.
+          if (kind.item == chip) box.adjust(4, 2, -4, -2);
+          kind.box = kind.item->mapRectToScene(box).toAlignedRect();
+          if (kind.item == chip) {
+            const QColor ink = kind.ink;
+            kind.show = [chip, ink](bool on) {
+              chip->setTextColor(on ? ink : QColor(Qt::transparent));
+            };
           }
-          return worst;
-        };
-        const double worst = worstOf(ink);
-        QColor other = ink.lightness() > 128 ? lightInk : darkInk;
-        other.setAlphaF(ink.alphaF());
-        const double otherWorst = worstOf(other);
-        const double wanted = kind.large ? 3.0 : 4.5;
-        const char* theme = dark ? "dark" : "light";
-        // The ink that reads better there; and where the sky lets an ink reach the mark, it does.
-        EXPECT_GE(worst, otherWorst - 0.05)
-            << theme << " theme, " << hour << " h, " << kind.name << ": "
-            << ink.name(QColor::HexArgb).toStdString() << " reads worse than the other ink";
-        EXPECT_GE(worst, std::min(wanted, otherWorst))
-            << theme << " theme, " << hour << " h, " << kind.name << ": "
-            << ink.name(QColor::HexArgb).toStdString();
-        if (worst < wanted) {
-          ++short_;
-          std::printf("  %s theme, %5.2f h, %-14s %.2f : 1 (no ink reaches %.1f here)\n", theme,
-                      hour, kind.name, worst, wanted);
+        }
+        for (const Kind& kind : kinds) {
+          // Hidden by its opacity: the texts around it keep their places. The slider's line and
+          // thumb, which pass under the texts here and there, are not the sky: hidden too.
+          kind.show(false);
+          slider->setOpacity(0);
+          const QImage behind = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+          kind.show(true);
+          slider->setOpacity(1);
+          const QRect box = kind.box.intersected(behind.rect());
+          ASSERT_FALSE(box.isEmpty()) << kind.name;
+          // The worst contrast of an ink over the box: of the chosen one, and of the other ink.
+          auto worstOf = [&](const QColor& colour) {
+            double worst = 21;
+            const double a = colour.alphaF();
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+              for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb under = behind.pixel(x, y);
+                const QRgb shown = qRgb(qRound(colour.red() * a + qRed(under) * (1 - a)),
+                                        qRound(colour.green() * a + qGreen(under) * (1 - a)),
+                                        qRound(colour.blue() * a + qBlue(under) * (1 - a)));
+                worst = std::min(worst, wcagContrast(shown, under));
+              }
+            }
+            return worst;
+          };
+          const double worst = worstOf(kind.ink);
+          QColor other = kind.ink.lightness() > 128 ? darkInk : lightInk;
+          other.setAlphaF(kind.ink.alphaF());
+          const double otherWorst = worstOf(other);
+          const double wanted = kind.large ? 3.0 : 4.5;
+          const char* look = dark ? "dark" : "light";
+          const std::string where = std::string(cardName) + ", " + look + " theme, " +
+                                    std::to_string(hour) + " h, " + kind.name + ": " +
+                                    kind.ink.name(QColor::HexArgb).toStdString();
+          // The ink that reads better there, and it reads.
+          EXPECT_GE(worst, otherWorst - 0.05) << where << " reads worse than the other ink";
+          EXPECT_GE(worst, wanted) << where;
         }
       }
     }
   }
   theme->setDark(true);
-  // Where neither ink reaches the mark (the midday blue) the table above says so.
-  std::printf("  %d of %d texts below the mark where no ink reaches it\n", short_, 2 * 32 * 3);
 }
 
 TEST_F(CardItemsTest, CardsShowingOneSkyPaintItOnce) {
@@ -415,6 +470,8 @@ EffectiveTimeControlsProvider {
     }
   }
 })"));
+  // The sky alone: no scrim under the texts.
+  for (auto* scrim : root->findChildren<InkScrimItem*>()) scrim->setVisible(false);
   const QImage shown = window.grabWindow();
   // Tokyo twice, Paris once (a width no other test uses, so none of them painted these).
   EXPECT_EQ(CardSkyItem::paintedImages() - before, 2);
