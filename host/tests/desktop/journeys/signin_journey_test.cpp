@@ -79,5 +79,48 @@ TEST_F(SignInJourney, AUserSignsOutAndSignsInAgain) {
   EXPECT_TRUE(waitForText(QString::fromStdString(user.name), waitForType("MyView")));
 }
 
+// From the sign-in page's "forgot password" link: Enter in the empty field sends the empty address
+// as typed and the service's refusal shows under it; the button with the address sends the mail,
+// and the page says so.
+TEST_F(SignInJourney, AForgottenPasswordGetsItsResetMail) {
+  const JourneyUser user = createOnboardedUser();
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* welcome = startOnWelcome();
+  ASSERT_TRUE(welcome);
+  click(waitForNamed("signInLink", welcome));
+  QQuickItem* signInPage = waitForPage("SignInPage");
+  ASSERT_TRUE(signInPage);
+  click(waitForNamed("forgotPasswordLink", signInPage));
+  QQuickItem* page = waitForPage("TazelForgotPasswordPage");
+  ASSERT_TRUE(page);
+  QQuickItem* view = waitForNamed("forgotPasswordView", page);
+  ASSERT_TRUE(view);
+  QQuickItem* field = named("emailField", view);
+  ASSERT_TRUE(field);
+
+  type(field, QString());
+  key(Qt::Key_Return);
+  QQuickItem* errorLine = waitForNamed("errorLine", view, 20000);
+  ASSERT_TRUE(errorLine);
+  QTest::qWait(300);
+  shot("empty_address_refused");
+  QQuickItem* reset = named("resetButton", view);
+  ASSERT_TRUE(reset);
+  EXPECT_TRUE(reset->isVisible());
+
+  keys(QString::fromStdString(user.email));
+  click(reset);
+  ASSERT_TRUE(waitForNamed("sentText", view, 20000)) << "the page never said sent";
+  EXPECT_FALSE(errorLine->isVisible());
+  EXPECT_FALSE(reset->isVisible());
+  EXPECT_FALSE(field->isVisible());
+  QTest::qWait(300);
+  shot("reset_mail_sent");
+  EXPECT_TRUE(waitForMail(QString::fromStdString(user.email), "PASSWORD_RESET"));
+
+  click(named("goBack", view));
+  EXPECT_TRUE(waitForPage("SignInPage"));
+}
+
 }  // namespace
 }  // namespace meridale::journeys
