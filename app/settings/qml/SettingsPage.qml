@@ -33,7 +33,7 @@ Item {
     function logOut() {
         if (SettingsContext.signingOut || page.confirmation) return
         const anonymous = page.anonymous
-        // Said before it happens: what has not reached the cloud is lost with the sign-out.
+        // Said before it happens: what has not reached the cloud waits for this account's next sign-in.
         const pending = SettingsContext.pendingWritesNotice()
         const message = anonymous ? texts.settingsResetAppConfirmMessage : texts.settingsLogOutConfirmMessage
         page.confirm(anonymous ? texts.settingsResetAppConfirmTitle : texts.settingsLogOutConfirmTitle,

@@ -123,7 +123,8 @@ TEST_F(SettingsContextTest, OneSignOutAtATimeAndItsFailureStaysInside) {
   EXPECT_EQ(calls, 2);
 }
 
-// The sign-out confirmation says how many changes have not reached the cloud; none: nothing.
+// The sign-out confirmation says how many changes have not reached the cloud and that they go
+// at the next sign-in; none: nothing.
 TEST_F(SettingsContextTest, TheSignOutConfirmationCountsTheChangesNotInTheCloudYet) {
   int pending = 0;
   SettingsContext::Services services;
@@ -132,12 +133,12 @@ TEST_F(SettingsContextTest, TheSignOutConfirmationCountsTheChangesNotInTheCloudY
   EXPECT_EQ(context()->pendingWritesNotice(), QString());
   pending = 1;
   EXPECT_EQ(context()->pendingWritesNotice(),
-            QStringLiteral("1 change has not reached the cloud yet: signing out now loses it. "
-                           "Stay signed in until you are online to keep it."));
+            QStringLiteral("1 change has not reached the cloud yet. It stays on this computer and "
+                           "is sent the next time you sign in to this account."));
   pending = 3;
-  EXPECT_TRUE(context()->pendingWritesNotice().startsWith(
-      QStringLiteral("3 changes have not reached the cloud yet: signing out now loses them.")))
-      << context()->pendingWritesNotice().toStdString();
+  EXPECT_EQ(context()->pendingWritesNotice(),
+            QStringLiteral("3 changes have not reached the cloud yet. They stay on this computer "
+                           "and are sent the next time you sign in to this account."));
 }
 
 TEST_F(SettingsContextTest, TrayAndWidgetActionsReportOnlyWhatHappened) {

@@ -99,7 +99,7 @@ class SettingsContext : public QObject {
   Q_INVOKABLE QString digits(const QString& text) const;
   // round(fraction × 100) in the interface's percent pattern.
   Q_INVOKABLE QString percent(double fraction) const;
-  // For the sign-out confirmation: how many changes signing out now would lose, or "".
+  // For the sign-out confirmation: how many changes wait for this account's next sign-in, or "".
   Q_INVOKABLE QString pendingWritesNotice() const;
 
   // Asks for the package information once; the version texts follow.

@@ -105,18 +105,26 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
   connect(&writeHold_, &QTimer::timeout, this, [this] {
     if (writes_) writes_->pump();
   });
+  writes_->onParked = [this](firestore_detail::ParkedWrite write) {
+    if (write.owner == lastUid_) {
+      writes_->enqueue(std::move(write.request), std::move(write.writes));
+    } else {
+      parked_[write.owner.value_or("")].push_back(std::move(write));
+    }
+  };
   writes_->onAcknowledged = [this](const std::vector<DocumentWrite>& writes,
                                    firestore_detail::Version commitTime) {
     applyAcknowledged(writes, commitTime);
   };
   if (auth) {
     if (auth->currentUser()) lastUid_ = auth->currentUser()->uid;
+    writes_->setStore(nullptr, lastUid_);
     connect(auth, &FirebaseAuth::authStateChanged, this,
             [this](const std::optional<AuthUser>& user) {
               const auto uid = user ? std::optional<std::string>(user->uid) : std::nullopt;
               if (uid == lastUid_) return;
               lastUid_ = uid;
-              clearUserData();
+              setUserDataAside();
               openStore();
               // Streams opened with the previous user's token start over with the next one's.
               for (auto* target : targets_) target->userChanged();
@@ -149,12 +157,25 @@ std::vector<std::filesystem::path> FirebaseFirestore::takeDamagedStores() {
 
 void FirebaseFirestore::openStore() {
   store_.reset();
-  writes_->setStore(nullptr);
+  writes_->setStore(nullptr, lastUid_);
+  openUserStore();
+  // Writes of this user that were kept in memory when they signed out go after the stored ones.
+  const auto parked = parked_.find(lastUid_.value_or(""));
+  if (parked == parked_.end()) return;
+  auto writes = std::move(parked->second);
+  parked_.erase(parked);
+  for (auto& write : writes) writes_->enqueue(std::move(write.request), std::move(write.writes));
+}
+
+void FirebaseFirestore::openUserStore() {
   if (!storeRoot_) return;
   const auto folder = firestore_detail::LocalStore::folderFor(*storeRoot_, lastUid_.value_or(""));
   try {
     std::filesystem::path damaged;
-    auto store = firestore_detail::LocalStore::openRecovering(folder, &damaged);
+    // A write on its way when its user signed out still holds their store open.
+    auto store = openStores_[folder].lock();
+    if (!store) store = firestore_detail::LocalStore::openRecovering(folder, &damaged);
+    openStores_[folder] = store;
     if (!damaged.empty()) damagedStores_.push_back(damaged);
     for (auto& snapshot : store->documents()) {
       const auto path = snapshot.path;
@@ -163,7 +184,7 @@ void FirebaseFirestore::openStore() {
     for (auto& key : store->queries()) knownQueries_.insert(std::move(key));
     auto pending = store->writes();
     store_ = store;
-    writes_->setStore(store);
+    writes_->setStore(store, lastUid_);
     for (auto& write : pending) writes_->restore(std::move(write));
   } catch (const std::exception& error) {
     TazelLogger::warning<FirebaseFirestore>(
@@ -570,6 +591,21 @@ QCoro::Task<void> FirebaseFirestore::commit(std::vector<DocumentWrite> writes) {
   // Nothing of this client is touched after the wait: it may be gone by then.
   if (!state->done) co_await qCoro(state.get(), &firestore_detail::WriteState::settled);
   if (state->error) throw *state->error;
+}
+
+void FirebaseFirestore::setUserDataAside() {
+  ++userEpoch_;
+  cache_.clear();
+  knownQueries_.clear();
+  writes_->setAside();
+  if (store_) {
+    try {
+      store_->clearDocuments();
+    } catch (const std::exception& error) {
+      TazelLogger::error<FirebaseFirestore>("The local store's documents could not be cleared",
+                                            {.error = LogError::of(error)});
+    }
+  }
 }
 
 void FirebaseFirestore::clearUserData() {

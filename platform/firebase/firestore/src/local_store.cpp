@@ -261,6 +261,15 @@ void LocalStore::clear() {
   check(db_->Write(leveldb::WriteOptions(), &batch));
 }
 
+void LocalStore::clearDocuments() {
+  leveldb::WriteBatch batch;
+  for (const char* prefix : {kDocumentPrefix, kQueryPrefix}) {
+    scan(*db_, prefix,
+         [&](const std::string& key, const std::string&) { batch.Delete(prefix + key); });
+  }
+  check(db_->Write(leveldb::WriteOptions(), &batch));
+}
+
 std::size_t LocalStore::recordCount() const {
   std::size_t count = 0;
   std::unique_ptr<leveldb::Iterator> it(db_->NewIterator(leveldb::ReadOptions()));

@@ -58,6 +58,8 @@ class LocalStore {
 
   // Removes every record.
   void clear();
+  // Removes the cached documents and queries; the writes stay for the user's next session.
+  void clearDocuments();
   // How many records are stored.
   std::size_t recordCount() const;
 

@@ -70,6 +70,7 @@ WriteQueue::~WriteQueue() {
 
 void WriteQueue::clear() {
   ++epoch_;
+  if (setAsideInFlight_ && setAsideInFlight_->owner == owner_) setAsideInFlight_.reset();
   acknowledged_.clear();
   refreshToken_ = false;
   failures_ = 0;
@@ -82,6 +83,63 @@ void WriteQueue::clear() {
   for (auto& entry : dropped) {
     entry.state->settle(
         FirestoreException("cancelled", "the write was dropped before the server acknowledged it"));
+  }
+}
+
+void WriteQueue::setAside() {
+  ++epoch_;
+  acknowledged_.clear();
+  refreshToken_ = false;
+  failures_ = 0;
+  retryTimer_.stop();
+  auto kept = std::move(queue_);
+  queue_.clear();
+  // The write on its way is settled by its answer (see sendHead).
+  if (inFlight_ && !kept.empty() && kept.front().state == inFlight_) {
+    setAsideInFlight_ = std::move(kept.front());
+    kept.pop_front();
+  }
+  if (onLocalChange && (!kept.empty() || setAsideInFlight_)) onLocalChange();
+  for (auto& entry : kept) {
+    const auto state = entry.state;
+    // A stored write waits in its owner's store, which only their next session opens.
+    if (!entry.store) park(std::move(entry));
+    state->settle(FirestoreException(
+        "cancelled", "its user signed out: the write is sent at their next sign-in"));
+  }
+}
+
+void WriteQueue::park(Entry entry) {
+  if (onParked)
+    onParked({std::move(entry.owner), std::move(entry.request), std::move(entry.writes)});
+}
+
+void WriteQueue::settleSetAside(const grpc::Status& status) {
+  if (!setAsideInFlight_) return;
+  auto entry = std::move(*setAsideInFlight_);
+  setAsideInFlight_.reset();
+  const bool again = !status.ok() && (transient(status) ||
+                                      status.error_code() == grpc::StatusCode::UNAUTHENTICATED);
+  if (!again) {
+    if (entry.store) {
+      try {
+        entry.store->removeWrite(entry.storeKey);
+      } catch (const std::exception& error) {
+        TazelLogger::warning<WriteQueue>(
+            "An answered write stays in the local store",
+            {.data = Json{{"error", error.what()}}, .method = "settleSetAside"});
+      }
+    }
+    return;
+  }
+  const bool ownerBack = entry.store ? entry.store == store_ : entry.owner == owner_;
+  if (ownerBack) {
+    // Its user signed in again while it was on its way: it goes first, as it was made first.
+    entry.state = std::make_shared<WriteState>();
+    queue_.push_front(std::move(entry));
+    if (onLocalChange) onLocalChange();
+  } else if (!entry.store) {
+    park(std::move(entry));
   }
 }
 
@@ -99,8 +157,14 @@ std::shared_ptr<WriteState> WriteQueue::enqueue(v1::CommitRequest request,
           {.data = Json{{"error", error.what()}}, .method = "enqueue"});
     }
   }
-  queue_.push_back(
-      {nextId_++, std::move(request), std::move(writes), state, {}, key ? store_ : nullptr, key});
+  queue_.push_back({nextId_++,
+                    std::move(request),
+                    std::move(writes),
+                    state,
+                    {},
+                    key ? store_ : nullptr,
+                    key,
+                    owner_});
   if (onLocalChange) onLocalChange();
   pump();
   return state;
@@ -119,13 +183,19 @@ void WriteQueue::restore(LocalStore::PendingWrite pending) {
     }
     return;
   }
+  // Still on its way from before its user signed out; its answer decides (settleSetAside).
+  if (setAsideInFlight_ && setAsideInFlight_->store && setAsideInFlight_->store == store_ &&
+      setAsideInFlight_->storeKey == pending.key) {
+    return;
+  }
   queue_.push_back({nextId_++,
                     std::move(pending.request),
                     std::move(pending.writes),
                     std::make_shared<WriteState>(),
                     {},
                     store_,
-                    pending.key});
+                    pending.key,
+                    owner_});
   if (onLocalChange) onLocalChange();
   pump();
 }
@@ -254,7 +324,9 @@ QCoro::Task<void> WriteQueue::sendHead() {
   sending_ = false;
   inFlight_.reset();
   if (epoch != epoch_) {
-    // Dropped with its user while on its way: its caller hears the answer, nothing else does.
+    // Dropped or set aside with its user while on its way: its caller hears the answer, and a
+    // write set aside is kept for its user unless the answer says it is done.
+    settleSetAside(status);
     pump();
     state->settle(status.ok() ? std::nullopt
                               : std::optional<FirestoreException>(FirestoreException(

@@ -25,6 +25,14 @@ inline constexpr std::size_t kMaxDocumentBytes = 1024 * 1024;
 // Whether one of the request's writes is over that limit.
 bool tooLarge(const google::firestore::v1::CommitRequest& request);
 
+// A write of a user who is not signed in, kept in memory for their next session because it has
+// no record in their store.
+struct ParkedWrite {
+  std::optional<std::string> owner;
+  google::firestore::v1::CommitRequest request;
+  std::vector<DocumentWrite> writes;
+};
+
 // How one queued write ended; `settled` is emitted once.
 class WriteState : public QObject {
   Q_OBJECT
@@ -54,15 +62,26 @@ class WriteQueue : public QObject {
 
   std::shared_ptr<WriteState> enqueue(google::firestore::v1::CommitRequest request,
                                       std::vector<DocumentWrite> writes);
-  // Where new writes are kept until the server answers (none: in memory only).
-  void setStore(std::shared_ptr<LocalStore> store) { store_ = std::move(store); }
-  // Queues a write stored by an earlier client; nobody waits for its answer.
+  // Whose writes new ones are, and where they are kept until the server answers (none: in
+  // memory only).
+  void setStore(std::shared_ptr<LocalStore> store, std::optional<std::string> owner = {}) {
+    store_ = std::move(store);
+    owner_ = std::move(owner);
+  }
+  // Queues a write stored by an earlier client or session; nobody waits for its answer.
   void restore(LocalStore::PendingWrite pending);
   void setNetworkEnabled(bool enabled);
   // Fails every write not yet sent with "cancelled" and forgets acknowledged ones; the write on
   // its way settles with the server's answer but no longer counts as this queue's (it changes
   // no cache and is never sent again).
   void clear();
+
+  // The owner signed out: their unsent writes leave the queue (their callers hear "cancelled")
+  // but are kept for the owner's next session, in the owner's store or through `onParked`. The
+  // write on its way is kept too unless the server takes or refuses it.
+  void setAside();
+  // Called with each write set aside that has no record on disk.
+  std::function<void(ParkedWrite)> onParked;
   std::size_t size() const { return queue_.size(); }
 
   // The writes to `path`, in order: those acknowledged but maybe not yet seen by listeners,
@@ -97,7 +116,13 @@ class WriteQueue : public QObject {
     // Its record, deleted once the server has answered.
     std::shared_ptr<LocalStore> store;
     std::uint64_t storeKey = 0;
+    std::optional<std::string> owner;
   };
+
+  // The write on its way when its owner signed out: settled by the server's answer, or kept
+  // for the owner's next session when the answer does not say the write is done.
+  void settleSetAside(const grpc::Status& status);
+  void park(Entry entry);
 
   QCoro::Task<void> sendHead();
   // Removes the head write after the server's final answer (or a refusal of the session) and
@@ -111,6 +136,8 @@ class WriteQueue : public QObject {
   std::deque<Entry> queue_;
   std::deque<Entry> acknowledged_;
   std::shared_ptr<LocalStore> store_;
+  std::optional<std::string> owner_;
+  std::optional<Entry> setAsideInFlight_;
   bool networkEnabled_ = true;
   bool sending_ = false;
   int failures_ = 0;

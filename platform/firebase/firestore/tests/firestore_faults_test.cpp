@@ -188,6 +188,72 @@ TEST_F(FirestoreFaultsTest, NothingOfOneUserReachesTheNext) {
   EXPECT_TRUE(read("accounts/" + bob).is_null());
 }
 
+// A user's writes that have not reached the server when they sign out wait for their next
+// sign-in, on disk or in memory: the next user neither sees nor sends them. A write on its way
+// whose answer is lost waits too.
+TEST_F(FirestoreFaultsTest, AUsersUnsentWritesWaitForTheirNextSignIn) {
+  auto& cloud = FirestoreCloud::instance();
+  const auto options = testing::emulatorOptions(&cloud.auth(), nullptr, &cloud.emulator);
+  for (const bool onDisk : {true, false}) {
+    SCOPED_TRACE(onDisk ? "kept on disk" : "kept in memory");
+    FirebaseAuth auth(options, std::make_shared<MemorySessionStore>());
+    const std::string aliceEmail = uniqueUid("alice") + "@example.com";
+    const std::string alice =
+        runTask(auth.createUserWithEmailAndPassword(aliceEmail, "secret12")).user.uid;
+    testing::TcpRelay relay(cloud.emulator.port());
+    auto relayed = options;
+    relayed.firestoreEmulatorHost = relay.host();
+    QTemporaryDir root;
+    FirebaseFirestore client(relayed, &auth);
+    if (onDisk) client.setPersistence(root.path().toStdString());
+    const auto account = [&](const std::string& uid) { return client.doc("accounts/" + uid); };
+
+    runTask(client.disableNetwork());
+    BackgroundWrite edit(account(alice).set({{"n", 1}}));
+    EXPECT_EQ(client.pendingWriteCount(), 1u);
+    runTask(auth.signOut());
+    ASSERT_TRUE(waitUntil([&] { return edit.settled(); }, kWait));
+    EXPECT_EQ(*edit.outcome, "cancelled");
+    EXPECT_EQ(client.pendingWriteCount(), 0u);
+
+    const std::string bob = runTask(auth.signInAnonymously()).user.uid;
+    runTask(client.enableNetwork());
+    EXPECT_EQ(client.pendingWriteCount(), 0u) << "Bob's session holds none of Alice's writes";
+    EXPECT_EQ(failureCode(account(bob).set({{"n", 2}})), "ok");
+    EXPECT_EQ(failureCode(account(alice).get(Source::cache)), "unavailable");
+    EXPECT_TRUE(read("accounts/" + alice).is_null()) << "sent in Bob's session";
+    runTask(auth.signOut());
+
+    runTask(auth.signInWithEmailAndPassword(aliceEmail, "secret12"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return read("accounts/" + alice) == Json{{"n", 1}};
+        },
+        kWait))
+        << "not delivered at Alice's next sign-in";
+    EXPECT_EQ(runTask(account(alice).get(Source::cache)).data, (Json{{"n", 1}}));
+
+    // On its way when she signs out; the connection breaks before the answer.
+    relay.hold();
+    BackgroundWrite lost(account(alice).set({{"n", 3}}));
+    ASSERT_TRUE(waitUntil([&] { return relay.heldBytes() > 0; }, kWait));
+    runTask(auth.signOut());
+    relay.cut();
+    relay.release();
+    ASSERT_TRUE(waitUntil([&] { return lost.settled(); }, kWait));
+    EXPECT_EQ(*lost.outcome, "cancelled");
+    EXPECT_EQ(read("accounts/" + alice), (Json{{"n", 1}}));
+    runTask(auth.signInWithEmailAndPassword(aliceEmail, "secret12"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return read("accounts/" + alice) == Json{{"n", 3}};
+        },
+        kWait))
+        << "the write whose answer was lost was not sent again";
+    EXPECT_TRUE(waitUntil([&] { return client.pendingWriteCount() == 0; }, kWait));
+  }
+}
+
 TEST_F(FirestoreFaultsTest, WritesTheServiceNeverTakesDoNotBlockTheQueue) {
   auto client = clientWith(tokens_);
   const std::string path = "accounts/" + uid_;

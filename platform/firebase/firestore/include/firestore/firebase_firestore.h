@@ -35,6 +35,7 @@ class GrpcChannel;
 class LocalStore;
 class ListenTarget;
 class WriteQueue;
+struct ParkedWrite;
 }  // namespace firestore_detail
 
 // Client of the document database over its gRPC protocol. Lives on the UI thread; calls run on
@@ -89,7 +90,9 @@ class FirebaseFirestore : public QObject {
   // or no token can be had they wait in the queue (a caller that stops waiting leaves them
   // queued). A document over the service's limit of 1 MiB fails at once with
   // "invalid-argument" and is never queued. Every write belongs to the user who made it: after
-  // a change of user it is never sent with the next user's token nor shown in their cache.
+  // a change of user it is never sent with the next user's token nor shown in their cache; it
+  // waits (in that user's store, or in memory without one) and goes at that user's next
+  // sign-in, while its caller hears "cancelled".
   QCoro::Task<void> commit(std::vector<DocumentWrite> writes);
 
   // Stops every listener's stream and holds writes back; enabling resumes both. A listener
@@ -100,10 +103,8 @@ class FirebaseFirestore : public QObject {
   // The signed-in user's writes the server has not acknowledged yet.
   std::size_t pendingWriteCount() const;
 
-  // Forgets every cached document and fails every queued write with "cancelled", also on disk,
-  // so nothing of one user reaches the next; a write already on its way settles with the
-  // server's answer but changes no cache. Runs by itself when the signed-in user changes or
-  // signs out, and listeners then listen afresh with the next user's token.
+  // Forgets every cached document and fails every queued write with "cancelled", also on disk;
+  // a write already on its way settles with the server's answer but changes no cache.
   void clearUserData();
 
   ListenerRegistration listenDocument(std::string path,
@@ -146,8 +147,13 @@ class FirebaseFirestore : public QObject {
   // An acknowledged write changes the cached copies as it changed the server's.
   void applyAcknowledged(const std::vector<DocumentWrite>& writes,
                          std::pair<std::int64_t, std::int32_t> commitTime);
-  // Opens the store of the signed-in user and loads it.
+  // When the signed-in user changes or signs out: their cached documents are forgotten, also
+  // on disk, so nothing of one user reaches the next; their unsent writes wait for their next
+  // sign-in. Listeners then listen afresh with the next user's token.
+  void setUserDataAside();
+  // Takes up the signed-in user's store and the writes they left unsent.
   void openStore();
+  void openUserStore();
   // A listener's new stream started or finished catching up with the server.
   void listenerResyncing(bool resyncing);
 
@@ -162,6 +168,9 @@ class FirebaseFirestore : public QObject {
   std::uint64_t userEpoch_ = 0;
   std::optional<std::filesystem::path> storeRoot_;
   std::shared_ptr<firestore_detail::LocalStore> store_;
+  std::map<std::filesystem::path, std::weak_ptr<firestore_detail::LocalStore>> openStores_;
+  // Unsent writes without a store record, by the uid of the user who made them ("": nobody).
+  std::map<std::string, std::vector<firestore_detail::ParkedWrite>> parked_;
   std::vector<std::filesystem::path> damagedStores_;
   QThreadPool pool_;
   // Bounds how long writes wait for reopened listeners (see listenerResyncing).
