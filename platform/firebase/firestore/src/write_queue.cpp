@@ -61,6 +61,7 @@ WriteQueue::WriteQueue(FirebaseFirestore* firestore, std::shared_ptr<GrpcChannel
 WriteQueue::~WriteQueue() {
   // Waiting callers learn that their writes will not be sent by this client.
   auto queue = std::move(queue_);
+  if (setAsideInFlight_) queue.push_back(std::move(*setAsideInFlight_));
   for (auto& entry : queue) {
     entry.state->settle(FirestoreException("cancelled",
                                            "the client was closed before the write"
