@@ -2,14 +2,45 @@
 #include <QCoreApplication>
 
 #include <QIcon>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "host/command_line.h"
 #include "host/host.h"
 #include "host/scene_graph_choice.h"
 #include "host/version.h"
 #include "main/app_entry.h"
+
+namespace {
+
+int quitSignalSockets[2] = {-1, -1};
+
+void onQuitSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(quitSignalSockets[1], &byte, 1);
+}
+
+// SIGTERM (the session ending, a `kill`) and SIGINT (Ctrl+C in a terminal) end the program as
+// its Quit does: the event loop ends, the stores close, the exit code is 0. The handler only
+// writes a byte; the loop does the rest.
+void quitOnSignals() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitSignalSockets) != 0) return;
+  auto* notifier = new QSocketNotifier(quitSignalSockets[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
+  struct sigaction action = {};
+  action.sa_handler = onQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Taken before Qt sees them: the application gets every argument, Qt's own options included.
@@ -53,6 +84,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/meridale/program/meridale_icon.svg")));
   // The module starts the background part through this file when the window closes.
   application.setProperty(kMeridaleProgramPathProperty, QCoreApplication::applicationFilePath());
+
+  quitOnSignals();
 
   // Before the window exists: without a GPU the software scene graph draws sooner.
   meridale::applySceneGraphChoice();

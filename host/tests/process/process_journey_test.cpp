@@ -6,86 +6,18 @@
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
-#include <test_support/desktop_program.h>
-
 #include <signal.h>
+
+#include "process_program.h"
 
 namespace meridale {
 namespace {
 
-using testing::runTool;
-
-// One start of the built program under a home of the test's.
-class Meridale {
- public:
-  explicit Meridale(const QString& home) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home);
-    environment.remove("XDG_DATA_HOME");
-    environment.remove("XDG_CONFIG_HOME");
-    environment.remove("XDG_STATE_HOME");
-    environment.insert("MERIDALE_STARTUP_TRACE", "1");
-    process_.setProcessEnvironment(environment);
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(MERIDALE_PROGRAM, {});
-    EXPECT_TRUE(process_.waitForStarted());
-  }
-  ~Meridale() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished();
-    }
-  }
-
-  // Waits for `text` on the program's output; false when the program ends or `ms` pass first.
-  bool waitForOutput(const QByteArray& text, int ms = 120000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!out_.contains(text) && waited.elapsed() < ms && running()) {
-      if (process_.waitForReadyRead(500)) out_ += process_.readAll();
-      QCoreApplication::processEvents();
-    }
-    out_ += process_.readAll();
-    return out_.contains(text);
-  }
-  // Waits for the end; the exit code, or -1 when it did not end in `ms`.
-  int waitForExit(int ms = 30000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (running() && waited.elapsed() < ms) {
-      if (process_.waitForFinished(200)) break;
-      QCoreApplication::processEvents();
-    }
-    out_ += process_.readAll();
-    if (running()) return -1;
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
-  }
-  bool running() const { return process_.state() != QProcess::NotRunning; }
-  qint64 pid() const { return process_.processId(); }
-  const QByteArray& output() const { return out_; }
-  // Closes the program's visible window through the window manager (its close key).
-  void closeWindow() {
-    const QString window =
-        runTool("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid())})
-            .section(u'\n', 0, 0);
-    ASSERT_FALSE(window.isEmpty()) << "no window of " << pid();
-    runTool("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
-  }
-
- private:
-  QProcess process_;
-  QByteArray out_;
-};
-
-constexpr QByteArrayView kFirstFrame = "startup: first frame ";
+using process::kFirstFrame;
+using process::Meridale;
 
 TEST(ProcessJourney, ClosingTheWindowEndsTheProgramWithZero) {
   QTemporaryDir home;

@@ -1,0 +1,137 @@
+// The ways out of the program as a user or the desktop takes them, each ending the process with
+// the code the program defines; and a start that cannot open its data, which says why in its
+// window and in the log the user can find.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include <box_store/box.h>
+#include <box_store/box_store.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "process_program.h"
+
+namespace meridale {
+namespace {
+
+using process::Meridale;
+using process::runTool;
+
+// Ctrl+Q in the window, and the signals a session's end (SIGTERM) and a terminal's Ctrl+C
+// (SIGINT) send: each a clean end with 0, as Quit is.
+TEST(QuitJourney, CtrlQAndTheEndingSignalsEndTheProgramWithZero) {
+  struct Case {
+    const char* what;
+    std::optional<int> signal;  // none: Ctrl+Q
+  };
+  for (const Case& c :
+       {Case{"Ctrl+Q", std::nullopt}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}}) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir home;
+    Meridale meridale(home.path());
+    ASSERT_TRUE(meridale.waitForFirstFrame()) << meridale.log();
+    if (c.signal) {
+      meridale.signal(*c.signal);
+    } else {
+      meridale.keys(QStringLiteral("ctrl+q"));
+    }
+    EXPECT_EQ(meridale.waitForExit(), 0) << meridale.log();
+  }
+}
+
+// The tray icon of the program whose class is Meridale: small, on the tray host.
+std::optional<QRect> trayIcon() {
+  for (const QString& id : runTool("xdotool", {"search", "--onlyvisible", "--class", "^Meridale$"})
+                               .split(u'\n', Qt::SkipEmptyParts)) {
+    const QString out = runTool("xdotool", {"getwindowgeometry", id});
+    const qsizetype at = out.indexOf("Position: ") + 10;
+    const QStringList xy = out.mid(at, out.indexOf(' ', at) - at).split(u',');
+    const QSize size = Meridale::windowSize(id);
+    if (size.width() <= 64 && size.height() <= 64)
+      return QRect(QPoint(xy.value(0).toInt(), xy.value(1).toInt()), size);
+  }
+  return std::nullopt;
+}
+
+// Set to live in the tray, its window hidden: the tray menu's Quit ends it with 0.
+TEST(QuitJourney, QuitInTheTrayMenuEndsTheTrayProgramWithZero) {
+  QTemporaryDir home;
+  {
+    QDir().mkpath(home.filePath(".local/share/Meridale"));
+    auto boxes = BoxStore::open(home.filePath(".local/share/Meridale/boxes.sqlite"));
+    boxes->openBox("settings").put("show_in_system_tray", true);
+    boxes->openBox("settings").put("should_preserve_window_position", false);
+    boxes->openBox("general").put("is_first_run", false);
+  }
+  Meridale meridale(home.path());
+  std::optional<QRect> icon;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIcon()).has_value(); }, 120000))
+      << "no tray icon " << meridale.log();
+  EXPECT_TRUE(meridale.mainWindow().isEmpty()) << "the tray program showed its window";
+  const qsizetype before = meridale.visibleWindows().size();
+  runTool("xdotool", {"mousemove", QString::number(icon->center().x()),
+                      QString::number(icon->center().y()), "sleep", "0.2", "click", "3"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return meridale.visibleWindows().size() > before; }, 30000))
+      << "no menu";
+  // The menu's last entry is Quit.
+  runTool("xdotool", {"key", "Up", "sleep", "0.2", "key", "Return"});
+  EXPECT_EQ(meridale.waitForExit(), 0) << meridale.log();
+}
+
+// A data folder that cannot be written (a read-only disk, a folder of another user's): the
+// window says so and names the folder, the log in the state folder names the cause, and the
+// program ends with 0 when that window is closed.
+TEST(StartFailureJourney, AnUnwritableDataFolderIsNamedInTheWindowAndTheLog) {
+  QTemporaryDir home;
+  const QString data = home.filePath(".local/share/Meridale");
+  ASSERT_TRUE(QDir().mkpath(data));
+  process::StartOptions options;
+  if (::geteuid() == 0) {
+    // Permissions do not hold root back: the folder is mounted read-only for the program alone.
+    options.wrapper = {"unshare",
+                       "-m",
+                       "--propagation",
+                       "private",
+                       "sh",
+                       "-c",
+                       "mount --bind -o ro \"$RO\" \"$RO\" && exec \"$@\"",
+                       "sh"};
+    options.environment = {{"RO", data}};
+  } else {
+    ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+  }
+  {
+    Meridale meridale(home.path(), options);
+    ASSERT_FALSE(meridale.waitForWindow(120000).isEmpty()) << meridale.log();
+    // The cause as the system gave it, with the file it could not make there.
+    const QByteArray cause = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+    const QString logFile = home.filePath(".local/state/meridale/meridale.log");
+    QByteArray log;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          QFile file(logFile);
+          log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+          return log.contains("Showing the startup failure screen");
+        },
+        60000))
+        << "log: " << log.toStdString() << "\noutput: " << meridale.log();
+    const qsizetype failure = log.indexOf("Showing the startup failure screen");
+    EXPECT_TRUE(log.mid(failure).contains(cause)) << log.toStdString();
+    EXPECT_TRUE(log.mid(failure).contains((data + u'/').toUtf8())) << log.toStdString();
+    meridale.closeWindow();
+    EXPECT_EQ(meridale.waitForExit(), 0) << meridale.log();
+  }
+  QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+}  // namespace meridale
