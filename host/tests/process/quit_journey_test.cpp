@@ -62,8 +62,15 @@ std::optional<QRect> trayIcon() {
   return std::nullopt;
 }
 
-// Set to live in the tray, its window hidden: the tray menu's Quit ends it with 0.
-TEST(QuitJourney, QuitInTheTrayMenuEndsTheTrayProgramWithZero) {
+void clickAt(QPoint at, int button) {
+  runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2",
+                      "click", QString::number(button)});
+}
+
+// Set to live in the tray: it starts hidden; its window, opened from the icon and hidden by it
+// again, was its last visible window, and the program runs on with its icon; the tray menu's
+// Quit ends it with 0.
+TEST(QuitJourney, TheTrayProgramOutlivesItsWindowAndEndsByTheTrayMenusQuit) {
   QTemporaryDir home;
   {
     QDir().mkpath(home.filePath(".local/share/Meridale"));
@@ -77,9 +84,19 @@ TEST(QuitJourney, QuitInTheTrayMenuEndsTheTrayProgramWithZero) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = trayIcon()).has_value(); }, 120000))
       << "no tray icon " << meridale.log();
   EXPECT_TRUE(meridale.mainWindow().isEmpty()) << "the tray program showed its window";
+
+  clickAt(icon->center(), 1);
+  ASSERT_FALSE(meridale.waitForWindow(30000).isEmpty()) << "the icon did not open the window";
+  QTest::qWait(1000);
+  clickAt(icon->center(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return meridale.mainWindow().isEmpty(); }, 30000))
+      << "the window stayed";
+  QTest::qWait(2000);
+  ASSERT_TRUE(meridale.running()) << "hiding the tray window ended the program " << meridale.log();
+  ASSERT_TRUE((icon = trayIcon()).has_value()) << "the tray icon went";
+
   const qsizetype before = meridale.visibleWindows().size();
-  runTool("xdotool", {"mousemove", QString::number(icon->center().x()),
-                      QString::number(icon->center().y()), "sleep", "0.2", "click", "3"});
+  clickAt(icon->center(), 3);
   ASSERT_TRUE(QTest::qWaitFor([&] { return meridale.visibleWindows().size() > before; }, 30000))
       << "no menu";
   // The menu's last entry is Quit.
