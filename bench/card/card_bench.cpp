@@ -14,6 +14,7 @@
 #include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
+#include <qml_testing/inert_view_services.h>
 #include "core/time/world_map.h"
 #include "entity_card_state.h"
 #include "l10n/localization_scope.h"
@@ -179,6 +180,8 @@ BENCHMARK(BM_MemoryPerCard)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   qputenv("QT_QUICK_BACKEND", "software");
   return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
+#include <qml_testing/inert_view_services.h>
 #include "core/location/geo_name_model.h"
 #include "core/location/timezone_model.h"
 #include "l10n/localization_scope.h"
@@ -103,6 +104,8 @@ BENCHMARK(BM_DetailsFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()-
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   qputenv("QT_QUICK_BACKEND", "software");
   return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

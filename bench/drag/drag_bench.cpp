@@ -16,6 +16,7 @@
 #include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
+#include <qml_testing/inert_view_services.h>
 #include "l10n/localization_scope.h"
 #include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
@@ -209,6 +210,8 @@ BENCHMARK(BM_DragOverCards)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillise
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   qputenv("QT_QUICK_BACKEND", "software");
   return meridale::bench::runOffscreenBenchmarks(
       argc, argv, {.finish = [](std::size_t) {

@@ -19,6 +19,7 @@
 #include <shell/page_args.h>
 #include <tazel_logger/tazel_logger.h>
 
+#include <qml_testing/inert_view_services.h>
 #include "entity/edit_entity_page_state.h"
 #include "l10n/localization_scope.h"
 #include "l10n/localizations_delegate.h"
@@ -122,6 +123,8 @@ BENCHMARK(BM_EditPageFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   qputenv("QT_QUICK_BACKEND", "software");
   return meridale::bench::runOffscreenBenchmarks(argc, argv, {.prepare = [] {
                                                    meridale::TazelLogger::init(

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include <qml_testing/inert_view_services.h>
 #include "frame/frame_context.h"
 #include "qml_module/app_qml_module.h"
 
@@ -99,6 +100,8 @@ BENCHMARK(BM_ResizeAcrossWideThreshold)->Unit(benchmark::kMillisecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   qputenv("QT_QUICK_BACKEND", "software");
   qputenv("QT_SCALE_FACTOR", "2");
   return meridale::bench::runOffscreenBenchmarks(argc, argv);

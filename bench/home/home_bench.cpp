@@ -13,6 +13,7 @@
 #include <bench_support/bench_main.h>
 #include <benchmark/benchmark.h>
 
+#include <qml_testing/inert_view_services.h>
 #include "core/location/timezone_model.h"
 #include "home/home_defaults.h"
 #include "home/home_search.h"
@@ -178,6 +179,8 @@ BENCHMARK(BM_HomeScrubFrame)->Unit(benchmark::kMillisecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   qputenv("QT_QUICK_BACKEND", "software");
   return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include <qml_testing/inert_view_services.h>
 #include "offscreen/widget_renderer.h"
 #include "qml_module/app_qml_module.h"
 
@@ -78,6 +79,8 @@ BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");

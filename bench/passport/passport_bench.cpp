@@ -7,6 +7,7 @@
 #include <core/time/world_map.h>
 #include <views/time_controls.h>
 
+#include <qml_testing/inert_view_services.h>
 #include "offscreen/widget_renderer.h"
 #include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
@@ -39,8 +40,9 @@ BulkEntityTagPassportCard {
 
 struct Fixture {
   explicit Fixture(const char* qml) : component(&engine) {
-    EffectiveTimeControls::setDefaultUserLocation(
-        [] { return WorldMap::getLocation("Europe/Berlin"); });
+    TimeViewServices time = views.time();
+    time.userLocation = [] { return WorldMap::getLocation("Europe/Berlin"); };
+    views.scope().provide(std::move(time));
     EntityPassportUtilsObject::setSource({.user = [] {
       return std::optional<Entity>(Entity::fromJson(
           Json{{"id", "me"},
@@ -52,10 +54,9 @@ struct Fixture {
     useAppQmlModule(engine);
     component.setData(qml, QUrl(QStringLiteral("passport.qml")));
   }
-  ~Fixture() {
-    EntityPassportUtilsObject::setSource({});
-    EffectiveTimeControls::setDefaultUserLocation(nullptr);
-  }
+  ~Fixture() { EntityPassportUtilsObject::setSource({}); }
+  // The user in Berlin; installed while the fixture lives.
+  testing::InertViewScope views;
   QQmlEngine engine;
   QQmlComponent component;
 };

@@ -13,6 +13,7 @@
 #include <core/time/world_map.h>
 #include <reminders_ui/reminders_view_services.h>
 
+#include <qml_testing/inert_view_services.h>
 #include "l10n/localization_scope.h"
 #include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
@@ -91,6 +92,8 @@ BENCHMARK(BM_RemindersPageFirstFrame)->Unit(benchmark::kMillisecond)->UseManualT
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   qputenv("QT_QUICK_BACKEND", "software");
   return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include <qml_testing/inert_view_services.h>
 #include "l10n/localization_scope.h"
 #include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
@@ -93,6 +94,8 @@ BENCHMARK(BM_SearchViewHundredTiles)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace meridale
 
 int main(int argc, char** argv) {
+  // The views find inert services, as under a test.
+  meridale::testing::InertViewScope views;
   qputenv("QT_QUICK_BACKEND", "software");
   return meridale::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -23,6 +23,7 @@
 #include "l10n/localizations_delegate.h"
 #include "popovers/sign_post_items.h"
 #include "qml_module/app_qml_module.h"
+#include "qml_testing/inert_view_services.h"
 #include "settings/app_settings.h"
 #include "settings/settings_context.h"
 #include "themes/theme_object.h"
@@ -96,6 +97,11 @@ int main(int argc, char** argv) {
   const auto* basics = scope.resource<meridale::WidgetsLocalizations>();
   QGuiApplication::setLayoutDirection(basics ? basics->textDirection : Qt::LeftToRight);
 
+  // The views' services, inert but for the gallery's preferences.
+  meridale::testing::InertViewScope views;
+  meridale::TimeViewServices time = views.time();
+  time.settings = &settings;
+  views.scope().provide(time);
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
   meridale::installHomeSample();
   meridale::installAccountSample();

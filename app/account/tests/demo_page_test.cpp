@@ -18,6 +18,7 @@
 #include "demo_page_state.h"
 #include "entity_card_state.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 #include "sunlight_slider_item.h"
 
 namespace meridale {
@@ -29,9 +30,9 @@ class DemoPageTest : public ::testing::Test {
   void SetUp() override {
     settings = &boxes->openBox("settings");
     general = &boxes->openBox("general");
-    EntityCardState::setDefaultSettingsBox(settings);
-    ClockWidgetState::setDefaultSettingsBox(settings);
-    SunlightSliderItem::setDefaultSettingsBox(settings);
+    TimeViewServices views = testing::inertTimeViewServices();
+    views.settings = settings;
+    testing::testViewScope().provide(std::move(views));
     DemoTour::Services services;
     services.user = [] {
       Privacy privacy;
@@ -56,9 +57,7 @@ class DemoPageTest : public ::testing::Test {
   void TearDown() override {
     ui.clear();
     DemoTour::setServices({});
-    EntityCardState::setDefaultSettingsBox(nullptr);
-    ClockWidgetState::setDefaultSettingsBox(nullptr);
-    SunlightSliderItem::setDefaultSettingsBox(nullptr);
+    testing::restoreInertViewServices();
   }
 
   QQuickItem* item(const char* name) const {

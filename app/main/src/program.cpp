@@ -47,8 +47,8 @@
 #include <places/location_manager.h>
 #include <popovers/sign_post_items.h>
 #include <reminders/reminders_service.h>
-#include <search/location_search_view_state.h>
 #include <search/place_search.h>
+#include <search/search_view_services.h>
 #include <services/app_manager.h>
 #include <services/app_manager_object.h>
 #include <services/detached_task.h>
@@ -84,6 +84,7 @@
 
 #include <reminders_ui/reminders_view_services.h>
 #include <views/time_controls.h>
+#include <views/time_view_services.h>
 #include <window/app_window.h>
 #include <window/platform_tray_helper.h>
 #include <window/qt_screen_retriever.h>
@@ -339,17 +340,29 @@ bool Program::buildRootView() {
   return true;
 }
 
+void Program::provideViewServices(Box& settings) {
+  views_.provide(TimeViewServices{
+      .settings = &settings,
+      .sliderFeedback = {.stepHaptic = [] { feedback(HapticFeedbackType::slide); },
+                         .resetHaptic = [] { feedback(HapticFeedbackType::click); },
+                         .tick = [](double volume) { SfxService::instance().playTick(volume); }},
+      // Previews and details pages follow the zone of whichever user is signed in at the time.
+      .userLocation = [this]() -> ZoneLocationPtr {
+        auto store = currentStore();
+        return store ? TimeControls::focalLocationOf(store->user()) : nullptr;
+      }});
+  // Location searches (set-up, add, the time-zone page) find places, by name and by coordinates,
+  // through the place search of the server configuration in force.
+  views_.provide(SearchViewServices{
+      .placeSearch = std::make_shared<CurrentLocationManagerPlaceSearch>(
+          [this]() -> std::shared_ptr<LocationManager> {
+            return registry_.isRegistered<LocationManager>() ? registry_.get<LocationManager>()
+                                                             : nullptr;
+          }),
+      .settings = &settings});
+}
+
 void Program::installViewDefaults() {
-  // Every slider step clicks and ticks; a double-tap reset clicks.
-  SunlightSliderItem::setDefaultFeedback(
-      {.stepHaptic = [] { feedback(HapticFeedbackType::slide); },
-       .resetHaptic = [] { feedback(HapticFeedbackType::click); },
-       .tick = [](double volume) { SfxService::instance().playTick(volume); }});
-  // Previews and details pages follow the zone of whichever user is signed in at the time.
-  EffectiveTimeControls::setDefaultUserLocation([this]() -> ZoneLocationPtr {
-    auto store = currentStore();
-    return store ? TimeControls::focalLocationOf(store->user()) : nullptr;
-  });
   // A home visit mirrors whichever user is signed in when it starts.
   HomeDefaults::setSource([this] {
     return HomeStoreSource::of(currentStore(), boxes_ ? &boxes_->openBox("settings") : nullptr);
@@ -366,33 +379,18 @@ void Program::installViewDefaults() {
   HomeDefaults::setVersionCheck([this] {
     if (registry_.isRegistered<UpdateService>()) registry_.get<UpdateService>()->checkAppVersion();
   });
-  // Location searches (set-up, add, the time-zone page) find places, by name and by coordinates,
-  // through the place search of the server configuration in force.
-  LocationSearchViewState::setDefaultPlaceSearch(
-      std::make_shared<CurrentLocationManagerPlaceSearch>(
-          [this]() -> std::shared_ptr<LocationManager> {
-            return registry_.isRegistered<LocationManager>() ? registry_.get<LocationManager>()
-                                                             : nullptr;
-          }));
 }
 
 void Program::removeViewDefaults() {
-  SunlightSliderItem::setDefaultFeedback({});
-  SunlightSliderItem::setDefaultSettingsBox(nullptr);
-  EntityCardState::setDefaultSettingsBox(nullptr);
-  ClockWidgetState::setDefaultSettingsBox(nullptr);
-  DateTimePickerState::setDefaultSettingsBox(nullptr);
-  PassportState::setDefaultSettingsBox(nullptr);
-  LocationSearchViewState::setDefaultSettingsBox(nullptr);
   EntityPassportUtilsObject::setSource({});
-  EffectiveTimeControls::setDefaultUserLocation(nullptr);
   HomeDefaults::setSource({});
   HomeDefaults::setVersionCheck({});
-  LocationSearchViewState::setDefaultPlaceSearch(nullptr);
 }
 
 QCoro::Task<void> Program::startApp() {
   QPointer<Program> self(this);
+  // Views made from here on read what the start-up provides in it.
+  views_.install();
   installViewDefaults();
   // The tick sound loads on its own; a failure there is logged by the service.
   detachTask(std::weak_ptr<int>(), "SfxService.init", SfxService::instance().init());
@@ -803,6 +801,7 @@ void Program::shutdown() {
   SignPostOverlay::setDefaultRecords({});
   if (localization_) localization_->follow(nullptr);
   removeViewDefaults();
+  views_.remove();
 }
 
 // ---------------------------------------------------------------- start-up steps
@@ -1004,12 +1003,7 @@ void Program::openBoxes() {
   // the date-time picker and the location search read theirs (24-hour clock, the zero
   // difference, the digits) too.
   Box& settings = boxes_->openBox("settings");
-  SunlightSliderItem::setDefaultSettingsBox(&settings);
-  EntityCardState::setDefaultSettingsBox(&settings);
-  ClockWidgetState::setDefaultSettingsBox(&settings);
-  DateTimePickerState::setDefaultSettingsBox(&settings);
-  PassportState::setDefaultSettingsBox(&settings);
-  LocationSearchViewState::setDefaultSettingsBox(&settings);
+  provideViewServices(settings);
   AppSettings::instance()->setBox(&settings);
 }
 

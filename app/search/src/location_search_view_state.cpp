@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include <box_store/box.h>
 #include <l10n/app_localizations.h>
 #include <l10n/locale_lookup.h>
 #include <l10n/localization_scope.h>
 #include <places/location_manager.h>
+#include <search/search_view_services.h>
 #include <services/detached_task.h>
 #include <services_system/coordinates.h>
 #include <services_system/stat_service.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 #include <utils/app_date_format.h>
 #include <utils/app_number_format.h>
@@ -22,16 +25,6 @@ namespace meridale {
 namespace {
 
 constexpr const char* kShowSecondsKey = "show_seconds";
-
-QPointer<Box>& defaultSettingsBox() {
-  static QPointer<Box> box;
-  return box;
-}
-
-std::shared_ptr<PlaceSearch>& defaultPlaceSearch() {
-  static std::shared_ptr<PlaceSearch> search;
-  return search;
-}
 
 void logFailure(std::string_view message) {
   TazelLogger::error(message, {.error = LogError::of(std::current_exception()),
@@ -72,7 +65,6 @@ void LocationResultsModel::setRows(QList<Row> rows) {
 
 LocationSearchViewState::LocationSearchViewState(QObject* parent)
     : QObject(parent),
-      placeSearch_(defaultPlaceSearch()),
       debouncer_(std::make_unique<TimerDebouncer>(kDebounce)),
       logSearch_([](const std::string& term) {
         std::weak_ptr<bool> none;
@@ -84,7 +76,6 @@ LocationSearchViewState::LocationSearchViewState(QObject* parent)
       rows_(this) {
   initState();
   operationWatch_ = operationNotifier().addNotifier([this] { rebuild(); });
-  if (Box* settings = defaultSettingsBox().data()) setSettings(settings);
   // The texts come from the scope above the view, once it hangs there (componentComplete).
 }
 
@@ -94,11 +85,15 @@ LocationSearchViewState::~LocationSearchViewState() {
   dispose();
 }
 
-void LocationSearchViewState::setDefaultPlaceSearch(std::shared_ptr<PlaceSearch> search) {
-  defaultPlaceSearch() = std::move(search);
+void LocationSearchViewState::takeViewServices() {
+  if (std::exchange(servicesTaken_, true)) return;
+  const SearchViewServices& services = viewServices<SearchViewServices>(this);
+  if (!placeSearch_) placeSearch_ = services.placeSearch;
+  if (!settings_) setSettings(services.settings);
 }
 
 void LocationSearchViewState::componentComplete() {
+  takeViewServices();
   if (clocks_ == nullptr) setWallClocks(&WallClocks::shared());
   loadTexts();
   rebuild();
@@ -108,6 +103,7 @@ void LocationSearchViewState::componentComplete() {
 void LocationSearchViewState::start() {
   if (started_) return;
   started_ = true;
+  takeViewServices();
   // Started by its owner rather than as a view: the texts come from the scope above it now.
   if (!catalogue_) {
     loadTexts();
@@ -355,10 +351,6 @@ void LocationSearchViewState::setSettings(Box* settings) {
   }
   attachClock();
   refreshClocks();
-}
-
-void LocationSearchViewState::setDefaultSettingsBox(Box* settings) {
-  defaultSettingsBox() = settings;
 }
 
 void LocationSearchViewState::setWallClocks(WallClocks* clocks) {

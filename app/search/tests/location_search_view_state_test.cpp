@@ -10,6 +10,9 @@
 #include <core/location/country_model.h>
 #include <core/location/timezone_model.h>
 #include <places/location_manager.h>
+#include <search/place_search.h>
+#include <search/search_view_services.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
@@ -33,10 +36,17 @@ class LocationSearchViewStateTest : public ::testing::Test {
     english.setLocale(AppLocale("en"));
     manager = std::make_unique<LocationManager>(nullptr);
     manager->setClientsForTesting(lite, full);
+    // The program's services, as views made without an owner's find them.
+    views.provide(SearchViewServices{
+        .placeSearch = std::make_shared<LocationManagerPlaceSearch>(manager.get()),
+        .settings = &boxes->openBox("settings")});
+    views.install();
   }
   void TearDown() override { TazelLogger::resetForTesting(); }
   // The pages read their texts from the scope above them, as under the program's root.
   LocalizationScope english{appLocalizationsDelegates()};
+  std::unique_ptr<BoxStore> boxes = BoxStore::inMemory();
+  ViewScope views;
 
   std::unique_ptr<LocationSearchViewState> open(LocationValue location = {}, QString text = {}) {
     auto view = std::make_unique<LocationSearchViewState>();
@@ -336,10 +346,10 @@ TEST_F(LocationSearchViewStateTest, ClockModeFollowsShowSeconds) {
   EXPECT_EQ(view->clockMode(), WallClockMode::minute);
   settings.put("show_seconds", true);
   EXPECT_EQ(view->clockMode(), WallClockMode::second);
-  // Views made later read the application's box by themselves.
-  LocationSearchViewState::setDefaultSettingsBox(&settings);
+  // A view given no box reads the program's.
+  EXPECT_EQ(open()->clockMode(), WallClockMode::minute);
+  boxes->openBox("settings").put("show_seconds", true);
   EXPECT_EQ(open()->clockMode(), WallClockMode::second);
-  LocationSearchViewState::setDefaultSettingsBox(nullptr);
   EXPECT_EQ(TimerDebouncer(LocationSearchViewState::kDebounce).delay(),
             std::chrono::milliseconds(200));
 }

@@ -13,6 +13,7 @@
 #include <box_store/box.h>
 #include <l10n/app_localizations.h>
 #include <l10n/localization_scope.h>
+#include <state/view_scope.h>
 #include <themes/theme_object.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "shared_pictures.h"
 #include "views/glow_disc.h"
+#include "views/time_view_services.h"
 
 namespace meridale {
 
@@ -451,19 +453,9 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
   QPointF origin_;
 };
 
-namespace {
-QPointer<Box>& defaultSettings() {
-  static QPointer<Box> box;
-  return box;
-}
-SliderFeedback& defaultFeedback() {
-  static SliderFeedback feedback;
-  return feedback;
-}
-}  // namespace
-
 SunlightSliderItem::SunlightSliderItem(QQuickItem* parent)
-    : QQuickItem(parent), control_(defaultFeedback()) {
+    : QQuickItem(parent),
+      control_(viewServices<TimeViewServices>("SunlightSliderItem").sliderFeedback) {
   setFlag(ItemHasContents, false);
   setAcceptedMouseButtons(Qt::LeftButton);
   setAcceptHoverEvents(true);
@@ -492,14 +484,6 @@ SunlightSliderItem::SunlightSliderItem(QQuickItem* parent)
 
 SunlightSliderItem::~SunlightSliderItem() = default;
 
-void SunlightSliderItem::setDefaultSettingsBox(Box* settings) {
-  defaultSettings() = settings;
-}
-
-void SunlightSliderItem::setDefaultFeedback(SliderFeedback feedback) {
-  defaultFeedback() = std::move(feedback);
-}
-
 void SunlightSliderItem::setSettingsBox(Box* settings) {
   settings_ = settings;
   ownSettings_ = true;
@@ -510,14 +494,17 @@ void SunlightSliderItem::setFeedback(SliderFeedback feedback) {
   control_.setFeedback(std::move(feedback));
 }
 
+Box* SunlightSliderItem::settingsBox() const {
+  return ownSettings_ ? settings_.data() : viewServices<TimeViewServices>(this).settings.data();
+}
+
 void SunlightSliderItem::readSettings() {
-  Box* box = ownSettings_ ? settings_.data() : defaultSettings().data();
+  Box* box = settingsBox();
   QObject::disconnect(settingsConnection_);
   if (box != nullptr) {
     // Any change of the preferences takes effect at the next step, without a new slider.
     settingsConnection_ = box->listen(this, [this](const QString&) {
-      Box* current = ownSettings_ ? settings_.data() : defaultSettings().data();
-      control_.setSettings(SunlightSliderSettings::read(current));
+      control_.setSettings(SunlightSliderSettings::read(settingsBox()));
       sync();
     });
   }

@@ -77,12 +77,10 @@ class SunlightSliderItem : public QQuickItem {
   explicit SunlightSliderItem(QQuickItem* parent = nullptr);
   ~SunlightSliderItem() override;
 
-  // Preferences come from this box (the process default when none is given; defaults without).
+  // Preferences come from this box (the program's box "settings" when none is given), feedback
+  // from here (the program's haptics and tick sound when none is given).
   void setSettingsBox(Box* settings);
-  static void setDefaultSettingsBox(Box* settings);
   void setFeedback(SliderFeedback feedback);
-  // What new sliders use: the start-up installs the system's haptics and tick sound.
-  static void setDefaultFeedback(SliderFeedback feedback);
 
   double shownFraction() const { return control_.shownFraction(); }
   void setShownFraction(double value);
@@ -208,6 +206,7 @@ class SunlightSliderItem : public QQuickItem {
   // Hands everything to the render object and the control, then lays out or repaints as the
   // render object asks.
   void sync();
+  Box* settingsBox() const;
   void readSettings();
   void applyTheme();
   void applyCatalogue();

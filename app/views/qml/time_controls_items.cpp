@@ -1,11 +1,14 @@
 #include "time_controls_items.h"
 
+#include <state/view_scope.h>
+#include <views/time_view_services.h>
+
 namespace meridale {
 
 EffectiveTimeControlsProviderItem::EffectiveTimeControlsProviderItem(QQuickItem* parent)
     : QQuickItem(parent),
       controls_(std::make_unique<EffectiveTimeControls>(
-          EffectiveTimeControls::defaultUserLocation(), this)) {
+          viewServices<TimeViewServices>("EffectiveTimeControlsProvider").userLocation, this)) {
   controls_->store();
 }
 

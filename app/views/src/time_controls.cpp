@@ -115,21 +115,6 @@ std::string TimeControlsStore::toString() const {
                                 isCustom());
 }
 
-namespace {
-EffectiveTimeControls::UserLocation& defaultUser() {
-  static EffectiveTimeControls::UserLocation user;
-  return user;
-}
-}  // namespace
-
-void EffectiveTimeControls::setDefaultUserLocation(UserLocation userLocation) {
-  defaultUser() = std::move(userLocation);
-}
-
-EffectiveTimeControls::UserLocation EffectiveTimeControls::defaultUserLocation() {
-  return defaultUser();
-}
-
 EffectiveTimeControls::EffectiveTimeControls(UserLocation userLocation, QObject* owner)
     : userLocation_(std::move(userLocation)), owner_(owner) {
   if (!userLocation_) return;

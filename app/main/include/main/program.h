@@ -17,6 +17,7 @@
 #include <shell/app_startup.h>
 #include <shell/sign_out.h>
 #include <state/service_registry.h>
+#include <state/view_scope.h>
 
 class QQmlComponent;
 class QQmlEngine;
@@ -136,6 +137,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   // What views made from now on use by default: the slider's feedback and preferences, the
   // user's zone for time-controls providers. Removed again on shutdown.
   void installViewDefaults();
+  // What the views read from the scope, over the box "settings" once it is open.
+  void provideViewServices(Box& settings);
   void removeViewDefaults();
   QCoro::Task<void> revealStartupFailureWindow();
   void followShellState();
@@ -171,6 +174,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   bool rootFailed_ = false;
   std::shared_ptr<QuickChangelogPresenter> changelogPresenter_;
   ServiceRegistry registry_;
+  // What every view asks of the program; installed while the program runs.
+  ViewScope views_;
   AppStartup startup_{*this, registry_};
   SignOut signOut_{*this};
   std::unique_ptr<FirebaseAuth> auth_;

@@ -88,9 +88,8 @@ class LocationSearchViewState : public QObject,
   explicit LocationSearchViewState(QObject* parent = nullptr);
   ~LocationSearchViewState() override;
 
-  // The online place search new views use: the start-up installs the application's own.
-  static void setDefaultPlaceSearch(std::shared_ptr<PlaceSearch> search);
-  // What the view works with; the defaults are the application's own. Set before the start.
+  // What the view works with; without, the program's (SearchViewServices), taken when the view
+  // is complete or started. Set before the start.
   void setPlaceSearch(std::shared_ptr<PlaceSearch> search) { placeSearch_ = std::move(search); }
   void setLocationManager(LocationManager* manager) {
     setPlaceSearch(std::make_shared<LocationManagerPlaceSearch>(manager));
@@ -100,10 +99,8 @@ class LocationSearchViewState : public QObject,
     logSearch_ = std::move(logSearch);
   }
   void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher) { urlLauncher_ = std::move(launcher); }
-  // The box "settings" ("show_seconds", "use_24_hour_format"); none: the defaults.
+  // The box "settings" ("show_seconds", "use_24_hour_format", the digits).
   void setSettings(Box* settings);
-  // The box new views read: the start-up installs the application's "settings".
-  static void setDefaultSettingsBox(Box* settings);
   // The wall clocks the tiles' clocks follow; none: the clocks stand still.
   void setWallClocks(WallClocks* clocks);
 
@@ -177,6 +174,9 @@ class LocationSearchViewState : public QObject,
 
   LocationValue location_;
   QString initialSearchText_;
+  // Fills in what the owner did not give from the program's services, once.
+  void takeViewServices();
+  bool servicesTaken_ = false;
   std::shared_ptr<PlaceSearch> placeSearch_;
   std::unique_ptr<Debouncer> debouncer_;
   std::function<void(const std::string&)> logSearch_;

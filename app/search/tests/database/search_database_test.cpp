@@ -3,10 +3,14 @@
 
 #include <memory>
 
+#include <box_store/box_store.h>
 #include <core/location/geo_name_model.h>
 #include <places/location_manager.h>
 #include <places/supabase_client.h>
 #include <places/supabase_geo_names_client.h>
+#include <search/place_search.h>
+#include <search/search_view_services.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
@@ -37,6 +41,13 @@ TEST(SearchDatabaseTest, TypingParisShowsParisFranceAmongTheFirstResults) {
   // The view reads its texts from the scope above it, as under the program's root.
   LocalizationScope english{appLocalizationsDelegates()};
   english.setLocale(AppLocale("en"));
+  // The program's services, as the view finds them.
+  auto boxes = BoxStore::inMemory();
+  ViewScope views;
+  views.provide(
+      SearchViewServices{.placeSearch = std::make_shared<LocationManagerPlaceSearch>(&manager),
+                         .settings = &boxes->openBox("settings")});
+  views.install();
   LocationSearchViewState view;
   view.setParent(&english);
   auto debouncer = std::make_unique<testing::ManualDebouncer>();

@@ -5,18 +5,15 @@
 #include <box_store/box.h>
 #include <core/time/world_map.h>
 #include <l10n/localization_scope.h>
+#include <state/view_scope.h>
 #include <utils/app_date_format.h>
+#include <views/time_view_services.h>
 
 namespace meridale {
 
 namespace {
 
 constexpr const char* kShowSecondsKey = "show_seconds";
-
-QPointer<Box>& defaultSettings() {
-  static QPointer<Box> box;
-  return box;
-}
 
 }  // namespace
 
@@ -33,12 +30,8 @@ void ClockWidgetState::setSettingsBox(Box* settings) {
   rebuild();
 }
 
-void ClockWidgetState::setDefaultSettingsBox(Box* settings) {
-  defaultSettings() = settings;
-}
-
 Box* ClockWidgetState::settings() const {
-  return ownSettings_ ? settings_.data() : defaultSettings().data();
+  return ownSettings_ ? settings_.data() : viewServices<TimeViewServices>(this).settings.data();
 }
 
 void ClockWidgetState::listenSettings() {

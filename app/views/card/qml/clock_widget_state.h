@@ -45,7 +45,6 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   ~ClockWidgetState() override;
 
   void setSettingsBox(Box* settings);
-  static void setDefaultSettingsBox(Box* settings);
   void setWallClocks(WallClocks& clocks);
   // A zone that is not a database name (a fixed offset); overrides `timeZone`.
   void setZoneLocation(std::shared_ptr<const TimeZoneLocation> location);

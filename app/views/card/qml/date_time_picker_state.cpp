@@ -7,16 +7,13 @@
 #include <l10n/app_localizations.h>
 #include <l10n/locale_lookup.h>
 #include <l10n/localization_scope.h>
+#include <state/view_scope.h>
 #include <utils/app_date_format.h>
+#include <views/time_view_services.h>
 
 namespace meridale {
 
 namespace {
-
-QPointer<Box>& defaultSettings() {
-  static QPointer<Box> box;
-  return box;
-}
 
 QVariantMap toMap(const LocalDateTime& t) {
   return {
@@ -52,12 +49,8 @@ void DateTimePickerState::setSettingsBox(Box* settings) {
   emit settingsChanged();
 }
 
-void DateTimePickerState::setDefaultSettingsBox(Box* settings) {
-  defaultSettings() = settings;
-}
-
 Box* DateTimePickerState::settings() const {
-  return ownSettings_ ? settings_.data() : defaultSettings().data();
+  return ownSettings_ ? settings_.data() : viewServices<TimeViewServices>(this).settings.data();
 }
 
 bool DateTimePickerState::use24HourFormat() const {

@@ -70,7 +70,6 @@ class DateTimePickerState : public QObject {
   explicit DateTimePickerState(QObject* parent = nullptr);
 
   void setSettingsBox(Box* settings);
-  static void setDefaultSettingsBox(Box* settings);
 
   QVariantMap initialDateTime() const;
   void setInitialDateTime(const QVariantMap& value);

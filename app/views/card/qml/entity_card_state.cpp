@@ -13,11 +13,13 @@
 #include <l10n/localization_scope.h>
 #include <services/qml_values.h>
 #include <services_system/haptics.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 #include <themes/theme_object.h>
 #include <utils/app_number_format.h>
 #include <views/sky_timeline.h>
 #include <views/time_controls.h>
+#include <views/time_view_services.h>
 
 #include "clock_widget_state.h"
 
@@ -27,11 +29,6 @@
 namespace meridale {
 
 namespace {
-
-QPointer<Box>& defaultSettings() {
-  static QPointer<Box> box;
-  return box;
-}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -78,12 +75,8 @@ void EntityCardState::setSettingsBox(Box* settings) {
   rebuild();
 }
 
-void EntityCardState::setDefaultSettingsBox(Box* settings) {
-  defaultSettings() = settings;
-}
-
 Box* EntityCardState::settings() const {
-  return ownSettings_ ? settings_.data() : defaultSettings().data();
+  return ownSettings_ ? settings_.data() : viewServices<TimeViewServices>(this).settings.data();
 }
 
 void EntityCardState::listenSettings() {

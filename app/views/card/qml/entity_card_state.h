@@ -130,7 +130,6 @@ class EntityCardState : public QObject, public QQmlParserStatus {
 
   // Preferences come from this box (the process default when none is given).
   void setSettingsBox(Box* settings);
-  static void setDefaultSettingsBox(Box* settings);
   // The wall clocks "now" comes from (the process's unless given others).
   void setWallClocks(WallClocks& clocks);
 

@@ -138,10 +138,6 @@ class EffectiveTimeControls {
   // Stops following the user's zone.
   void dispose();
 
-  // What providers read when none is given: the application's user (set by the start-up).
-  static void setDefaultUserLocation(UserLocation userLocation);
-  static UserLocation defaultUserLocation();
-
  private:
   UserLocation userLocation_;
   QObject* owner_;

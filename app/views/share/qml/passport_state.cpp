@@ -10,9 +10,11 @@
 #include <l10n/locale_lookup.h>
 #include <l10n/localization_scope.h>
 #include <services/qml_values.h>
+#include <state/view_scope.h>
 #include <utils/app_date_format.h>
 #include <utils/app_number_format.h>
 #include <views/sky_timeline.h>
+#include <views/time_view_services.h>
 
 #include "share/passport_utils.h"
 #include "share/share_texts.h"
@@ -23,21 +25,12 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-QPointer<Box>& defaultSettings() {
-  static QPointer<Box> box;
-  return box;
-}
-
 }  // namespace
 
 PassportState::PassportState(QObject* parent) : QObject(parent) {}
 
-void PassportState::setDefaultSettingsBox(Box* settings) {
-  defaultSettings() = settings;
-}
-
-Box* PassportState::defaultSettingsBox() {
-  return defaultSettings().data();
+Box* PassportState::settingsBox(const QObject* view) {
+  return viewServices<TimeViewServices>(view).settings.data();
 }
 
 void PassportState::setEntityJson(const QVariant& given) {
@@ -83,7 +76,7 @@ double PassportState::sunsetHour() const {
 QVariantList PassportState::events() const {
   if (!entity_) return {};
   const AppLocalizations& texts = AppLocalizations::of(parent());
-  const Box* box = defaultSettings().data();
+  const Box* box = settingsBox(this);
   const AppDateFormat dates = AppDateFormat::of(this, box);
   const AppNumberFormat numbers = AppNumberFormat::of(this, box);
   const LocationModel& location = *entity_->userLocation();

@@ -55,9 +55,8 @@ class PassportState : public QObject {
   Q_INVOKABLE meridale::TimeControlsStore* storeAbove(QQuickItem* item) const;
   Q_INVOKABLE void refresh() { emit changed(); }
 
-  static void setDefaultSettingsBox(Box* settings);
-  // The box "settings" the share views read their formats from; may be null.
-  static Box* defaultSettingsBox();
+  // The box "settings" the share views (`view` among them) read their formats from.
+  static Box* settingsBox(const QObject* view);
 
  signals:
   void changed();

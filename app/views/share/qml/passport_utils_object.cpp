@@ -65,8 +65,8 @@ AppLocalizations textsFor(const QObject* context) {
   return AppLocalizations::of(context);
 }
 
-ShareTextFormat shareFormat() {
-  if (const Box* box = PassportState::defaultSettingsBox()) return ShareTextFormat::detached(*box);
+ShareTextFormat shareFormat(const QObject* view) {
+  if (const Box* box = PassportState::settingsBox(view)) return ShareTextFormat::detached(*box);
   return {AppDateFormat("en-US", false, NumberingSystem::latin),
           AppNumberFormat("en-US", NumberingSystem::latin), defaultWebAppUrl()};
 }
@@ -261,7 +261,7 @@ void EntityPassportUtilsObject::onShareText(QQuickItem* context, const QVariant&
   const std::optional<Entity> entity = readEntity(given);
   if (!entity) return;
   QPointer<QQuickItem> caller(context);
-  const QString message = constructEntityShareMessage(*entity, shareFormat());
+  const QString message = constructEntityShareMessage(*entity, shareFormat(this));
   const ShareStatistic statistic =
       entityTextStatistic(*entity, copy ? ShareMethod::copy : ShareMethod::share);
   if (copy) {
@@ -296,7 +296,7 @@ void EntityPassportUtilsObject::onShareCardImage(QQuickItem* context, const QVar
       {"entity", unwrapQml(given)}, {"showDetails", true}, {"rounded", false}, {"width", 460}};
   ShareRequest request;
   if (!copy) {
-    request.text = constructEntityShareMessage(*entity, shareFormat());
+    request.text = constructEntityShareMessage(*entity, shareFormat(this));
     request.subject = entityShareSubject(*entity, textsFor(context));
     request.fileName = entityImageFileName(*entity, localNow());
   }
@@ -324,7 +324,7 @@ void EntityPassportUtilsObject::onShareBulkTagEntityText(QQuickItem* context,
   QPointer<QQuickItem> caller(context);
   const std::vector<std::string> tagList = standard(tags);
   const QString message = constructBulkTagEntityShareMessage(
-      *account, tagList, readEntities(entities), *user, shareFormat());
+      *account, tagList, readEntities(entities), *user, shareFormat(this));
   const ShareStatistic statistic =
       groupTextStatistic(tagList, copy ? ShareMethod::copy : ShareMethod::share);
   if (copy) {

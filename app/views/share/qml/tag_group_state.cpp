@@ -167,11 +167,11 @@ QString TagGroupState::title() const {
 }
 
 QString TagGroupState::tagCountText() const {
-  return AppNumberFormat::of(this, PassportState::defaultSettingsBox()).integer(tagCount());
+  return AppNumberFormat::of(this, PassportState::settingsBox(this)).integer(tagCount());
 }
 
 QString TagGroupState::memberCountText() const {
-  return AppNumberFormat::of(this, PassportState::defaultSettingsBox()).integer(memberCount());
+  return AppNumberFormat::of(this, PassportState::settingsBox(this)).integer(memberCount());
 }
 
 QVariantList TagGroupState::members() const {
@@ -227,14 +227,14 @@ QDateTime TagGroupState::medianInstant() const {
 
 QString TagGroupState::averageText() const {
   if (!info_) return {};
-  const Box* box = PassportState::defaultSettingsBox();
+  const Box* box = PassportState::settingsBox(this);
   const AppDateFormat dates = AppDateFormat::of(this, box);
   return formattedTime(info_->averageTime, dates);
 }
 
 QString TagGroupState::medianText() const {
   if (!info_) return {};
-  const Box* box = PassportState::defaultSettingsBox();
+  const Box* box = PassportState::settingsBox(this);
   const AppDateFormat dates = AppDateFormat::of(this, box);
   return formattedTime(info_->medianTime, dates);
 }

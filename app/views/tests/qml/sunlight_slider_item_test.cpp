@@ -23,6 +23,7 @@
 #include "core/time/world_map.h"
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 #include "themes/theme_object.h"
 #include "time_controls_items.h"
 
@@ -407,8 +408,9 @@ namespace meridale {
 namespace {
 
 TEST(TimeControlsViewsTest, ProviderGivesItsSubtreeAStore) {
-  EffectiveTimeControls::setDefaultUserLocation(
-      [] { return WorldMap::getLocation("Europe/Paris"); });
+  TimeViewServices views = testing::inertTimeViewServices();
+  views.userLocation = [] { return WorldMap::getLocation("Europe/Paris"); };
+  testing::testViewScope().provide(std::move(views));
   QQmlEngine engine;
   useAppQmlModule(engine);
   QQmlComponent component(&engine);
@@ -425,7 +427,7 @@ EffectiveTimeControlsProvider {
                     QUrl(QStringLiteral("p.qml")));
   std::unique_ptr<QObject> root(component.create());
   ASSERT_TRUE(root) << component.errorString().toStdString();
-  EffectiveTimeControls::setDefaultUserLocation(nullptr);
+  testing::restoreInertViewServices();
   auto* provider = qobject_cast<EffectiveTimeControlsProviderItem*>(root.get());
   ASSERT_TRUE(provider);
   auto* card = root->findChild<QQuickItem*>("card");

@@ -32,6 +32,7 @@
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 #include "shadowed_text_item.h"
 #include "sunlight_slider_item.h"
 #include "themes/theme_object.h"
@@ -52,19 +53,14 @@ class CardItemsTest : public ::testing::Test {
   void SetUp() override {
     useAppQmlModule(engine);
     settings = &boxes->openBox("settings");
-    EntityCardState::setDefaultSettingsBox(settings);
-    ClockWidgetState::setDefaultSettingsBox(settings);
-    DateTimePickerState::setDefaultSettingsBox(settings);
-    SunlightSliderItem::setDefaultSettingsBox(settings);
-    EffectiveTimeControls::setDefaultUserLocation([this] { return berlin; });
+    TimeViewServices views = testing::inertTimeViewServices();
+    views.settings = settings;
+    views.userLocation = [this] { return berlin; };
+    testing::testViewScope().provide(std::move(views));
   }
   void TearDown() override {
     delete root;
-    EntityCardState::setDefaultSettingsBox(nullptr);
-    ClockWidgetState::setDefaultSettingsBox(nullptr);
-    DateTimePickerState::setDefaultSettingsBox(nullptr);
-    SunlightSliderItem::setDefaultSettingsBox(nullptr);
-    EffectiveTimeControls::setDefaultUserLocation(nullptr);
+    testing::restoreInertViewServices();
   }
 
   QQuickItem* load(const QByteArray& qml, QSize size = {800, 400}) {

@@ -18,6 +18,7 @@
 #include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 #include "views/time_controls.h"
 
 namespace meridale {
@@ -30,15 +31,14 @@ class PassportTest : public ::testing::Test {
   void SetUp() override {
     useAppQmlModule(engine);
     settings = &boxes->openBox("settings");
-    EntityCardState::setDefaultSettingsBox(settings);
-    PassportState::setDefaultSettingsBox(settings);
-    EffectiveTimeControls::setDefaultUserLocation([this] { return berlin; });
+    TimeViewServices views = testing::inertTimeViewServices();
+    views.settings = settings;
+    views.userLocation = [this] { return berlin; };
+    testing::testViewScope().provide(std::move(views));
   }
   void TearDown() override {
     delete root;
-    EntityCardState::setDefaultSettingsBox(nullptr);
-    PassportState::setDefaultSettingsBox(nullptr);
-    EffectiveTimeControls::setDefaultUserLocation(nullptr);
+    testing::restoreInertViewServices();
   }
 
   QQuickItem* load(const QByteArray& qml) {

@@ -27,6 +27,7 @@
 #include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 #include "share/share_texts.h"
 #include "share/system_share.h"
 #include "views/time_controls.h"
@@ -78,9 +79,10 @@ class ShareSheetTest : public ::testing::Test {
   void SetUp() override {
     useAppQmlModule(engine);
     settings = &boxes->openBox("settings");
-    EntityCardState::setDefaultSettingsBox(settings);
-    PassportState::setDefaultSettingsBox(settings);
-    EffectiveTimeControls::setDefaultUserLocation([this] { return berlin; });
+    TimeViewServices views = testing::inertTimeViewServices();
+    views.settings = settings;
+    views.userLocation = [this] { return berlin; };
+    testing::testViewScope().provide(std::move(views));
     EntityPassportUtilsObject::setSource({.user = [] { return std::optional<Entity>(me()); },
                                           .account =
                                               [] {
@@ -113,9 +115,7 @@ class ShareSheetTest : public ::testing::Test {
     EntityPassportUtilsObject::setStatisticSink({});
     EntityPassportUtilsObject::setRenderOptions({});
     EntityPassportUtilsObject::setRenderer({});
-    EntityCardState::setDefaultSettingsBox(nullptr);
-    PassportState::setDefaultSettingsBox(nullptr);
-    EffectiveTimeControls::setDefaultUserLocation(nullptr);
+    testing::restoreInertViewServices();
   }
 
   static Entity me() {

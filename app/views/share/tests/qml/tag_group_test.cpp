@@ -25,6 +25,7 @@
 #include "passport_state.h"
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 #include "tag_group_state.h"
 #include "views/time_controls.h"
 
@@ -74,10 +75,11 @@ class TagGroupCardTest : public ::testing::Test {
   void SetUp() override {
     useAppQmlModule(engine);
     settings = &boxes->openBox("settings");
-    EntityCardState::setDefaultSettingsBox(settings);
-    PassportState::setDefaultSettingsBox(settings);
+    TimeViewServices views = testing::inertTimeViewServices();
+    views.settings = settings;
+    views.userLocation = [this] { return berlin; };
+    testing::testViewScope().provide(std::move(views));
     AppSettings::instance()->setBox(settings);
-    EffectiveTimeControls::setDefaultUserLocation([this] { return berlin; });
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQuick\nimport Meridale\n") + kCards,
                       QUrl(QStringLiteral("g.qml")));
@@ -95,9 +97,7 @@ class TagGroupCardTest : public ::testing::Test {
   void TearDown() override {
     delete root;
     AppSettings::instance()->setBox(nullptr);
-    EntityCardState::setDefaultSettingsBox(nullptr);
-    PassportState::setDefaultSettingsBox(nullptr);
-    EffectiveTimeControls::setDefaultUserLocation(nullptr);
+    testing::restoreInertViewServices();
   }
 
   static Entity viewer() {

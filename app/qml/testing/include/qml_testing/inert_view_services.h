@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include <box_store/box.h>
+#include <box_store/box_store.h>
+#include <search/place_search.h>
+#include <search/search_view_services.h>
+#include <state/view_scope.h>
+#include <views/time_view_services.h>
+
+namespace meridale::testing {
+
+// A view scope with every area's services inert, for tests and benchmarks that make views
+// without a program: an empty box "settings" kept in memory, feedback that does nothing, no
+// user zone, a place search that finds nothing. Installed while it lives. Give one area's own
+// services with scope().provide(...); restore() puts the inert ones back.
+class InertViewScope {
+  // Finds nothing, at once.
+  class NoPlaces final : public PlaceSearch {
+   public:
+    QCoro::Task<GeoNameList> search(std::string, int, SearchSourceMode) override { co_return {}; }
+    QCoro::Task<GeoNameList> searchByCoordinates(int, double, double) override { co_return {}; }
+  };
+
+ public:
+  InertViewScope() : boxes_(BoxStore::inMemory()) {
+    restore();
+    scope_.install();
+  }
+
+  ViewScope& scope() { return scope_; }
+  Box& settings() { return boxes_->openBox("settings"); }
+
+  TimeViewServices time() {
+    return {.settings = &settings(),
+            .sliderFeedback = {.stepHaptic = [] {}, .resetHaptic = [] {}, .tick = [](double) {}},
+            .userLocation = []() -> ZoneLocationPtr { return nullptr; }};
+  }
+
+  SearchViewServices search() {
+    return {.placeSearch = std::make_shared<NoPlaces>(), .settings = &settings()};
+  }
+
+  void restore() {
+    scope_.provide(time());
+    scope_.provide(search());
+  }
+
+ private:
+  std::unique_ptr<BoxStore> boxes_;
+  ViewScope scope_;
+};
+
+}  // namespace meridale::testing
