@@ -70,7 +70,7 @@ CommandLineRequest readCommandLine(const std::vector<std::string>& arguments) {
       }
       continue;
     }
-    if (argument == "--reminders") continue;
+    if (argument == "--reminders" || argument == "--self-test") continue;
     // Qt reads its options with one dash or two.
     std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
     const std::size_t equals = name.find('=');
@@ -96,6 +96,10 @@ std::string commandLineHelp() {
          "      --reminders\n"
          "                 show the queued reminders without opening a window (started at\n"
          "                 login while reminders are queued)\n"
+         "      --self-test\n"
+         "                 make every view and page once after starting, print what was made\n"
+         "                 and exit (1 when a page cannot be made, abort when a view lacks a\n"
+         "                 service)\n"
          "\n"
          "Qt's own options (-platform, -display, -session, -style, ...) are taken as well.\n"
          "A second start shows the window of the one already running.\n"

@@ -42,6 +42,7 @@ TEST(CommandLineTest, OptionsAreReadBeforeAnythingStarts) {
   const Case cases[] = {
       {{}, Action::run, ""},
       {{"--reminders"}, Action::run, ""},
+      {{"--self-test"}, Action::run, ""},
       // The application's own words, and Qt's options with their values, pass.
       {{"word", "", "-", "zürich"}, Action::run, ""},
       {{"-platform", "offscreen", "--style=Fusion", "-session", "--help", "-reverse"},

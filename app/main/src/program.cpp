@@ -17,6 +17,7 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <box_store/box_store.h>
@@ -109,10 +110,12 @@
 #include <account/account_services.h>
 #include <account/demo_tour.h>
 #include "frame/system_title.h"
+#include "main/entry_arguments.h"
 #include "passport_state.h"
 #include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
 #include "root_localization.h"
+#include "self_test.h"
 #include "sunlight_slider_item.h"
 
 namespace meridale {
@@ -269,6 +272,8 @@ bool Program::start() {
   // Silent from the first line on (the tick sound starts before the core's initialisation), and
   // whatever fails from here on can be reported; crash reporting is off without a DSN.
   TazelLogger::init(LogMode::silent, false);
+  selfTest_ =
+      std::ranges::find(entryArguments(), std::string(kSelfTestArgument)) != entryArguments().end();
   // Warnings and errors to standard error and to a file the user can find and send, silent or
   // not.
   TazelLogger::setDiagnosticSink(std::make_shared<DiagnosticLog>(DiagnosticLog::defaultPath()));
@@ -420,8 +425,9 @@ QCoro::Task<void> Program::startApp() {
   }
   const std::string firstRoute = startup_.finishFirstStart();
   auto facts = std::make_shared<ProgramRouteFacts>(registry_, *auth_, general());
+  const std::vector<ShellDefinition> routes = appRoutes(facts);
   router_ = std::make_shared<Router>(
-      std::make_shared<const RouteTable>(appRoutes(facts)),
+      std::make_shared<const RouteTable>(routes),
       Router::Options{.initialLocation = firstRoute, .redirect = appTopLevelRedirect});
   AppRouter::instance()->setRouter(router_);
   localeController_ = std::make_unique<LocaleController>(*settings());
@@ -450,6 +456,16 @@ QCoro::Task<void> Program::startApp() {
     const QString shown = sessionsFailed_ ? AppShell::instance()->startNotice() : QString();
     AppShell::instance()->setStartNotice(
         moved.isEmpty() ? shown : (shown.isEmpty() ? moved : moved + u'\n' + shown));
+  }
+  if (selfTest_) {
+    // Every view and page, under the services this start provided; then the program ends.
+    QTimer::singleShot(0, this, [this, routes] {
+      const SelfTestReport report = makeEveryView(engine_, *root_, routes);
+      std::fputs((report.summary() + u'\n').toUtf8().constData(), stdout);
+      std::fflush(stdout);
+      orderlyExit(report.passed() ? 0 : 1);
+    });
+    co_return;
   }
   // After the first frame: a reminder notification that launched the program opens its details.
   auto once = std::make_shared<QMetaObject::Connection>();

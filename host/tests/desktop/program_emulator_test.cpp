@@ -6,8 +6,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 #include <test_support/desktop_program.h>
 
@@ -57,6 +60,40 @@ TEST(ProgramEmulatorTest, TheProgramStartsAgainstTheEmulatorsAndDrawsItsFirstRou
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
+}
+
+// `meridale --self-test` in a new home: once started, the program makes every view type of its
+// module and every page of its route table under the services it provided, says what it made
+// and ends. A view asking for a service the program never provided would have aborted it.
+TEST(ProgramEmulatorTest, TheSelfTestMakesEveryViewAndPageUnderTheProgramsServices) {
+  testing::AuthEmulator auth;
+  testing::FirestoreEmulator firestore;
+  auth.start();
+  firestore.start();
+
+  QTemporaryDir home;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("HOME", home.path());
+  environment.remove("XDG_DATA_HOME");
+  environment.remove("XDG_CONFIG_HOME");
+  environment.insert("MERIDALE_AUTH_EMULATOR_HOST", QString::fromStdString(auth.host()));
+  environment.insert("MERIDALE_FIRESTORE_EMULATOR_HOST", QString::fromStdString(firestore.host()));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::MergedChannels);
+  program.start(MERIDALE_PROGRAM, {"--self-test"});
+  ASSERT_TRUE(program.waitForStarted());
+  ASSERT_TRUE(program.waitForFinished(240000));
+  const QString out = QString::fromUtf8(program.readAll());
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << out.toStdString();
+  EXPECT_EQ(program.exitCode(), 0) << out.toStdString();
+  // The home page, the settings pages and the first-run pages among what it made.
+  static const QRegularExpression made("self-test: made (\\d+) views and (\\d+) pages");
+  const QRegularExpressionMatch match = made.match(out);
+  ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+  std::printf("%s\n", qPrintable(out.mid(match.capturedStart()).section(u'\n', 0, 0)));
+  EXPECT_GT(match.captured(1).toInt(), 100) << out.toStdString();
+  EXPECT_GT(match.captured(2).toInt(), 15) << out.toStdString();
 }
 
 QString xdotool(const QStringList& arguments) {

@@ -206,6 +206,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   // Connections to the services of the current start, renewed by every start.
   QObject* serviceContext_ = nullptr;
   bool shutDown_ = false;
+  // `meridale --self-test`: makes every view and page once started, then ends.
+  bool selfTest_ = false;
   // The store being opened, for the failure view when that fails.
   QString openingFile_;
   // The keyring failed this run: its notice is kept when the start sets its own.
@@ -213,6 +215,9 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   // The damaged stores moved aside at this start: (file, where it went), until told.
   std::vector<std::pair<QString, QString>> movedAside_;
 };
+
+// The argument that asks the program to make every view and page once, and end.
+inline constexpr char kSelfTestArgument[] = "--self-test";
 
 // Where the program keeps its box store (the background part opens the same one).
 QString programBoxStorePath();
