@@ -95,12 +95,14 @@ class NotificationJourney : public ::testing::Test {
 // The window closed: the background part, as the desktop starts it at login, shows a reminder
 // due in a few seconds in the user's language (German); choosing its action opens the program.
 TEST_F(NotificationJourney, AReminderDueSoonIsShownAndItsActionOpensTheProgram) {
-  queue("Lisboa anrufen", nowMs() + 4000, "de");
+  const std::int64_t due = nowMs() + 4000;
+  queue("Lisboa anrufen", due, "de");
   Meridale agent(home.path(), {.arguments = {"--reminders"}});
   ASSERT_TRUE(waitForNotification()) << agent.log();
   ASSERT_EQ(recorder.sent().size(), 1u);
   const NotificationRecorder::Sent sent = recorder.sent().front();
   EXPECT_EQ(sent.summary, "Lisboa anrufen");
+  EXPECT_GE(sent.receivedAtMs, due) << "shown before its time";
   expectTheProgramsMarks(sent);
   EXPECT_EQ(sent.actionLabel("default"), QString::fromUtf8("Öffnen"))
       << sent.actions.join(',').toStdString();

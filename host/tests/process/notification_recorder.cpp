@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusVariant>
+#include <QDateTime>
 
 namespace meridale::process {
 namespace {
@@ -65,7 +66,8 @@ uint NotificationRecorder::Notify(const QString& app, uint replaces, const QStri
             body,
             actions,
             hints,
-            timeout};
+            timeout,
+            QDateTime::currentMSecsSinceEpoch()};
   sent_.push_back(std::move(sent));
   return sent_.back().id;
 }

@@ -29,6 +29,8 @@ class NotificationRecorder : public QObject {
     QStringList actions;
     QVariantMap hints;
     int timeout = 0;
+    // When it arrived, by the wall clock.
+    qint64 receivedAtMs = 0;
 
     // The label sent for the action `key`; empty when there is none.
     QString actionLabel(const QString& key) const;
