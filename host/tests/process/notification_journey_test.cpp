@@ -130,15 +130,21 @@ TEST_F(NotificationJourney, AReminderDueSoonIsShownAndItsActionOpensTheProgram) 
       << "the opened program did not end when its window closed";
 }
 
-// Started half a day after a reminder's time (a laptop asleep overnight): the window program
-// shows it once, saying it is late, in the user's language (Arabic).
-TEST_F(NotificationJourney, AReminderMissedWhileClosedIsShownAsLateAtTheNextStart) {
+// Started half a day after a reminder's time (a laptop asleep overnight), living in the tray with
+// its window hidden: the program shows the reminder once, saying it is late, in the user's
+// language (Arabic); choosing its action brings the window up.
+TEST_F(NotificationJourney, AReminderMissedWhileClosedIsShownAsLateAndItsActionShowsTheWindow) {
   const std::int64_t due = nowMs() - 13 * 3'600'000LL;
   queue("Call Lisbon", due, "ar");
+  {
+    auto store = boxes();
+    store->openBox("settings").put("show_in_system_tray", true);
+    store->openBox("settings").put("should_preserve_window_position", false);
+  }
   Meridale meridale(home.path());
   ASSERT_TRUE(waitForNotification(120000)) << meridale.log();
   ASSERT_EQ(recorder.sent().size(), 1u);
-  const NotificationRecorder::Sent& sent = recorder.sent().front();
+  const NotificationRecorder::Sent sent = recorder.sent().front();
   EXPECT_EQ(sent.summary, "Call Lisbon");
   expectTheProgramsMarks(sent);
   EXPECT_TRUE(sent.body.startsWith(QString::fromUtf8("متأخر: كان موعد هذا التذكير")))
@@ -148,8 +154,11 @@ TEST_F(NotificationJourney, AReminderMissedWhileClosedIsShownAsLateAtTheNextStar
   // Shown once: out of the queue.
   QTest::qWait(3000);
   EXPECT_EQ(recorder.sent().size(), 1u);
-  ASSERT_TRUE(meridale.waitForFirstFrame()) << meridale.log();
-  meridale.closeWindow();
+  EXPECT_TRUE(meridale.mainWindow().isEmpty()) << "the tray program showed its window at start";
+
+  recorder.invoke(sent.id, "default");
+  EXPECT_FALSE(meridale.waitForWindow(60000).isEmpty()) << "the action did not show the window";
+  meridale.keys(QStringLiteral("ctrl+q"));
   EXPECT_EQ(meridale.waitForExit(), 0) << meridale.log();
 }
 
