@@ -558,6 +558,7 @@ QCoro::Task<void> FirebaseAuth::deleteUser() {
   ensureAlive(self);
   TazelLogger::info<FirebaseAuth>("Account deleted",
                                   {.data = Json{{"uid", uid}}, .method = "deleteUser"});
+  emit userDeleted(uid);
   if (user_ && user_->uid == uid) co_await setSession(std::nullopt, std::nullopt);
 }
 

@@ -119,12 +119,20 @@ FirebaseFirestore::FirebaseFirestore(FirebaseOptions options, FirebaseAuth* auth
   if (auth) {
     if (auth->currentUser()) lastUid_ = auth->currentUser()->uid;
     writes_->setStore(nullptr, lastUid_);
+    connect(auth, &FirebaseAuth::userDeleted, this, [this](const std::string& uid) {
+      if (uid == lastUid_) deletedUser_ = true;
+    });
     connect(auth, &FirebaseAuth::authStateChanged, this,
             [this](const std::optional<AuthUser>& user) {
               const auto uid = user ? std::optional<std::string>(user->uid) : std::nullopt;
               if (uid == lastUid_) return;
               lastUid_ = uid;
-              setUserDataAside();
+              // A deleted account never signs in again: what it left unsent goes with it.
+              if (std::exchange(deletedUser_, false)) {
+                clearUserData();
+              } else {
+                setUserDataAside();
+              }
               openStore();
               // Streams opened with the previous user's token start over with the next one's.
               for (auto* target : targets_) target->userChanged();

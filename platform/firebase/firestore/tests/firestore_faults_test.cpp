@@ -254,6 +254,26 @@ TEST_F(FirestoreFaultsTest, AUsersUnsentWritesWaitForTheirNextSignIn) {
   }
 }
 
+// A deleted account never signs in again: its unsent writes do not stay on disk.
+TEST_F(FirestoreFaultsTest, ADeletedAccountsUnsentWritesAreDropped) {
+  auto& cloud = FirestoreCloud::instance();
+  const auto options = testing::emulatorOptions(&cloud.auth(), nullptr, &cloud.emulator);
+  FirebaseAuth auth(options, std::make_shared<MemorySessionStore>());
+  const std::string dora = runTask(auth.signInAnonymously()).user.uid;
+  QTemporaryDir root;
+  const auto folder = firestore_detail::LocalStore::folderFor(root.path().toStdString(), dora);
+  {
+    FirebaseFirestore client(options, &auth);
+    client.setPersistence(root.path().toStdString());
+    runTask(client.disableNetwork());
+    BackgroundWrite edit(client.doc("accounts/" + dora).set({{"n", 1}}));
+    runTask(auth.deleteUser());
+    ASSERT_TRUE(waitUntil([&] { return edit.settled(); }, kWait));
+    EXPECT_EQ(*edit.outcome, "cancelled");
+  }
+  EXPECT_TRUE(firestore_detail::LocalStore(folder).writes().empty());
+}
+
 TEST_F(FirestoreFaultsTest, WritesTheServiceNeverTakesDoNotBlockTheQueue) {
   auto client = clientWith(tokens_);
   const std::string path = "accounts/" + uid_;

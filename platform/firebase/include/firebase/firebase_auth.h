@@ -76,6 +76,8 @@ class FirebaseAuth : public QObject {
   void authStateChanged(const std::optional<meridale::AuthUser>& user);
   void userChanged(const std::optional<meridale::AuthUser>& user);
   void idTokenChanged();
+  // The service deleted the account of `uid`; sent before the sign-out that follows.
+  void userDeleted(const std::string& uid);
 
  private:
   struct Tokens {

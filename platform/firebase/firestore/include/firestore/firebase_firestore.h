@@ -149,7 +149,8 @@ class FirebaseFirestore : public QObject {
                          std::pair<std::int64_t, std::int32_t> commitTime);
   // When the signed-in user changes or signs out: their cached documents are forgotten, also
   // on disk, so nothing of one user reaches the next; their unsent writes wait for their next
-  // sign-in. Listeners then listen afresh with the next user's token.
+  // sign-in (unless their account was deleted). Listeners then listen afresh with the next
+  // user's token.
   void setUserDataAside();
   // Takes up the signed-in user's store and the writes they left unsent.
   void openStore();
@@ -165,6 +166,8 @@ class FirebaseFirestore : public QObject {
   std::map<std::string, DocumentSnapshot> cache_;
   std::set<std::string> knownQueries_;
   std::optional<std::string> lastUid_;
+  // The signed-in user's account was deleted: the coming change of user drops their writes.
+  bool deletedUser_ = false;
   std::uint64_t userEpoch_ = 0;
   std::optional<std::filesystem::path> storeRoot_;
   std::shared_ptr<firestore_detail::LocalStore> store_;
