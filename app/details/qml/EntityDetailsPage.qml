@@ -44,6 +44,22 @@ Item {
         return Sheets.showStupidBottomSheet(body, coordinateSheet, {}, {entity: pageState.entity})
     }
 
+    readonly property var appNameInk: inkOver(appNameBand, false)
+    readonly property var titleInk: inkOver(titleBand, false)
+    // The ink over the page's sky behind `band`, and the scrim it needs; icons (large) at 3 : 1.
+    function inkOver(band, large) {
+        // Read for the binding: the sky's hour and look, and the band's place over it.
+        const settled = [pageSky.hour, pageSky.dark, pageSky.width, band.x, band.y, band.width, band.height]
+        return SkyInk.overSky(pageSky, [{item: band, large: large}])
+    }
+    // The window's caption buttons lie over this page's sky while it shows.
+    Binding {
+        target: SkyInk
+        property: "windowSky"
+        value: pageSky
+        when: page.visible && provider.visible
+    }
+
     Rectangle {
         anchors.fill: parent
         color: page.colors.surface
@@ -81,6 +97,62 @@ Item {
                 enforceMinHeight: false
                 minHeight: 200
                 opacityDuration: 300
+
+                // Where the title strip's and the app bar's texts and icons lie over the sky:
+                // each takes the ink the sky there calls for.
+                readonly property real stripHeight: FrameContext.windowToolbarHeight + 8 - 1
+                Item {
+                    id: appNameBand
+                    x: LayoutMirroring.enabled ? parent.width - 12 - width : 12
+                    y: (pageSky.stripHeight - height) / 2
+                    width: Math.min(appNameMetrics.advanceWidth + 1, parent.width - 24)
+                    height: appNameMetrics.height
+                    TextMetrics {
+                        id: appNameMetrics
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 10
+                        font.letterSpacing: 4
+                        text: "Meridale".toUpperCase()
+                    }
+                }
+                Item {
+                    id: backBand
+                    x: LayoutMirroring.enabled ? parent.width - width : 0
+                    y: pageSky.stripHeight
+                    width: 48
+                    height: 40
+                }
+                // The part of the app bar's title its text covers.
+                Item {
+                    id: titleBand
+                    objectName: "titleInkBand"
+                    readonly property Item line: scaffold.appBar ? scaffold.appBar.row.titleItem : null
+                    readonly property point at: line
+                        ? (line.x, line.width, line.height, pageSky.width, scaffold.appBar.parent,
+                           scaffold.appBar.y, scaffold.appBar.height,
+                           line.mapToItem(pageSky, (line.width - width) / 2, (line.height - height) / 2))
+                        : Qt.point(48, pageSky.stripHeight)
+                    x: at.x
+                    y: at.y
+                    width: line ? Math.min(line.width, line.contentWidth) : 0
+                    height: line ? line.contentHeight : 0
+                }
+                InkScrim {
+                    anchors.fill: appNameBand
+                    anchors.margins: -10
+                    feather: 8
+                    color: page.appNameInk.scrimColor
+                    opacity: page.appNameInk.scrim
+                    visible: opacity > 0
+                }
+                InkScrim {
+                    anchors.fill: titleBand
+                    anchors.margins: -10
+                    feather: 8
+                    color: page.titleInk.scrimColor
+                    opacity: page.titleInk.scrim
+                    visible: opacity > 0 && titleBand.width > 0
+                }
             }
             Rectangle {
                 width: parent.width
@@ -99,10 +171,14 @@ Item {
             transparentTitleStrip: true
             hideAppBarDivider: true
             systemTitle: pageState.name
+            titleColor: page.appNameInk.colors.onSurface
             appBar: AdaptiveAppBar {
                 title: pageState.title
                 backgroundColor: "transparent"
-                leading: TazelBackButton {}
+                themeMode: page.titleInk.lightInk ? TazelWellSurface.Dark : TazelWellSurface.Light
+                leading: TazelBackButton {
+                    themeMode: page.inkOver(backBand, true).lightInk ? TazelWellSurface.Dark : TazelWellSurface.Light
+                }
             }
 
             Item {

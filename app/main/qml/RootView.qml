@@ -66,14 +66,29 @@ Rectangle {
             id: windowButtons
             objectName: "windowButtons"
             visible: !AppShell.trayMode
-            // Over a first-run sky the buttons take the ink of what lies behind them.
-            readonly property var shell: AppRouter.shells[AppRouter.activeShell]
-            readonly property SkyShellBackgroundState sky:
-                shell && shell.view === "SkyShellBackground" ? SkyShellBackgrounds.current : null
-            themeMode: !sky ? TazelWellSurface.InEffect
-                       : (sky.sunRect, sky.hour, sky.windowSize,
-                          SkyInk.isDark(sky.colorBehind(Qt.rect(x, y, width, height))))
-                         ? TazelWellSurface.Dark : TazelWellSurface.Light
+            // Over a first-run sky the buttons take the ink of what lies behind them. (Not named
+            // "shell": that is the shell host's id in this file, which a name in a binding means.)
+            readonly property var routeShell: AppRouter.shells[AppRouter.activeShell]
+            readonly property var sky: routeShell && routeShell.view === "SkyShellBackground"
+                                       ? SkyShellBackgrounds.current : null
+            // Each button on its own, over what lies right behind it: a first-run sky (and its sun
+            // or moon), or the sky of a page that shows one under the caption.
+            themeModeOf: function(button) {
+                const box = button.mapToItem(null, 0, 0, button.width, button.height)
+                const settled = [windowButtons.x, windowButtons.y, windowButtons.width, button.x]
+                const sky = windowButtons.sky
+                if (sky) {
+                    return (sky.sunRect, sky.hour, sky.windowSize, SkyInk.isDark(sky.colorBehind(box)))
+                           ? TazelWellSurface.Dark : TazelWellSurface.Light
+                }
+                const pageSky = SkyInk.windowSky
+                if (pageSky) {
+                    return (pageSky.hour, pageSky.dark, pageSky.width,
+                            SkyInk.overSky(pageSky, [{item: button, large: true}]).lightInk)
+                           ? TazelWellSurface.Dark : TazelWellSurface.Light
+                }
+                return TazelWellSurface.InEffect
+            }
             anchors.top: parent.top
             anchors.right: parent.right
         }

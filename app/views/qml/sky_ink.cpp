@@ -48,6 +48,15 @@ double SkyInkObject::contrast(const QColor& a, const QColor& b) {
   return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
+void SkyInkObject::setWindowSky(QQuickItem* value) {
+  if (windowSky_ == value) return;
+  if (windowSky_) disconnect(windowSky_, nullptr, this, nullptr);
+  windowSky_ = value;
+  // Gone with its page: the caption buttons go back to the theme's ink.
+  if (value) connect(value, &QObject::destroyed, this, &SkyInkObject::windowSkyChanged);
+  emit windowSkyChanged();
+}
+
 QColor SkyInkObject::readable(const QColor& wanted, const QColor& behind) const {
   if (contrast(wanted, behind) >= 3) return wanted;
   return overColor(behind).onSurface;
@@ -156,6 +165,7 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
     inks.append(ink);
   }
   result.insert(QStringLiteral("colors"), QVariant::fromValue(chosen));
+  result.insert(QStringLiteral("lightInk"), light);
   result.insert(QStringLiteral("scrim"), scrim.alpha);
   result.insert(QStringLiteral("scrimColor"), veil);
   result.insert(QStringLiteral("inks"), inks);

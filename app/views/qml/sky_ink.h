@@ -4,9 +4,8 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QVariantMap>
-
-class QQuickItem;
 
 #include <themes/theme_object.h>
 
@@ -20,6 +19,8 @@ class SkyInkObject : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(SkyInk)
   QML_SINGLETON
+  // The sky under the window's own caption buttons while a page shows one there (null: none).
+  Q_PROPERTY(QQuickItem* windowSky READ windowSky WRITE setWindowSky NOTIFY windowSkyChanged)
 
  public:
   explicit SkyInkObject(QObject* parent = nullptr) : QObject(parent) {}
@@ -34,18 +35,25 @@ class SkyInkObject : public QObject {
   // The ink for texts over one part of a sky (a `Sky`), and the scrim they need there: `texts`
   // lists {item, large, fill}, each a text's item (its band over the sky counts), whether it is
   // large (3 : 1 is enough, else 4.5 : 1) and the tint it lies on (a chip's) if any. Gives
-  // {colors, scrim, scrimColor, inks}: the theme roles of the ink that needs the faintest scrim
-  // (none where the sky lets it read), the opacity of a scrim of scrimColor (black under light
-  // ink, white under dark) that lifts every text to its ratio, and each text's own ink (a
+  // {colors, lightInk, scrim, scrimColor, inks}: the theme roles of the ink that needs the faintest
+  // scrim (none where the sky lets it read), the opacity of a scrim of scrimColor (black under
+  // light ink, white under dark) that lifts every text to its ratio, and each text's own ink (a
   // tinted one takes the ink that reads better over its tint).
   Q_INVOKABLE QVariantMap overSky(QQuickItem* sky, const QVariantList& texts) const;
   // The contrast ratio of two colours, 1 to 21.
   static double contrast(const QColor& a, const QColor& b);
 
+  QQuickItem* windowSky() const { return windowSky_; }
+  void setWindowSky(QQuickItem* value);
+
+ signals:
+  void windowSkyChanged();
+
  private:
   ThemeObject* theme() const;
 
   mutable QPointer<ThemeObject> theme_;
+  QPointer<QQuickItem> windowSky_;
 };
 
 }  // namespace meridale

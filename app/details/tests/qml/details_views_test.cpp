@@ -4,12 +4,17 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 #include <core/location/timezone_model.h>
+#include <frame/frame_context.h>
 #include <services/app_manager_object.h>
 #include <settings/app_settings.h>
 #include <sheets/bottom_sheet_host.h>
 #include <shell/page_args.h>
 #include <test_support/event_loop.h>
+#include <themes/theme_object.h>
 #include <views/time_controls.h>
 
 #include "details/coordinate_dialog_state.h"
@@ -101,6 +106,87 @@ TEST_F(DetailsViewsTest, AnotherEntitysPageShowsItsFactsActionsAndTheUsersCard) 
   EXPECT_TRUE(shown(findItem(page, "bottomBar")));
   EXPECT_TRUE(findItem(page, "coordinatesTile")->property("active").toBool());
   shot("details_page");
+}
+
+// WCAG 2.2's contrast ratio of two 8-bit sRGB colours.
+double wcagContrast(QRgb a, QRgb b) {
+  auto luminance = [](QRgb c) {
+    auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The title strip's app name, the app bar's title and its back arrow over the page's sky, at
+// every phase of Paris's day in both themes: each one's colour against every pixel rendered under
+// what it writes on, itself hidden. Texts need 4.5 : 1, the arrow (an icon) 3 : 1.
+TEST_F(DetailsViewsTest, TheTitleStripReadsOverThePageSkyAtEveryPhaseInBothThemes) {
+  // The strip as tall as in the program's window, over its caption buttons' band.
+  FrameContext::instance()->setWindowToolbarHeight(32);
+  QQuickItem* page = load("EntityDetailsPage", {{"args", argsOf(paris)}});
+  ASSERT_TRUE(page);
+  auto* sky = findItem(page, "pageSky");
+  auto* card = findItem(page, "entityCard");
+  ASSERT_TRUE(sky && card);
+  auto* slider = card->property("slider").value<QQuickItem*>();
+  ASSERT_TRUE(slider);
+  sky->setProperty("transition", 1);  // None: each pinned hour at once
+  auto* appName = findItem(page, "app-title");
+  auto* back = findItem(page, "backButton");
+  QQuickItem* title = nullptr;
+  const QString titleText =
+      page->property("pageState").value<QObject*>()->property("title").toString();
+  for (auto* item : page->findChildren<QQuickItem*>())
+    if (item->inherits("QQuickText") && item->property("text").toString() == titleText)
+      title = item;
+  ASSERT_TRUE(appName && back && title);
+  // A text item's bounding box is the part its text covers.
+  auto written = [](QQuickItem* item) {
+    return item->mapRectToScene(item->boundingRect()).toAlignedRect();
+  };
+  ThemeObject* theme = ThemeObject::of(page);
+  ASSERT_TRUE(theme);
+  for (bool dark : {true, false}) {
+    theme->setDark(dark);
+    page->setProperty("dark", dark);
+    for (double hour = 0.5; hour < 24; hour += 1.5) {
+      QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(hour / 24)));
+      drainEvents();
+      ui.window.grabWindow();
+      const QRectF arrow = back->mapRectToScene(back->boundingRect());
+      struct Kind {
+        const char* name;
+        QQuickItem* item;
+        QColor ink;
+        QRect box;
+        double wanted;
+      } kinds[] = {
+          {"app name", appName, appName->property("color").value<QColor>(), written(appName), 4.5},
+          {"title", title, title->property("color").value<QColor>(), written(title), 4.5},
+          // The 20 px arrow in the middle of its button.
+          {"back arrow", back, back->property("foregroundColor").value<QColor>(),
+           QRectF(arrow.center() - QPointF(10, 10), QSizeF(20, 20)).toAlignedRect(), 3.0}};
+      for (const Kind& kind : kinds) {
+        kind.item->setOpacity(0);
+        const QImage behind = ui.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        kind.item->setOpacity(1);
+        const QRect box = kind.box.intersected(behind.rect());
+        ASSERT_FALSE(box.isEmpty()) << kind.name;
+        double worst = 21;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+          for (int x = box.left(); x <= box.right(); ++x)
+            worst = std::min(worst, wcagContrast(kind.ink.rgb(), behind.pixel(x, y)));
+        EXPECT_GE(worst, kind.wanted) << (dark ? "dark" : "light") << " theme, " << hour << " h, "
+                                      << kind.name << ": " << kind.ink.name().toStdString();
+      }
+    }
+  }
+  theme->setDark(true);
+  FrameContext::instance()->setWindowToolbarHeight(0);
 }
 
 // In the program's default window (360 x 700) the actions scroll clear of the user's own card

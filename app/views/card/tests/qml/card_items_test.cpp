@@ -327,16 +327,6 @@ Column {
     const QFont font = item->property("font").value<QFont>();
     return font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
   };
-  // A line's box narrowed to the part its text covers, at the side it is aligned to.
-  auto written = [](QQuickItem* item) {
-    QRectF box = item->boundingRect();
-    const qreal used = std::min(box.width(), item->property("contentWidth").toReal());
-    if (item->property("effectiveHorizontalAlignment").toInt() & Qt::AlignRight)
-      box.setLeft(box.right() - used);
-    else
-      box.setWidth(used);
-    return box;
-  };
   for (const char* cardName : {"card0", "card1", "card2"}) {
     auto* card = find<QQuickItem>(cardName);
     ASSERT_TRUE(card) << cardName;
@@ -387,8 +377,8 @@ Column {
         window.grabWindow();
         for (Kind& kind : kinds) {
           kind.ink = kind.item->property(kind.item == chip ? "textColor" : "color").value<QColor>();
-          QRectF box =
-              kind.item->inherits("QQuickText") ? written(kind.item) : kind.item->boundingRect();
+          // A text item's bounding box is the part its text covers.
+          QRectF box = kind.item->boundingRect();
           // The chip writes 4 in from its sides and 2 in from its top and bottom.
           if (kind.item == chip) box.adjust(4, 2, -4, -2);
           kind.box = kind.item->mapRectToScene(box).toAlignedRect();
