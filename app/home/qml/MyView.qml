@@ -15,6 +15,8 @@ EntityCard {
     borderRadius: ({topLeft: 24, topRight: 24, bottomRight: 0, bottomLeft: 0})
     margin: 0
     horizontalPadding: 14
+    // It lies over the list's last rows.
+    coversCards: true
     sliderSlid: function() { HomeActions.record("mySliderSlid") }
     customTimePicked: function() { HomeActions.record("myCustomTimePicked") }
     viewDetails: function() { HomeActions.viewDetails(mine, mine.entity, true) }

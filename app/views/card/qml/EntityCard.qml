@@ -23,6 +23,8 @@ Item {
     property bool hideTitle: false
     property bool showSky: true
     property bool rounded: true
+    // Drawn over other cards (home's own card over the list): those it hides wait until they show.
+    property bool coversCards: false
     // A desktop has no bottom system inset: nothing to keep clear of.
     property bool bottomSafeArea: false
     // A number for every corner, or {topLeft, topRight, bottomRight, bottomLeft}.
@@ -233,5 +235,6 @@ Item {
         margin: card.margin
         rounded: card.rounded
         borderRadius: card.borderRadius
+        coversCards: card.coversCards
     }
 }

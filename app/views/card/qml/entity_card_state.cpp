@@ -1,5 +1,6 @@
 #include "entity_card_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -60,12 +61,86 @@ bool sameMoment(const CardMoment& a, const CardMoment& b) {
          a.selector == b.selector;
 }
 
+// The cards that hide what lies under them (gone ones drop out as QPointers).
+std::vector<QPointer<EntityCardState>>& coveringCards() {
+  static std::vector<QPointer<EntityCardState>> all;
+  return all;
+}
+
+// Whether `above` is drawn after `below` in their window: of the two branches under their
+// closest common ancestor, the one of higher z, or at equal z the later child. False when one
+// holds the other or they share no ancestor.
+bool paintedAbove(const QQuickItem* above, const QQuickItem* below) {
+  const auto chain = [](const QQuickItem* item) {
+    std::vector<const QQuickItem*> items;
+    for (; item != nullptr; item = item->parentItem()) items.push_back(item);
+    std::reverse(items.begin(), items.end());
+    return items;
+  };
+  const auto a = chain(above);
+  const auto b = chain(below);
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == 0 || i >= a.size() || i >= b.size()) return false;
+  if (a[i]->z() != b[i]->z()) return a[i]->z() > b[i]->z();
+  const QList<QQuickItem*> siblings = a[i - 1]->childItems();
+  return siblings.indexOf(const_cast<QQuickItem*>(a[i])) >
+         siblings.indexOf(const_cast<QQuickItem*>(b[i]));
+}
+
+// What of `item` its window shows at most: its box cut by every clipping ancestor and the
+// window.
+QRectF shownRectOf(const QQuickItem* item, const QRectF& box) {
+  QRectF shown = item->mapRectToScene(box);
+  for (const QQuickItem* above = item->parentItem(); above != nullptr;
+       above = above->parentItem()) {
+    if (above->clip()) shown &= above->mapRectToScene(above->boundingRect());
+  }
+  if (const QQuickWindow* window = item->window()) shown &= QRectF(QPointF(), window->size());
+  return shown;
+}
+
 }  // namespace
 
 EntityCardState::EntityCardState(QObject* parent) : QObject(parent) {}
 
 EntityCardState::~EntityCardState() {
   if (minute_ != nullptr) minute_->removeListener(minuteListener_);
+}
+
+void EntityCardState::setCoversCards(bool value) {
+  if (coversCards_ == value) return;
+  coversCards_ = value;
+  auto& all = coveringCards();
+  all.erase(std::remove_if(all.begin(), all.end(),
+                           [this](const QPointer<EntityCardState>& state) {
+                             return state.isNull() || state == this;
+                           }),
+            all.end());
+  if (value) all.emplace_back(this);
+  emit inputsChanged();
+}
+
+QRectF EntityCardState::hiddenUnder(const QQuickItem* below) const {
+  const QQuickItem* card = card_.data();
+  if (card == nullptr || below == nullptr || card == below || card->window() != below->window() ||
+      !card->isVisible() || !valid()) {
+    return {};
+  }
+  // Shown whole: nothing it or its holders fade lets what is under it through, and its sky (its
+  // opaque ground) is on.
+  for (const QQuickItem* item = card; item != nullptr; item = item->parentItem()) {
+    if (item->opacity() < 1) return {};
+  }
+  const QVariant sky = card->property("showSky");
+  if (sky.isValid() && !sky.toBool()) return {};
+  if (!paintedAbove(card, below)) return {};
+  const double top = outer_.top + std::max(radii_.topLeft, radii_.topRight);
+  const double bottom =
+      outer_.top + layout_.cardHeight - std::max(radii_.bottomLeft, radii_.bottomRight);
+  const double width = card->width() - outer_.left - outer_.right;
+  if (bottom <= top || width <= 0) return {};
+  return shownRectOf(card, QRectF(outer_.left, top, width, bottom - top));
 }
 
 void EntityCardState::setSettingsBox(Box* settings) {
@@ -205,13 +280,14 @@ bool EntityCardState::inView() const {
   const QQuickItem* card = card_.data();
   const QQuickWindow* window = card != nullptr ? card->window() : nullptr;
   if (window == nullptr || !card->isVisible()) return true;
-  QRectF shown = card->mapRectToScene(card->boundingRect());
-  for (const QQuickItem* above = card->parentItem(); above != nullptr;
-       above = above->parentItem()) {
-    if (above->clip()) shown &= above->mapRectToScene(above->boundingRect());
+  const QRectF shown = shownRectOf(card, card->boundingRect());
+  if (shown.isEmpty()) return false;
+  // Under a card that hides it whole, it shows nothing either.
+  for (const QPointer<EntityCardState>& cover : coveringCards()) {
+    if (cover.isNull() || cover == this) continue;
+    if (cover->hiddenUnder(card).contains(shown)) return false;
   }
-  shown &= QRectF(QPointF(), window->size());
-  return !shown.isEmpty();
+  return true;
 }
 
 void EntityCardState::momentMoved() {

@@ -58,6 +58,9 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   // bottomLeft}; all 0 when not rounded.
   Q_PROPERTY(QVariant margin READ margin WRITE setMargin NOTIFY inputsChanged FINAL)
   Q_PROPERTY(bool rounded READ rounded WRITE setRounded NOTIFY inputsChanged FINAL)
+  // Whether the card hides the cards drawn under it (home's own card over the list): those it
+  // covers whole wait, as cards out of view do, until they show.
+  Q_PROPERTY(bool coversCards READ coversCards WRITE setCoversCards NOTIFY inputsChanged FINAL)
   Q_PROPERTY(
       QVariant borderRadius READ borderRadius WRITE setBorderRadius NOTIFY inputsChanged FINAL)
 
@@ -162,6 +165,8 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   void setMargin(const QVariant& value);
   bool rounded() const { return rounded_; }
   void setRounded(bool value);
+  bool coversCards() const { return coversCards_; }
+  void setCoversCards(bool value);
   QVariant borderRadius() const { return borderRadius_; }
   void setBorderRadius(const QVariant& value);
 
@@ -253,6 +258,9 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   // view: a list's cards in its cache buffer do not follow every step.
   void momentMoved();
   bool inView() const;
+  // What this card hides of the window's cards drawn under `below` (the scene's coordinates):
+  // its body but the rounded corners, while it is shown whole; empty when it hides nothing.
+  QRectF hiddenUnder(const QQuickItem* below) const;
   void watchView();
   void stopWatchingView();
   Q_SLOT void checkView();
@@ -282,6 +290,7 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   double horizontalPadding_ = 10;
   QVariant margin_;
   bool rounded_ = true;
+  bool coversCards_ = false;
   QVariant borderRadius_ = 16;
   struct Edges {
     double left = 0, top = 0, right = 0, bottom = 0;

@@ -262,6 +262,64 @@ EffectiveTimeControlsProvider {
   EXPECT_DOUBLE_EQ(far->shownFraction(), 4.0 / 24);
 }
 
+// A card that the own card hides whole (the own card drawn over the list) waits as one out of
+// view does; one that shows above the own card's rounded top, or under a card that is fading,
+// follows every step.
+TEST_F(CardItemsTest, ACardHiddenUnderTheOwnCardFollowsAScrubWhenItShows) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 400
+  Flickable {
+    objectName: "list"; width: 384; height: 400; clip: true; contentHeight: 800
+    EntityCard {
+      objectName: "tokyo"; width: 384; rounded: false
+      entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+                userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+    }
+    EntityCard {
+      objectName: "peeking"; y: 150; width: 384; rounded: false
+      entity: ({id: "p", owner: "u", roles: {u: "owner"}, name: "Pierre",
+                userLocation: {type: "timezone", timezone: "Europe/Paris"}})
+    }
+    EntityCard {
+      objectName: "hidden"; y: 330; width: 384; rounded: false
+      entity: ({id: "h", owner: "u", roles: {u: "owner"}, name: "Paul",
+                userLocation: {type: "timezone", timezone: "Europe/Paris"}})
+    }
+  }
+  EntityCard {
+    objectName: "own"; width: 384; y: 400 - height; coversCards: true; margin: 0
+    borderRadius: ({topLeft: 24, topRight: 24, bottomRight: 0, bottomLeft: 0})
+    entity: ({id: "m", owner: "u", roles: {u: "owner"}, name: "Me",
+              userLocation: {type: "timezone", timezone: "Europe/Berlin"}})
+  }
+})"));
+  auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+  auto* own = find<QQuickItem>("own");
+  auto* peeking = find<QQuickItem>("peeking")->property("cardState").value<EntityCardState*>();
+  auto* hidden = find<QQuickItem>("hidden")->property("cardState").value<EntityCardState*>();
+  ASSERT_TRUE(slider && own && peeking && hidden);
+  // What the list shows of the hidden card lies under the own card, below its rounded top;
+  // the peeking card shows above that top.
+  ASSERT_LE(own->y() + 24, 330);
+  ASSERT_GT(own->y(), 150);
+  EXPECT_DOUBLE_EQ(hidden->shownFraction(), 13.0 / 24);
+  // 18:00 in Tokyo, 10:00 in Paris.
+  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.75));
+  EXPECT_DOUBLE_EQ(peeking->shownFraction(), 10.0 / 24);
+  EXPECT_DOUBLE_EQ(hidden->shownFraction(), 13.0 / 24);
+  // Fading, the own card lets the list through: the hidden card shows and catches up.
+  own->setOpacity(0.5);
+  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.5));
+  EXPECT_DOUBLE_EQ(hidden->shownFraction(), 4.0 / 24);
+  own->setOpacity(1);
+  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.75));
+  EXPECT_DOUBLE_EQ(hidden->shownFraction(), 4.0 / 24);
+  // Scrolled up from under the own card, it shows the pinned instant.
+  find<QQuickItem>("list")->setProperty("contentY", 200);
+  EXPECT_DOUBLE_EQ(hidden->shownFraction(), 10.0 / 24);
+}
+
 // WCAG 2.2's relative luminance and contrast ratio, from 8-bit sRGB.
 double wcagLuminance(QRgb c) {
   auto linear = [](int v) {
