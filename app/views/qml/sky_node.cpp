@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "shared_pictures.h"
@@ -245,8 +246,9 @@ void SkyNode::layOut(const SkyLook& look) {
       band->setFiltering(QSGTexture::Nearest);
       const QRect shows(piece.rect.x(), piece.rect.y() + top, piece.rect.width(), rows);
       band->setRect(QRectF(QPointF(shows.topLeft()) / look.dpr, QSizeF(shows.size()) / look.dpr));
+      // The fill is as wide as the sky: a whole piece is copied from it, not stretched.
       band->setSourceRect(piece.partial ? QRectF(0, top, shows.width(), rows)
-                                        : QRectF(0, shows.y(), 1, rows));
+                                        : QRectF(shows.x(), shows.y(), shows.width(), rows));
       part.bands.push_back(band);
     }
     parts_.push_back(std::move(part));
@@ -283,12 +285,24 @@ void SkyNode::showColumn(const SkyLook& look) {
   }
   const auto* pixels = reinterpret_cast<const quint32*>(column_.constBits());
   const qsizetype stride = column_.bytesPerLine() / 4;
-  // An opaque column is shown as such: the raster engine copies its rows instead of blending
+  // An opaque fill is shown as such: the raster engine copies its rows instead of blending
   // them.
   bool opaque = true;
   for (int y = 0; y < h && opaque; ++y) opaque = qAlpha(pixels[y * stride]) == 255;
-  std::unique_ptr<QSGTexture> column(window_->createTextureFromImage(
-      opaque ? column_.convertToFormat(QImage::Format_RGB32) : column_));
+  // The column laid across the sky's width: the whole pieces are then copied row by row,
+  // where a one pixel wide picture would be scaled, pixel by pixel, at every frame.
+  QImage fill(look.pixels.width(), h,
+              opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  const int width = fill.width();
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<quint32*>(fill.scanLine(y));
+    // The pixel, then what is done so far copied after itself: a few block copies a row.
+    row[0] = pixels[y * stride];
+    for (int done = 1; done < width; done *= 2) {
+      std::memcpy(row + done, row, sizeof(quint32) * std::min(done, width - done));
+    }
+  }
+  std::unique_ptr<QSGTexture> column(window_->createTextureFromImage(fill));
   for (Part& part : parts_) {
     QSGTexture* shown = column.get();
     if (part.piece.partial) {

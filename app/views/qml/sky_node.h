@@ -37,7 +37,8 @@ struct SkyLook {
 };
 
 // A sky put together from parts that a change of its colours never paints again with a fill:
-// its gradient as one column of pixels stretched across it, the pixels its shape covers only
+// its gradient as one column of pixels, laid across its width by block copies so that the
+// frame copies the sky's rows rather than scaling a column, the pixels its shape covers only
 // in part (its corners, an edge between two pixels) as that column times the shape's coverage,
 // kept per shape, and its stars from a picture painted once per size and brightness (one of
 // kStarLevels), left out where they would not show. A scrub that changes a card's sky at every
