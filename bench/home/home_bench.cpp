@@ -15,9 +15,9 @@
 
 #include <qml_testing/inert_view_services.h>
 #include "core/location/timezone_model.h"
-#include "home/home_defaults.h"
 #include "home/home_search.h"
 #include "home/home_sort.h"
+#include "home/home_view_services.h"
 #include "qml_module/app_qml_module.h"
 #include "services/app_manager_state.h"
 
@@ -67,6 +67,8 @@ BENCHMARK(BM_SortTimeFromMe)->Unit(benchmark::kMillisecond);
 
 // The home page of a user with 500 entities in a 420 × 900 window (software scene graph).
 struct HomeScene {
+  // Installed while the scene lives: the home page reads the data below.
+  testing::InertViewScope views;
   AppManagerState data;
   QQmlEngine engine;
   QQuickWindow window;
@@ -91,22 +93,22 @@ struct HomeScene {
     for (const auto& entity : list500) account.entityIds.push_back(entity.id());
     data.unsortedEntities.set(SharedList<Entity>(list500));
     data.account.set(Account(std::move(account)));
-    HomeDefaults::setSource([this] {
-      HomeStoreSource source;
-      source.user = [this] { return data.userView.value(); };
-      source.account = [this] { return data.account.value(); };
-      source.entities = [this] { return data.entities.value(); };
-      source.syncing = [this] { return data.syncing.value(); };
-      return source;
-    });
+    views.scope().provide(
+        HomeViewServices{.source =
+                             [this] {
+                               HomeStoreSource source;
+                               source.user = [this] { return data.userView.value(); };
+                               source.account = [this] { return data.account.value(); };
+                               source.entities = [this] { return data.entities.value(); };
+                               source.syncing = [this] { return data.syncing.value(); };
+                               return source;
+                             },
+                         .checkAppVersion = [] {}});
     useAppQmlModule(engine);
     window.resize(420, 900);
     window.show();
   }
-  ~HomeScene() {
-    delete root;
-    HomeDefaults::setSource({});
-  }
+  ~HomeScene() { delete root; }
   void build() {
     QQmlComponent component(&engine);
     component.setData(

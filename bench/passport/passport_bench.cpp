@@ -8,8 +8,8 @@
 #include <views/time_controls.h>
 
 #include <qml_testing/inert_view_services.h>
+#include <share/share_view_services.h>
 #include "offscreen/widget_renderer.h"
-#include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
 
 namespace meridale {
@@ -43,18 +43,20 @@ struct Fixture {
     TimeViewServices time = views.time();
     time.userLocation = [] { return WorldMap::getLocation("Europe/Berlin"); };
     views.scope().provide(std::move(time));
-    EntityPassportUtilsObject::setSource({.user = [] {
-      return std::optional<Entity>(Entity::fromJson(
-          Json{{"id", "me"},
-               {"owner", "u"},
-               {"roles", {{"u", "owner"}}},
-               {"name", "Me"},
-               {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Berlin"}}}}));
-    }});
+    views.scope().provide(ShareViewServices{
+        .user =
+            [] {
+              return std::optional<Entity>(Entity::fromJson(
+                  Json{{"id", "me"},
+                       {"owner", "u"},
+                       {"roles", {{"u", "owner"}}},
+                       {"name", "Me"},
+                       {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Berlin"}}}}));
+            },
+        .account = []() -> std::optional<Account> { return std::nullopt; }});
     useAppQmlModule(engine);
     component.setData(qml, QUrl(QStringLiteral("passport.qml")));
   }
-  ~Fixture() { EntityPassportUtilsObject::setSource({}); }
   // The user in Berlin; installed while the fixture lives.
   testing::InertViewScope views;
   QQmlEngine engine;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include <core/location/timezone_model.h>
-#include <home/home_defaults.h>
+#include <home/home_view_services.h>
 #include <services/app_manager_state.h>
-
-#include "passport_utils_object.h"
+#include <share/share_view_services.h>
+#include <state/view_scope.h>
 
 namespace meridale {
 
@@ -34,7 +34,7 @@ AppManagerState& sampleState() {
 
 }  // namespace
 
-void installHomeSample() {
+void installHomeSample(ViewScope& views) {
   AppManagerState& state = sampleState();
   state.user.set(sample("me", "Me", "Europe/Berlin", 52.5, 13.4, "blueberry", "face1"));
   state.syncingUser.set(false);
@@ -59,21 +59,24 @@ void installHomeSample() {
   fields.tags.set("g", {"Work"});
   state.unsortedEntities.set(SharedList<Entity>(entities));
   state.account.set(Account(std::move(fields)));
-  HomeDefaults::setSource([] {
-    AppManagerState& state = sampleState();
-    HomeStoreSource source;
-    source.user = [&state] { return state.userView.value(); };
-    source.account = [&state] { return state.account.value(); };
-    source.entities = [&state] { return state.entities.value(); };
-    source.syncing = [&state] { return state.syncing.value(); };
-    source.setEntityIdsOrder = [](std::vector<std::string>) -> QCoro::Task<bool> {
-      co_return true;
-    };
-    return source;
-  });
+  views.provide(HomeViewServices{
+      .source =
+          [] {
+            AppManagerState& state = sampleState();
+            HomeStoreSource source;
+            source.user = [&state] { return state.userView.value(); };
+            source.account = [&state] { return state.account.value(); };
+            source.entities = [&state] { return state.entities.value(); };
+            source.syncing = [&state] { return state.syncing.value(); };
+            source.setEntityIdsOrder = [](std::vector<std::string>) -> QCoro::Task<bool> {
+              co_return true;
+            };
+            return source;
+          },
+      .checkAppVersion = [] {}});
   // Share texts and group passports read the same user.
-  EntityPassportUtilsObject::setSource({.user = [] { return sampleState().userView.value(); },
-                                        .account = [] { return sampleState().account.value(); }});
+  views.provide(ShareViewServices{.user = [] { return sampleState().userView.value(); },
+                                  .account = [] { return sampleState().account.value(); }});
 }
 
 }  // namespace meridale

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   time.settings = &settings;
   views.scope().provide(time);
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
-  meridale::installHomeSample();
+  meridale::installHomeSample(views.scope());
   meridale::installAccountSample();
   meridale::installChangelogSample();
   QQmlApplicationEngine engine;

@@ -20,8 +20,9 @@
 #include <utils/utils.h>
 
 #include "app_router.h"
-#include "home/home_defaults.h"
 #include "home/home_search.h"
+#include "home/home_view_services.h"
+#include "state/view_scope.h"
 
 namespace meridale {
 
@@ -55,7 +56,7 @@ void countEvent(const std::string& name) {
 // ---- HomeVisitItem ----
 
 HomeVisitItem::HomeVisitItem(QQuickItem* parent) : QQuickItem(parent) {
-  HomeStoreSource source = HomeDefaults::source();
+  HomeStoreSource source = viewServices<HomeViewServices>("HomeVisit").source();
   ZoneLocationPtr seed;
   if (source.user) seed = TimeControls::focalLocationOf(source.user());
   if (!seed) seed = getSystemTimezoneLocation();
@@ -247,7 +248,11 @@ void HomeActionsObject::viewDetails(QObject* context, const QVariant& entity, bo
 
 void HomeActionsObject::checkAppVersion() const {
   auto store = AppManagerObject::instance()->store();
-  HomeDefaults::checkAppVersion(store && store->wasOnboardedAtLaunch);
+  if (!store || !store->wasOnboardedAtLaunch) {
+    TazelLogger::info("Onboarding run, skipping the app version check.");
+    return;
+  }
+  viewServices<HomeViewServices>(this).checkAppVersion();
 }
 
 void HomeActionsObject::setReminder(QQuickItem* context, TimeControlsStore* store,

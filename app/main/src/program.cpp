@@ -30,7 +30,7 @@
 #include <firebase/firebase_storage.h>
 #include <firebase/session_store.h>
 #include <firestore/firebase_firestore.h>
-#include <home/home_defaults.h>
+#include <home/home_view_services.h>
 #include <l10n/locale_controller.h>
 #include <l10n/locale_lookup.h>
 #include <notifications/desktop_notifications.h>
@@ -65,6 +65,7 @@
 #include <settings/portal_color_scheme.h>
 #include <settings/settings_context.h>
 #include <settings/theme_mode.h>
+#include <share/share_view_services.h>
 #include <shell/cache_migration.h>
 #include <shell/router.h>
 #include <shell/startup_trace.h>
@@ -365,38 +366,29 @@ void Program::provideViewServices(Box& settings) {
                                                              : nullptr;
           }),
       .settings = &settings});
-}
-
-void Program::installViewDefaults() {
   // A home visit mirrors whichever user is signed in when it starts.
-  HomeDefaults::setSource([this] {
-    return HomeStoreSource::of(currentStore(), boxes_ ? &boxes_->openBox("settings") : nullptr);
-  });
+  views_.provide(HomeViewServices{
+      .source = [this, box = &settings] { return HomeStoreSource::of(currentStore(), box); },
+      .checkAppVersion =
+          [this] {
+            if (registry_.isRegistered<UpdateService>())
+              registry_.get<UpdateService>()->checkAppVersion();
+          }});
   // Share texts and group passports read whichever user is signed in at the time.
-  EntityPassportUtilsObject::setSource({.user = [this]() -> std::optional<Entity> {
-                                          auto store = currentStore();
-                                          return store ? store->user() : std::nullopt;
-                                        },
-                                        .account = [this]() -> std::optional<Account> {
-                                          auto store = currentStore();
-                                          return store ? store->account() : std::nullopt;
-                                        }});
-  HomeDefaults::setVersionCheck([this] {
-    if (registry_.isRegistered<UpdateService>()) registry_.get<UpdateService>()->checkAppVersion();
-  });
-}
-
-void Program::removeViewDefaults() {
-  EntityPassportUtilsObject::setSource({});
-  HomeDefaults::setSource({});
-  HomeDefaults::setVersionCheck({});
+  views_.provide(ShareViewServices{.user = [this]() -> std::optional<Entity> {
+                                     auto store = currentStore();
+                                     return store ? store->user() : std::nullopt;
+                                   },
+                                   .account = [this]() -> std::optional<Account> {
+                                     auto store = currentStore();
+                                     return store ? store->account() : std::nullopt;
+                                   }});
 }
 
 QCoro::Task<void> Program::startApp() {
   QPointer<Program> self(this);
   // Views made from here on read what the start-up provides in it.
   views_.install();
-  installViewDefaults();
   // The tick sound loads on its own; a failure there is logged by the service.
   detachTask(std::weak_ptr<int>(), "SfxService.init", SfxService::instance().init());
   std::exception_ptr failure;
@@ -816,7 +808,6 @@ void Program::shutdown() {
   SetReminderHooks::setDefault({});
   SignPostOverlay::setDefaultRecords({});
   if (localization_) localization_->follow(nullptr);
-  removeViewDefaults();
   views_.remove();
 }
 

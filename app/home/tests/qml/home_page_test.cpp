@@ -7,13 +7,15 @@
 #include <chrono>
 
 #include <core/location/timezone_model.h>
-#include <home/home_defaults.h>
+#include <home/home_view_services.h>
 #include <services/app_manager_state.h>
 #include <services_system/stat_service.h>
 #include <views/time_controls.h>
 
 #include "fake_stats_endpoint.h"
+#include "qml_testing/inert_view_services.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 #include "step_animations.h"
 
 namespace meridale {
@@ -46,7 +48,8 @@ class HomePageTest : public ::testing::Test {
                  entity("f", "Dad", "Europe/London", 51.5, -0.1),
                  entity("g", "Lagos team", "Africa/Lagos", 6.5, 3.4),
                  entity("h", "Lima", "America/Lima", -12.0, -77.0)});
-    HomeDefaults::setSource([this] {
+    HomeViewServices home = testing::InertViewScope::home();
+    home.source = [this] {
       HomeStoreSource source;
       source.user = [this] { return state.userView.value(); };
       source.account = [this] { return state.account.value(); };
@@ -57,14 +60,15 @@ class HomePageTest : public ::testing::Test {
         co_return true;
       };
       return source;
-    });
+    };
+    testing::testViewScope().provide(std::move(home));
     ui.window.resize(420, 900);
     ui.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
   }
   void TearDown() override {
     ui.clear();
-    HomeDefaults::setSource({});
+    testing::restoreInertViewServices();
   }
 
   void setEntities(const std::vector<Entity>& list) {

@@ -134,12 +134,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QCoro::Task<void> startApp();
   // Builds the root view once; false (logged) when it cannot be built.
   bool buildRootView();
-  // What views made from now on use by default: the slider's feedback and preferences, the
-  // user's zone for time-controls providers. Removed again on shutdown.
-  void installViewDefaults();
   // What the views read from the scope, over the box "settings" once it is open.
   void provideViewServices(Box& settings);
-  void removeViewDefaults();
   QCoro::Task<void> revealStartupFailureWindow();
   void followShellState();
   // The page frame's window, settings, title and session-restore flag.

@@ -17,16 +17,13 @@
 #include "passport_state.h"
 #include "share/passport_utils.h"
 #include "share/share_texts.h"
+#include "share/share_view_services.h"
 #include "share/system_share.h"
+#include "state/view_scope.h"
 
 namespace meridale {
 
 namespace {
-
-EntityPassportUtilsObject::Source& source() {
-  static EntityPassportUtilsObject::Source value;
-  return value;
-}
 
 std::function<void(const ShareStatistic&)>& statisticSink() {
   static std::function<void(const ShareStatistic&)> sink;
@@ -176,10 +173,6 @@ void shareImage(std::string label, QQmlComponent* component, QVariantMap propert
 
 }  // namespace
 
-void EntityPassportUtilsObject::setSource(Source value) {
-  source() = std::move(value);
-}
-
 void EntityPassportUtilsObject::setStatisticSink(std::function<void(const ShareStatistic&)> sink) {
   statisticSink() = std::move(sink);
 }
@@ -195,8 +188,7 @@ void EntityPassportUtilsObject::setRenderer(Renderer value) {
 EntityPassportUtilsObject::EntityPassportUtilsObject(QObject* parent) : QObject(parent) {}
 
 QVariant EntityPassportUtilsObject::currentUser() const {
-  if (!source().user) return {};
-  const std::optional<Entity> user = source().user();
+  const std::optional<Entity> user = viewServices<ShareViewServices>(this).user();
   if (!user) return {};
   return qmlFromJson(user->toJson());
 }
@@ -315,8 +307,9 @@ void EntityPassportUtilsObject::onShareCardImage(QQuickItem* context, const QVar
 void EntityPassportUtilsObject::onShareBulkTagEntityText(QQuickItem* context,
                                                          const QStringList& tags,
                                                          const QVariantList& entities, bool copy) {
-  const std::optional<Account> account = source().account ? source().account() : std::nullopt;
-  const std::optional<Entity> user = source().user ? source().user() : std::nullopt;
+  const ShareViewServices& signedIn = viewServices<ShareViewServices>(this);
+  const std::optional<Account> account = signedIn.account();
+  const std::optional<Entity> user = signedIn.user();
   if (!account || !user) {
     TazelLogger::warning("Share: no signed-in user for the group's text");
     return;

@@ -31,12 +31,7 @@ class EntityPassportUtilsObject : public QObject {
   QML_SINGLETON
 
  public:
-  struct Source {
-    std::function<std::optional<Entity>()> user;
-    std::function<std::optional<Account>()> account;
-  };
-  // The program hands in the signed-in user's; tests their own.
-  static void setSource(Source source);
+  // The signed-in user and account come from the program's ShareViewServices.
   // Tests watch the statistics here; by default they are posted to the statistics service.
   static void setStatisticSink(std::function<void(const ShareStatistic&)> sink);
   // The renderer's settle time and timers (tests step them).

@@ -4,8 +4,11 @@
 
 #include <box_store/box.h>
 #include <box_store/box_store.h>
+#include <home/home_view_services.h>
 #include <search/place_search.h>
 #include <search/search_view_services.h>
+#include <services/app_manager_object.h>
+#include <share/share_view_services.h>
 #include <state/view_scope.h>
 #include <views/time_view_services.h>
 
@@ -13,7 +16,8 @@ namespace meridale::testing {
 
 // A view scope with every area's services inert, for tests and benchmarks that make views
 // without a program: an empty box "settings" kept in memory, feedback that does nothing, no
-// user zone, a place search that finds nothing. Installed while it lives. Give one area's own
+// user zone, a place search that finds nothing, nobody signed in but whoever a test put in
+// AppManagerObject. Installed while it lives. Give one area's own
 // services with scope().provide(...); restore() puts the inert ones back.
 class InertViewScope {
   // Finds nothing, at once.
@@ -42,9 +46,24 @@ class InertViewScope {
     return {.placeSearch = std::make_shared<NoPlaces>(), .settings = &settings()};
   }
 
+  // The signed-in user's store of AppManagerObject, whatever a test put there.
+  static HomeViewServices home() {
+    return {.source =
+                [] { return HomeStoreSource::of(AppManagerObject::instance()->store(), nullptr); },
+            .checkAppVersion = [] {}};
+  }
+
+  // Nobody signed in.
+  static ShareViewServices share() {
+    return {.user = []() -> std::optional<Entity> { return std::nullopt; },
+            .account = []() -> std::optional<Account> { return std::nullopt; }};
+  }
+
   void restore() {
     scope_.provide(time());
     scope_.provide(search());
+    scope_.provide(home());
+    scope_.provide(share());
   }
 
  private:

@@ -19,6 +19,7 @@
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/qml_window.h"
 #include "qml_testing/test_view_scope.h"
+#include "share/share_view_services.h"
 #include "views/time_controls.h"
 
 namespace meridale {
@@ -142,14 +143,17 @@ TEST_F(PassportTest, ShowsThePinnedInstantOfTheStoreAboveElseNow) {
 // Four people and the user make five members, each with a small passport row; a fifth person
 // makes six and leaves the rows out.
 TEST_F(PassportTest, AGroupPassportListsItsMembersOnlyUpToFive) {
-  EntityPassportUtilsObject::setSource({.user = [] {
-    return std::optional<Entity>(Entity::fromJson(
-        Json{{"id", "me"},
-             {"owner", "u"},
-             {"roles", {{"u", "owner"}}},
-             {"name", "Me"},
-             {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Berlin"}}}}));
-  }});
+  testing::testViewScope().provide(ShareViewServices{
+      .user =
+          [] {
+            return std::optional<Entity>(Entity::fromJson(
+                Json{{"id", "me"},
+                     {"owner", "u"},
+                     {"roles", {{"u", "owner"}}},
+                     {"name", "Me"},
+                     {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Berlin"}}}}));
+          },
+      .account = []() -> std::optional<Account> { return std::nullopt; }});
   ASSERT_NE(load(R"(
 Item {
   width: 800; height: 800
@@ -196,7 +200,7 @@ Item {
             QString("#work, #family"));
   const QString shot = qEnvironmentVariable("MERIDALE_GROUP_PASSPORTS_PNG");
   if (!shot.isEmpty()) window.grabWindow().save(shot);
-  EntityPassportUtilsObject::setSource({});
+  testing::restoreInertViewServices();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "qml_testing/qml_window.h"
 #include "qml_testing/test_view_scope.h"
 #include "share/share_texts.h"
+#include "share/share_view_services.h"
 #include "share/system_share.h"
 #include "views/time_controls.h"
 
@@ -83,15 +84,15 @@ class ShareSheetTest : public ::testing::Test {
     views.settings = settings;
     views.userLocation = [this] { return berlin; };
     testing::testViewScope().provide(std::move(views));
-    EntityPassportUtilsObject::setSource({.user = [] { return std::optional<Entity>(me()); },
-                                          .account =
-                                              [] {
-                                                Account::Fields fields;
-                                                fields.id = "u";
-                                                fields.tags.set("aiko1", {"work"});
-                                                return std::optional<Account>(
-                                                    Account(std::move(fields)));
-                                              }});
+    testing::testViewScope().provide(
+        ShareViewServices{.user = [] { return std::optional<Entity>(me()); },
+                          .account =
+                              [] {
+                                Account::Fields fields;
+                                fields.id = "u";
+                                fields.tags.set("aiko1", {"work"});
+                                return std::optional<Account>(Account(std::move(fields)));
+                              }});
     EntityPassportUtilsObject::setStatisticSink(
         [this](const ShareStatistic& statistic) { statistics.push_back(statistic); });
     EntityPassportUtilsObject::setRenderOptions({.timers = timers, .settle = 1000ms});
@@ -111,7 +112,6 @@ class ShareSheetTest : public ::testing::Test {
   void TearDown() override {
     delete root;
     SystemShare::setCurrent(nullptr);
-    EntityPassportUtilsObject::setSource({});
     EntityPassportUtilsObject::setStatisticSink({});
     EntityPassportUtilsObject::setRenderOptions({});
     EntityPassportUtilsObject::setRenderer({});
