@@ -7,8 +7,12 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace meridale {
+
+class Box;
 
 // The root view's side of the program, one per process: what the layers over the pages show
 // (tray mode, title-bar height, the session-restore notice, the notice of damaged files set aside
@@ -63,6 +67,19 @@ class AppShell : public QObject {
   void setTexts(const QVariantMap& value) { assign(texts_, value); }
   void setActions(Actions actions) { actions_ = std::move(actions); }
 
+  // The shell's texts (the forced-update screen, the session-restore notice) in the language
+  // stored in `settings` (none: the system's).
+  void useLanguageOf(const Box* settings);
+  // A damaged store `file` was moved aside to `copy` at this start (nothing when `copy` is
+  // empty); tellStartNotices() tells the user once.
+  void noteMovedAside(const QString& file, const QString& copy);
+  // The keyring did not answer (or is missing) while the sign-in was restored: the sign-in will
+  // not outlive this run. Told at once, beside what the start notice says.
+  void noteKeyringFailed(const Box* settings, bool noAnswer);
+  // The start's notices in the user's language: the stores moved aside, above the keyring's
+  // notice of this run; an earlier start's notice is gone.
+  void tellStartNotices(const Box* settings);
+
   Q_INVOKABLE void startDragging() { run(actions_.startDragging); }
   Q_INVOKABLE void goToUpdateSource() { run(actions_.goToUpdateSource); }
   Q_INVOKABLE void exitNow() { run(actions_.exitNow); }
@@ -95,6 +112,8 @@ class AppShell : public QObject {
   QString startNotice_;
   QVariantMap texts_;
   Actions actions_;
+  std::vector<std::pair<QString, QString>> movedAside_;
+  bool keyringFailed_ = false;
 };
 
 }  // namespace meridale

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include <box_store/box_store_files.h>
 #include <notifications/reminder_delivery.h>
 #include <tazel_logger/tazel_logger.h>
 

@@ -193,55 +193,7 @@ constexpr char kRootView[] = "qrc:/qt/qml/Meridale/RootView.qml";
 // In the box "general", which a sign-out keeps: the tray step was answered on this desktop.
 constexpr char kTrayStepAnsweredKey[] = "system_tray_step_answered";
 
-// The box store lives with the other stores in the application's data folder. Earlier releases
-// kept it in the folder "Meridale" of the user's documents: the first start that finds it only
-// there moves it over, whole; when it cannot be moved it is opened where it is.
-QString boxStorePath() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  const QString path = data + QStringLiteral("/boxes.sqlite");
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString earlier = documents + QStringLiteral("/Meridale/boxes.sqlite");
-  if (QFileInfo::exists(path) || !QFileInfo::exists(earlier)) {
-    // The data folder holds the user's stores: it is the user's alone, like the files in it.
-    QDir().mkpath(data);
-    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-  }
-  QString error;
-  if (!moveBoxStoreFiles(earlier, path, &error)) {
-    // The program's other part (the reminders in the background) may have moved it meanwhile.
-    if (QFileInfo::exists(path)) return path;
-    TazelLogger::error(
-        "The box store could not be moved to the data folder; it stays in "
-        "the documents folder.",
-        {.error = LogError::text(error.toStdString())});
-    return earlier;
-  }
-  TazelLogger::info("The box store moved from the documents folder to the data folder.");
-  // The folder goes when nothing else is in it.
-  QDir(documents).rmdir(QStringLiteral("Meridale"));
-  return path;
-}
-
-QVariantMap shellTexts(Box* settings) {
-  const AppLocalizations texts = lookupAppLocalizationsFor(
-      settings ? LocaleController::persistedLocale(*settings) : std::optional<AppLocale>());
-  return {{"forceUpdateTitle", texts.shellForceUpdateTitle()},
-          {"forceUpdateDescription", texts.shellForceUpdateDescription()},
-          {"forceUpdateInstruction", texts.shellForceUpdateInstruction()},
-          {"updateAction", texts.shellUpdateAction()},
-          {"exitAction", texts.shellForceUpdateExitAction()},
-          {"sessionRestoreTitle", texts.servicesUiSessionRestoreTitle()},
-          {"sessionRestoreMessage", texts.servicesUiSessionRestoreMessage()},
-          {"sessionRestoreSignIn", texts.shellSessionRestoreSignInAction()},
-          {"dismiss", texts.servicesUiDismiss()}};
-}
-
 }  // namespace
-
-QString programBoxStorePath() {
-  return boxStorePath();
-}
 
 Program* Program::instance() {
   return theProgram;
@@ -427,7 +379,7 @@ QCoro::Task<void> Program::startApp() {
   installSettingsServices();
   installOnboardingServices();
   connect(localeController_.get(), &LocaleController::changed, this, [this] {
-    AppShell::instance()->setTexts(shellTexts(settings()));
+    AppShell::instance()->useLanguageOf(settings());
     scheduleWidgetPresentationRefresh();
   });
   detachTask(std::weak_ptr<int>(), "app_opened",
@@ -438,17 +390,12 @@ QCoro::Task<void> Program::startApp() {
   // Told once: a later start finds the fresh files sound, and has nothing to tell.
   if (firestore_) {
     for (const std::filesystem::path& aside : firestore_->takeDamagedStores()) {
-      noteMovedAside(QString::fromStdString(FirebaseFirestore::defaultStoreRoot().string()),
-                     QString::fromStdString(aside.string()));
+      AppShell::instance()->noteMovedAside(
+          QString::fromStdString(FirebaseFirestore::defaultStoreRoot().string()),
+          QString::fromStdString(aside.string()));
     }
   }
-  {
-    // After a keyring that did not answer while the sign-in was restored, if it said so.
-    const QString moved = takeStartNotice();
-    const QString shown = sessionsFailed_ ? AppShell::instance()->startNotice() : QString();
-    AppShell::instance()->setStartNotice(
-        moved.isEmpty() ? shown : (shown.isEmpty() ? moved : moved + u'\n' + shown));
-  }
+  AppShell::instance()->tellStartNotices(settings());
   if (selfTest_) {
     // Every view and page, under the services this start provided; then the program ends.
     QTimer::singleShot(0, this, [this, routes] {
@@ -490,7 +437,7 @@ void Program::followShellState() {
   serviceContext_ = new QObject(this);
   AppShell* shell = AppShell::instance();
   Box* box = settings();
-  shell->setTexts(shellTexts(box));
+  shell->useLanguageOf(box);
   shell->setTitleBarHeight(appWindow_ ? appWindow_->windowToolbarHeight() : 0);
   if (box) {
     shell->setTrayMode(box->getBool("show_in_system_tray", false));
@@ -574,21 +521,9 @@ void Program::installSettingsServices() {
   // The saved theme mode (none: dark), in its own preferences file: a sign-out clears the
   // storage's but keeps the theme.
   if (!themeMode_) {
-    std::shared_ptr<PreferencesStore> preferences;
-    try {
-      // A damaged file is moved aside and the choice is kept in a new one from now on.
-      const QString path = QFileInfo(QString::fromStdString(PreferencesStore::defaultPath()))
-                               .dir()
-                               .filePath(QStringLiteral("theme_preferences.sqlite3"));
-      preferences = PreferencesStore::open(path.toStdString());
-      if (preferences->damagedCopy()) {
-        noteMovedAside(path, QString::fromStdString(*preferences->damagedCopy()));
-      }
-    } catch (const std::exception& error) {
-      TazelLogger::error("The theme preferences could not be opened.",
-                         {.error = LogError::of(error)});
-    }
-    themeMode_ = std::make_unique<ThemeModeStore>(preferences);
+    themeMode_ = ThemeModeStore::openForProgram([](const QString& file, const QString& copy) {
+      AppShell::instance()->noteMovedAside(file, copy);
+    });
     colorScheme_ = std::make_unique<PortalColorScheme>();
     connect(colorScheme_.get(), &PortalColorScheme::prefersDarkChanged, themeMode_.get(),
             &ThemeModeStore::setSystemDark);
@@ -823,17 +758,8 @@ void Program::initializeFirebase() {
   // The sign-in goes on without the keyring; the user learns it will not outlive this run.
   sessions->setFailureListener([self = QPointer<Program>(this)](KeychainSessionStore::Failure why) {
     if (!self) return;
-    self->sessionsFailed_ = true;
-    Box* box = self->settings();
-    const AppLocalizations texts = lookupAppLocalizationsFor(
-        box ? LocaleController::persistedLocale(*box) : std::optional<AppLocale>());
-    const QString notice = why == KeychainSessionStore::Failure::noAnswer
-                               ? texts.authSessionKeyringNoAnswer()
-                               : texts.authSessionKeyringMissing();
-    // Beside what the start has to tell, if that is still shown.
-    const QString shown = AppShell::instance()->startNotice();
-    AppShell::instance()->setStartNotice(
-        shown.isEmpty() || shown.contains(notice) ? notice : shown + u'\n' + notice);
+    AppShell::instance()->noteKeyringFailed(self->settings(),
+                                            why == KeychainSessionStore::Failure::noAnswer);
   });
   auth_ = std::make_unique<FirebaseAuth>(options, std::move(sessions));
   firestore_ = std::make_unique<FirebaseFirestore>(options, auth_.get());
@@ -957,11 +883,11 @@ void Program::initializeHostedDatabase() {
 }
 
 void Program::openBoxStore() {
-  const QString path = boxStorePath();
+  const QString path = programBoxStorePath();
   openingFile_ = path;
   boxes_ = BoxStore::open(path);
   openingFile_.clear();
-  noteMovedAside(path, boxes_->damagedCopy());
+  AppShell::instance()->noteMovedAside(path, boxes_->damagedCopy());
 }
 
 void Program::initializeStorage() {
@@ -969,30 +895,10 @@ void Program::initializeStorage() {
   auto preferences = PreferencesStore::openDefault();
   openingFile_.clear();
   if (preferences->damagedCopy()) {
-    noteMovedAside(QString::fromStdString(PreferencesStore::defaultPath()),
-                   QString::fromStdString(*preferences->damagedCopy()));
+    AppShell::instance()->noteMovedAside(QString::fromStdString(PreferencesStore::defaultPath()),
+                                         QString::fromStdString(*preferences->damagedCopy()));
   }
   TazelStorage::init(std::make_shared<SharedPreferencesBackend>(std::move(preferences)));
-}
-
-void Program::noteMovedAside(const QString& file, const QString& copy) {
-  if (!copy.isEmpty()) movedAside_.emplace_back(file, copy);
-}
-
-QString Program::takeStartNotice() {
-  if (movedAside_.empty()) return {};
-  Box* box = settings();
-  const AppLocalizations texts = lookupAppLocalizationsFor(
-      box ? LocaleController::persistedLocale(*box) : std::optional<AppLocale>());
-  QStringList lines;
-  for (const auto& [file, copy] : movedAside_) {
-    // A path reads left to right in every language: isolated, a right-to-left text keeps it
-    // whole.
-    const QString path = QChar(0x2066) + QDir::toNativeSeparators(copy) + QChar(0x2069);
-    lines << texts.shellStoreMovedAside(QFileInfo(file).fileName(), path);
-  }
-  movedAside_.clear();
-  return lines.join(u'\n');
 }
 
 QCoro::Task<void> Program::migrateCaches() {

@@ -1,5 +1,8 @@
 #include "settings/theme_mode.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <nlohmann/json.hpp>
 
 #include "tazel_logger/tazel_logger.h"
@@ -116,6 +119,24 @@ void ThemeModeStore::save() {
   } catch (const std::exception& error) {
     TazelLogger::error("Could not save the theme mode.", {.error = LogError::of(error)});
   }
+}
+
+std::unique_ptr<ThemeModeStore> ThemeModeStore::openForProgram(
+    const std::function<void(const QString& file, const QString& copy)>& movedAside) {
+  std::shared_ptr<PreferencesStore> preferences;
+  try {
+    const QString path = QFileInfo(QString::fromStdString(PreferencesStore::defaultPath()))
+                             .dir()
+                             .filePath(QStringLiteral("theme_preferences.sqlite3"));
+    preferences = PreferencesStore::open(path.toStdString());
+    if (preferences->damagedCopy() && movedAside) {
+      movedAside(path, QString::fromStdString(*preferences->damagedCopy()));
+    }
+  } catch (const std::exception& error) {
+    TazelLogger::error("The theme preferences could not be opened.",
+                       {.error = LogError::of(error)});
+  }
+  return std::make_unique<ThemeModeStore>(preferences);
 }
 
 }  // namespace meridale

@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <array>
 #include <utility>
 #include <vector>
+
+#include <tazel_logger/tazel_logger.h>
 
 namespace meridale {
 
@@ -51,6 +54,36 @@ bool moveBoxStoreFiles(const QString& from, const QString& to, QString* error) {
     moved.emplace_back(source, target);
   }
   return true;
+}
+
+// The box store lives with the other stores in the application's data folder. Earlier releases
+// kept it in the folder "Meridale" of the user's documents: the first start that finds it only
+// there moves it over, whole; when it cannot be moved it is opened where it is.
+QString programBoxStorePath() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString path = data + QStringLiteral("/boxes.sqlite");
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString earlier = documents + QStringLiteral("/Meridale/boxes.sqlite");
+  if (QFileInfo::exists(path) || !QFileInfo::exists(earlier)) {
+    // The data folder holds the user's stores: it is the user's alone, like the files in it.
+    QDir().mkpath(data);
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+  }
+  QString error;
+  if (!moveBoxStoreFiles(earlier, path, &error)) {
+    // The program's other part (the reminders in the background) may have moved it meanwhile.
+    if (QFileInfo::exists(path)) return path;
+    TazelLogger::error(
+        "The box store could not be moved to the data folder; it stays in "
+        "the documents folder.",
+        {.error = LogError::text(error.toStdString())});
+    return earlier;
+  }
+  TazelLogger::info("The box store moved from the documents folder to the data folder.");
+  // The folder goes when nothing else is in it.
+  QDir(documents).rmdir(QStringLiteral("Meridale"));
+  return path;
 }
 
 }  // namespace meridale

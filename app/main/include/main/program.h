@@ -147,10 +147,6 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   void scheduleWidgetPresentationRefresh();
   // A later start on this home asked for the window: shown, un-minimised and raised.
   void showForLaterStart();
-  // A damaged store `file` was moved aside to `copy` at this start (nothing when `copy` is
-  // empty); the start tells the user once, in their language.
-  void noteMovedAside(const QString& file, const QString& copy);
-  QString takeStartNotice();
   // The views' `AppManager` lets go of the store being torn down.
   void releaseStoreObject();
   void shutdown();
@@ -206,16 +202,9 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   bool selfTest_ = false;
   // The store being opened, for the failure view when that fails.
   QString openingFile_;
-  // The keyring failed this run: its notice is kept when the start sets its own.
-  bool sessionsFailed_ = false;
-  // The damaged stores moved aside at this start: (file, where it went), until told.
-  std::vector<std::pair<QString, QString>> movedAside_;
 };
 
 // The argument that asks the program to make every view and page once, and end.
 inline constexpr char kSelfTestArgument[] = "--self-test";
-
-// Where the program keeps its box store (the background part opens the same one).
-QString programBoxStorePath();
 
 }  // namespace meridale

@@ -39,6 +39,12 @@ class ThemeModeStore : public QObject {
  public:
   // Starts from the saved mode; with none saved, dark (and dark is the default mode).
   explicit ThemeModeStore(std::shared_ptr<PreferencesStore> preferences, QObject* parent = nullptr);
+  // Over the program's own preferences file beside the storage's (a sign-out clears the
+  // storage's but keeps the theme). A damaged file is moved aside, told to `movedAside` (the
+  // file, where it went), and the choice is kept in a new one; one that cannot be opened at all
+  // is logged and the mode lives for this run only.
+  static std::unique_ptr<ThemeModeStore> openForProgram(
+      const std::function<void(const QString& file, const QString& copy)>& movedAside);
   ~ThemeModeStore() override;
 
   // The saved mode, read before any store exists.

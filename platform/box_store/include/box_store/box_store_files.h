@@ -11,4 +11,10 @@ namespace meridale {
 // now lives at `to`; `error` tells why not.
 bool moveBoxStoreFiles(const QString& from, const QString& to, QString* error = nullptr);
 
+// Where the program keeps its box store (the window program and its background part alike):
+// boxes.sqlite in the application's data folder, made private to the user. A store an earlier
+// release kept in the folder "Meridale" of the user's documents moves there whole the first
+// time; when it cannot be moved it stays, and is used, where it is.
+QString programBoxStorePath();
+
 }  // namespace meridale
