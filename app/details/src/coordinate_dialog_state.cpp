@@ -19,7 +19,19 @@
 
 namespace meridale {
 
-CoordinateDialogState::CoordinateDialogState(QObject* parent) : QObject(parent) {}
+CoordinateDialogState::CoordinateDialogState(QObject* parent) : QObject(parent) {
+  initState();
+  watch_ = operationNotifier().addNotifier([this] { emit changed(); });
+}
+
+CoordinateDialogState::~CoordinateDialogState() {
+  dispose();
+}
+
+QString CoordinateDialogState::writeError() const {
+  if (!operation().is<ErrorOperation<bool>>()) return {};
+  return texts().value("entityEditSaveErrorShort").toString();
+}
 
 // Read once the state hangs under its sheet, which finds the language above it.
 QVariantMap CoordinateDialogState::texts() const {
@@ -128,31 +140,33 @@ QCoro::Task<bool> CoordinateDialogState::clearTask() {
 
 QCoro::Task<bool> CoordinateDialogState::write(std::optional<double> latitude,
                                                std::optional<double> longitude) {
-  if (busy_ || !entity_) co_return false;
-  QPointer<CoordinateDialogState> self(this);
-  busy_ = true;
-  writeError_.clear();
-  emit changed();
-  bool stored = false;
+  if (busy() || !entity_) co_return false;
+  writeLatitude_ = latitude;
+  writeLongitude_ = longitude;
+  const auto stored = std::make_shared<bool>(false);
+  writeStored_ = stored;
+  co_await load(false);
+  co_return *stored;
+}
+
+QCoro::Task<bool> CoordinateDialogState::fetch() {
+  const std::shared_ptr<bool> stored = writeStored_;
   try {
     auto manager = store();
     if (!manager) throw std::runtime_error("No store.");
     Entity::Changes changes;
-    changes.userLocation = entity_->userLocation()->copyWithCoords(latitude, longitude);
+    changes.userLocation = entity_->userLocation()->copyWithCoords(writeLatitude_, writeLongitude_);
     Entity changed = entity_->copyWith(changes);
     // Waits for the cloud's answer, so that a refusal is not taken for a save.
     QCoro::Task<bool> updating = manager->updateEntity(std::move(changed), true);
-    stored = co_await std::move(updating);
+    *stored = co_await std::move(updating);
   } catch (const std::exception& error) {
     TazelLogger::error("CoordinateInputDialog: the coordinates could not be written",
                        {.error = LogError::of(error)});
-    stored = false;
+    throw;
   }
-  if (!self) co_return stored;
-  busy_ = false;
-  if (!stored) writeError_ = texts().value("entityEditSaveErrorShort").toString();
-  emit changed();
-  co_return stored;
+  if (!*stored) throw std::runtime_error("The coordinates were refused.");
+  co_return true;
 }
 
 }  // namespace meridale

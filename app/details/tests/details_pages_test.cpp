@@ -284,6 +284,40 @@ TEST_F(DetailsPagesTest, ARefusedCoordinateWriteKeepsTheSheetOpenWithTheError) {
   EXPECT_FALSE(finish(dialog.saveTask("41.881832, -87.623177")));
   EXPECT_FALSE(dialog.busy());
   EXPECT_EQ(dialog.writeError(), u"Failed to save changes. Please try again.");
+
+  // Saved again once the cloud takes it: the message goes.
+  cloud->refusePaths.clear();
+  EXPECT_TRUE(finish(dialog.saveTask("41.881832, -87.623177")));
+  EXPECT_EQ(dialog.writeError(), u"");
+}
+
+TEST_F(DetailsPagesTest, ACoordinateWriteWhileOneWaitsForTheCloudWritesNothing) {
+  cloud->autoAck = false;
+  CoordinateDialogState dialog;
+  dialog.setParent(&english);
+  dialog.setStore(store);
+  dialog.setEntity(makeEntity("e2", "Bob", {"u1"}, "America/Chicago"));
+  const std::size_t before = cloud->pending().size();
+  // The coroutine's arguments live in its frame; a lambda's captures would not.
+  auto writing = [](QCoro::Task<bool> write, std::optional<bool>* into) -> QCoro::Task<void> {
+    *into = co_await std::move(write);
+  };
+  std::optional<bool> first;
+  std::optional<bool> second;
+  auto saving = writing(dialog.saveTask("41.88, -87.62"), &first);
+  drainEvents();
+  ASSERT_TRUE(dialog.busy());
+  auto clearing = writing(dialog.clearTask(), &second);
+  drainEvents();
+  EXPECT_EQ(second, false);
+  EXPECT_TRUE(dialog.busy());
+  EXPECT_EQ(cloud->pending().size(), before + 1);
+
+  cloud->ackAll();
+  drainEvents();
+  EXPECT_EQ(first, true);
+  EXPECT_FALSE(dialog.busy());
+  EXPECT_EQ(dialog.writeError(), u"");
 }
 
 }  // namespace

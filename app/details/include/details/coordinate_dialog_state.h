@@ -2,6 +2,7 @@
 
 #include <qcoro/qcoroqmltask.h>
 #include <QObject>
+#include <QPropertyNotifier>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include <core/model/entity.h>
+#include <operations/async_operation_mixin.h>
 
 namespace meridale {
 
@@ -17,8 +19,8 @@ class Box;
 
 // The coordinates sheet of the details page: the field's first text, the validator, and the
 // save and clear writes. A write the cloud refuses keeps the sheet open with a message, instead
-// of closing it as if the coordinates had been stored.
-class CoordinateDialogState : public QObject {
+// of closing it as if the coordinates had been stored. The write is the sheet's operation.
+class CoordinateDialogState : public QObject, public AsyncOperationMixin<bool> {
   Q_OBJECT
   Q_PROPERTY(QVariant entity READ entityJson WRITE setEntityJson NOTIFY changed)
   Q_PROPERTY(QString initialText READ initialText NOTIFY changed)
@@ -33,6 +35,7 @@ class CoordinateDialogState : public QObject {
 
  public:
   explicit CoordinateDialogState(QObject* parent = nullptr);
+  ~CoordinateDialogState() override;
 
   void setStore(std::shared_ptr<AppManager> store) { store_ = std::move(store); }
   std::shared_ptr<AppManager> store() const;
@@ -44,8 +47,8 @@ class CoordinateDialogState : public QObject {
   const std::optional<Entity>& entity() const { return entity_; }
   QString initialText() const;
   bool showClear() const;
-  bool busy() const { return busy_; }
-  QString writeError() const { return writeError_; }
+  bool busy() const { return operation().isLoading(); }
+  QString writeError() const;
   QVariantMap texts() const;
   QVariant editArgs() const;
 
@@ -57,6 +60,10 @@ class CoordinateDialogState : public QObject {
   QCoro::Task<bool> saveTask(QString text);
   QCoro::Task<bool> clearTask();
 
+  // The write of the coordinates `write` was last given; a refusal is an error.
+  QCoro::Task<bool> fetch() override;
+  bool loadOnInit() const override { return false; }
+
  signals:
   void changed();
 
@@ -66,8 +73,11 @@ class CoordinateDialogState : public QObject {
   std::optional<Entity> entity_;
   std::optional<double> latitude_;
   std::optional<double> longitude_;
-  bool busy_ = false;
-  QString writeError_;
+  std::optional<double> writeLatitude_;
+  std::optional<double> writeLongitude_;
+  // Whether the running write was stored, kept past the sheet's end for its caller.
+  std::shared_ptr<bool> writeStored_;
+  QPropertyNotifier watch_;
   void loadTexts();
   QVariantMap texts_;
   std::shared_ptr<AppManager> store_;
