@@ -75,7 +75,24 @@ struct TextOverSky {
   std::vector<QColor> behind;
   double ratio = 4.5;
   QColor fill;
+  // Or a role of the ink's own palette, at this strength.
+  QByteArray tintRole;
+  double tintAlpha = 1;
 };
+
+// The texts with each tint taken from `palette`.
+std::vector<TextOverSky> tintedBy(std::vector<TextOverSky> texts, const ThemeColors& palette) {
+  const QMetaObject& roles = ThemeColors::staticMetaObject;
+  for (TextOverSky& text : texts) {
+    const int role =
+        text.tintRole.isEmpty() ? -1 : roles.indexOfProperty(text.tintRole.constData());
+    if (role < 0) continue;
+    QColor tint = roles.property(role).readOnGadget(&palette).value<QColor>();
+    tint.setAlphaF(static_cast<float>(tint.alphaF() * text.tintAlpha));
+    text.fill = tint;
+  }
+  return texts;
+}
 
 // Aimed a little above each ratio: the sky is drawn in 8-bit steps and blended again under the
 // scrim, which the colours worked out here know nothing of.
@@ -139,18 +156,21 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
     text.ratio = entry.value(QStringLiteral("large")).toBool() ? 3.0 : 4.5;
     const QVariant fill = entry.value(QStringLiteral("fill"));
     if (fill.isValid()) text.fill = fill.value<QColor>();
+    text.tintRole = entry.value(QStringLiteral("tintRole")).toString().toLatin1();
+    text.tintAlpha = entry.value(QStringLiteral("tintAlpha"), 1.0).toDouble();
     indexOf[i] = static_cast<int>(over.size());
     over.push_back(std::move(text));
   }
   const QColor black(Qt::black), white(Qt::white);
-  const ScrimChoice underLight = faintestScrim(over, lightInk.onSurface, black);
-  const ScrimChoice underDark = faintestScrim(over, darkInk.onSurface, white);
+  const ScrimChoice underLight = faintestScrim(tintedBy(over, lightInk), lightInk.onSurface, black);
+  const ScrimChoice underDark = faintestScrim(tintedBy(over, darkInk), darkInk.onSurface, white);
   const bool light = over.empty()                          ? (sky != nullptr && sky->dark())
                      : underLight.alpha != underDark.alpha ? underLight.alpha < underDark.alpha
                                                            : underLight.worst >= underDark.worst;
   const ThemeColors& chosen = light ? lightInk : darkInk;
   const ScrimChoice& scrim = light ? underLight : underDark;
   const QColor veil = light ? black : white;
+  over = tintedBy(std::move(over), chosen);
   QVariantList inks;
   for (int i = 0; i < texts.size(); ++i) {
     QColor ink = chosen.onSurface;

@@ -23,6 +23,8 @@ Column {
     property color highlightFill: Theme.colors.tertiaryContainer
     readonly property alias clockState: clockState
     readonly property bool otherDay: clockState.otherDay
+    // The date's line (on a tint of highlightFill at half strength on another day).
+    readonly property alias dateItem: dateLine
 
     ShadowedText {
         id: timeLine

@@ -23,8 +23,13 @@ Item {
                                             {item: title, large: title.font.pixelSize >= 24},
                                             {item: chip, large: false, fill: header.cardState.chipColor}],
                                            [nameArea.x, nameArea.y, nameArea.height, chip.visible])
-    readonly property var clockInk: inkOver([{item: clock, large: false}],
-                                            [clockArea.x, clockArea.y, clockArea.height, clock.visible])
+    // The date of another day lies on a tint: its ink is the one that reads over that.
+    readonly property var clockInk: inkOver([{item: clock, large: false},
+                                             {item: clock.dateItem, large: false,
+                                              tintRole: clock.otherDay ? "tertiaryContainer" : "",
+                                              tintAlpha: 0.5}],
+                                            [clockArea.x, clockArea.y, clockArea.height, clock.visible,
+                                             clock.otherDay])
     readonly property var nameColors: nameInk.colors || header.colors
     readonly property var clockColors: clockInk.colors || header.colors
     function inkOver(texts, geometry) {
@@ -201,7 +206,7 @@ Item {
             fontSize: header.cardState.clockSize
             dateSize: header.cardState.dateSize
             suffixSize: header.cardState.suffixSize
-            highlightColor: header.clockColors.tertiary
+            highlightColor: header.clockInk.inks.length > 1 ? header.clockInk.inks[1] : header.clockColors.onSurface
             highlightFill: header.clockColors.tertiaryContainer
             opacity: header.trailing ? 0 : 1
             visible: opacity > 0

@@ -41,6 +41,9 @@ class ContrastJourney : public Journey {
     item->setOpacity(0);
     const QImage behind = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
     item->setOpacity(opacity);
+    return worstOver(behind, ink, box);
+  }
+  double worstOver(const QImage& behind, const QColor& ink, const QRectF& box) {
     const qreal dpr = behind.devicePixelRatio();
     const QRect pixels =
         QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect().intersected(behind.rect());
@@ -64,6 +67,51 @@ class ContrastJourney : public Journey {
       if (ink.alphaF() < 1) continue;
       EXPECT_GE(worstUnder(icon, ink, sceneRect(icon)), 3.0)
           << where << ", " << name << ": " << ink.name().toStdString();
+    }
+  }
+
+  // Every card's texts over its sky: the place and the name, the clock's lines (the time and
+  // the date, on its tint when it is another day) and the difference chip's text on its tint.
+  void expectReadableCards(const std::string& where) {
+    const std::vector<QQuickItem*> cards = allOfType("EntityCard");
+    ASSERT_FALSE(cards.empty()) << where;
+    for (QQuickItem* card : cards) {
+      QObject* state = card->property("cardState").value<QObject*>();
+      QQuickItem* header = card->property("header").value<QQuickItem*>();
+      ASSERT_TRUE(state && header) << where;
+      // Only what the window shows.
+      if (!QRectF(QPointF(), window()->size()).contains(sceneRect(header))) continue;
+      const std::string name = where + ", " + state->property("titleText").toString().toStdString();
+      for (const char* role : {"subtitleText", "titleText"}) {
+        const QString text = state->property(role).toString();
+        QQuickItem* line = find(
+            [&](QQuickItem* item) {
+              return item->inherits("QQuickText") && item->property("text").toString() == text;
+            },
+            header);
+        if (!line || text.isEmpty()) continue;
+        const QColor ink = line->property("color").value<QColor>();
+        EXPECT_GE(worstUnder(line, ink, line->mapRectToScene(line->boundingRect())), 4.5)
+            << name << ", " << role << ": " << ink.name().toStdString();
+      }
+      for (QQuickItem* line :
+           findAll([](QQuickItem* item) { return item->inherits("meridale::ShadowedTextItem"); },
+                   header)) {
+        const QColor ink = line->property("color").value<QColor>();
+        EXPECT_GE(worstUnder(line, ink, line->mapRectToScene(line->boundingRect())), 4.5)
+            << name << ", clock line \"" << line->property("text").toString().toStdString()
+            << "\": " << ink.name().toStdString();
+      }
+      if (QQuickItem* chip = named(QStringLiteral("differenceChip"), header)) {
+        const QColor ink = chip->property("textColor").value<QColor>();
+        chip->setProperty("textColor", QColor(Qt::transparent));
+        const QImage behind = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        chip->setProperty("textColor", ink);
+        // Its text lies 4 in from its sides and 2 from its top and bottom.
+        const QRectF box = chip->mapRectToScene(chip->boundingRect()).adjusted(4, 2, -4, -2);
+        EXPECT_GE(worstOver(behind, ink, box), 4.5)
+            << name << ", difference chip: " << ink.name().toStdString();
+      }
     }
   }
 
@@ -117,6 +165,7 @@ TEST_F(ContrastJourney, CaptionButtonsAndTitleStripsReadOverEverySky) {
     chooseLook(look);
     ASSERT_FALSE(HasFatalFailure()) << in;
     shot("home_" + lookName(look));
+    expectReadableCards(in + ", home");
     for (const JourneyCard& place : places_) {
       QQuickItem* details = openDetailsOf(QString::fromStdString(place.name));
       ASSERT_TRUE(details) << in << ", " << place.name;
@@ -126,6 +175,27 @@ TEST_F(ContrastJourney, CaptionButtonsAndTitleStripsReadOverEverySky) {
       back();
       ASSERT_TRUE(waitForPage("HomePageWrapper", 600)) << in;
     }
+  }
+}
+
+// Right to left in Arabic, home and each place's details.
+TEST_F(ContrastJourney, CardsAndTitleStripsReadOverEverySkyInArabic) {
+  reachHome("Ada", "Europe/Lisbon", places_);
+  ASSERT_FALSE(HasFatalFailure());
+  dismissSigns(5000);
+  chooseLook(Look::arabic);
+  ASSERT_FALSE(HasFatalFailure());
+  shot("home_arabic");
+  expectReadableCards("arabic, home");
+  expectReadableCaption("arabic, home");
+  for (const JourneyCard& place : places_) {
+    QQuickItem* details = openDetailsOf(QString::fromStdString(place.name));
+    ASSERT_TRUE(details) << place.name;
+    QTest::qWait(400);  // the page's entrance
+    shot("details_arabic_" + QString::fromStdString(place.id));
+    expectReadableDetails(details, "arabic, " + place.name);
+    back();
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
   }
 }
 

@@ -385,6 +385,8 @@ Column {
     const QFont font = item->property("font").value<QFont>();
     return font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
   };
+  // Kiritimati's date is the day after Berlin's for half of its day: the tinted date is read.
+  int otherDays = 0;
   for (const char* cardName : {"card0", "card1", "card2"}) {
     auto* card = find<QQuickItem>(cardName);
     ASSERT_TRUE(card) << cardName;
@@ -406,6 +408,12 @@ Column {
     QQuickItem* clock = header->property("clock").value<QQuickItem*>();
     auto* chip = header->findChild<ChipLabelItem*>("differenceChip");
     ASSERT_TRUE(place && name && clock && chip);
+    QQuickItem* timeLine = nullptr;
+    QQuickItem* dateLine = nullptr;
+    auto* clockState = clock->property("clockState").value<QObject*>();
+    for (auto* text : clock->findChildren<ShadowedTextItem*>())
+      (text->property("text") == clockState->property("dateText") ? dateLine : timeLine) = text;
+    ASSERT_TRUE(timeLine && dateLine);
     auto line = [&](const char* what, QQuickItem* item) {
       return Kind{what, item, {}, {}, isLarge(item), [item](bool on) { item->setOpacity(on); }};
     };
@@ -417,22 +425,15 @@ Column {
         QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(hour / 24)));
         std::vector<Kind> kinds = {line("place", place),
                                    line("name", name),
-                                   // The clock's time is large; its date under it is not, and
-                                   // shares its colour.
-                                   {"clock and date",
-                                    clock,
-                                    {},
-                                    {},
-                                    false,
-                                    [clock](bool on) {
-                                      // Its lines, not the clock: that keeps its scrim.
-                                      for (auto* text : clock->findChildren<ShadowedTextItem*>())
-                                        text->setOpacity(on);
-                                    }},
+                                   // The time's suffix is small: normal text, as the
+                                   // date under it (on its tint on another day).
+                                   line("time", timeLine),
+                                   line("date", dateLine),
                                    // The chip's text, over its tint: the tint stays.
                                    {"difference chip", chip, {}, {}, false, {}}};
         // Laid out for the new hour first: the clock's column takes its lines' widths then.
         window.grabWindow();
+        otherDays += clockState->property("otherDay").toBool();
         for (Kind& kind : kinds) {
           kind.ink = kind.item->property(kind.item == chip ? "textColor" : "color").value<QColor>();
           // A text item's bounding box is the part its text covers.
@@ -488,6 +489,7 @@ Column {
       }
     }
   }
+  EXPECT_GT(otherDays, 0);
   theme->setDark(true);
 }
 
