@@ -15,8 +15,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <QCoroTimer>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -106,8 +104,8 @@
 #include "frame/frame_context.h"
 #include "main/start_failure.h"
 
-#include <account/account_data_eraser.h>
 #include <account/account_deletion.h>
+#include <account/account_deletion_steps.h>
 #include <account/account_services.h>
 #include <account/demo_tour.h>
 #include "frame/system_title.h"
@@ -792,57 +790,26 @@ void Program::configureSignInProviders() {
 
 AccountDeletion::Steps Program::accountDeletionSteps() {
   QPointer<Program> self(this);
-  AccountDeletion::Steps steps;
-  steps.uid = [self]() -> std::optional<std::string> {
-    if (!self || !self->auth_ || !self->auth_->currentUser()) return std::nullopt;
-    return self->auth_->currentUser()->uid;
-  };
-  steps.signInIsFresh = [self]() -> QCoro::Task<bool> {
-    if (!self || !self->auth_) co_return false;
-    // A token issued now carries the service's own time beside the sign-in's.
-    auto reading = self->auth_->getIdToken(/*forceRefresh=*/true);
-    const std::string token = co_await std::move(reading);
-    co_return signInIsFresh(token);
-  };
-  steps.pendingUid = [self]() -> std::optional<std::string> {
-    if (!self || !self->boxes_) return std::nullopt;
-    return self->general().getString(kPendingAccountDeletionKey);
-  };
-  steps.markPending = [self](std::string uid) {
-    if (self && self->boxes_) self->general().put(kPendingAccountDeletionKey, uid);
-  };
-  steps.clearPending = [self] {
-    if (self && self->boxes_) self->general().remove(kPendingAccountDeletionKey);
-  };
-  steps.signOut = [self](SignOut::Request request) -> QCoro::Task<SignOut::Outcome> {
-    if (!self) co_return SignOut::Outcome::failed;
-    auto running = self->signOutFromView(std::move(request));
-    co_return co_await std::move(running);
-  };
-  steps.eraseData = [self](std::string uid) -> QCoro::Task<void> {
-    if (!self || !self->firestore_) throw std::runtime_error("No cloud client to erase with.");
-    AccountDataEraser eraser(*self->firestore_, self->storage_.get());
-    auto erasing = eraser.erase(std::move(uid));
-    co_await std::move(erasing);
-  };
-  steps.releasePushTokens = [self](std::string uid) -> QCoro::Task<void> {
-    if (self) co_await self->resetNotifications(std::move(uid));
-  };
-  steps.deleteUser = [self]() -> QCoro::Task<void> {
-    if (!self || !self->auth_) throw std::runtime_error("No authentication client.");
-    auto deleting = self->auth_->deleteUser();
-    co_await std::move(deleting);
-  };
-  steps.signOutLocally = [self]() -> QCoro::Task<void> {
-    if (self) co_await self->cloudSignOut();
-  };
-  steps.logAccountDeleted = [] {
-    detachTask(std::weak_ptr<int>(), "account_deleted", StatService::logAccountDeleted());
-  };
-  steps.wait = [](std::chrono::milliseconds delay) -> QCoro::Task<void> {
-    co_await QCoro::sleepFor(delay);
-  };
-  return steps;
+  return accountDeletionStepsOver(
+      {.auth = [self] { return self ? self->auth_.get() : nullptr; },
+       .firestore = [self] { return self ? self->firestore_.get() : nullptr; },
+       .storage = [self] { return self ? self->storage_.get() : nullptr; },
+       .general = [self]() -> Box* { return self && self->boxes_ ? &self->general() : nullptr; },
+       .signOut = [self](SignOut::Request request) -> QCoro::Task<SignOut::Outcome> {
+         if (!self) co_return SignOut::Outcome::failed;
+         auto running = self->signOutFromView(std::move(request));
+         co_return co_await std::move(running);
+       },
+       .releasePushTokens = [self](std::string uid) -> QCoro::Task<void> {
+         if (self) co_await self->resetNotifications(std::move(uid));
+       },
+       .signOutLocally = [self]() -> QCoro::Task<void> {
+         if (self) co_await self->cloudSignOut();
+       },
+       .logAccountDeleted =
+           [] {
+             detachTask(std::weak_ptr<int>(), "account_deleted", StatService::logAccountDeleted());
+           }});
 }
 
 QCoro::Task<void> Program::finishAccountDeletion(bool reinitialize) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QCoroTask>
+
+#include <account/account_deletion.h>
+
+namespace meridale {
+
+class Box;
+class FirebaseAuth;
+class FirebaseFirestore;
+class FirebaseStorage;
+
+// The program's clients as an account deletion uses them. Each is read when its step runs: the
+// program may have ended meanwhile, and then gives null (or a step that does nothing).
+struct AccountDeletionClients {
+  std::function<FirebaseAuth*()> auth;
+  std::function<FirebaseFirestore*()> firestore;
+  std::function<FirebaseStorage*()> storage;
+  // The box "general", which keeps a begun deletion across restarts.
+  std::function<Box*()> general;
+  std::function<QCoro::Task<SignOut::Outcome>(SignOut::Request)> signOut;
+  std::function<QCoro::Task<void>(std::string uid)> releasePushTokens;
+  std::function<QCoro::Task<void>()> signOutLocally;
+  std::function<void()> logAccountDeleted;
+};
+
+// The steps of AccountDeletion over those clients: the uid and a fresh-sign-in check through
+// the authentication, the begun deletion in the box "general", the cloud data erased through the
+// document database and the storage, waits on the Qt clock.
+AccountDeletion::Steps accountDeletionStepsOver(AccountDeletionClients clients);
+
+}  // namespace meridale

@@ -1,0 +1,65 @@
+#include "account/account_deletion_steps.h"
+
+#include <QCoroTimer>
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include <account/account_data_eraser.h>
+#include <box_store/box.h>
+#include <firebase/firebase_auth.h>
+
+namespace meridale {
+
+AccountDeletion::Steps accountDeletionStepsOver(AccountDeletionClients given) {
+  auto clients = std::make_shared<const AccountDeletionClients>(std::move(given));
+  AccountDeletion::Steps steps;
+  steps.uid = [clients]() -> std::optional<std::string> {
+    FirebaseAuth* auth = clients->auth();
+    if (!auth || !auth->currentUser()) return std::nullopt;
+    return auth->currentUser()->uid;
+  };
+  steps.signInIsFresh = [clients]() -> QCoro::Task<bool> {
+    FirebaseAuth* auth = clients->auth();
+    if (!auth) co_return false;
+    // A token issued now carries the service's own time beside the sign-in's.
+    auto reading = auth->getIdToken(/*forceRefresh=*/true);
+    const std::string token = co_await std::move(reading);
+    co_return signInIsFresh(token);
+  };
+  steps.pendingUid = [clients]() -> std::optional<std::string> {
+    Box* general = clients->general();
+    if (!general) return std::nullopt;
+    return general->getString(kPendingAccountDeletionKey);
+  };
+  steps.markPending = [clients](std::string uid) {
+    if (Box* general = clients->general()) general->put(kPendingAccountDeletionKey, uid);
+  };
+  steps.clearPending = [clients] {
+    if (Box* general = clients->general()) general->remove(kPendingAccountDeletionKey);
+  };
+  steps.signOut = clients->signOut;
+  steps.eraseData = [clients](std::string uid) -> QCoro::Task<void> {
+    FirebaseFirestore* firestore = clients->firestore();
+    if (!firestore) throw std::runtime_error("No cloud client to erase with.");
+    AccountDataEraser eraser(*firestore, clients->storage());
+    auto erasing = eraser.erase(std::move(uid));
+    co_await std::move(erasing);
+  };
+  steps.releasePushTokens = clients->releasePushTokens;
+  steps.deleteUser = [clients]() -> QCoro::Task<void> {
+    FirebaseAuth* auth = clients->auth();
+    if (!auth) throw std::runtime_error("No authentication client.");
+    auto deleting = auth->deleteUser();
+    co_await std::move(deleting);
+  };
+  steps.signOutLocally = clients->signOutLocally;
+  steps.logAccountDeleted = clients->logAccountDeleted;
+  steps.wait = [](std::chrono::milliseconds delay) -> QCoro::Task<void> {
+    co_await QCoro::sleepFor(delay);
+  };
+  return steps;
+}
+
+}  // namespace meridale
