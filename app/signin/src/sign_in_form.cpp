@@ -61,7 +61,13 @@ ErrorLine errorLineFor(const std::exception_ptr& error, const SignInKitLabels& l
   try {
     if (error) std::rethrow_exception(error);
   } catch (const AuthException& auth) {
-    if (auto known = localizedErrorText(auth.code())) {
+    // The service names a missing or malformed address by its bare code; the form's own field
+    // texts say the same in the user's language.
+    if (auth.code() == "missing-email") {
+      text = labels.emailRequiredError();
+    } else if (auth.code() == "invalid-email") {
+      text = labels.emailInvalidError();
+    } else if (auto known = localizedErrorText(auth.code())) {
       text = *known;
     } else if (!auth.message().empty()) {
       text = QString::fromStdString(auth.message());

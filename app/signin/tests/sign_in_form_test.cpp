@@ -57,6 +57,8 @@ TEST(SignInFormTest, ErrorCodesShowTheKitsTextsOrTheServicesMessage) {
       {"invalid-verification-code", "x", "The code you entered is invalid. Please try again.",
        false},
       {"weak-password", "x", "Password should be at least 6 characters", false},
+      {"missing-email", "MISSING_EMAIL", "Email is required", false},
+      {"invalid-email", "INVALID_EMAIL", "Provide a valid email", false},
       {"network-request-failed", "A network error has occurred.", "A network error has occurred.",
        false},
       {"internal-error", "", "An unknown error occurred", true},

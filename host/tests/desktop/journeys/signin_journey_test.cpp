@@ -102,6 +102,10 @@ TEST_F(SignInJourney, AForgottenPasswordGetsItsResetMail) {
   key(Qt::Key_Return);
   QQuickItem* errorLine = waitForNamed("errorLine", view, 20000);
   ASSERT_TRUE(errorLine);
+  // The service's bare code is never shown: the field's own text says what is missing.
+  EXPECT_TRUE(waitFor([&] {
+    return errorLine->property("text").toString() == "Email is required";
+  })) << errorLine->property("text").toString().toStdString();
   QTest::qWait(300);
   shot("empty_address_refused");
   QQuickItem* reset = named("resetButton", view);
