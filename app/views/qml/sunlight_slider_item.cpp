@@ -38,6 +38,9 @@ namespace meridale {
 class MovingSunsNode : public QSGOpacityNode {
  public:
   static constexpr int kTile = 32;  // device pixels
+
+  // Tiles of `tile` device pixels.
+  explicit MovingSunsNode(int tile = kTile) : tile_(tile) {}
   static constexpr int kScaleStep = 3;
 
   void update(QQuickWindow* window, const SunlightSliderRenderObject& render, QPointF origin,
@@ -60,14 +63,12 @@ class MovingSunsNode : public QSGOpacityNode {
     // Only what changed is worked out again: the columns whose brightness moved (the rows of
     // the line in them) and the places of the discs before and now.
     const int width = pixels.width();
-    std::vector<quint32> scale(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) {
-      const double at = (x + 0.5) / dpr - origin.x();
-      scale[x] = static_cast<quint32>(std::lround(sunlightSliderLineOpacity(render, at) * 256));
-    }
+    std::vector<quint32>& scale = scale_;
+    scale.resize(static_cast<std::size_t>(width));
+    sunlightSliderLineScales(render, origin.x(), dpr, scale);
     std::vector<bool> changed(tiles_.size(), false);
     const auto touch = [&](int from, int to) {
-      for (int t = std::max(0, from / kTile); t <= std::min<int>(tiles_.size() - 1, to / kTile);
+      for (int t = std::max(0, from / tile_); t <= std::min<int>(tiles_.size() - 1, to / tile_);
            ++t) {
         changed[t] = true;
       }
@@ -183,9 +184,9 @@ class MovingSunsNode : public QSGOpacityNode {
       delete tile.node;
     }
     tiles_.clear();
-    for (int x = 0; x < pixels.width(); x += kTile) {
+    for (int x = 0; x < pixels.width(); x += tile_) {
       Tile tile;
-      tile.columns = QRect(x, 0, std::min(kTile, pixels.width() - x), pixels.height());
+      tile.columns = QRect(x, 0, std::min(tile_, pixels.width() - x), pixels.height());
       int top = pixels.height();
       int bottom = -1;
       for (int c = tile.columns.left(); c <= tile.columns.right(); ++c) {
@@ -210,12 +211,14 @@ class MovingSunsNode : public QSGOpacityNode {
     }
   }
 
+  int tile_;
   QByteArray lineKey_;
   QImage line_;
   std::vector<int> top_;
   std::vector<int> bottom_;
   QImage frame_;
   std::vector<quint32> shownScale_;
+  std::vector<quint32> scale_;  // kept between frames: no allocation a step
   std::vector<QRect> discs_;
   std::vector<Tile> tiles_;
   std::vector<QPointF> shown_;
@@ -287,9 +290,11 @@ void paintInFewRows(QImage& image, Paint&& paint) {
 // small picture of the slider's own, painted again only when they change.
 class SliderLayersNode : public QSGOpacityNode {
  public:
+  static constexpr int kCardTile = 128;
+
   explicit SliderLayersNode(QQuickWindow* window)
       : under_(new SharedPictureNode(window)),
-        line_(new MovingSunsNode()),
+        line_(new MovingSunsNode(kCardTile)),
         over_(new SharedPictureNode(window)),
         top_(new OwnPictureNode()) {
     appendChildNode(under_);

@@ -568,4 +568,35 @@ double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, doubl
   return std::clamp((1 - clear) / full, 0.0, 1.0);
 }
 
+void sunlightSliderLineScales(const SunlightSliderRenderObject& slider, double originX, qreal dpr,
+                              std::vector<quint32>& out) {
+  const auto scaleAt = [&](std::size_t i) {
+    const double at = (static_cast<double>(i) + 0.5) / dpr - originX;
+    return static_cast<quint32>(std::lround(sunlightSliderLineOpacity(slider, at) * 256));
+  };
+  if (out.empty()) return;
+  const double halfWidth = dayLineHalfWidth(slider);
+  if (slider.points().empty() || halfWidth <= 0 || slider.dayLineColor().alphaF() <= 0) {
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = scaleAt(i);
+    return;
+  }
+  // Farther than halfWidth from every sun the line is at its faint level: the value of a column
+  // beyond the last sun's reach.
+  double beyond = 0;
+  for (const auto& point : slider.points()) beyond = std::max(beyond, point.value.x());
+  const quint32 faint = static_cast<quint32>(
+      std::lround(sunlightSliderLineOpacity(slider, beyond + 2 * halfWidth + 1) * 256));
+  std::fill(out.begin(), out.end(), faint);
+  const auto last = static_cast<double>(out.size() - 1);
+  for (const auto& point : slider.points()) {
+    // The columns within reach, and one more on either side.
+    const double from = std::floor((point.value.x() - halfWidth + originX) * dpr - 0.5) - 1;
+    const double to = std::ceil((point.value.x() + halfWidth + originX) * dpr - 0.5) + 1;
+    if (to < 0 || from > last) continue;
+    const auto first = static_cast<std::size_t>(std::max(0.0, from));
+    const auto end = static_cast<std::size_t>(std::min(last, to));
+    for (std::size_t i = first; i <= end; ++i) out[i] = scaleAt(i);
+  }
+}
+
 }  // namespace meridale

@@ -372,5 +372,38 @@ TEST(SunlightSliderPainterTest, SourceOverDayLineMatchesALuminosityBlend) {
   }
 }
 
+// The line's brightness worked out only near the suns is, column by column, what each column's
+// own opacity gives: one sun, several, suns beyond either end, no sun, at two pixel ratios and
+// canvas offsets, in both themes.
+TEST(SunlightSliderPainterTest, LineScalesNearTheSunsEqualEachColumnsOwn) {
+  struct Case {
+    std::vector<double> suns;
+    double width;
+    double originX;
+    qreal dpr;
+  };
+  const std::vector<Case> cases = {
+      {{0.5}, 360, 16, 1},           {{0.3, 0.45, 0.7}, 360, 16, 2}, {{0.02}, 560, 116, 1},
+      {{0.99}, 560, 116, 1.5},       {{0.1, 0.9}, 200, 0, 1},        {{}, 360, 16, 1},
+      {{0.5, 0.5}, 1200, 116, 1.25},
+  };
+  for (bool dark : {false, true}) {
+    for (const Case& c : cases) {
+      auto s = slider(c.suns, c.width);
+      decorate(s, dark);
+      std::vector<quint32> scales(
+          static_cast<std::size_t>(std::ceil((c.width + 2 * c.originX) * c.dpr)));
+      sunlightSliderLineScales(s, c.originX, c.dpr, scales);
+      for (std::size_t i = 0; i < scales.size(); ++i) {
+        const double at = (static_cast<double>(i) + 0.5) / c.dpr - c.originX;
+        ASSERT_EQ(scales[i],
+                  static_cast<quint32>(std::lround(sunlightSliderLineOpacity(s, at) * 256)))
+            << "column " << i << ", " << c.suns.size() << " suns, width " << c.width << ", dpr "
+            << c.dpr << (dark ? ", dark" : ", light");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace meridale

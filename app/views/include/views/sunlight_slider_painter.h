@@ -83,6 +83,11 @@ QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
 // How much of the full-colour line shows at `x` (slider coordinates) once it is brightened
 // around each sun: drawing the line at this opacity gives the pixels of paintSunlightSlider.
 double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, double x);
+// That opacity in 256ths (rounded) for every device column of `out`, column `i` lying at
+// (i + 0.5) / dpr - originX: worked out only near the suns, the line being at its faint level
+// everywhere else. Equal, column by column, to sunlightSliderLineOpacity.
+void sunlightSliderLineScales(const SunlightSliderRenderObject& slider, double originX, qreal dpr,
+                              std::vector<quint32>& out);
 
 // The slider in layers, for views that move its suns without painting it again: beneath,
 // the horizon (Under); then the day line (paintSunlightSliderLine, its brightness by
