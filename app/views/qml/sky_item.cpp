@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <tazel_effects/curve.h>
 
@@ -141,31 +142,6 @@ void SkyItem::resolve() {
   if (animator_->running()) ensureTicker();
 }
 
-namespace {
-double inkLuminance(const SkyColor& c) {
-  auto linear = [](double v) {
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-}  // namespace
-
-bool SkyItem::darkBehind(const QRectF& box) const {
-  const SkyFrame frame = skyFrameFor(currentTarget());
-  const QRectF sky = skyGradientRect(size(), enforceMinHeight_, minHeight_);
-  if (sky.height() <= 0) return dark_;
-  // White over the band's brightest colour, black over its darkest: the worse of each decides.
-  double brightest = 0, darkest = 1;
-  for (double y : {box.top(), box.center().y(), box.bottom()}) {
-    const double l = inkLuminance(skyColorAt(frame.gradient, (y - sky.top()) / sky.height()));
-    brightest = std::max(brightest, l);
-    darkest = std::min(darkest, l);
-  }
-  const double white = 1.05 / (brightest + 0.05);
-  const double black = (darkest + 0.05) / 0.05;
-  return white >= black;
-}
-
 std::vector<QColor> SkyItem::colorsBehind(const QRectF& box, int samples) const {
   std::vector<QColor> colors;
   if (skyOpacity_ <= 0 || samples < 1) return colors;
@@ -187,7 +163,7 @@ std::vector<QColor> SkyItem::colorsBehind(const QRectF& box, int samples) const 
     if (star.x < box.left() - reach || star.x > box.right() + reach || star.y < box.top() - reach ||
         star.y > box.bottom() + reach)
       continue;
-    const double cover = std::min(1.0, M_PI * star.radius * star.radius) * star.alpha;
+    const double cover = std::min(1.0, std::numbers::pi * star.radius * star.radius) * star.alpha;
     const QColor under =
         toQColor(skyColorAt(frame.gradient, (star.y - sky.top()) / sky.height()), grayscale_);
     auto lift = [cover](float c) { return static_cast<float>(c + (1 - c) * cover); };

@@ -101,12 +101,9 @@ class SkyItem : public QQuickPaintedItem {
   double paintedOpacity() const;
   bool following() const { return clockListener_.has_value(); }
   bool dark() const { return dark_; }
-  // Whether light ink reads better than dark ink over the part of the sky behind `box` (in the
-  // item's coordinates): the ink whose worst contrast over that band is the higher. The sky is
-  // lighter at its top by day, so a text lower down may want the other ink than `dark` says.
-  Q_INVOKABLE bool darkBehind(const QRectF& box) const;
   // The colours the sky settles on down the band behind `box` (in the item's coordinates), from
-  // its top to its bottom in `samples` steps; none while the sky is hidden.
+  // its top to its bottom in `samples` steps, and those of the stars under it; none while the sky
+  // is hidden. The sky is lighter at its top by day: a text lower down may want the other ink.
   std::vector<QColor> colorsBehind(const QRectF& box, int samples = 9) const;
 
   double hour() const { return hour_; }
