@@ -27,6 +27,8 @@ const char* kZones[] = {"America/New_York", "Europe/Paris", "Asia/Tokyo", "Austr
 
 // 200 upcoming reminders, one every 90 minutes, half of them sent to every device.
 struct RemindersScene {
+  // Installed while the scene lives, with the reminders services below.
+  testing::InertViewScope views;
   FakeClock clock = FakeClock::atMillis(kNow);
   testing::RemindersFixture fixture{clock};
   QQmlEngine engine;
@@ -48,16 +50,14 @@ struct RemindersScene {
     services.service = fixture.service;
     services.scheduler = fixture.scheduler;
     services.clock = &clock;
+    services.settings = &views.settings();
     services.signedIn = [] { return true; };
-    RemindersViewServices::set(services);
+    views.scope().provide(services);
     useAppQmlModule(engine);
     window.resize(420, 900);
     window.show();
   }
-  ~RemindersScene() {
-    page.reset();
-    RemindersViewServices::set({});
-  }
+  ~RemindersScene() { page.reset(); }
   void build() {
     QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Meridale/RemindersSettingsPage.qml"_qs));
     QObject* made = component.beginCreate(engine.rootContext());

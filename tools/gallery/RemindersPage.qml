@@ -41,12 +41,15 @@ Row {
             width: 420
             height: 760
             color: Theme.scaffoldBackground
-            RemindersSettingsPage {
-                id: remindersPage
+            // Made once the sample has provided the reminders services the page reads.
+            Loader {
                 anchors.fill: parent
-                mode: page.mode
+                active: RemindersSample !== null
+                sourceComponent: RemindersSettingsPage {
+                    mode: page.mode
+                }
+                onLoaded: RemindersSample.fillPage(item.pageState, parent.modelData)
             }
-            Component.onCompleted: RemindersSample.fillPage(remindersPage.pageState, modelData)
         }
     }
 }

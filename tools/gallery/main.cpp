@@ -16,6 +16,7 @@
 #include "changelog_sample.h"
 #include "frame/frame_context.h"
 #include "frames/frame_scheduler.h"
+#include "gallery_view_scope.h"
 #include "home_sample.h"
 #include "l10n/locale_controller.h"
 #include "l10n/locale_lookup.h"
@@ -55,6 +56,14 @@ class SettleClock : public QAnimationDriver {
 };
 
 }  // namespace
+
+namespace {
+meridale::ViewScope* theViewScope = nullptr;
+}  // namespace
+
+meridale::ViewScope& meridale::galleryViewScope() {
+  return *theViewScope;
+}
 
 int main(int argc, char** argv) {
   // The device pixel ratio is fixed when the application starts, so --scale is read first.
@@ -102,6 +111,7 @@ int main(int argc, char** argv) {
   meridale::TimeViewServices time = views.time();
   time.settings = &settings;
   views.scope().provide(time);
+  theViewScope = &views.scope();
   meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
   meridale::installHomeSample(views.scope());
   meridale::installAccountSample();

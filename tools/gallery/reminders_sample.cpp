@@ -1,5 +1,7 @@
 #include "reminders_sample.h"
 
+#include "gallery_view_scope.h"
+
 #include <box_store/box_store.h>
 #include <core/location/timezone_model.h>
 #include <core/time/world_map.h>
@@ -107,16 +109,15 @@ RemindersSample::RemindersSample(QObject* parent)
   deps.reconcileOnResume = false;
   s.service = std::make_shared<RemindersService>(std::move(deps));
   s.cloud->autoAck = true;
-  RemindersViewServices views;
-  views.service = s.service;
-  views.scheduler = s.scheduler;
-  views.clock = &s.clock;
-  views.signedIn = [] { return true; };
-  RemindersViewServices::set(std::move(views));
+  galleryViewScope().provide(RemindersViewServices{.service = s.service,
+                                                   .scheduler = s.scheduler,
+                                                   .clock = &s.clock,
+                                                   .settings = &s.boxes->openBox("settings"),
+                                                   .signedIn = [] { return true; }});
 }
 
 RemindersSample::~RemindersSample() {
-  RemindersViewServices::set({});
+  galleryViewScope().withdraw<RemindersViewServices>();
 }
 
 void RemindersSample::showSheet(QQuickItem* context, const QString& kind) {

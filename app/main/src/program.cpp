@@ -737,7 +737,6 @@ void Program::shutdown() {
   AppSettings::instance()->setBox(nullptr);
   CloudStorageService::setStorage(nullptr);
   // The reminder views hold the box "settings", which goes with this program.
-  RemindersViewServices::set({});
   SetReminderHooks::setDefault({});
   SignPostOverlay::setDefaultRecords({});
   if (localization_) localization_->follow(nullptr);
@@ -1092,11 +1091,11 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
            ReminderDetailsBottomSheet::show(self->root_, reminder) != nullptr;
   };
   auto service = std::make_shared<RemindersService>(std::move(deps));
-  RemindersViewServices views;
-  views.service = service;
-  views.scheduler = scheduler;
-  views.settings = settings();
-  RemindersViewServices::set(std::move(views));
+  // The reminder views reach this user's service, once it exists.
+  views_.provide(RemindersViewServices{
+      .service = service, .scheduler = scheduler, .settings = settings(), .signedIn = [] {
+        return !AppManagerObject::instance()->uid().isEmpty();
+      }});
   // The home page's "Set Reminder" opens the reminder sheet.
   SetReminderHooks::setDefault(setReminderSheetHooks());
   co_await service->init();

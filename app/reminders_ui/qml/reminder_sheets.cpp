@@ -12,6 +12,7 @@
 #include <services/app_manager_object.h>
 #include <sheets/bottom_sheet_host.h>
 #include <sheets/sheets.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 
 #include "set_reminder_sheet_state.h"
@@ -57,7 +58,7 @@ std::optional<Entity> entityFromVariant(const QVariant& value) {
 BottomSheetRoute* SetReminderBottomSheet::show(QQuickItem* context, ZoneLocationPtr viewerLocation,
                                                std::optional<Entity> entity, ZonedTime moment,
                                                std::optional<Reminder> existing) {
-  const RemindersViewServices& services = RemindersViewServices::current();
+  const RemindersViewServices& services = viewServices<RemindersViewServices>(context);
   std::optional<Entity> user;
   if (const auto shared = AppManagerObject::instance()->user()) user = *shared;
   SetReminderArgs args{std::move(moment), std::move(viewerLocation), std::move(entity),
@@ -98,7 +99,7 @@ SetReminderSheetState* SetReminderBottomSheet::lastState() {
 SetReminderHooks setReminderSheetHooks() {
   SetReminderHooks hooks;
   hooks.ensurePermission = [](QPointer<QQuickItem> context) -> QCoro::Task<bool> {
-    const auto scheduler = RemindersViewServices::current().scheduler.lock();
+    const auto scheduler = viewServices<RemindersViewServices>(context.data()).scheduler.lock();
     if (!scheduler) co_return true;
     const bool allowed = co_await scheduler->ensurePermission(context);
     co_return allowed;
@@ -134,7 +135,7 @@ SetReminderHooks setReminderSheetHooks() {
 
 QVariantMap ReminderDetailsBottomSheet::contentFor(const Reminder& reminder,
                                                    const QObject* context) {
-  const auto formats = RemindersViewServices::current().formatsFor(context);
+  const auto formats = viewServices<RemindersViewServices>(context).formatsFor(context);
   QVariantList rows;
   for (const auto& row : reminderDetailRows(reminder, *WorldMap::localLocation(), formats)) {
     rows.append(
@@ -166,7 +167,7 @@ BottomSheetRoute* ReminderDetailsBottomSheet::show(QQuickItem* context, const Re
 
 BottomSheetRoute* Reminders::openSetReminder(QQuickItem* context, TimeControlsStore* store) {
   if (store == nullptr) return nullptr;
-  const RemindersViewServices& services = RemindersViewServices::current();
+  const RemindersViewServices& services = viewServices<RemindersViewServices>(context);
   std::optional<Entity> focal = store->focalEntity();
   const auto user = AppManagerObject::instance()->user();
   if (focal && user && focal->id() == user->id()) focal.reset();
@@ -181,7 +182,7 @@ BottomSheetRoute* Reminders::openSetReminder(QQuickItem* context, TimeControlsSt
 }
 
 QVariantMap Reminders::cloudTileTexts(QObject* context) const {
-  const auto formats = RemindersViewServices::current().formatsFor(context);
+  const auto formats = viewServices<RemindersViewServices>(context).formatsFor(context);
   return {{"title", formats.l10n.settingsSyncRemindersTitle()},
           {"subtitle", formats.l10n.settingsSyncRemindersDescription()}};
 }

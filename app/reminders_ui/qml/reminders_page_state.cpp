@@ -1,5 +1,7 @@
 #include "reminders_page_state.h"
 
+#include <state/view_scope.h>
+
 #include <card/avatar_look.h>
 #include <core/time/world_map.h>
 #include <services/app_manager_object.h>
@@ -12,7 +14,8 @@
 namespace meridale {
 
 RemindersPageState::RemindersPageState(QObject* parent)
-    : QAbstractListModel(parent), services_(RemindersViewServices::current()) {}
+    : QAbstractListModel(parent),
+      services_(viewServices<RemindersViewServices>("RemindersPageState")) {}
 
 RemindersPageState::~RemindersPageState() {
   QObject::disconnect(entitiesConnection_);

@@ -17,6 +17,7 @@
 #include "frames/frame_scheduler.h"
 #include "qml_testing/qml_window.h"
 #include "qml_testing/sheet_host_scene.h"
+#include "qml_testing/test_view_scope.h"
 #include "reminder_sheets.h"
 #include "reminders_fixture.h"
 #include "reminders_page_state.h"
@@ -62,8 +63,9 @@ class ReminderViewsTest : public ::testing::Test {
     services.service = fixture.service;
     services.scheduler = fixture.scheduler;
     services.clock = &clock;
+    services.settings = &testing::inertSettingsBox();
     services.signedIn = [this] { return fixture.auth->user.has_value(); };
-    RemindersViewServices::set(services);
+    testing::testViewScope().provide(services);
     WorldMap::setLocalLocation(WorldMap::getLocation("Europe/Paris"));
 
     scope.setLocale(AppLocale("en"));
@@ -71,7 +73,7 @@ class ReminderViewsTest : public ::testing::Test {
   }
   void TearDown() override {
     scene.tearDown();
-    RemindersViewServices::set({});
+    testing::testViewScope().withdraw<RemindersViewServices>();
     WorldMap::setLocalLocation(nullptr);
   }
 

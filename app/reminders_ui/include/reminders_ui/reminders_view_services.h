@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -11,22 +12,29 @@
 
 #include "reminders_ui/reminder_texts.h"
 
+#include <box_store/box.h>
+
 namespace meridale {
 
-class Box;
-
-// What the reminder views reach of the application: set by the program once the reminders
-// service exists (and by tests and the gallery). Views hold no service longer than one call.
+// What the reminder views ask of the program (its view scope), provided once the reminders
+// service exists. Views hold no service longer than one call: after a sign-out they find none
+// until the next user's is made.
 struct RemindersViewServices {
   std::weak_ptr<RemindersService> service;
   std::weak_ptr<LocalNotificationScheduler> scheduler;
   const Clock* clock = &Clock::system();
-  Box* settings = nullptr;  // the box "settings"
-  // Whether a user is signed in; none: the central store's uid.
+  QPointer<Box> settings;  // the box "settings"
+  // Whether a user is signed in.
   std::function<bool()> signedIn;
 
-  static void set(RemindersViewServices services);
-  static const RemindersViewServices& current();
+  const char* missing() const {
+    if (service.expired()) return "service";
+    if (scheduler.expired()) return "scheduler";
+    if (clock == nullptr) return "clock";
+    if (!settings) return "settings";
+    if (!signedIn) return "signedIn";
+    return nullptr;
+  }
 
   bool isSignedIn() const;
   bool cloudNotificationsDefault() const;

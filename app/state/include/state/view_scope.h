@@ -42,6 +42,12 @@ class ViewScope {
     entries_[std::type_index(typeid(T))] = std::make_shared<const T>(std::move(services));
   }
 
+  // Takes the area's services back (a test whose services end with it).
+  template <ViewServicesStruct T>
+  void withdraw() {
+    entries_.erase(std::type_index(typeid(T)));
+  }
+
   template <ViewServicesStruct T>
   bool provides() const {
     return entries_.contains(std::type_index(typeid(T)));
