@@ -299,13 +299,18 @@ TEST_F(TrayShareJourney, ACardSharedAsAPictureFromTheTrayWindowLeavesTheProgramR
   }
   settle();
   shot("back");
-  // The note "Copied to Clipboard" that the share left goes over the buttons for a while.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return brightnessAt(origin + QPoint(96, 690)) < 120; }, 60000))
-      << "the share buttons stayed covered";
+  // The note "Copied to Clipboard" that the share leaves goes over the buttons for a while, and
+  // may come only now: a click it took is made again, as a user would.
   const qsizetype before = meridale.visibleWindows().size();
-  click(96, 664);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return meridale.visibleWindows().size() > before; }, 60000))
-      << "no save dialog the second time";
+  bool dialog = false;
+  for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return brightnessAt(origin + QPoint(96, 690)) < 120; }, 60000))
+        << "the share buttons stayed covered";
+    click(96, 664);
+    dialog = QTest::qWaitFor([&] { return meridale.visibleWindows().size() > before; }, 15000);
+  }
+  ASSERT_TRUE(dialog) << "no save dialog the second time";
   settle();
   runTool("xdotool", {"key", "Escape"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return meridale.visibleWindows().size() <= before; }, 30000))
