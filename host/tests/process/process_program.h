@@ -135,8 +135,15 @@ class Meridale {
     ASSERT_FALSE(window.isEmpty()) << "no window of " << pid();
     runTool("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys});
   }
-  // Closes the program's visible window through the window manager (its close key).
-  void closeWindow() { keys(QStringLiteral("alt+F4")); }
+  // Closes the program's visible window through the window manager (its close key), once more
+  // when a busy desktop let the first press go elsewhere.
+  void closeWindow() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      keys(QStringLiteral("alt+F4"));
+      if (::testing::Test::HasFatalFailure()) return;
+      if (QTest::qWaitFor([&] { return !running() || mainWindow().isEmpty(); }, 10000)) return;
+    }
+  }
   void signal(int number) { ::kill(static_cast<pid_t>(pid()), number); }
 
  private:
