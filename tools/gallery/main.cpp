@@ -22,7 +22,7 @@
 #include "l10n/locale_lookup.h"
 #include "l10n/localization_scope.h"
 #include "l10n/localizations_delegate.h"
-#include "popovers/sign_post_items.h"
+#include "popovers/sign_post_view_services.h"
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/inert_view_services.h"
 #include "settings/app_settings.h"
@@ -112,7 +112,10 @@ int main(int argc, char** argv) {
   time.settings = &settings;
   views.scope().provide(time);
   theViewScope = &views.scope();
-  meridale::SignPostOverlay::setDefaultRecords([] { return std::make_shared<ShowEverySign>(); });
+  views.scope().provide(
+      meridale::SignPostViewServices{.records = []() -> std::shared_ptr<meridale::SignPostRecords> {
+        return std::make_shared<ShowEverySign>();
+      }});
   meridale::installHomeSample(views.scope());
   meridale::installAccountSample();
   meridale::installChangelogSample();

@@ -44,7 +44,7 @@
 #include <onboarding_store/onboarding_manager.h>
 #include <places/cloud_configs_document.h>
 #include <places/location_manager.h>
-#include <popovers/sign_post_items.h>
+#include <popovers/sign_post_view_services.h>
 #include <reminders/reminders_service.h>
 #include <search/place_search.h>
 #include <search/search_view_services.h>
@@ -324,6 +324,11 @@ void Program::provideViewServices(Box& settings) {
             if (registry_.isRegistered<UpdateService>())
               registry_.get<UpdateService>()->checkAppVersion();
           }});
+  // Tutorial signs record what the user has seen through the registered manager.
+  views_.provide(SignPostViewServices{.records = [this]() -> std::shared_ptr<SignPostRecords> {
+    if (!registry_.isRegistered<OnboardingManager>()) return nullptr;
+    return std::make_shared<OnboardingSignRecords>(registry_.get<OnboardingManager>());
+  }});
   // Share texts and group passports read whichever user is signed in at the time.
   views_.provide(ShareViewServices{.user = [this]() -> std::optional<Entity> {
                                      auto store = currentStore();
@@ -738,7 +743,6 @@ void Program::shutdown() {
   CloudStorageService::setStorage(nullptr);
   // The reminder views hold the box "settings", which goes with this program.
   SetReminderHooks::setDefault({});
-  SignPostOverlay::setDefaultRecords({});
   if (localization_) localization_->follow(nullptr);
   views_.remove();
 }
@@ -973,12 +977,6 @@ void Program::createOnboardingManager(ServiceRegistry& registry) {
       std::make_shared<CloudOnboardingDocuments>(cloud_), [this]() -> std::optional<std::string> {
         auto store = currentStore();
         return store ? store->uid() : std::nullopt;
-      });
-  // Tutorial signs record what the user has seen through the registered manager.
-  SignPostOverlay::setDefaultRecords(
-      [weak = std::weak_ptr<OnboardingManager>(manager)]() -> std::shared_ptr<SignPostRecords> {
-        auto current = weak.lock();
-        return current ? std::make_shared<OnboardingSignRecords>(current) : nullptr;
       });
   registry.registerSingleton(manager, [manager]() -> QCoro::Task<void> {
     manager->dispose();

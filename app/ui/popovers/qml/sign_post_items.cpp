@@ -9,22 +9,12 @@
 
 #include "popovers/anchored_overlay_controller.h"
 #include "popovers/overlay_layer.h"
+#include "popovers/sign_post_view_services.h"
+#include "state/view_scope.h"
 
 namespace meridale {
-namespace {
-
-SignPostOverlayState::RecordsSource& defaultRecords() {
-  static SignPostOverlayState::RecordsSource source;
-  return source;
-}
-
-}  // namespace
 
 SignPostOverlay::SignPostOverlay(QQuickItem* parent) : QQuickItem(parent) {}
-
-void SignPostOverlay::setDefaultRecords(SignPostOverlayState::RecordsSource source) {
-  defaultRecords() = std::move(source);
-}
 
 void SignPostOverlay::setRecords(SignPostOverlayState::RecordsSource source) {
   records_ = std::move(source);
@@ -38,7 +28,7 @@ SignPostOverlayState& SignPostOverlay::state() {
     host.mounted = [this] { return window() != nullptr && OverlayLayer::nearest(this) != nullptr; };
     SignPostOverlayState::RecordsSource records = [this]() -> std::shared_ptr<SignPostRecords> {
       if (records_) return records_();
-      return defaultRecords() ? defaultRecords()() : nullptr;
+      return viewServices<SignPostViewServices>(this).records();
     };
     state_ = std::make_unique<SignPostOverlayState>(std::move(records), std::move(host),
                                                     &AnchoredOverlayController::defaultScheduler());

@@ -9,7 +9,9 @@
 #include "popovers/anchored_overlay_controller.h"
 #include "popovers/overlay_layer.h"
 #include "popovers/sign_post_items.h"
+#include "popovers/sign_post_view_services.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 
 namespace meridale {
 namespace {
@@ -33,7 +35,7 @@ class SignPostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AnchoredOverlayController::setDefaultScheduler(&frames);
-    SignPostOverlay::setDefaultRecords([this] { return records; });
+    testing::testViewScope().provide(SignPostViewServices{.records = [this] { return records; }});
     ui.window.resize(800, 600);
     ui.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
@@ -72,7 +74,7 @@ class SignPostTest : public ::testing::Test {
   }
   void TearDown() override {
     ui.clear();
-    SignPostOverlay::setDefaultRecords({});
+    testing::restoreInertViewServices();
     AnchoredOverlayController::setDefaultScheduler(nullptr);
   }
   void frame() {

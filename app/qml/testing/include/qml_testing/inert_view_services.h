@@ -5,6 +5,7 @@
 #include <box_store/box.h>
 #include <box_store/box_store.h>
 #include <home/home_view_services.h>
+#include <popovers/sign_post_view_services.h>
 #include <search/place_search.h>
 #include <search/search_view_services.h>
 #include <services/app_manager_object.h>
@@ -59,11 +60,17 @@ class InertViewScope {
             .account = []() -> std::optional<Account> { return std::nullopt; }};
   }
 
+  // Signs record nothing.
+  static SignPostViewServices signPosts() {
+    return {.records = []() -> std::shared_ptr<SignPostRecords> { return nullptr; }};
+  }
+
   void restore() {
     scope_.provide(time());
     scope_.provide(search());
     scope_.provide(home());
     scope_.provide(share());
+    scope_.provide(signPosts());
   }
 
  private:

@@ -29,9 +29,8 @@ class SignPostOverlay : public QQuickItem {
  public:
   explicit SignPostOverlay(QQuickItem* parent = nullptr);
 
-  // Where every overlay takes the onboarding record from (the program installs it); one
-  // overlay can be given its own.
-  static void setDefaultRecords(SignPostOverlayState::RecordsSource source);
+  // Where the overlay takes the onboarding record from: the program's (SignPostViewServices)
+  // unless it is given its own.
   void setRecords(SignPostOverlayState::RecordsSource source);
 
   Q_INVOKABLE void queueSign(meridale::SignPost* post);
