@@ -213,6 +213,9 @@ Program::Program(QQmlEngine& engine, QQuickWindow& window) : engine_(engine), wi
 
 Program::~Program() {
   shutdown();
+  // Views the engine still makes while it ends (a sheet open at Quit rebuilding its card) read
+  // the scope: it goes with the program, not with the services.
+  views_.remove();
   // The storage is this run's: a program started again in the same process (a restart) opens
   // its own, under whatever home it runs in then.
   TazelStorage::close();
@@ -744,7 +747,6 @@ void Program::shutdown() {
   // The reminder views hold the box "settings", which goes with this program.
   SetReminderHooks::setDefault({});
   if (localization_) localization_->follow(nullptr);
-  views_.remove();
 }
 
 // ---------------------------------------------------------------- start-up steps

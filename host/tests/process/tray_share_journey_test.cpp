@@ -323,15 +323,7 @@ TEST_F(TrayShareJourney, ACardSharedAsAPictureFromTheTrayWindowLeavesTheProgramR
   if (meridale.mainWindow().isEmpty()) {
     ASSERT_TRUE(openFromTheIcon());
   }
-  // The sheet closed and home again, as a user leaves it.
-  settle();
-  click(323, 77);  // the sheet's close
-  settle();
-  click(20, 59);  // back home
-  ASSERT_TRUE(waitForTitle("Home")) << title().toStdString();
-  settle();
-  shot("home_again");
-  // Quit from the tray menu: the end, with 0.
+  // Quit from the tray menu, the share sheet still open: the end, with 0.
   const qsizetype shown = meridale.visibleWindows().size();
   clickAt(icon->center(), 3);
   ASSERT_TRUE(QTest::qWaitFor([&] { return meridale.visibleWindows().size() > shown; }, 30000))
