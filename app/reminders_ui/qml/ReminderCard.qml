@@ -23,9 +23,28 @@ Item {
     property var avatar: ({})
     signal editRequested()
     signal deleteRequested()
-    // The texts' colours: over a dark sky (night, dawn, sunset, dusk) the dark theme's light
-    // ones in either theme, so they read; else the page's own.
-    readonly property var ink: SkyInk.over(sky.dark)
+    // The ink the sky calls for behind the texts, over a scrim just strong enough where the sky
+    // alone does not let every one read. Each lies on the panel's tint; the clock is large text
+    // and the icons need 3 : 1 only.
+    readonly property var inkOver: {
+        // Read for the binding: the sky's hour and look, and where the texts lie over it.
+        const settled = [sky.hour, sky.dark, card.width, card.height, panel.color, Theme.colors,
+                         avatar.drawn, noteRow.visible, content.implicitHeight]
+        return SkyInk.overSky(sky, [{item: nameText, fill: panel.color},
+                                    {item: targetText, fill: panel.color},
+                                    {item: deliveryIcon, large: true, fill: panel.color},
+                                    {item: deliveryText, fill: panel.color},
+                                    {item: scheduledText, fill: panel.color},
+                                    {item: clockText, large: true, fill: panel.color},
+                                    {item: suffixText, fill: panel.color},
+                                    {item: titleRow.labelItem, fill: panel.color},
+                                    {item: titleRow.valueItem, fill: panel.color},
+                                    {item: noteRow.labelItem, fill: panel.color},
+                                    {item: noteRow.valueItem, fill: panel.color},
+                                    {item: avatarIcon, large: true, tintRole: "onSurface",
+                                     tintAlpha: 0.12}])
+    }
+    readonly property var ink: inkOver.colors || SkyInk.over(sky.dark)
     function faded(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
 
     implicitHeight: panel.implicitHeight
@@ -39,6 +58,15 @@ Item {
         opacityDuration: 300
         opacityCurve: "easeInOut"
         transition: Sky.None
+    }
+    // At full strength from 10 px in, where the texts start (12 px).
+    InkScrim {
+        anchors.fill: parent
+        anchors.margins: 2
+        feather: 8
+        color: card.inkOver.scrimColor || "black"
+        opacity: card.inkOver.scrim || 0
+        visible: opacity > 0
     }
     Rectangle {
         id: panel
@@ -86,6 +114,7 @@ Item {
                         radius: 16
                         color: card.faded(card.ink.onSurface, 0.12)
                         TazelIcon {
+                            id: avatarIcon
                             anchors.centerIn: parent
                             name: card.avatarKind === "pin" ? "location_on" : "person"
                             size: 18
@@ -98,6 +127,7 @@ Item {
                     x: head.mirrored ? clock.width + 12 : 32 + 12
                     width: parent.width - 32 - 12 - clock.width - 12
                     Text {
+                        id: nameText
                         objectName: "name"
                         width: parent.width
                         horizontalAlignment: Text.AlignLeft
@@ -109,12 +139,13 @@ Item {
                         font.weight: Font.DemiBold
                     }
                     Text {
+                        id: targetText
                         objectName: "targetLine"
                         width: parent.width
                         horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         text: card.targetLine
-                        color: card.faded(card.ink.onSurface, 0.75)
+                        color: card.ink.onSurface
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
                     }
@@ -124,15 +155,17 @@ Item {
                         x: head.mirrored ? parent.width - width : 0
                         spacing: 5
                         TazelIcon {
+                            id: deliveryIcon
                             anchors.verticalCenter: parent.verticalCenter
                             name: card.cloudEnabled ? "devices" : "smartphone"
                             size: 13
-                            color: card.faded(card.ink.onSurface, 0.8)
+                            color: card.ink.onSurface
                         }
                         Text {
+                            id: deliveryText
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.deliveryLabel
-                            color: card.faded(card.ink.onSurface, 0.8)
+                            color: card.ink.onSurface
                             font.family: Theme.fontFamily
                             font.pixelSize: 11
                             lineHeight: 1.2
@@ -146,25 +179,28 @@ Item {
                     id: clock
                     x: head.mirrored ? 0 : parent.width - width
                     Text {
+                        id: scheduledText
                         anchors.right: parent.right
                         text: card.texts.scheduledFor || ""
-                        color: card.faded(card.ink.onSurface, 0.7)
+                        color: card.ink.onSurface
                         font.family: Theme.fontFamily
                         font.pixelSize: 10
                     }
                     Row {
                         anchors.right: parent.right
                         Text {
+                            id: clockText
                             objectName: "clock"
                             text: card.clockText
-                            color: card.faded(card.ink.onSurface, 0.85)
+                            color: card.ink.onSurface
                             font.family: Theme.fontFamily
                             font.pixelSize: 24
                         }
                         Text {
-                            anchors.baseline: parent.children[0].baseline
+                            id: suffixText
+                            anchors.baseline: clockText.baseline
                             text: card.clockSuffix
-                            color: card.faded(card.ink.onSurface, 0.85)
+                            color: card.ink.onSurface
                             font.family: Theme.fontFamily
                             font.pixelSize: 11
                         }
@@ -182,6 +218,7 @@ Item {
                 }
             }
             ReminderCardRow {
+                id: titleRow
                 label: card.texts.titleLabel || ""
                 value: card.title
                 bold: true
@@ -189,6 +226,7 @@ Item {
             }
             Item { width: 1; height: 4; visible: card.note !== "" }
             ReminderCardRow {
+                id: noteRow
                 visible: card.note !== ""
                 label: card.texts.bodyLabel || ""
                 value: card.note

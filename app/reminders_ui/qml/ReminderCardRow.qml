@@ -10,19 +10,22 @@ Item {
     property bool bold: false
     // The label leads in the reading direction.
     readonly property bool mirrored: LayoutMirroring.enabled
+    readonly property alias labelItem: labelText
+    readonly property alias valueItem: valueText
 
     x: 12
     width: parent ? parent.width - 24 : 0
     implicitHeight: Math.max(valueText.implicitHeight, 18)
 
     Text {
+        id: labelText
         x: row.mirrored ? row.width - width : 0
         width: 32
         horizontalAlignment: Text.AlignLeft
         text: row.label
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 6
-        color: Qt.rgba(row.colors.onSurface.r, row.colors.onSurface.g, row.colors.onSurface.b, 0.7)
+        color: row.colors.onSurface
         font.family: Theme.fontFamily
         font.pixelSize: 14
     }

@@ -7,7 +7,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include <core/location/timezone_model.h>
 #include <core/time/world_map.h>
@@ -25,6 +28,7 @@
 #include "sheets/bottom_sheet_host.h"
 #include "sheets/bottom_sheet_route.h"
 #include "step_animations.h"
+#include "themes/theme_object.h"
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -305,6 +309,112 @@ TEST_F(ReminderViewsTest, PageShowsTheEmptyViewOrOneCardPerUpcomingReminder) {
   EXPECT_EQ(pageState->data(row, RemindersPageState::DeliveryLabelRole).toString(), "Local");
   EXPECT_EQ(pageState->data(row, RemindersPageState::ClockTextRole).toString(), "5:00");
   pageView->setParentItem(nullptr);
+}
+
+// WCAG 2.2's relative luminance and contrast ratio, from 8-bit sRGB.
+double wcagLuminance(QRgb c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+double wcagContrast(QRgb a, QRgb b) {
+  const double x = wcagLuminance(a), y = wcagLuminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Every text and icon of a reminder card over its sky at every phase of the day, in both themes:
+// its colour (laid over what lies behind it) against every pixel rendered under its box, itself
+// hidden. Texts need 4.5 : 1, the 24 px clock and the icons 3 : 1; and the ink is the one of the
+// two that reads better there.
+TEST_F(ReminderViewsTest, EveryTextOfACardReadsOverItsSkyAtEveryPhaseInBothThemes) {
+  QQmlComponent component(&engine);
+  component.setData(R"(import QtQuick
+import Meridale
+ReminderCard {
+  width: 380
+  name: "Office"; targetLine: "12:00 PM · Fri, Jan 15 · 1 hour before"
+  deliveryLabel: "Local"; cloudEnabled: false; avatarKind: "pin"
+  title: "Call the bank"; note: "Ask about the transfer"
+  clockText: "5:00"; clockSuffix: " PM"
+  texts: ({scheduledFor: "Scheduled for", titleLabel: "Title", bodyLabel: "Note"})
+})",
+                    QUrl(u"reminder_card_contrast.qml"_qs));
+  std::unique_ptr<QQuickItem> card(
+      qobject_cast<QQuickItem*>(testing::createUnder(component, root.get())));
+  ASSERT_TRUE(card) << component.errorString().toStdString();
+  card->setParentItem(page);
+  card->setPosition({20, 20});
+  struct Kind {
+    std::string name;
+    QQuickItem* item;
+    double wanted;
+    bool onDisc;
+  };
+  std::vector<Kind> kinds;
+  for (auto* item : card->findChildren<QQuickItem*>()) {
+    // Shown in the card (not the closed menu's items), with something written.
+    if (item->window() == nullptr || !item->isVisible() || !item->inherits("QQuickText") ||
+        item->property("text").toString().isEmpty())
+      continue;
+    // An icon is a glyph of the icon font drawn by a text.
+    const bool icon =
+        QString(item->parentItem()->metaObject()->className()).startsWith("TazelIcon");
+    kinds.push_back({item->property("text").toString().toStdString(), item,
+                     icon || item->property("font").value<QFont>().pixelSize() >= 24 ? 3.0 : 4.5,
+                     item->property("text") == "location_on"});
+  }
+  // The name, target line, delivery, "Scheduled for", clock and suffix, two labels and two
+  // values, the delivery icon and the pin.
+  ASSERT_EQ(kinds.size(), 12u);
+  ThemeObject* theme = ThemeObject::of(card.get());
+  ASSERT_TRUE(theme);
+  const QColor lightInk = theme->darkColors().onSurface;
+  const QColor darkInk = theme->lightColors().onSurface;
+  for (bool dark : {true, false}) {
+    theme->setDark(dark);
+    for (double hour = 0.5; hour < 24; hour += 0.75) {
+      card->setProperty("fireHour", hour);
+      frames.advanceFrames(1s);
+      scene.window.grabWindow();
+      for (const Kind& kind : kinds) {
+        const QColor ink = kind.item->property("color").value<QColor>();
+        const QRect box = kind.item->mapRectToScene(kind.item->boundingRect()).toAlignedRect();
+        kind.item->setOpacity(0);
+        const QImage behind = scene.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        kind.item->setOpacity(1);
+        const QRect shown = box.intersected(behind.rect());
+        ASSERT_FALSE(shown.isEmpty()) << kind.name;
+        auto worstOf = [&](const QColor& colour) {
+          double worst = 21;
+          const double a = colour.alphaF();
+          for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            for (int x = shown.left(); x <= shown.right(); ++x) {
+              const QRgb under = behind.pixel(x, y);
+              const QRgb over = qRgb(qRound(colour.red() * a + qRed(under) * (1 - a)),
+                                     qRound(colour.green() * a + qGreen(under) * (1 - a)),
+                                     qRound(colour.blue() * a + qBlue(under) * (1 - a)));
+              worst = std::min(worst, wcagContrast(over, under));
+            }
+          }
+          return worst;
+        };
+        const double worst = worstOf(ink);
+        QColor other = ink.lightness() > 128 ? darkInk : lightInk;
+        other.setAlphaF(ink.alphaF());
+        const std::string where = std::string(dark ? "dark" : "light") + " theme, " +
+                                  std::to_string(hour) + " h, " + kind.name + ": " +
+                                  ink.name(QColor::HexArgb).toStdString();
+        // The pin's disc is a tint of the ink itself: the other ink would bring its own disc.
+        if (!kind.onDisc)
+          EXPECT_GE(worst, worstOf(other) - 0.05) << where << " reads worse than the other ink";
+        EXPECT_GE(worst, kind.wanted) << where;
+      }
+    }
+  }
+  theme->setDark(true);
+  card->setParentItem(nullptr);
 }
 
 }  // namespace
