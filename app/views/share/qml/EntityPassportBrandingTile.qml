@@ -31,7 +31,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: tile.webAddress
         color: tile.color
-        opacity: 0.8
         font.family: Theme.fontFamily
         font.pixelSize: 11
     }

@@ -12,8 +12,15 @@ Item {
     property var visualDensity: ({horizontal: 0, vertical: 0})
     property var cardHeight: null
     property bool dark: Theme.dark
-    // The rows over the sky take the ink the sky behind them calls for.
-    readonly property var colors: SkyInk.over(sky.dark)
+    // The rows under the card take the ink the sky behind them calls for, over a soft scrim
+    // just strong enough where the sky alone does not let them read.
+    readonly property var detailsInk: {
+        // Read for the binding: the sky's hour and look, and where the rows lie over it.
+        const settled = [sky.hour, sky.dark, sky.sunrise, sky.sunset, body.width, column.height,
+                         details.y, details.height, details.visible, Theme.colors]
+        return SkyInk.overSky(sky, [{item: details}])
+    }
+    readonly property var colors: detailsInk.colors || SkyInk.over(sky.dark)
     // A store handed in (a share sheet passes its opener's); else the one above, else its own.
     property TimeControlsStore givenStore: null
     readonly property TimeControlsStore store: givenStore ?? state.storeAbove(passport.parent) ?? own.store
@@ -49,6 +56,18 @@ Item {
             bottomLeftRadius: passport.rounded ? 20 : 0
         }
 
+        // Full strength from 14 px in, where the rows start (16 px).
+        InkScrim {
+            x: 4
+            y: column.y + details.y + 4
+            width: details.width - 8
+            height: details.height - 8
+            feather: 10
+            color: passport.detailsInk.scrimColor || "black"
+            opacity: passport.detailsInk.scrim || 0
+            visible: details.visible && opacity > 0
+        }
+
         Column {
             id: column
             width: parent.width
@@ -70,12 +89,16 @@ Item {
                 margin: ({left: 0, top: 0, right: 0, bottom: 0})
                 horizontalPadding: 16
                 visualDensity: passport.visualDensity
+                // Its texts read over the passport's sky, not its own hidden one.
+                inkSky: sky
                 readOnly: true
                 showSolarEvents: true
                 enableContextMenu: true
             }
 
             Column {
+                id: details
+                objectName: "passportDetails"
                 visible: passport.showDetails
                 width: parent.width
                 padding: 16

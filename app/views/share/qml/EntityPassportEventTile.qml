@@ -40,7 +40,6 @@ Item {
                 anchors.right: parent.right
                 text: tile.last
                 color: tile.color
-                opacity: 0.8
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
             }
@@ -48,7 +47,6 @@ Item {
                 anchors.right: parent.right
                 text: tile.next
                 color: tile.color
-                opacity: 0.8
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
             }

@@ -42,7 +42,10 @@ void PassportState::setEntityJson(const QVariant& given) {
 
 void PassportState::setStore(TimeControlsStore* store) {
   if (store_ == store) return;
+  if (store_) disconnect(store_, nullptr, this, nullptr);
   store_ = store;
+  // A moment pinned or let go moves the sky and the event rows with it.
+  if (store_) connect(store_, &TimeControlsStore::storeChanged, this, &PassportState::changed);
   emit changed();
 }
 

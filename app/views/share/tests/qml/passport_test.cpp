@@ -7,8 +7,12 @@
 #include <box_store/box.h>
 #include <box_store/box_store.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include "qml_testing/qml_window.h"
 #include "qml_testing/test_view_scope.h"
 #include "share/share_view_services.h"
+#include "themes/theme_object.h"
 #include "views/time_controls.h"
 
 namespace meridale {
@@ -138,6 +143,99 @@ TEST_F(PassportTest, ShowsThePinnedInstantOfTheStoreAboveElseNow) {
            {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Lisbon"}}}});
   above->setCustomDateTime(lisbon->at(TimePoint{1736922600000ms}), focal);
   EXPECT_DOUBLE_EQ(state("lisbon")->shownHour(), 6.5);
+}
+
+// WCAG 2.2's relative luminance and contrast ratio, from 8-bit sRGB.
+double wcagLuminance(QRgb c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+double wcagContrast(QRgb a, QRgb b) {
+  const double x = wcagLuminance(a), y = wcagLuminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Every text of a passport's event rows and footer over its sky, at every phase of Lisbon's day
+// in both themes: its colour against every pixel rendered under its box, itself hidden, at 4.5 : 1
+// (all of them are small), in the ink of the two that reads better there.
+TEST_F(PassportTest, EveryRowOverTheSkyReadsAtEveryPhaseInBothThemes) {
+  ASSERT_NE(load(kPassports), nullptr);
+  auto* provider = root->findChild<QQuickItem*>("provider");
+  auto* above = provider->property("store").value<TimeControlsStore*>();
+  auto* passport = root->findChild<QQuickItem*>("lisbon");
+  ASSERT_TRUE(above && passport);
+  auto* details = passport->findChild<QQuickItem*>("passportDetails");
+  ASSERT_TRUE(details);
+  // Each pinned hour shown at once, not after a glide there.
+  for (auto* item : passport->findChildren<QQuickItem*>())
+    if (item->inherits("meridale::SkyItem")) item->setProperty("transition", 1);
+  const Entity focal = Entity::fromJson(
+      Json{{"id", "l"},
+           {"owner", "u"},
+           {"roles", {{"u", "owner"}}},
+           {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Lisbon"}}}});
+  const auto lisbon = WorldMap::getLocation("Europe/Lisbon");
+  ThemeObject* theme = ThemeObject::of(passport);
+  ASSERT_TRUE(theme);
+  const QColor lightInk = theme->darkColors().onSurface;
+  const QColor darkInk = theme->lightColors().onSurface;
+  for (bool dark : {true, false}) {
+    theme->setDark(dark);
+    // 2025-01-15 00:30 in Lisbon (UTC), then every 45 minutes of its day.
+    for (int step = 0; step < 32; ++step) {
+      above->setCustomDateTime(lisbon->at(TimePoint{1736901000000ms + step * 45min}), focal);
+      QCoreApplication::processEvents();
+      window.grabWindow();
+      // Walked by the visual tree: the rows a repeater made are not the column's objects.
+      std::vector<QQuickItem*> texts;
+      std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty())
+          texts.push_back(item);
+        for (QQuickItem* child : item->childItems()) walk(child);
+      };
+      walk(details);
+      // Four events of four lines, the product's name and its web address.
+      ASSERT_EQ(texts.size(), 18u);
+      for (QQuickItem* text : texts) {
+        // Drawn at the text's opacity over what lies behind it.
+        QColor ink = text->property("color").value<QColor>();
+        ink.setAlphaF(ink.alphaF() * text->opacity());
+        const QRect box = text->mapRectToScene(text->boundingRect()).toAlignedRect();
+        text->setOpacity(0);
+        const QImage behind = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        text->setOpacity(1);
+        const QRect shown = box.intersected(behind.rect());
+        ASSERT_FALSE(shown.isEmpty());
+        auto worstOf = [&](const QColor& colour) {
+          double worst = 21;
+          const double a = colour.alphaF();
+          for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            for (int x = shown.left(); x <= shown.right(); ++x) {
+              const QRgb under = behind.pixel(x, y);
+              const QRgb over = qRgb(qRound(colour.red() * a + qRed(under) * (1 - a)),
+                                     qRound(colour.green() * a + qGreen(under) * (1 - a)),
+                                     qRound(colour.blue() * a + qBlue(under) * (1 - a)));
+              worst = std::min(worst, wcagContrast(over, under));
+            }
+          }
+          return worst;
+        };
+        const double worst = worstOf(ink);
+        const std::string where =
+            std::string(dark ? "dark" : "light") + " theme, step " + std::to_string(step) + ", " +
+            text->property("text").toString().toStdString() + ": " + ink.name().toStdString();
+        QColor other = ink.lightness() > 128 ? darkInk : lightInk;
+        other.setAlphaF(ink.alphaF());
+        EXPECT_GE(worst, worstOf(other) - 0.05) << where << " reads worse than the other ink";
+        EXPECT_GE(worst, 4.5) << where;
+      }
+    }
+  }
+  theme->setDark(true);
 }
 
 // Four people and the user make five members, each with a small passport row; a fifth person
