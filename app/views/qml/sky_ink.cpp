@@ -3,8 +3,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
+#include <QHash>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "sky_item.h"
@@ -63,18 +67,54 @@ QColor SkyInkObject::readable(const QColor& wanted, const QColor& behind) const 
 }
 
 namespace {
-// `top` laid over an opaque `under`.
-QColor laidOver(const QColor& top, const QColor& under) {
-  const double a = top.alphaF();
-  auto mix = [a](double t, double u) { return static_cast<float>(t * a + u * (1 - a)); };
-  return QColor::fromRgbF(mix(top.redF(), under.redF()), mix(top.greenF(), under.greenF()),
-                          mix(top.blueF(), under.blueF()));
+// Colours as the scene draws them: sRGB channels from 0 to 1, blended in that space.
+struct Rgb {
+  float r = 0, g = 0, b = 0;
+};
+struct Rgba {
+  Rgb rgb;
+  float a = 1;
+};
+
+Rgba rgbaOf(const QColor& color) {
+  const QColor c = color.toRgb();
+  return {{c.redF(), c.greenF(), c.blueF()}, c.alphaF()};
+}
+
+// `top` at `alpha` laid over an opaque `under`.
+Rgb laidOver(const Rgb& top, float alpha, const Rgb& under) {
+  return {top.r * alpha + under.r * (1 - alpha), top.g * alpha + under.g * (1 - alpha),
+          top.b * alpha + under.b * (1 - alpha)};
+}
+
+// sRGB to linear light in 4096 steps, finer than the 8-bit pixels the texts are read against:
+// the search below weighs thousands of blends a frame while a slider is dragged.
+constexpr int kSteps = 4096;
+float linearOf(float c) {
+  static const std::array<float, kSteps + 1> table = [] {
+    std::array<float, kSteps + 1> t{};
+    for (int i = 0; i <= kSteps; ++i) {
+      const double v = static_cast<double>(i) / kSteps;
+      t[i] = static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return t;
+  }();
+  return table[static_cast<int>(std::clamp(c, 0.0f, 1.0f) * kSteps + 0.5f)];
+}
+
+float luminanceOf(const Rgb& c) {
+  return 0.2126f * linearOf(c.r) + 0.7152f * linearOf(c.g) + 0.0722f * linearOf(c.b);
+}
+
+float contrastOf(const Rgb& a, const Rgb& b) {
+  const float x = luminanceOf(a), y = luminanceOf(b);
+  return (std::max(x, y) + 0.05f) / (std::min(x, y) + 0.05f);
 }
 
 struct TextOverSky {
-  std::vector<QColor> behind;
-  double ratio = 4.5;
-  QColor fill;
+  std::vector<Rgb> behind;
+  float ratio = 4.5f;
+  std::optional<Rgba> fill;
   // Or a role of the ink's own palette, at this strength.
   QByteArray tintRole;
   double tintAlpha = 1;
@@ -89,52 +129,130 @@ std::vector<TextOverSky> tintedBy(std::vector<TextOverSky> texts, const ThemeCol
     if (role < 0) continue;
     QColor tint = roles.property(role).readOnGadget(&palette).value<QColor>();
     tint.setAlphaF(static_cast<float>(tint.alphaF() * text.tintAlpha));
-    text.fill = tint;
+    text.fill = rgbaOf(tint);
   }
   return texts;
 }
 
 // Aimed a little above each ratio: the sky is drawn in 8-bit steps and blended again under the
 // scrim, which the colours worked out here know nothing of.
-constexpr double kHeadroom = 1.04;
-constexpr double kMostScrim = 0.85;
+constexpr float kHeadroom = 1.04f;
+constexpr float kMostScrim = 0.85f;
 
 // The worst of the texts' contrasts (each over its own ratio) for `ink` over a scrim of `scrim`
 // at `alpha`.
-double worstShare(const std::vector<TextOverSky>& texts, const QColor& ink, const QColor& scrim,
-                  double alpha) {
-  QColor veil = scrim;
-  veil.setAlphaF(static_cast<float>(alpha));
-  double worst = 1e9;
+float worstShare(const std::vector<TextOverSky>& texts, const Rgba& ink, const Rgb& scrim,
+                 float alpha) {
+  float worst = 1e9f;
   for (const TextOverSky& text : texts) {
-    for (const QColor& sky : text.behind) {
-      QColor under = laidOver(veil, sky);
-      if (text.fill.isValid()) under = laidOver(text.fill, under);
-      worst = std::min(worst, SkyInkObject::contrast(laidOver(ink, under), under) / text.ratio);
+    for (const Rgb& sky : text.behind) {
+      Rgb under = laidOver(scrim, alpha, sky);
+      if (text.fill) under = laidOver(text.fill->rgb, text.fill->a, under);
+      worst = std::min(worst, contrastOf(laidOver(ink.rgb, ink.a, under), under) / text.ratio);
     }
   }
   return worst;
 }
 
 struct ScrimChoice {
-  double alpha = 0;
-  double worst = 0;
+  float alpha = 0;
+  float worst = 0;
 };
 
 // The faintest scrim under `ink` that lifts every text to its ratio (the strongest one allowed
-// where none does).
-ScrimChoice faintestScrim(const std::vector<TextOverSky>& texts, const QColor& ink,
-                          const QColor& scrim) {
-  const double bare = worstShare(texts, ink, scrim, 0);
+// where none does), to within a step finer than the 8-bit opacity it is drawn at.
+ScrimChoice faintestScrim(const std::vector<TextOverSky>& texts, const Rgba& ink,
+                          const Rgb& scrim) {
+  const float bare = worstShare(texts, ink, scrim, 0);
   if (bare >= kHeadroom) return {0, bare};
-  double low = 0, high = kMostScrim;
-  if (worstShare(texts, ink, scrim, high) < kHeadroom)
-    return {high, worstShare(texts, ink, scrim, high)};
-  for (int i = 0; i < 14; ++i) {
-    const double middle = (low + high) / 2;
+  const float strongest = worstShare(texts, ink, scrim, kMostScrim);
+  if (strongest < kHeadroom) return {kMostScrim, strongest};
+  float low = 0, high = kMostScrim;
+  for (int i = 0; i < 10; ++i) {
+    const float middle = (low + high) / 2;
     (worstShare(texts, ink, scrim, middle) >= kHeadroom ? high : low) = middle;
   }
   return {high, worstShare(texts, ink, scrim, high)};
+}
+
+// What the choice came to: the ink, the scrim's strength, and the texts that read better in
+// the other ink over their tint.
+struct InkChoice {
+  bool lightInk = false;
+  float scrim = 0;
+  std::vector<bool> otherInk;
+};
+
+InkChoice chooseInk(const std::vector<TextOverSky>& over, const ThemeColors& lightInk,
+                    const ThemeColors& darkInk, bool skyDark) {
+  const Rgb black{0, 0, 0}, white{1, 1, 1};
+  const std::vector<TextOverSky> underLightInk = tintedBy(over, lightInk);
+  const std::vector<TextOverSky> underDarkInk = tintedBy(over, darkInk);
+  const Rgba light = rgbaOf(lightInk.onSurface), dark = rgbaOf(darkInk.onSurface);
+  const ScrimChoice underLight = faintestScrim(underLightInk, light, black);
+  const ScrimChoice underDark = faintestScrim(underDarkInk, dark, white);
+  InkChoice choice;
+  choice.lightInk = over.empty()                          ? skyDark
+                    : underLight.alpha != underDark.alpha ? underLight.alpha < underDark.alpha
+                                                          : underLight.worst >= underDark.worst;
+  choice.scrim = choice.lightInk ? underLight.alpha : underDark.alpha;
+  const std::vector<TextOverSky>& texts = choice.lightInk ? underLightInk : underDarkInk;
+  const Rgba& ink = choice.lightInk ? light : dark;
+  const Rgba& other = choice.lightInk ? dark : light;
+  const Rgb& veil = choice.lightInk ? black : white;
+  for (const TextOverSky& text : texts) {
+    // Over its tint a text may read better in the other ink.
+    const std::vector<TextOverSky> alone{text};
+    choice.otherInk.push_back(text.fill && worstShare(alone, other, veil, choice.scrim) >
+                                               worstShare(alone, ink, veil, choice.scrim));
+  }
+  return choice;
+}
+
+// The last choices made, by what they were made from (to the 8-bit step): a card's texts meet
+// the same skies again at every pass of a slider over the same hours.
+class InkChoices {
+ public:
+  const InkChoice* find(const QByteArray& key) const {
+    const auto found = choices_.constFind(key);
+    return found == choices_.cend() ? nullptr : &*found;
+  }
+  void insert(const QByteArray& key, InkChoice choice) {
+    if (choices_.size() >= kMost) choices_.clear();
+    choices_.insert(key, std::move(choice));
+  }
+
+ private:
+  static constexpr int kMost = 4096;
+  QHash<QByteArray, InkChoice> choices_;
+};
+
+void addKey(QByteArray& key, const Rgb& c) {
+  for (const float v : {c.r, c.g, c.b}) key.append(static_cast<char>(std::lround(v * 255)));
+}
+
+QByteArray keyOf(const std::vector<TextOverSky>& over, const ThemeColors& lightInk,
+                 const ThemeColors& darkInk, bool skyDark) {
+  QByteArray key;
+  key.append(skyDark ? '1' : '0');
+  for (const QColor& ink : {lightInk.onSurface, darkInk.onSurface})
+    key.append(ink.name(QColor::HexArgb).toLatin1());
+  auto addFill = [&key](const std::optional<Rgba>& fill) {
+    key.append(fill ? 'f' : '-');
+    if (!fill) return;
+    addKey(key, fill->rgb);
+    key.append(static_cast<char>(std::lround(fill->a * 255)));
+  };
+  for (const TextOverSky& text : over) {
+    key.append(text.ratio > 4 ? 'n' : 'l');
+    addFill(text.fill);
+    // A tint from the ink's palette, as each ink would have it.
+    addFill(text.tintRole.isEmpty() ? std::nullopt : tintedBy({text}, lightInk).front().fill);
+    addFill(text.tintRole.isEmpty() ? std::nullopt : tintedBy({text}, darkInk).front().fill);
+    key.append(static_cast<char>(std::min<size_t>(text.behind.size(), 255)));
+    for (const Rgb& sky : text.behind) addKey(key, sky);
+  }
+  return key;
 }
 }  // namespace
 
@@ -151,43 +269,37 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
     auto* item = qobject_cast<QQuickItem*>(entry.value(QStringLiteral("item")).value<QObject*>());
     if (sky == nullptr || item == nullptr || !item->isVisible()) continue;
     TextOverSky text;
-    text.behind = sky->colorsBehind(item->mapRectToItem(sky, item->boundingRect()));
+    for (const QColor& behind : sky->colorsBehind(item->mapRectToItem(sky, item->boundingRect())))
+      text.behind.push_back(rgbaOf(behind).rgb);
     if (text.behind.empty()) continue;
-    text.ratio = entry.value(QStringLiteral("large")).toBool() ? 3.0 : 4.5;
+    text.ratio = entry.value(QStringLiteral("large")).toBool() ? 3.0f : 4.5f;
     const QVariant fill = entry.value(QStringLiteral("fill"));
-    if (fill.isValid()) text.fill = fill.value<QColor>();
+    if (fill.isValid()) text.fill = rgbaOf(fill.value<QColor>());
     text.tintRole = entry.value(QStringLiteral("tintRole")).toString().toLatin1();
     text.tintAlpha = entry.value(QStringLiteral("tintAlpha"), 1.0).toDouble();
     indexOf[i] = static_cast<int>(over.size());
     over.push_back(std::move(text));
   }
-  const QColor black(Qt::black), white(Qt::white);
-  const ScrimChoice underLight = faintestScrim(tintedBy(over, lightInk), lightInk.onSurface, black);
-  const ScrimChoice underDark = faintestScrim(tintedBy(over, darkInk), darkInk.onSurface, white);
-  const bool light = over.empty()                          ? (sky != nullptr && sky->dark())
-                     : underLight.alpha != underDark.alpha ? underLight.alpha < underDark.alpha
-                                                           : underLight.worst >= underDark.worst;
-  const ThemeColors& chosen = light ? lightInk : darkInk;
-  const ScrimChoice& scrim = light ? underLight : underDark;
-  const QColor veil = light ? black : white;
-  over = tintedBy(std::move(over), chosen);
+  const bool skyDark = sky != nullptr && sky->dark();
+  static InkChoices choices;
+  const QByteArray key = keyOf(over, lightInk, darkInk, skyDark);
+  const InkChoice* known = choices.find(key);
+  if (known == nullptr) {
+    choices.insert(key, chooseInk(over, lightInk, darkInk, skyDark));
+    known = choices.find(key);
+  }
+  const ThemeColors& chosen = known->lightInk ? lightInk : darkInk;
+  const ThemeColors& other = known->lightInk ? darkInk : lightInk;
   QVariantList inks;
   for (int i = 0; i < texts.size(); ++i) {
-    QColor ink = chosen.onSurface;
     const int at = indexOf[i];
-    if (at >= 0 && over[at].fill.isValid()) {
-      // Over its tint a text may read better in the other ink.
-      const std::vector<TextOverSky> alone{over[at]};
-      const QColor other = light ? darkInk.onSurface : lightInk.onSurface;
-      if (worstShare(alone, other, veil, scrim.alpha) > worstShare(alone, ink, veil, scrim.alpha))
-        ink = other;
-    }
-    inks.append(ink);
+    inks.append(at >= 0 && known->otherInk[at] ? other.onSurface : chosen.onSurface);
   }
   result.insert(QStringLiteral("colors"), QVariant::fromValue(chosen));
-  result.insert(QStringLiteral("lightInk"), light);
-  result.insert(QStringLiteral("scrim"), scrim.alpha);
-  result.insert(QStringLiteral("scrimColor"), veil);
+  result.insert(QStringLiteral("lightInk"), known->lightInk);
+  result.insert(QStringLiteral("scrim"), static_cast<double>(known->scrim));
+  result.insert(QStringLiteral("scrimColor"),
+                known->lightInk ? QColor(Qt::black) : QColor(Qt::white));
   result.insert(QStringLiteral("inks"), inks);
   return result;
 }
