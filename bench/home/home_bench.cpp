@@ -18,6 +18,8 @@
 #include "home/home_search.h"
 #include "home/home_sort.h"
 #include "home/home_view_services.h"
+#include "l10n/localization_scope.h"
+#include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"
 #include "services/app_manager_state.h"
 
@@ -72,6 +74,8 @@ struct HomeScene {
   AppManagerState data;
   QQmlEngine engine;
   QQuickWindow window;
+  // The page finds its texts through the scope above it, as under the program's root.
+  LocalizationScope english{appLocalizationsDelegates()};
   QQuickItem* root = nullptr;
   QQuickItem* list = nullptr;
   HomeStore* store = nullptr;
@@ -104,6 +108,7 @@ struct HomeScene {
                                return source;
                              },
                          .checkAppVersion = [] {}});
+    english.setLocale(AppLocale("en"));
     useAppQmlModule(engine);
     window.resize(420, 900);
     window.show();
@@ -116,7 +121,11 @@ struct HomeScene {
         "HomePageWrapper { anchors.fill: parent }\n"
         "OverlayLayer { anchors.fill: parent } }",
         QUrl(QStringLiteral("home.qml")));
-    root = qobject_cast<QQuickItem*>(component.create());
+    QObject* made = component.beginCreate(engine.rootContext());
+    if (made == nullptr) qFatal("%s", qPrintable(component.errorString()));
+    made->setParent(&english);
+    component.completeCreate();
+    root = qobject_cast<QQuickItem*>(made);
     root->setParentItem(window.contentItem());
     list = root->findChild<QQuickItem*>("homeList");
     store = root->findChild<HomeStore*>();
