@@ -304,6 +304,11 @@ TEST_F(TrayShareJourney, ACardSharedAsAPictureFromTheTrayWindowLeavesTheProgramR
   const qsizetype before = meridale.visibleWindows().size();
   bool dialog = false;
   for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+    // A tray window that lost the focus meanwhile has hidden itself: the icon brings it back.
+    if (meridale.mainWindow().isEmpty()) {
+      ASSERT_TRUE(openFromTheIcon());
+      settle();
+    }
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return brightnessAt(origin + QPoint(96, 690)) < 120; }, 60000))
         << "the share buttons stayed covered";
