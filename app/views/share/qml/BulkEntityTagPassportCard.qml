@@ -13,8 +13,15 @@ Item {
     property bool dark: Theme.dark
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
     readonly property alias groupState: group
-    // What is drawn over the sky takes the ink the sky behind it calls for.
-    readonly property var onSurface: SkyInk.over(sky.dark).onSurface
+    // What is written over the sky takes the ink the sky behind it calls for, over a soft scrim
+    // just strong enough where the sky alone does not let it read; the 24 px title is large text.
+    readonly property var ink: {
+        // Read for the binding: the sky's hour and look, and where the texts lie over it.
+        const settled = [sky.hour, sky.dark, passport.width, column.height, title.y, stats.y,
+                         branding.y, Theme.colors]
+        return SkyInk.overSky(sky, [{item: title, large: true}, {item: stats}, {item: branding}])
+    }
+    readonly property var onSurface: (passport.ink.colors || SkyInk.over(sky.dark)).onSurface
 
     implicitWidth: 460
     implicitHeight: column.height
@@ -46,6 +53,27 @@ Item {
             bottomRightRadius: 24
             bottomLeftRadius: 24
         }
+        // At full strength from 14 px in, where the texts start (16 px).
+        InkScrim {
+            x: 4
+            y: column.y + title.y - 12
+            width: parent.width - 8
+            height: stats.y + stats.height - title.y + 24
+            feather: 10
+            color: passport.ink.scrimColor || "black"
+            opacity: passport.ink.scrim || 0
+            visible: opacity > 0
+        }
+        InkScrim {
+            x: 4
+            y: column.y + branding.y - 12
+            width: parent.width - 8
+            height: branding.height + 24
+            feather: 10
+            color: passport.ink.scrimColor || "black"
+            opacity: passport.ink.scrim || 0
+            visible: opacity > 0
+        }
 
         Column {
             id: column
@@ -56,6 +84,7 @@ Item {
 
             SunlightSlider {
                 id: slider
+                objectName: "groupSlider"
                 width: parent.width
                 height: 72
                 forcedHeight: 72
@@ -93,6 +122,7 @@ Item {
             }
 
             Text {
+                id: title
                 objectName: "groupPassportTitle"
                 x: 16
                 width: parent.width - 32
@@ -110,6 +140,7 @@ Item {
             }
             Item { width: 1; height: 8 }
             Item {
+                id: stats
                 width: parent.width
                 height: 52
                 Repeater {
@@ -127,7 +158,6 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: parent.modelData.label || ""
                             color: passport.onSurface
-                            opacity: 0.7
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
                         }
@@ -174,6 +204,8 @@ Item {
             }
             Item { width: 1; height: 12 }
             EntityPassportBrandingTile {
+                id: branding
+                objectName: "groupBranding"
                 x: 16
                 width: parent.width - 32
                 color: passport.onSurface

@@ -238,6 +238,91 @@ TEST_F(PassportTest, EveryRowOverTheSkyReadsAtEveryPhaseInBothThemes) {
   theme->setDark(true);
 }
 
+// A group passport's title, average and median and footer over its sky at every phase of the
+// day in both themes, as the entity passport's rows: 4.5 : 1, 3 : 1 for the 24 px title.
+TEST_F(PassportTest, AGroupPassportsTextsReadOverItsSkyAtEveryPhaseInBothThemes) {
+  testing::testViewScope().provide(ShareViewServices{
+      .user =
+          [] {
+            return std::optional<Entity>(Entity::fromJson(
+                Json{{"id", "me"},
+                     {"owner", "u"},
+                     {"roles", {{"u", "owner"}}},
+                     {"name", "Me"},
+                     {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Berlin"}}}}));
+          },
+      .account = []() -> std::optional<Account> { return std::nullopt; }});
+  ASSERT_NE(load(R"(
+BulkEntityTagPassportCard {
+  width: 380; tags: ["work"]
+  entities: [{id: "a", owner: "u", roles: {u: "owner"}, name: "Aiko",
+              userLocation: {type: "timezone", timezone: "Asia/Tokyo"}}]
+})"),
+            nullptr);
+  QCoreApplication::processEvents();
+  auto* title = root->findChild<QQuickItem*>("groupPassportTitle");
+  ASSERT_TRUE(title);
+  QQuickItem* column = title->parentItem();
+  QQuickItem* sky = nullptr;
+  for (QQuickItem* item : column->parentItem()->childItems())
+    if (item->inherits("meridale::SkyItem")) sky = item;
+  auto* slider = root->findChild<QQuickItem*>("groupSlider");
+  ASSERT_TRUE(sky && slider);
+  sky->setProperty("transition", 1);  // None: each hour at once
+  std::vector<QQuickItem*> texts;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    // The members' small passports are checked as cards; the slider draws no text.
+    if (!item->isVisible() || item->objectName() == "memberRows" ||
+        item->objectName() == "groupSlider")
+      return;
+    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty())
+      texts.push_back(item);
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(column);
+  // The title, two labels and two times, the product's name and its web address.
+  ASSERT_EQ(texts.size(), 7u);
+  ThemeObject* theme = ThemeObject::of(root);
+  ASSERT_TRUE(theme);
+  for (bool dark : {true, false}) {
+    theme->setDark(dark);
+    for (double hour = 0.5; hour < 24; hour += 0.75) {
+      sky->setProperty("hour", hour);
+      window.grabWindow();
+      for (QQuickItem* text : texts) {
+        QColor ink = text->property("color").value<QColor>();
+        ink.setAlphaF(ink.alphaF() * text->opacity());
+        const QRect box = text->mapRectToScene(text->boundingRect()).toAlignedRect();
+        // The slider's line and suns, which reach under the title here and there, are not the
+        // sky: hidden too.
+        text->setOpacity(0);
+        slider->setOpacity(0);
+        const QImage behind = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        text->setOpacity(1);
+        slider->setOpacity(1);
+        const QRect shown = box.intersected(behind.rect());
+        ASSERT_FALSE(shown.isEmpty());
+        double worst = 21;
+        const double a = ink.alphaF();
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+          for (int x = shown.left(); x <= shown.right(); ++x) {
+            const QRgb under = behind.pixel(x, y);
+            const QRgb over = qRgb(qRound(ink.red() * a + qRed(under) * (1 - a)),
+                                   qRound(ink.green() * a + qGreen(under) * (1 - a)),
+                                   qRound(ink.blue() * a + qBlue(under) * (1 - a)));
+            worst = std::min(worst, wcagContrast(over, under));
+          }
+        }
+        EXPECT_GE(worst, text == title ? 3.0 : 4.5)
+            << (dark ? "dark" : "light") << " theme, " << hour << " h, "
+            << text->property("text").toString().toStdString() << ": "
+            << ink.name(QColor::HexArgb).toStdString();
+      }
+    }
+  }
+  theme->setDark(true);
+}
+
 // Four people and the user make five members, each with a small passport row; a fifth person
 // makes six and leaves the rows out.
 TEST_F(PassportTest, AGroupPassportListsItsMembersOnlyUpToFive) {
