@@ -98,9 +98,6 @@
 
 #include "app_router.h"
 #include "app_shell.h"
-#include "clock_widget_state.h"
-#include "date_time_picker_state.h"
-#include "entity_card_state.h"
 #include "frame/frame_context.h"
 #include "main/start_failure.h"
 
@@ -110,12 +107,9 @@
 #include <account/demo_tour.h>
 #include "frame/system_title.h"
 #include "main/entry_arguments.h"
-#include "passport_state.h"
-#include "passport_utils_object.h"
 #include "qml_module/app_qml_module.h"
 #include "root_localization.h"
 #include "self_test.h"
-#include "sunlight_slider_item.h"
 
 namespace meridale {
 
