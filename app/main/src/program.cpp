@@ -81,6 +81,7 @@
 #include <updates/update_service.h>
 #include <updates/update_startup.h>
 #include <upload/cloud_storage_service.h>
+#include <utils/wall_clock/app_lifecycle.h>
 
 #include <reminders_ui/reminders_view_services.h>
 #include <views/time_controls.h>
@@ -760,6 +761,12 @@ void Program::initializeFirebase() {
   });
   auth_ = std::make_unique<FirebaseAuth>(options, std::move(sessions));
   firestore_ = std::make_unique<FirebaseFirestore>(options, auth_.get());
+  // Out of sight, a cloud out of reach is tried seldom; shown again, at once.
+  const auto followSight = [firestore = firestore_.get()](AppLifecycleState state) {
+    firestore->setOutOfSight(state == AppLifecycleState::hidden);
+  };
+  connect(&AppLifecycle::shared(), &AppLifecycle::stateChanged, firestore_.get(), followSight);
+  followSight(AppLifecycle::shared().state());
   storage_ = std::make_unique<FirebaseStorage>(options, auth_.get());
   CloudStorageService::setStorage(storage_.get());
   // Cached documents and unacknowledged writes survive a restart.

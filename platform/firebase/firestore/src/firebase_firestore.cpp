@@ -671,6 +671,13 @@ QCoro::Task<void> FirebaseFirestore::enableNetwork() {
   co_return;
 }
 
+void FirebaseFirestore::setOutOfSight(bool outOfSight) {
+  if (outOfSight_ == outOfSight) return;
+  outOfSight_ = outOfSight;
+  for (auto* target : targets_) target->retryPaceChanged();
+  writes_->retryPaceChanged();
+}
+
 ListenerRegistration FirebaseFirestore::listenDocument(
     std::string path, std::function<void(const DocumentSnapshot&)> onNext,
     std::function<void(const FirestoreException&)> onError) {

@@ -80,6 +80,10 @@ class GrpcChannel {
 // token cannot help (a network failure of the token service can).
 bool endsSession(const std::exception& error);
 
+// While nothing of the program is shown, a server out of reach is tried this seldom: each try
+// starts and ends the library's threads, dozens of wake-ups. Shown again, it is tried at once.
+constexpr int kOutOfSightRetryMs = 15 * 60 * 1000;
+
 // How long to wait before trying the server again after `delayMs` of back-off: at least that,
 // and up to a quarter more, so as to end on the wall clock's next multiple of a quarter of it.
 // Every listener and write of the process waiting out the same back-off step then tries at the

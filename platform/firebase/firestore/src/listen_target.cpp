@@ -391,9 +391,15 @@ void ListenTarget::restart(bool keepResumeToken) {
 }
 
 void ListenTarget::scheduleRetry() {
-  const int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
+  int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
+  if (firestore_ && firestore_->outOfSight()) delay = kOutOfSightRetryMs;
   ++failures_;
   retryTimer_.start(coalescedRetryDelay(delay));
+}
+
+void ListenTarget::retryPaceChanged() {
+  if (stopped_ || !retryTimer_.isActive() || !firestore_) return;
+  retryTimer_.start(firestore_->outOfSight() ? coalescedRetryDelay(kOutOfSightRetryMs) : 0);
 }
 
 void ListenTarget::fail(const FirestoreException& error) {

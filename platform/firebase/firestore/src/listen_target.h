@@ -40,6 +40,8 @@ class ListenTarget : public QObject {
   // The network was switched off or on: the stream closes or reopens, the view is kept.
   void pause();
   void resume();
+  // The client went out of sight or came back: a retry waiting is aimed anew.
+  void retryPaceChanged();
   // The signed-in user changed: the stream starts over with the next user's token, and nothing
   // the previous one brought reaches the next user's cache.
   void userChanged();

@@ -255,9 +255,15 @@ void WriteQueue::pump() {
 }
 
 void WriteQueue::backOff() {
-  const int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
+  int delay = std::min(kMaxRetryMs, kFirstRetryMs << std::min(failures_, 6));
+  if (firestore_ && firestore_->outOfSight()) delay = kOutOfSightRetryMs;
   ++failures_;
   retryTimer_.start(coalescedRetryDelay(delay));
+}
+
+void WriteQueue::retryPaceChanged() {
+  if (!retryTimer_.isActive() || !firestore_) return;
+  retryTimer_.start(firestore_->outOfSight() ? coalescedRetryDelay(kOutOfSightRetryMs) : 0);
 }
 
 QCoro::Task<void> WriteQueue::sendHead() {

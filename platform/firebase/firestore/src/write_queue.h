@@ -71,6 +71,8 @@ class WriteQueue : public QObject {
   // Queues a write stored by an earlier client or session; nobody waits for its answer.
   void restore(LocalStore::PendingWrite pending);
   void setNetworkEnabled(bool enabled);
+  // The client went out of sight or came back: a retry waiting is aimed anew.
+  void retryPaceChanged();
   // Fails every write not yet sent with "cancelled" and forgets acknowledged ones; the write on
   // its way settles with the server's answer but no longer counts as this queue's (it changes
   // no cache and is never sent again).

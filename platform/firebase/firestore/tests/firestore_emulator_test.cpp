@@ -681,6 +681,35 @@ TEST_F(FirestoreEmulatorTest, AListenerShowsTheCacheWhileTheServerIsUnreachableA
   EXPECT_GT(testing::grpcThreads(), 0);  // the open stream runs on them again
 }
 
+TEST_F(FirestoreEmulatorTest, OutOfSightAnUnreachableServerIsTriedSeldomAndAtOnceWhenShownAgain) {
+  testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
+  auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());
+  const std::string path = "accounts/" + uid_;
+  runTask(owner_->doc(path).set({{"entityIds", {"e1"}}}));
+  runTask(relayed->doc(path).get());
+
+  relay.close();
+  std::vector<DocumentSnapshot> seen;
+  auto registration =
+      relayed->doc(path).snapshots([&](const DocumentSnapshot& s) { seen.push_back(s); },
+                                   [](const FirestoreException& e) { ADD_FAILURE() << e.what(); });
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, kSnapshotWait));
+  ASSERT_TRUE(seen[0].metadata.isFromCache);
+
+  // Out of sight, the try due in a second waits a quarter of an hour: the server back and a
+  // change made there meanwhile do not reach the listener.
+  relayed->setOutOfSight(true);
+  runTask(owner_->doc(path).set({{"entityIds", {"e2"}}}));
+  relay.reopen();
+  EXPECT_FALSE(waitUntil([&] { return seen.size() > 1; }, std::chrono::seconds(6)));
+
+  // Shown again: tried at once, and the change arrives.
+  relayed->setOutOfSight(false);
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, kSnapshotWait));
+  EXPECT_FALSE(seen[1].metadata.isFromCache);
+  EXPECT_EQ(seen[1].data, (Json{{"entityIds", {"e2"}}}));
+}
+
 TEST_F(FirestoreEmulatorTest, ReadsFromAnUnreachableServerFallBackToTheCache) {
   testing::TcpRelay relay(FirestoreCloud::instance().emulator.port());
   auto relayed = FirestoreCloud::instance().clientAs(uid_, relay.host());

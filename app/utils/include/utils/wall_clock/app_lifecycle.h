@@ -4,6 +4,10 @@
 #include <string_view>
 
 #include <QObject>
+#include <QSet>
+
+class QGuiApplication;
+class QWindow;
 
 namespace meridale {
 
@@ -13,7 +17,9 @@ enum class AppLifecycleState : std::uint8_t { resumed, inactive, hidden, paused,
 std::string_view toString(AppLifecycleState state);
 
 // The application's lifecycle, as the toolkit reports it: active is resumed, inactive (no focus)
-// is inactive, hidden is hidden, suspended is paused. Tests drive their own with setState.
+// is inactive, hidden is hidden, suspended is paused. A desktop's toolkit never says hidden, so
+// the windows say it too: with Qt Quick windows made and none of them shown (all hidden, closed
+// to the tray or minimised) the application is hidden. Tests drive their own with setState.
 class AppLifecycle : public QObject {
   Q_OBJECT
 
@@ -24,6 +30,9 @@ class AppLifecycle : public QObject {
   // Follows the running application's state (made on first use, on the UI thread).
   static AppLifecycle& shared();
 
+  // Follows `app`'s state and its windows from now on, as shared() does.
+  void follow(QGuiApplication* app);
+
   AppLifecycleState state() const { return state_; }
   // Says so only on a change.
   void setState(AppLifecycleState state);
@@ -31,8 +40,16 @@ class AppLifecycle : public QObject {
  signals:
   void stateChanged(meridale::AppLifecycleState state);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void watch(QWindow* window);
+  void settle();
+
   AppLifecycleState state_;
+  QGuiApplication* app_ = nullptr;
+  QSet<QObject*> watched_;
 };
 
 }  // namespace meridale

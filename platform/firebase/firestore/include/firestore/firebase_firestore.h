@@ -100,6 +100,11 @@ class FirebaseFirestore : public QObject {
   QCoro::Task<void> disableNetwork();
   QCoro::Task<void> enableNetwork();
   bool networkEnabled() const { return networkEnabled_; }
+  // Nothing of the program is shown: a server out of reach is tried again only every quarter of
+  // an hour (a stream that is open stays open). Shown again, every listener and write waiting
+  // to try again tries at once.
+  void setOutOfSight(bool outOfSight);
+  bool outOfSight() const { return outOfSight_; }
   // The signed-in user's writes the server has not acknowledged yet.
   std::size_t pendingWriteCount() const;
 
@@ -162,6 +167,7 @@ class FirebaseFirestore : public QObject {
   std::shared_ptr<firestore_detail::GrpcChannel> channel_;
   TokenSource tokenSource_;
   bool networkEnabled_ = true;
+  bool outOfSight_ = false;
   std::set<firestore_detail::ListenTarget*> targets_;
   std::map<std::string, DocumentSnapshot> cache_;
   std::set<std::string> knownQueries_;
