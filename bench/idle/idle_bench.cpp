@@ -10,8 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include <box_store/box_store.h>
 #include <core/model/account.h>
 #include <core/model/entity.h>
 #include <firebase/firebase_auth.h>
@@ -354,7 +358,15 @@ enum class Page {
   signedInHome,  // home of a user signed in against the emulators, 500 entities there too
   welcomePage,   // the welcome page of a first run against the emulators
   grpcAlone,     // not the program: gRPC alone holding one listen stream open, for reference
+  // Home from the cache, the cloud out of reach, out of sight:
+  minimisedHome,  // minimised by the window manager, as its task list or title bar does
+  closedToTray,   // in the tray mode, shown by a click on the tray icon and closed by another
+  startedInTray,  // in the tray mode, started and never shown
 };
+
+bool cachedOutOfSight(Page page) {
+  return page == Page::minimisedHome || page == Page::closedToTray || page == Page::startedInTray;
+}
 
 struct Program {
   QString path;
@@ -424,6 +436,78 @@ QByteArray tail(const QByteArray& out) {
   return out.size() > 4000 ? out.right(4000) : out;
 }
 
+// ---------------------------------------------------------------- the desktop, as a user meets it
+
+QString runTool(const QString& program, const QStringList& arguments) {
+  QProcess tool;
+  tool.start(program, arguments);
+  if (!tool.waitForFinished(10000)) {
+    tool.kill();
+    tool.waitForFinished();
+  }
+  return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+// The program's windows that are mapped, by their X id: its class is the program's name (only
+// one program runs in the benchmark's desktop session at a time).
+QStringList visibleWindows() {
+  return runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "^meridale$"})
+      .split('\n', Qt::SkipEmptyParts);
+}
+
+QRect geometryOf(const QString& window) {
+  // "WINDOW=...\nX=10\nY=10\nWIDTH=360\nHEIGHT=700\n..."
+  QMap<QString, int> values;
+  for (const QString& line :
+       runTool("xdotool", {"getwindowgeometry", "--shell", window}).split('\n', Qt::SkipEmptyParts))
+    values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+  return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+// The program's window on screen (not its tray icon), if any.
+std::optional<QString> shownWindow() {
+  for (const QString& window : visibleWindows()) {
+    const QRect box = geometryOf(window);
+    if (box.width() > 100 && box.height() > 100) return window;
+  }
+  return std::nullopt;
+}
+
+// A left click on the program's icon in the desktop's tray, through the X server.
+Failure clickTrayIcon() {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 20000) {
+    for (const QString& window : visibleWindows()) {
+      const QRect icon = geometryOf(window);
+      if (icon.isEmpty() || icon.width() > 64 || icon.height() > 64) continue;
+      runTool("xdotool", {"mousemove", QString::number(icon.center().x()),
+                          QString::number(icon.center().y()), "sleep", "0.2", "click", "1"});
+      return {};
+    }
+    QThread::msleep(200);
+  }
+  return "the program's icon never showed in the tray";
+}
+
+// Minimised through the window manager, as its task list does.
+Failure minimise() {
+  const std::optional<QString> window = shownWindow();
+  if (!window) return "the program's window was not on screen to be minimised";
+  runTool("xdotool", {"windowminimize", *window});
+  return {};
+}
+
+bool waitUntilOutOfSight() {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 10000) {
+    if (!shownWindow()) return true;
+    QThread::msleep(200);
+  }
+  return false;
+}
+
 // Starts the program in a new HOME, waits for its first frame, 5 s more for the resident
 // memory, then leaves it untouched and reports what it cost meanwhile.
 void runIdle(benchmark::State& state, Row& row, const Program& program) {
@@ -441,7 +525,14 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
   QTemporaryDir home;
   const QByteArray userHome = qgetenv("HOME");
   qputenv("HOME", home.path().toUtf8());
-  if (program.page == Page::cachedHome) bench::seedCachedHome(kEntities);
+  if (program.page == Page::cachedHome || cachedOutOfSight(program.page))
+    bench::seedCachedHome(kEntities);
+  if (program.page == Page::closedToTray || program.page == Page::startedInTray) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    BoxStore::open(data + QStringLiteral("/boxes.sqlite"))
+        ->openBox("settings")
+        .put("show_in_system_tray", true);
+  }
   if (program.page == Page::signedInHome) {
     const auto [uid, failure] = local.signedInUser();
     if (failure.empty()) bench::seedCachedHome(kEntities, uid, kEmail);
@@ -480,7 +571,7 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
     environment.remove("XDG_CACHE_HOME");
     environment.insert("MERIDALE_STARTUP_TRACE", "1");
     const QString closed = QStringLiteral("127.0.0.1:1");
-    const bool online = program.page != Page::cachedHome;
+    const bool online = program.page != Page::cachedHome && !cachedOutOfSight(program.page);
     environment.insert("MERIDALE_AUTH_EMULATOR_HOST",
                        online ? QString::fromStdString(local.auth.host()) : closed);
     environment.insert("MERIDALE_FIRESTORE_EMULATOR_HOST",
@@ -496,20 +587,37 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
       return fail("the program did not start: " + process.errorString().toStdString());
     QByteArray out;
     // Generous: on a machine short of memory, reading the module alone can take long.
-    while (!out.contains("startup: first frame") && timer.elapsed() < 120000 &&
-           process.state() == QProcess::Running) {
-      process.waitForReadyRead(1000);
-      out += process.readAll();
-    }
-    row.firstFrameMs = timer.nsecsElapsed() / 1e6;
-    if (!out.contains("startup: first frame")) {
+    const auto waitFor = [&](const QByteArray& marker) {
+      while (!out.contains(marker) && timer.elapsed() < 120000 &&
+             process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        out += process.readAll();
+      }
+      return out.contains(marker);
+    };
+    const auto stuck = [&](const std::string& what) {
       const std::string how = process.state() == QProcess::Running
                                   ? "within 120 s (" + whereStuck(process.processId(), out) + ")"
                                   : "and ended with " + std::to_string(process.exitCode());
       if (process.state() == QProcess::Running) process.kill();
       process.waitForFinished(10000);
-      return fail("the program never drew its first frame " + how, out + process.readAll());
+      fail("the program never " + what + " " + how, out + process.readAll());
+    };
+    const bool inTray = program.page == Page::closedToTray || program.page == Page::startedInTray;
+    // A start in the tray shows no window: it has started once its first page is made.
+    if (inTray && !waitFor("startup: route")) return stuck("made its first page");
+    // Shown as the user shows it, by a click on the tray icon.
+    if (program.page == Page::closedToTray) {
+      const Failure failure = clickTrayIcon();
+      if (!failure.empty()) {
+        process.kill();
+        process.waitForFinished(10000);
+        return fail(failure, out);
+      }
     }
+    if (program.page != Page::startedInTray && !waitFor("startup: first frame"))
+      return stuck("drew its first frame");
+    row.firstFrameMs = timer.nsecsElapsed() / 1e6;
     const qint64 pid = process.processId();
     // Every thread as last seen: a thread that ends meanwhile (a pooled thread left idle for
     // 30 s does) keeps the wake-ups it had at the last look, at most half a second old.
@@ -532,6 +640,21 @@ void runIdle(benchmark::State& state, Row& row, const Program& program) {
     };
     waitReading(5000, false);
     row.rss = residentMiB(pid);
+    if (program.page == Page::minimisedHome || program.page == Page::closedToTray) {
+      const Failure failure = program.page == Page::minimisedHome ? minimise() : clickTrayIcon();
+      if (failure.empty() && !waitUntilOutOfSight()) {
+        process.kill();
+        process.waitForFinished(10000);
+        return fail("the window stayed on screen", out);
+      }
+      if (!failure.empty()) {
+        process.kill();
+        process.waitForFinished(10000);
+        return fail(failure, out);
+      }
+      // What going out of sight itself costs is not the rest measured.
+      waitReading(2000, false);
+    }
     const auto before = threadsOf(pid);
     const long long ticksBefore = processTicks(pid);
     sinceLook.start();
@@ -596,6 +719,9 @@ void registerRuns(const std::vector<std::pair<std::string, QString>>& builds) {
       {"BM_IdleHome500EntitiesSignedIn", Page::signedInHome},
       {"BM_IdleWelcomePage", Page::welcomePage},
       {"BM_IdleGrpcListenStream", Page::grpcAlone},
+      {"BM_IdleHomeMinimised", Page::minimisedHome},
+      {"BM_IdleHomeClosedToTray", Page::closedToTray},
+      {"BM_IdleHomeStartedInTray", Page::startedInTray},
   };
   rows().reserve(std::size(cases) * builds.size());
   for (const auto& [name, page] : cases) {
@@ -623,6 +749,12 @@ const char* pageName(const std::string& benchmark) {
     return "Home, 500 entities, signed in against the emulators";
   if (benchmark == "BM_IdleGrpcListenStream")
     return "Not the program: gRPC alone, one listen stream open on the emulator";
+  if (benchmark == "BM_IdleHomeMinimised") return "Home as above, minimised";
+  if (benchmark == "BM_IdleHomeClosedToTray")
+    return "Home as above in the tray mode, shown from the tray icon and closed to it again";
+  if (benchmark == "BM_IdleHomeStartedInTray")
+    return "Home as above in the tray mode, started and never shown (first frame: its first page "
+           "made)";
   return "Welcome page, first run";
 }
 

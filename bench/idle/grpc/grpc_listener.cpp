@@ -1,13 +1,15 @@
 // gRPC alone, for the idle benchmark's reference row: a client holding one open listen stream
 // on one document of the document emulator at MERIDALE_FIRESTORE_EMULATOR_HOST, and nothing
 // else. It says "startup: first frame" once the server has answered the stream, as the
-// program says it at its first frame, then reads until the stream ends.
+// program says it at its first frame, then reads until the stream ends. MERIDALE_IDLE_GRPC_ARGS
+// gives channel arguments as "name=integer,...", for trying what lowers the library's own cost.
 
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 int main() {
@@ -20,7 +22,17 @@ int main() {
     return 2;
   }
   const std::string database = std::string("projects/") + project + "/databases/(default)";
-  auto channel = grpc::CreateChannel(host, grpc::InsecureChannelCredentials());
+  grpc::ChannelArguments arguments;
+  if (const char* given = std::getenv("MERIDALE_IDLE_GRPC_ARGS")) {
+    std::stringstream list(given);
+    std::string entry;
+    while (std::getline(list, entry, ',')) {
+      const auto equals = entry.find('=');
+      if (equals == std::string::npos) continue;
+      arguments.SetInt(entry.substr(0, equals), std::stoi(entry.substr(equals + 1)));
+    }
+  }
+  auto channel = grpc::CreateCustomChannel(host, grpc::InsecureChannelCredentials(), arguments);
   auto stub = google::firestore::v1::Firestore::NewStub(channel);
   grpc::ClientContext context;
   context.AddMetadata("google-cloud-resource-prefix", database);
