@@ -3,7 +3,12 @@
 #include <firebase/auth_exception.h>
 
 #include <QDateTime>
+#include <QTcpSocket>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include <qcoro6/qcoro/qcoroabstractsocket.h>
 
 namespace meridale::firestore_detail {
 
@@ -40,6 +45,27 @@ std::shared_ptr<GrpcChannel::Open> GrpcChannel::open() {
   open->stub_ = google::firestore::v1::Firestore::NewStub(open->channel_);
   open_ = open;
   return open;
+}
+
+QCoro::Task<bool> GrpcChannel::answers() const {
+  for (const char* proxy :
+       {"grpc_proxy", "https_proxy", "http_proxy", "HTTPS_PROXY", "HTTP_PROXY"}) {
+    const char* set = std::getenv(proxy);
+    if (set != nullptr && *set != '\0') co_return true;
+  }
+  // "host:port", "[v6 address]:port"
+  const auto colon = host_.rfind(':');
+  if (colon == std::string::npos) co_return true;
+  QString host = QString::fromStdString(host_.substr(0, colon));
+  if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
+  bool number = false;
+  const quint16 port = QString::fromStdString(host_.substr(colon + 1)).toUShort(&number);
+  if (!number) co_return true;
+  QTcpSocket socket;
+  socket.connectToHost(host, port);
+  const bool connected = co_await qCoro(socket).waitForConnected(std::chrono::seconds(10));
+  socket.abort();
+  co_return connected;
 }
 
 std::unique_ptr<grpc::ClientContext> GrpcChannel::context(

@@ -3,6 +3,7 @@
 #include <firebase/firebase_options.h>
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
+#include <qcoro6/qcoro/qcorotask.h>
 
 #include <exception>
 #include <memory>
@@ -42,6 +43,12 @@ class GrpcChannel {
   };
   // The open connection, opened now when no call holds it.
   std::shared_ptr<Open> open();
+
+  // Whether the server's port takes a plain connection (within 10 s), tried on the calling
+  // thread's event loop: a try at a server known out of reach then starts none of the library's
+  // threads, each of whose starts and ends wakes the process dozens of times. Through a proxy
+  // the server's own port says nothing, and it answers yes.
+  QCoro::Task<bool> answers() const;
 
   // A call context carrying the routing headers and, when given, the bearer token.
   std::unique_ptr<grpc::ClientContext> context(const std::optional<std::string>& token) const;

@@ -213,6 +213,22 @@ QCoro::Task<void> ListenTarget::openStream() {
     scheduleRetry();
     co_return;
   }
+  // A retry at a server that did not answer last time: a plain connection first.
+  if (failures_ > 0) {
+    const bool answers = co_await channel_->answers();
+    if (!self || stopped_ || link_ || !firestore_ || !firestore_->networkEnabled()) co_return;
+    if (epoch != firestore_->userEpoch()) co_return;
+    if (!answers) {
+      TazelLogger::debug<ListenTarget>("The server does not answer; retrying later",
+                                       {.method = "openStream"});
+      if (!synced_) {
+        showCache();
+        if (!self || stopped_) co_return;
+      }
+      scheduleRetry();
+      co_return;
+    }
+  }
 
   v1::ListenRequest request;
   request.set_database(channel_->database());
