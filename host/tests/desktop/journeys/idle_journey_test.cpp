@@ -1,8 +1,10 @@
 // The welcome page's band left alone: its sun goes round while the window is on screen, stands
-// still while it is minimised, and goes on from there when the window comes back.
+// still while it is minimised, and goes on from there when the window comes back. Home's clock
+// likewise stands still while minimised and shows the new minute as soon as it is back.
 
 #include <QImage>
 #include <QTest>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +74,33 @@ TEST_F(IdleJourney, HomesCardTicksToTheNextMinuteWithItsSunLineDrawnWhole) {
   EXPECT_NEAR(drawn(now), wasDrawn, wasDrawn / 10) << "the sun line is not drawn whole";
   EXPECT_GT(wasDrawn, area.width()) << "no sun line";
   shot("home-next-minute");
+}
+
+// Home minimised across a minute: out of sight its clock stands still (nothing is drawn for
+// nobody), and the window brought back shows the new minute at once.
+TEST_F(IdleJourney, AMinimisedHomeShowsTheNewMinuteAtOnceWhenItComesBack) {
+  reachHome();
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* mine = waitForType("MyView");
+  ASSERT_TRUE(mine);
+  QObject* state = findObject(mine, "meridale::ClockWidgetState");
+  ASSERT_TRUE(state);
+  const auto time = [&] { return state->property("timeText").toString(); };
+
+  minimiseByItsButton();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString before = time();
+  const int minute = QTime::currentTime().minute();
+  // Past the next minute, by a margin for a loaded machine.
+  ASSERT_TRUE(waitFor([&] { return QTime::currentTime().minute() != minute; }, 70000));
+  QTest::qWait(1500);
+  EXPECT_EQ(time(), before) << "the clock ticked while the window was minimised";
+
+  bringWindowBack();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return time() != before; }, 1000))
+      << "the window came back on " << before.toStdString();
+  shot("back-on-the-new-minute");
 }
 
 }  // namespace
