@@ -44,6 +44,10 @@ Item {
         color: "transparent"
         radius: 16
         action: chip.tapAction ? function() { HomeActions.click(); chip.tapAction() } : null
+        // A toggle to a screen reader: the tag's name, pressed while it filters.
+        Accessible.name: chip.tag
+        Accessible.checkable: true
+        Accessible.checked: chip.selected
     }
 
     Row {

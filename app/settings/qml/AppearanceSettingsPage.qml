@@ -42,9 +42,9 @@ Item {
                     themeMode: page.themeMode
                     Item {
                         width: parent.width
-                        height: Math.max(texts.height, toggles.height)
+                        height: Math.max(labels.height, toggles.height)
                         Column {
-                            id: texts
+                            id: labels
                             anchors.left: parent.left
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - toggles.width - 8

@@ -70,7 +70,8 @@ Column {
             Accessible.role: Accessible.EditableText
             Accessible.name: field.label
             Accessible.description: field.errorMessage
-            Accessible.passwordEdit: field.obscured
+            // No Accessible.passwordEdit: Qt sets it from the echo mode, and set here it
+            // drops the field's name.
             echoMode: field.obscured ? TextInput.Password : TextInput.Normal
             inputMethodHints: Qt.ImhNoPredictiveText
             color: Theme.colors.onSurface

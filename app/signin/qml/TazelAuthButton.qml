@@ -29,6 +29,7 @@ Item {
         color: "#FFFFFF"
         shape: TazelWellSurface.Rectangle
         radius: 16
+        Accessible.name: SignInKit.providerName(button.providerId)
         action: buttonState.loading ? null : () => buttonState.press()
 
         TazelSvg {

@@ -166,6 +166,16 @@ QString SignInKit::providerAsset(const QString& providerId) const {
   }
 }
 
+QString SignInKit::providerName(const QString& providerId) const {
+  static const std::pair<const char*, const char*> kNames[] = {{"google.com", "Google"},
+                                                               {"apple.com", "Apple"},
+                                                               {"twitter.com", "X/Twitter"},
+                                                               {"facebook.com", "Facebook"}};
+  for (const auto& [id, name] : kNames)
+    if (providerId == QLatin1String(id)) return QString::fromLatin1(name);
+  return providerId;
+}
+
 void SignInKit::openTerms() const {
   openSitePage("/terms-and-conditions");
 }

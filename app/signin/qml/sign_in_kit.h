@@ -55,6 +55,8 @@ class SignInKit : public QObject {
   Q_INVOKABLE QVariantList consentSpans() const;
   // The logo of a provider's button ("" and an error logged for an unknown one).
   Q_INVOKABLE QString providerAsset(const QString& providerId) const;
+  // A provider's own name, the same in every language: what a screen reader calls its button.
+  Q_INVOKABLE QString providerName(const QString& providerId) const;
   Q_INVOKABLE void openTerms() const;
   Q_INVOKABLE void openPrivacy() const;
   Q_INVOKABLE void logScreenView(const QString& screenClass, const QString& screenName) const;

@@ -1,10 +1,8 @@
-#include <QAccessible>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
 
-#include <functional>
-
+#include "accessible_names.h"
 #include "journey.h"
 
 namespace meridale::journeys {
@@ -39,49 +37,13 @@ class KeyboardJourney : public Journey {
     key(Qt::Key_Return);
   }
 
-  // Every control a screen reader finds in the window has a name: Qt's accessibility
-  // interfaces, as the desktop's reader gets them, walked from the window down.
+  // Every control a screen reader finds in the window has a name.
   void expectEveryControlNamed(const char* page) {
-    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window());
-    ASSERT_TRUE(root);
-    QStringList unnamed;
-    int controls = 0;
-    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node,
-                                                               int depth) {
-      if (node == nullptr || depth > 80) return;
-      const QAccessible::State state = node->state();
-      if (state.invisible) return;
-      switch (node->role()) {
-        case QAccessible::Button:
-        case QAccessible::CheckBox:
-        case QAccessible::RadioButton:
-        case QAccessible::Link:
-        case QAccessible::ListItem:
-        case QAccessible::Slider:
-        case QAccessible::EditableText:
-        case QAccessible::ComboBox:
-        case QAccessible::MenuItem: {
-          ++controls;
-          if (node->text(QAccessible::Name).trimmed().isEmpty()) {
-            QObject* object = node->object();
-            unnamed << QStringLiteral("%1 %2 at %3,%4")
-                           .arg(object ? object->metaObject()->className() : "?",
-                                object ? object->objectName() : QString())
-                           .arg(node->rect().x())
-                           .arg(node->rect().y());
-          }
-          break;
-        }
-        default:
-          break;
-      }
-      for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
-    };
-    walk(root, 0);
-    EXPECT_GT(controls, 0) << page << ": no control in the accessibility tree";
-    EXPECT_TRUE(unnamed.isEmpty())
-        << page << ": " << unnamed.size() << " of " << controls
-        << " controls without a name: " << unnamed.join(QStringLiteral("; ")).toStdString();
+    const AccessibleControls found = accessibleControls(window());
+    EXPECT_GT(found.controls, 0) << page << ": no control in the accessibility tree";
+    EXPECT_TRUE(found.unnamed.isEmpty())
+        << page << ": " << found.unnamed.size() << " of " << found.controls
+        << " controls without a name: " << found.unnamed.join(QStringLiteral("; ")).toStdString();
   }
 
   // The card of the list whose name is `name`.
@@ -298,7 +260,7 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   ASSERT_FALSE(HasFatalFailure());
   QQuickItem* appearance = waitForPage("AppearanceSettingsPage");
   ASSERT_TRUE(appearance);
-  // (The mode toggles' own names are still empty here: their tooltips come through empty.)
+  expectEveryControlNamed("appearance");
   QQuickItem* light = named(QStringLiteral("mode0"), appearance);
   press(light);
   ASSERT_FALSE(HasFatalFailure());
