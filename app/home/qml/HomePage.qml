@@ -74,6 +74,7 @@ CustomScaffold {
                     }
                     SecondaryButton {
                         id: cancel
+                        objectName: "searchCancel"
                         x: page.searching ? 0 : toolsBox.width
                         height: 48
                         anchors.verticalCenter: parent.verticalCenter
@@ -170,6 +171,8 @@ CustomScaffold {
             TutorialSignPost {
                 id: sliderSign
                 width: parent.width
+                // The own card is a list of one to a screen reader, as the others are a list.
+                Accessible.role: Accessible.List
                 signId: "slider"
                 title: page.texts.homeTimeSliderTitle
                 description: page.texts.homeTimeSliderDescription

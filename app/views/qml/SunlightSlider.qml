@@ -5,9 +5,25 @@ import Meridale
 // whose value is the time of day it stands at).
 SunlightSliderItem {
     id: slider
-    Accessible.role: Accessible.Slider
-    Accessible.name: slider.valueText
-    Accessible.focusable: slider.interactive
-    Accessible.onIncreaseAction: slider.increase()
-    Accessible.onDecreaseAction: slider.decrease()
+
+    // What a screen reader reads: Qt takes a slider's value, range and step from the `value`,
+    // `minimumValue` (or `from`), `maximumValue` and `stepSize` of the item with the role, and
+    // the item's own `value` is the pinned day fraction or null; here it is the minute of the day
+    // shown, as its name says it.
+    Item {
+        objectName: "sliderAccess"
+        anchors.fill: parent
+        readonly property real value: {
+            const parts = slider.valueText.split(":")
+            return parts.length === 2 ? Number(parts[0]) * 60 + Number(parts[1]) : 0
+        }
+        readonly property real minimumValue: 0
+        readonly property real maximumValue: 1439
+        readonly property real stepSize: 1
+        Accessible.role: Accessible.Slider
+        Accessible.name: slider.valueText
+        Accessible.focusable: slider.interactive
+        Accessible.onIncreaseAction: slider.increase()
+        Accessible.onDecreaseAction: slider.decrease()
+    }
 }

@@ -1,0 +1,370 @@
+// What a screen reader reads of the program: the built program as a process of its own on the
+// journey's home, the desktop's accessibility bus (AT-SPI) read from outside by
+// host/harness/atspi_tree, as the reader would walk it.
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "journey.h"
+
+namespace meridale::journeys {
+namespace {
+
+using nlohmann::json;
+
+bool hasState(const json& node, const char* state) {
+  for (const json& s : node.value("states", json::array()))
+    if (s == state) return true;
+  return false;
+}
+
+// The roles a user acts on (and fields, "text" that is editable): each needs a name to be told
+// apart.
+bool isControl(const json& node) {
+  const std::string role = node.value("role", "");
+  if (role == "text" && hasState(node, "editable")) return true;
+  static const char* const kControls[] = {
+      "push button", "toggle button", "check box", "radio button", "link",
+      "list item",   "slider",        "menu item", "combo box",    "entry",
+      "spin button", "password text", "page tab"};
+  for (const char* control : kControls)
+    if (role == control) return true;
+  return false;
+}
+
+std::string spoken(const json& node) {
+  return node.value("role", "") + " \"" + node.value("name", "") + "\"";
+}
+
+// The time in `zone` a minute ago, now and in a minute, as date(1) prints it with `format` over
+// the system's zone rules.
+std::vector<std::string> localTimes(const char* zone, const char* format) {
+  std::vector<std::string> times;
+  for (const char* at : {"-1 minute", "now", "+1 minute"}) {
+    QProcess date;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TZ", zone);
+    date.setProcessEnvironment(environment);
+    date.start("date", {"-d", at, format});
+    date.waitForFinished();
+    times.push_back(date.readAllStandardOutput().trimmed().toStdString());
+  }
+  return times;
+}
+
+// What each slider of `nodes` says, in reading order.
+std::vector<std::string> sliderTexts(const std::vector<json>& nodes) {
+  std::vector<std::string> texts;
+  for (const json& node : nodes)
+    if (node.value("role", "") == "slider") texts.push_back(node.value("name", ""));
+  return texts;
+}
+
+class ScreenReaderJourney : public Journey {
+ protected:
+  // The program on its own, on this journey's home, with its accessibility always on.
+  void startOwnProcess(const QStringList& extraEnvironment = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    for (const QString& pair : extraEnvironment)
+      environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    program_.setProcessEnvironment(environment);
+    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    program_.start(MERIDALE_PROGRAM, {});
+    ASSERT_TRUE(program_.waitForStarted());
+  }
+  void TearDown() override {
+    if (program_.state() != QProcess::NotRunning) {
+      program_.terminate();
+      if (!program_.waitForFinished(10000)) {
+        program_.kill();
+        program_.waitForFinished();
+      }
+    }
+    Journey::TearDown();
+  }
+  // The program's visible main window (not its tray icon's); its id for xdotool, "" when none
+  // comes.
+  QString programWindow() {
+    const QString pid = QString::number(program_.processId());
+    QString found;
+    waitFor([&] {
+      found = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^Meridale"})
+                  .section('\n', 0, 0);
+      return !found.isEmpty();
+    });
+    return found;
+  }
+  // Keys typed into the program's window, as a user types them.
+  void typeKeys(const QString& window, const QStringList& keys) {
+    QStringList arguments{"windowactivate",   "--sync",  window, "key",
+                          "--clearmodifiers", "--delay", "120"};
+    arguments += keys;
+    runTool("xdotool", arguments);
+  }
+  // The tree the program shows the desktop's accessibility bus, its showing nodes in reading
+  // order.
+  // With `focusedOnly`, only the node that has the keyboard focus (a quicker walk).
+  std::vector<json> readTree(bool focusedOnly = false) {
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(QStringLiteral(MERIDALE_ATSPI_TREE),
+                 {QString::number(program_.processId()), QStringLiteral("60"),
+                  focusedOnly ? QStringLiteral("--focused") : QString()});
+    [&] {
+      ASSERT_TRUE(reader.waitForFinished(120000)) << "the tree's read did not end";
+      ASSERT_EQ(reader.exitCode(), 0) << "the tree could not be read";
+    }();
+    if (HasFatalFailure()) return {};
+    const json tree = json::parse(reader.readAllStandardOutput().toStdString(), nullptr, false);
+    if (tree.is_discarded() || !tree.contains("nodes")) {
+      ADD_FAILURE() << "the reader's output is no tree";
+      return {};
+    }
+    return tree["nodes"].get<std::vector<json>>();
+  }
+  // Every control of `nodes` has a name.
+  void expectEveryControlNamed(const std::vector<json>& nodes, const char* page) {
+    std::vector<std::string> unnamed;
+    int controls = 0;
+    for (const json& node : nodes) {
+      if (!isControl(node)) continue;
+      ++controls;
+      std::string name = node.value("name", "");
+      name.erase(0, name.find_first_not_of(" \t\n"));
+      if (name.empty()) unnamed.push_back(spoken(node));
+    }
+    EXPECT_GT(controls, 0) << page;
+    EXPECT_TRUE(unnamed.empty()) << page << ": " << unnamed.size() << " of " << controls
+                                 << " controls without a name";
+  }
+  void dump(const std::vector<json>& nodes) {
+    for (const json& node : nodes)
+      std::cout << std::string(2 * node.value("depth", 0), ' ') << spoken(node) << ' '
+                << node.value("description", "") << ' ' << node.value("value", json()).dump()
+                << '\n';
+  }
+
+  QProcess program_;
+};
+
+TEST_F(ScreenReaderJourney, HomeReadsAsAListOfNamedCards) {
+  reachHome("Ada", "Europe/Lisbon",
+            {{"tokyo", "Aiko", "Asia/Tokyo", 35.68, 139.69, {}},
+             {"york", "Ben", "America/New_York", 40.71, -74.0, {}}});
+  ASSERT_FALSE(HasFatalFailure());
+  dismissSigns(5000);
+  stopProgram();
+
+  startOwnProcess();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString window = programWindow();
+  ASSERT_FALSE(window.isEmpty());
+  // Home is read once its cards are.
+  std::vector<json> nodes;
+  ASSERT_TRUE(waitFor([&] {
+    nodes = readTree();
+    return std::count_if(nodes.begin(), nodes.end(),
+                         [](const json& n) { return n.value("role", "") == "list item"; }) >= 3;
+  })) << "no cards in the tree";
+  expectEveryControlNamed(nodes, "home");
+
+  // Each card: a list item in a list, named by its entity, its place and its local time (Debian's
+  // zone rules through date(1)), holding a slider whose name is that time in 24 hours and whose
+  // value is it as the minute of the day, within the slider's range.
+  struct Card {
+    const char* name;
+    const char* zone;
+  };
+  for (const Card card : {Card{"Aiko", "Asia/Tokyo"}, Card{"Ben", "America/New_York"},
+                          Card{"Ada", "Europe/Lisbon"}}) {
+    SCOPED_TRACE(card.name);
+    const auto item = std::find_if(nodes.begin(), nodes.end(), [&](const json& n) {
+      return n.value("role", "") == "list item" &&
+             n.value("name", "").rfind(std::string(card.name) + ", ", 0) == 0;
+    });
+    ASSERT_NE(item, nodes.end()) << "no list item named by " << card.name;
+    const std::string name = item->value("name", "");
+    EXPECT_NE(name.find(std::string(", ") + card.zone + ", "), std::string::npos) << name;
+    // The list it lies in: the nearest node above it that is less deep.
+    const int depth = item->value("depth", 0);
+    auto parent = std::make_reverse_iterator(item);
+    while (parent != nodes.rend() && parent->value("depth", 0) >= depth) ++parent;
+    ASSERT_NE(parent, nodes.rend());
+    EXPECT_EQ(parent->value("role", ""), "list") << name << " lies in a " << spoken(*parent);
+
+    const std::vector<std::string> clock = localTimes(card.zone, "+%-I:%M");
+    EXPECT_TRUE(std::any_of(clock.begin(), clock.end(),
+                            [&](const std::string& t) { return name.find(t) != name.npos; }))
+        << name << " does not say " << clock[1];
+
+    const auto slider = std::find_if(item + 1, nodes.end(), [&](const json& n) {
+      return n.value("depth", 0) <= depth || n.value("role", "") == "slider";
+    });
+    ASSERT_TRUE(slider != nodes.end() && slider->value("role", "") == "slider")
+        << name << " holds no slider";
+    const std::string text = slider->value("name", "");
+    const std::vector<std::string> hours = localTimes(card.zone, "+%H:%M");
+    EXPECT_TRUE(std::find(hours.begin(), hours.end(), text) != hours.end())
+        << "the slider says \"" << text << "\", not " << hours[1];
+    ASSERT_TRUE(slider->contains("value")) << "the slider offers no value";
+    const json& value = (*slider)["value"];
+    const double minute = std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(3, 2));
+    EXPECT_EQ(value.value("current", -1.0), minute) << value.dump();
+    EXPECT_EQ(value.value("minimum", -1.0), 0.0) << value.dump();
+    EXPECT_EQ(value.value("maximum", -1.0), 1439.0) << value.dump();
+  }
+
+  // By keys: Tab to Aiko's card (the reader follows the focus), two steps right pin a later
+  // time, which every card's slider then reads as its value and name.
+  const auto focusedAiko = [](const std::vector<json>& tree) {
+    return std::any_of(tree.begin(), tree.end(), [](const json& n) {
+      return n.value("role", "") == "list item" && hasState(n, "focused") &&
+             n.value("name", "").rfind("Aiko, ", 0) == 0;
+    });
+  };
+  // The search field and the four tools come first: four Tabs at once, then one by one.
+  typeKeys(window, {"Tab", "Tab", "Tab", "Tab"});
+  for (int i = 0; i < 12 && !focusedAiko(nodes); ++i) {
+    typeKeys(window, {"Tab"});
+    nodes = readTree(true);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  ASSERT_TRUE(focusedAiko(nodes)) << "Tab never reached Aiko's card";
+  nodes = readTree();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<std::string> before = sliderTexts(nodes);
+  ASSERT_EQ(before.size(), 3u);
+  typeKeys(window, {"Right", "Right"});
+  ASSERT_TRUE(waitFor([&] {
+    nodes = readTree();
+    return sliderTexts(nodes) != before;
+  })) << "the sliders still read "
+      << before.front();
+  const std::vector<std::string> after = sliderTexts(nodes);
+  ASSERT_EQ(after.size(), before.size());
+  for (const json& node : nodes) {
+    if (node.value("role", "") != "slider") continue;
+    const std::string text = node.value("name", "");
+    ASSERT_EQ(text.size(), 5u) << text;
+    EXPECT_EQ(node["value"].value("current", -1.0),
+              std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(3, 2)))
+        << text;
+  }
+  // Each slider moved by the same time: a time pinned is shared by all.
+  const auto minutes = [](const std::string& t) {
+    return std::stoi(t.substr(0, 2)) * 60 + std::stoi(t.substr(3, 2));
+  };
+  const int moved = (minutes(after[0]) - minutes(before[0]) + 1440) % 1440;
+  EXPECT_GT(moved, 0);
+  for (size_t i = 1; i < after.size(); ++i)
+    EXPECT_EQ((minutes(after[i]) - minutes(before[i]) + 1440) % 1440, moved)
+        << before[i] << " -> " << after[i];
+  if (HasFailure()) dump(nodes);
+}
+
+// At scale factors 1.5 and 2 on the 1600 x 900 screen the window lies wholly in the desktop's
+// work area, the own card at its foot lies in the window,
+// and the settings' last control, reached by Tab, is scrolled into it.
+TEST_F(ScreenReaderJourney, AtLargeScaleFactorsTheWindowAndItsPagesFitTheWorkArea) {
+  reachHome();
+  ASSERT_FALSE(HasFatalFailure());
+  dismissSigns(5000);
+  stopProgram();
+  // x, y, width, height of the work area, from the window manager.
+  const QStringList area =
+      runTool("xprop", {"-root", "_NET_WORKAREA"}).section('=', 1).split(',', Qt::SkipEmptyParts);
+  ASSERT_GE(area.size(), 4);
+  const QRect workArea(area[0].trimmed().toInt(), area[1].trimmed().toInt(),
+                       area[2].trimmed().toInt(), area[3].trimmed().toInt());
+  // The window's own 700 pixels of height are 1050 at 1.5 and 1400 at 2: more than the screen.
+  ASSERT_LT(workArea.height(), 1050);
+
+  for (const char* factor : {"1.5", "2"}) {
+    SCOPED_TRACE(factor);
+    startOwnProcess({QStringLiteral("QT_SCALE_FACTOR=") + factor});
+    ASSERT_FALSE(HasFatalFailure());
+    const QString window = programWindow();
+    ASSERT_FALSE(window.isEmpty());
+    std::vector<json> nodes;
+    ASSERT_TRUE(waitFor([&] {
+      nodes = readTree();
+      return std::any_of(nodes.begin(), nodes.end(), [](const json& n) {
+        return n.value("role", "") == "list item" && n.value("name", "").rfind("Ada, ", 0) == 0;
+      });
+    })) << "no own card in the tree";
+    QMap<QString, int> geometry;
+    for (const QString& line : runTool("xdotool", {"getwindowgeometry", "--shell", window})
+                                   .split('\n', Qt::SkipEmptyParts))
+      geometry[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+    const QRect frame(geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"]);
+    EXPECT_TRUE(workArea.contains(frame))
+        << "the window " << describe(frame) << " leaves the work area " << describe(workArea);
+    const auto box = [](const json& node) {
+      const std::vector<int> e = node.value("extents", std::vector<int>{0, 0, 0, 0});
+      return QRect(e[0], e[1], e[2], e[3]);
+    };
+    // The boxes the reader gets, in the one measure it gives them all.
+    const auto frameNode = std::find_if(
+        nodes.begin(), nodes.end(), [](const json& n) { return n.value("role", "") == "frame"; });
+    ASSERT_NE(frameNode, nodes.end());
+    const QRect readFrame = box(*frameNode);
+    const auto own = std::find_if(nodes.begin(), nodes.end(), [](const json& n) {
+      return n.value("role", "") == "list item" && n.value("name", "").rfind("Ada, ", 0) == 0;
+    });
+    EXPECT_TRUE(readFrame.contains(box(*own)))
+        << "the own card " << describe(box(*own)) << " lies outside the window "
+        << describe(readFrame);
+
+    // The settings by Ctrl+, ; Tab to "Log out", the last of the page, which comes into view.
+    typeKeys(window, {"ctrl+comma"});
+    const auto logOut = [](const std::vector<json>& tree) {
+      return std::find_if(tree.begin(), tree.end(), [](const json& n) {
+        return n.value("role", "") == "push button" && n.value("name", "") == "Log out";
+      });
+    };
+    // Out of view, "Log out" is no showing node, as a reader skips it; Tab brings it.
+    ASSERT_TRUE(waitFor([&] {
+      nodes = readTree();
+      return std::any_of(nodes.begin(), nodes.end(), [](const json& n) {
+        return n.value("role", "") == "frame" && n.value("name", "") == "Meridale | Settings";
+      });
+    })) << "no settings page";
+    const auto focusedLogOut = [&] {
+      return logOut(nodes) != nodes.end() && hasState(*logOut(nodes), "focused");
+    };
+    // The back button and nine rows come first: eight Tabs at once, then one by one.
+    typeKeys(window, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+    for (int i = 0; i < 20 && !focusedLogOut(); ++i) {
+      typeKeys(window, {"Tab"});
+      nodes = readTree(true);
+      ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_TRUE(focusedLogOut()) << "Tab never reached Log out";
+    QTest::qWait(600);  // the scroll to it
+    nodes = readTree();
+    ASSERT_NE(logOut(nodes), nodes.end());
+    EXPECT_TRUE(readFrame.contains(box(*logOut(nodes))))
+        << "Log out " << describe(box(*logOut(nodes))) << " lies outside the window "
+        << describe(readFrame);
+    if (HasFailure()) dump(nodes);
+    runTool("scrot", {"--overwrite",
+                      QStringLiteral("%1/journeys/ScreenReaderJourney_scale_%2.png")
+                          .arg(qEnvironmentVariable("MERIDALE_SCREENSHOT_DIR", QDir::currentPath()),
+                               factor)});
+    typeKeys(window, {"alt+F4"});
+    ASSERT_TRUE(program_.waitForFinished(20000)) << "closing the window did not end the program";
+  }
+}
+
+}  // namespace
+}  // namespace meridale::journeys
