@@ -10,6 +10,10 @@ Rectangle {
     property bool offersDetails: false
     property string details: ""
 
+    // An alert to a screen reader, which says it as it shows.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: box.text
+
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 8
     radius: 16
