@@ -133,11 +133,30 @@ TEST_F(AppWindowTest, ASavedSizeIsFittedToTheWorkAreaOfItsScreen) {
 }
 
 TEST_F(AppWindowTest, AtALargeScaleFactorTheWindowIsNoLargerThanTheWorkArea) {
-  // A 1440 x 900 screen at scale 2 is 720 x 450 in the window's pixels, a panel takes 24 of them.
+  struct Case {
+    const char* what;
+    QRectF screen;
+    QRectF workArea;
+  };
+  const Case cases[] = {
+      // A 1440 x 900 screen at scale 2 is 720 x 450 in the window's pixels, a panel takes 24.
+      {"scale 2, panel above", {0, 0, 720, 450}, {0, 24, 720, 426}},
+      // A 1600 x 900 screen at scale 1.5 is 1066.67 x 600, a 24-pixel panel below takes 16.
+      {"scale 1.5, panel below", {0, 0, 1600 / 1.5, 600}, {0, 0, 1600 / 1.5, 584}},
+  };
+  for (const Case& c : cases) {
+    FakeWindow fresh;
+    screens.displays = {testing::screen("a", c.screen, c.workArea)};
+    AppWindow other(fresh, placement, [this] { return &settings; });
+    other.setupWindowManager();
+    // As tall as the work area lets it be, and wholly inside it.
+    EXPECT_EQ(fresh.bounds.size(), QSizeF(360, c.workArea.height())) << c.what;
+    EXPECT_TRUE(c.workArea.contains(fresh.bounds)) << c.what;
+    EXPECT_EQ(fresh.minimumSize, QSizeF(360, c.workArea.height())) << c.what;
+  }
   screens.displays = {testing::screen("a", {0, 0, 720, 450}, {0, 24, 720, 426})};
   app.setupWindowManager();
   EXPECT_EQ(window.bounds, QRectF(10, 24, 360, 426));
-  EXPECT_EQ(window.minimumSize, QSizeF(360, 426));
 }
 
 TEST_F(AppWindowTest, AWrongTypedStoredValueIsIgnoredWithAWarning) {
