@@ -214,6 +214,13 @@ Item {
                     Flickable {
                         id: scroller
                         objectName: "detailsScroller"
+                        // The time bar and the own card lie over the scroller's foot: the
+                        // keyboard's focus is scrolled clear of them.
+                        function coveredBottom() {
+                            if (!bottom.visible) return 0
+                            const foot = scroller.mapToItem(null, 0, scroller.height).y
+                            return Math.max(0, foot - bottom.mapToItem(null, 0, 0).y)
+                        }
                         width: Math.min(parent.width, 720)
                         x: (parent.width - width) / 2
                         height: parent.height - card.height

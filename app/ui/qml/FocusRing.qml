@@ -5,7 +5,8 @@ import Meridale
 // inside a light one. Whatever lies behind, one of the two stands out from it by well over 3 : 1
 // (black and white reach 4.5 : 1 or more over any colour), and they stand 21 : 1 from each other.
 // Put it in the item (it fills its parent) and bind `shown` to the item's keyboard focus. When it
-// shows, every list or scrolling view around the item scrolls just enough to show it whole.
+// shows, every list or scrolling view around the item scrolls just enough to show it whole, clear
+// of what a view says covers its foot (its function `coveredBottom()`: a bar drawn over it).
 Item {
     id: ring
     property bool shown: parent ? parent.activeFocus : false
@@ -30,8 +31,9 @@ Item {
                 continue
             const box = ring.mapToItem(view.contentItem, 0, 0, ring.width, ring.height)
             let y = view.contentY
+            const open = view.height - (typeof view.coveredBottom === "function" ? view.coveredBottom() : 0)
             if (box.y < y) y = box.y
-            else if (box.y + box.height > y + view.height) y = box.y + box.height - view.height
+            else if (box.y + box.height > y + open) y = box.y + box.height - open
             const least = view.originY - (view.topMargin || 0)
             const most = view.originY + view.contentHeight + (view.bottomMargin || 0) - view.height
             y = Math.max(least, Math.min(y, most))

@@ -13,6 +13,11 @@ class PageNamesJourney : public Journey {
  protected:
   // Tab to `target` and press Enter.
   void press(QQuickItem* target) {
+    tabTo(target);
+    if (!HasFatalFailure()) key(Qt::Key_Return);
+  }
+  // Tab until the focus is on `target`.
+  void tabTo(QQuickItem* target) {
     ASSERT_TRUE(target);
     const auto on = [&] {
       for (QQuickItem* item = window()->activeFocusItem(); item; item = item->parentItem())
@@ -21,7 +26,13 @@ class PageNamesJourney : public Journey {
     };
     for (int i = 0; i < 40 && !on(); ++i) key(Qt::Key_Tab);
     ASSERT_TRUE(on()) << "Tab never reached " << target->objectName().toStdString();
-    key(Qt::Key_Return);
+    // Scrolled into view clear of the bar drawn over the page's foot (the details' own card).
+    if (QQuickItem* bar = named(QStringLiteral("bottomBar"))) {
+      QTest::qWait(300);
+      EXPECT_LE(sceneRect(target).bottom(), sceneRect(bar).top() + 0.5)
+          << target->objectName().toStdString() << " " << describe(sceneRect(target))
+          << " lies under the bar " << describe(sceneRect(bar));
+    }
   }
   void expectEveryControlNamed(const std::string& page) {
     QTest::qWait(600);  // the page's entrance
@@ -51,6 +62,9 @@ TEST_F(PageNamesJourney, EveryPageOfASignedInUserNamesItsControls) {
   QQuickItem* details = openDetailsOf(QStringLiteral("Aiko"));
   ASSERT_TRUE(details);
   expectEveryControlNamed("details");
+  // The page's last action, reached by Tab, then the edit action.
+  tabTo(waitForNamed("deleteAction", details));
+  ASSERT_FALSE(HasFatalFailure());
   press(waitForNamed("editAction", details));
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForPage("EditEntityPage"));
