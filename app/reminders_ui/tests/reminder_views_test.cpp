@@ -16,6 +16,7 @@
 #include <core/time/world_map.h>
 #include <l10n/localization_scope.h>
 #include <l10n/localizations_delegate.h>
+#include <test_support/contrast.h>
 
 #include "frames/frame_scheduler.h"
 #include "qml_testing/qml_window.h"
@@ -29,6 +30,8 @@
 #include "sheets/bottom_sheet_route.h"
 #include "step_animations.h"
 #include "themes/theme_object.h"
+
+using meridale::testing::wcagContrast;
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -311,19 +314,6 @@ TEST_F(ReminderViewsTest, PageShowsTheEmptyViewOrOneCardPerUpcomingReminder) {
   pageView->setParentItem(nullptr);
 }
 
-// WCAG 2.2's relative luminance and contrast ratio, from 8-bit sRGB.
-double wcagLuminance(QRgb c) {
-  auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-double wcagContrast(QRgb a, QRgb b) {
-  const double x = wcagLuminance(a), y = wcagLuminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
 // Every text and icon of a reminder card over its sky at every phase of the day, in both themes:
 // its colour (laid over what lies behind it) against every pixel rendered under its box, itself
 // hidden. Texts need 4.5 : 1, the 24 px clock and the icons 3 : 1; and the ink is the one of the
@@ -407,8 +397,9 @@ ReminderCard {
                                   std::to_string(hour) + " h, " + kind.name + ": " +
                                   ink.name(QColor::HexArgb).toStdString();
         // The pin's disc is a tint of the ink itself: the other ink would bring its own disc.
-        if (!kind.onDisc)
+        if (!kind.onDisc) {
           EXPECT_GE(worst, worstOf(other) - 0.05) << where << " reads worse than the other ink";
+        }
         EXPECT_GE(worst, kind.wanted) << where;
       }
     }

@@ -13,6 +13,7 @@
 #include <settings/app_settings.h>
 #include <sheets/bottom_sheet_host.h>
 #include <shell/page_args.h>
+#include <test_support/contrast.h>
 #include <test_support/event_loop.h>
 #include <themes/theme_object.h>
 #include <views/time_controls.h>
@@ -21,6 +22,8 @@
 #include "details/details_page_state.h"
 #include "qml_testing/qml_window.h"
 #include "store_fixture.h"
+
+using meridale::testing::wcagContrast;
 
 namespace meridale {
 namespace {
@@ -106,19 +109,6 @@ TEST_F(DetailsViewsTest, AnotherEntitysPageShowsItsFactsActionsAndTheUsersCard) 
   EXPECT_TRUE(shown(findItem(page, "bottomBar")));
   EXPECT_TRUE(findItem(page, "coordinatesTile")->property("active").toBool());
   shot("details_page");
-}
-
-// WCAG 2.2's contrast ratio of two 8-bit sRGB colours.
-double wcagContrast(QRgb a, QRgb b) {
-  auto luminance = [](QRgb c) {
-    auto linear = [](int v) {
-      const double s = v / 255.0;
-      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-  };
-  const double x = luminance(a), y = luminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 // The title strip's app name, the app bar's title and its back arrow over the page's sky, at

@@ -6,23 +6,14 @@
 #include <cmath>
 #include <string>
 
+#include <test_support/contrast.h>
+
 #include "journey.h"
+
+using meridale::testing::wcagContrast;
 
 namespace meridale::journeys {
 namespace {
-
-// WCAG 2.2's contrast ratio of two 8-bit sRGB colours.
-double wcagContrast(QRgb a, QRgb b) {
-  auto luminance = [](QRgb c) {
-    auto linear = [](int v) {
-      const double s = v / 255.0;
-      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-  };
-  const double x = luminance(a), y = luminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
 
 // What is drawn over skies, read from the window's pixels: each text's or icon's colour against
 // every pixel under what it covers, itself hidden for the moment of the reading. Texts need

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <test_support/contrast.h>
 
 #include "card_badge_items.h"
 #include "card_sky_item.h"
@@ -39,6 +40,8 @@
 #include "utils/app_number_format.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/time_controls.h"
+
+using meridale::testing::wcagContrast;
 
 namespace meridale {
 namespace {
@@ -318,19 +321,6 @@ EffectiveTimeControlsProvider {
   // Scrolled up from under the own card, it shows the pinned instant.
   find<QQuickItem>("list")->setProperty("contentY", 200);
   EXPECT_DOUBLE_EQ(hidden->shownFraction(), 10.0 / 24);
-}
-
-// WCAG 2.2's relative luminance and contrast ratio, from 8-bit sRGB.
-double wcagLuminance(QRgb c) {
-  auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-double wcagContrast(QRgb a, QRgb b) {
-  const double x = wcagLuminance(a), y = wcagLuminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 // The texts of a card over its sky at every phase of the day, in both themes: each text's ink

@@ -15,6 +15,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <test_support/contrast.h>
 
 #include "core/time/world_map.h"
 #include "entity_card_state.h"
@@ -26,6 +27,8 @@
 #include "share/share_view_services.h"
 #include "themes/theme_object.h"
 #include "views/time_controls.h"
+
+using meridale::testing::wcagContrast;
 
 namespace meridale {
 namespace {
@@ -143,19 +146,6 @@ TEST_F(PassportTest, ShowsThePinnedInstantOfTheStoreAboveElseNow) {
            {"userLocation", {{"type", "timezone"}, {"timezone", "Europe/Lisbon"}}}});
   above->setCustomDateTime(lisbon->at(TimePoint{1736922600000ms}), focal);
   EXPECT_DOUBLE_EQ(state("lisbon")->shownHour(), 6.5);
-}
-
-// WCAG 2.2's relative luminance and contrast ratio, from 8-bit sRGB.
-double wcagLuminance(QRgb c) {
-  auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-double wcagContrast(QRgb a, QRgb b) {
-  const double x = wcagLuminance(a), y = wcagLuminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 // Every text of a passport's event rows and footer over its sky, at every phase of Lisbon's day
