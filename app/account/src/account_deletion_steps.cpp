@@ -9,6 +9,7 @@
 #include <account/account_data_eraser.h>
 #include <box_store/box.h>
 #include <firebase/firebase_auth.h>
+#include <tazel_logger/tazel_logger.h>
 
 namespace meridale {
 
@@ -60,6 +61,36 @@ AccountDeletion::Steps accountDeletionStepsOver(AccountDeletionClients given) {
     co_await QCoro::sleepFor(delay);
   };
   return steps;
+}
+
+QCoro::Task<bool> finishBegunDeletion(AccountDeletionClients clients, bool justTried,
+                                      std::function<BegunDeletionTexts()> texts) {
+  Box* general = clients.general();
+  const std::optional<std::string> pending =
+      general ? general->getString(kPendingAccountDeletionKey) : std::nullopt;
+  if (!pending) co_return false;
+  FirebaseAuth* auth = clients.auth();
+  if (!auth) co_return false;
+  if (!auth->currentUser()) {
+    auto restoring = auth->restoreSession();
+    co_await std::move(restoring);
+    // The program may have ended meanwhile.
+    auth = clients.auth();
+    if (!auth) co_return false;
+  }
+  const auto& user = auth->currentUser();
+  if (!user || user->uid != *pending) {
+    TazelLogger::warning("A begun account deletion waits for its user to be signed in.");
+    co_return false;
+  }
+  if (justTried) throw AccountDeletionUnfinished(texts().unfinished);
+  AccountDeletion deletion(accountDeletionStepsOver(std::move(clients)));
+  auto resuming = deletion.resume(*pending);
+  const AccountDeletion::Outcome outcome = co_await std::move(resuming);
+  if (outcome == AccountDeletion::Outcome::deleted) co_return true;
+  const BegunDeletionTexts told = texts();
+  throw AccountDeletionUnfinished(
+      outcome == AccountDeletion::Outcome::needsSignIn ? told.signInAgain : told.unfinished);
 }
 
 }  // namespace meridale

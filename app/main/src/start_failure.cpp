@@ -6,6 +6,12 @@
 
 #include <unistd.h>
 
+#include <tazel_logger/diagnostic_log.h>
+#include <tazel_logger/tazel_logger.h>
+#include <window/window_manager.h>
+
+#include "app_shell.h"
+
 namespace meridale {
 namespace {
 
@@ -74,6 +80,33 @@ QString describeStartFailure(const QString& error, const StartFailureFacts& fact
   parts << QStringLiteral("The error: ") + error;
   if (!facts.logFile.isEmpty()) parts << QStringLiteral("The log: ") + quoted(facts.logFile);
   return parts.join(QStringLiteral("\n\n"));
+}
+
+void showStartFailure(const std::exception_ptr& failure,
+                      const std::function<WindowManager&()>& window, const QString& openingFile) {
+  TazelLogger::error("App initialization failed. Showing the startup failure screen.",
+                     {.error = LogError::of(failure)});
+  try {
+    WindowManager& manager = window();
+    manager.setSkipTaskbar(false);
+    manager.restore();
+    manager.show();
+    manager.focus();
+  } catch (...) {
+    TazelLogger::error("Could not reveal the window for the startup failure screen.",
+                       {.error = LogError::of(std::current_exception())});
+  }
+  QString text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    text = QString::fromUtf8(error.what());
+  } catch (...) {
+    text = QStringLiteral("Unknown error");
+  }
+  AppShell::instance()->setFailed(describeStartFailure(
+      text,
+      StartFailureFacts::about(openingFile, QString::fromStdString(DiagnosticLog::defaultPath()))));
 }
 
 }  // namespace meridale

@@ -1,5 +1,7 @@
 #include "services_system/home_widget_service.h"
 
+#include <box_store/box.h>
+#include <services/detached_task.h>
 #include <tazel_logger/tazel_logger.h>
 
 namespace meridale {
@@ -24,6 +26,29 @@ QCoro::Task<bool> HomeWidgetService::onWorkManagerTask(std::string taskName) {
                                           {.error = LogError::of(e)});
     co_return false;
   }
+}
+
+HomeWidgetRefresh::HomeWidgetRefresh(std::function<std::shared_ptr<AppManager>()> store)
+    : store_(std::move(store)) {
+  timer_.setSingleShot(true);
+  timer_.setInterval(300);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    auto store = store_();
+    detachTask(
+        std::weak_ptr<AppManager>(store), "widget presentation refresh",
+        HomeWidgetService::updateHomeWidget("Widget presentation changed", false, store.get()));
+  });
+}
+
+void HomeWidgetRefresh::schedule() {
+  timer_.start();
+}
+
+void HomeWidgetRefresh::follow(Box& settings, QObject* context) {
+  settings.listen(context, [this](const QString&) { schedule(); },
+                  {QStringLiteral("use_24_hour_format"), QStringLiteral("use_native_digits"),
+                   QStringLiteral("show_zero_for_no_diff"),
+                   QStringLiteral("always_show_localized_widget_clock")});
 }
 
 }  // namespace meridale

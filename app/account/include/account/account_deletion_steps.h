@@ -33,4 +33,20 @@ struct AccountDeletionClients {
 // document database and the storage, waits on the Qt clock.
 AccountDeletion::Steps accountDeletionStepsOver(AccountDeletionClients clients);
 
+// What a start tells the user when it cannot finish a begun deletion.
+struct BegunDeletionTexts {
+  std::string unfinished;
+  // The service wants a new sign-in, which a start cannot ask for.
+  std::string signInAgain;
+};
+
+// At start-up, before the store starts: finishes the deletion an earlier run began, for the
+// user signed in now (the session may still be on its way from the keyring). True when it is
+// done: nothing of that user may stay on the device. False when none was begun, when it was
+// begun for a user not signed in (logged; it waits for them), or when the clients are gone.
+// Throws AccountDeletionUnfinished with the text to show when it cannot be finished now; right
+// after a run that could not finish it (`justTried`) it throws without trying again.
+QCoro::Task<bool> finishBegunDeletion(AccountDeletionClients clients, bool justTried,
+                                      std::function<BegunDeletionTexts()> texts);
+
 }  // namespace meridale

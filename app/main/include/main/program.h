@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -11,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include <account/account_deletion.h>
+#include <account/account_deletion_steps.h>
 #include <core/services/server_api_client.h>
 #include <shell/app_routes.h>
 #include <shell/app_startup.h>
@@ -28,32 +27,19 @@ namespace meridale {
 
 class AppManager;
 class AppManagerObject;
-class AppWindow;
-class SystemChrome;
-class TazelGoogleProvider;
 class BoxStore;
-class FirebaseAuth;
-class FirebaseFirestore;
-class FirebaseStorage;
-class FreedesktopNotifications;
+class HomeWidgetRefresh;
 class LocaleController;
+class LocalNotificationScheduler;
 class PortalColorScheme;
-class ThemeModeStore;
-class PlatformTrayHelper;
 class QuickChangelogPresenter;
+class RemindersService;
 class RootLocalization;
-class QtScreenRetriever;
-class QtSystemTray;
-class QtWindowManager;
 class Router;
-class UpdateService;
-class ReminderAutostart;
 class SingleInstance;
-class WindowReminderDelivery;
-namespace cloud {
-class CloudDocuments;
-}
-class AuthSession;
+class SystemChrome;
+class ThemeModeStore;
+struct PlatformClients;
 
 // The application as the host starts it: the start-up sequence over the real services, the
 // router, the root view, the sign-out and the one orderly exit. One per process.
@@ -78,16 +64,16 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   ServiceRegistry& registry() { return registry_; }
   static Program* instance();
 
-  // ---- StartupSteps ----
+  // ---- StartupSteps (program.cpp), in the order the start-up runs them.
   void initializeCore() override;
   void initializeFirebase() override;
   QCoro::Task<void> initializeStats() override;
   void configureSignInProviders() override;
   void initializeHostedDatabase() override;
+  void initializeEventsRecorder() override;
   void openBoxStore() override;
   void initializeStorage() override;
   QCoro::Task<void> migrateCaches() override;
-  void initializeEventsRecorder() override;
   void openBoxes() override;
   Box& general() override;
   void ensureWindowManager() override;
@@ -102,17 +88,15 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QCoro::Task<void> setupWindowManager(bool firstRun) override;
   QCoro::Task<void> revealRegularWindow() override;
   QCoro::Task<void> createNotificationsService(ServiceRegistry& registry) override;
-  QCoro::Task<void> createRemindersService(ServiceRegistry& registry) override;
   QCoro::Task<void> finishAccountDeletion(bool reinitialize) override;
+  QCoro::Task<void> createRemindersService(ServiceRegistry& registry) override;
   QCoro::Task<void> signOut() override;
   bool hasServerConfigs() const override;
 
-  // ---- SignOutSteps ----
+  // ---- SignOutSteps (program_sign_out.cpp), in the order the sign-out runs them.
   QCoro::Task<void> stopStore() override;
   std::optional<std::string> forgetUid() override;
   std::optional<std::string> currentUid() const override;
-  // The account deletion over this program's clients and sign-out.
-  AccountDeletion::Steps accountDeletionSteps();
   QCoro::Task<bool> resetNotifications(std::optional<std::string> uid) override;
   QCoro::Task<bool> clearReminders() override;
   QCoro::Task<void> cloudSignOut() override;
@@ -131,27 +115,41 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // ---- The program's life (program.cpp).
   QCoro::Task<void> startApp();
   // Builds the root view once; false (logged) when it cannot be built.
   bool buildRootView();
-  // What the views read from the scope, over the box "settings" once it is open.
-  void provideViewServices(Box& settings);
-  QCoro::Task<void> revealStartupFailureWindow();
-  void followShellState();
-  // The page frame's window, settings, title and session-restore flag.
-  void followFrameState();
-  // The settings pages' services, the theme mode and the layout direction of the language.
-  void installSettingsServices();
-  // The first-run pages' services.
-  void installOnboardingServices();
-  void scheduleWidgetPresentationRefresh();
   // A later start on this home asked for the window: shown, un-minimised and raised.
   void showForLaterStart();
-  // The views' `AppManager` lets go of the store being torn down.
-  void releaseStoreObject();
+  // Undoes what the start-up did, in reverse; once.
   void shutdown();
   std::shared_ptr<AppManager> currentStore() const;
-  ServerApiClient::TokenProvider tokenProvider();
+  // The account deletion's view of this program's clients and sign-out (program_sign_out.cpp).
+  AccountDeletionClients deletionClients();
+
+  // ---- What the views read (program_views.cpp).
+  // The view scope's services, over the box "settings" once it is open.
+  void provideViewServices(Box& settings);
+  // The reminder views' services and the home page's "Set Reminder", once their service exists.
+  void provideReminderViewServices(const std::shared_ptr<RemindersService>& service,
+                                   const std::shared_ptr<LocalNotificationScheduler>& scheduler);
+  // The settings pages' services, the theme mode and the layout direction of the language.
+  void installSettingsServices();
+  // The first-run pages' services and the demo page's.
+  void installOnboardingServices();
+  // The shell's and the page frame's state and actions, for the services of this start.
+  void followShellState();
+  void followFrameState();
+  // The views' `AppManager` lets go of the store being torn down.
+  void releaseStoreObject();
+  // The pages' contexts let go of this program's services (its end).
+  void withdrawViewContexts();
+  // What a start tells the user about its files, once running.
+  void tellStartNotices();
+  // Every view and page made under the services of this start; then the program ends.
+  void runSelfTest(const std::vector<ShellDefinition>& routes);
+  // After the first frame: a reminder notification that launched the program opens its details.
+  void openLaunchTapAfterFirstFrame(const std::string& firstRoute);
 
   QQmlEngine& engine_;
   QPointer<QQuickWindow> window_;
@@ -170,23 +168,9 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   ViewScope views_;
   AppStartup startup_{*this, registry_};
   SignOut signOut_{*this};
-  std::unique_ptr<FirebaseAuth> auth_;
-  std::unique_ptr<FirebaseFirestore> firestore_;
-  std::unique_ptr<FirebaseStorage> storage_;
-  std::unique_ptr<TazelGoogleProvider> googleProvider_;
-  std::shared_ptr<cloud::CloudDocuments> cloud_;
-  std::shared_ptr<AuthSession> session_;
   std::unique_ptr<BoxStore> boxes_;
-  std::unique_ptr<QtWindowManager> windowManager_;
-  std::unique_ptr<QtScreenRetriever> screens_;
-  std::unique_ptr<PlatformTrayHelper> placement_;
-  std::unique_ptr<AppWindow> appWindow_;
-  std::unique_ptr<QtSystemTray> tray_;
-  std::shared_ptr<FreedesktopNotifications> notifications_;
-  // The right to show queued reminders, taken from the background part and handed back at exit,
-  // and the login entry that starts that part while reminders are queued.
-  std::unique_ptr<WindowReminderDelivery> reminderDelivery_;
-  std::shared_ptr<ReminderAutostart> reminderAutostart_;
+  // The platform's clients, made by the start-up steps in their order.
+  std::unique_ptr<PlatformClients> clients_;
   std::unique_ptr<LocaleController> localeController_;
   std::unique_ptr<ThemeModeStore> themeMode_;
   std::unique_ptr<PortalColorScheme> colorScheme_;
@@ -194,7 +178,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   AppManagerObject* storeObject_ = nullptr;
   // Where the page titles go: the window title.
   std::unique_ptr<SystemChrome> titleChrome_;
-  QTimer widgetRefresh_;
+  std::unique_ptr<HomeWidgetRefresh> widgetRefresh_;
   // Connections to the services of the current start, renewed by every start.
   QObject* serviceContext_ = nullptr;
   bool shutDown_ = false;

@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace meridale {
+
+class WindowManager;
 
 // What the failure view knows of the store a start could not open.
 struct StartFailureFacts {
@@ -24,5 +28,11 @@ struct StartFailureFacts {
 // the data folder cannot be written), the file, the error as it was raised, and where the log is.
 // Fixed English, like the rest of that view.
 QString describeStartFailure(const QString& error, const StartFailureFacts& facts);
+
+// Shows the failure view for a start that threw `failure`, logged: the window brought up through
+// `window` (made when the start failed before it was; a window that cannot be shown is logged),
+// and the view's text about the file being opened then.
+void showStartFailure(const std::exception_ptr& failure,
+                      const std::function<WindowManager&()>& window, const QString& openingFile);
 
 }  // namespace meridale
