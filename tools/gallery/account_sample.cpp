@@ -3,10 +3,11 @@
 #include <account/demo_tour.h>
 #include <account_context.h>
 #include <core/location/timezone_model.h>
+#include <qml_testing/inert_view_services.h>
 
 namespace meridale {
 
-void installAccountSample() {
+void installAccountSample(testing::InertViewScope& views) {
   AccountContext* context = AccountContext::instance();
   const QVariantMap& texts = context->texts();
   context->setPreviewUser(
@@ -30,8 +31,8 @@ void installAccountSample() {
       AccountContext::NotVerified);
 
   // The demo page: a user in Berlin, the first face and city of every draw.
-  DemoTour::Services demo;
-  demo.user = [] {
+  DemoViewServices demo = views.demo();
+  demo.tour.user = [] {
     Privacy privacy;
     privacy.owner = "gallery";
     Entity::Fields fields;
@@ -42,8 +43,8 @@ void installAccountSample() {
     fields.userLocation = std::make_shared<const TimezoneModel>("Europe/Berlin", 52.5, 13.4);
     return std::optional<Entity>(Entity(std::move(privacy), std::move(fields)));
   };
-  demo.draw = [](int) { return 0; };
-  DemoTour::setServices(std::move(demo));
+  demo.tour.draw = [](int) { return 0; };
+  views.scope().provide(std::move(demo));
 }
 
 }  // namespace meridale

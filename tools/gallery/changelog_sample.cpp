@@ -2,6 +2,7 @@
 
 #include <changelog/changelog_store.h>
 #include <shell/page_args.h>
+#include <state/view_scope.h>
 
 #include <chrono>
 #include <memory>
@@ -37,12 +38,12 @@ QVariant argsFor(std::string version) {
 
 }  // namespace
 
-void installChangelogSample() {
-  ChangelogStore::setCurrent(std::make_shared<MemoryChangelogStore>(std::vector<Changelog>{
+void installChangelogSample(ViewScope& views) {
+  views.provide(ChangelogViewServices{std::make_shared<MemoryChangelogStore>(std::vector<Changelog>{
       Changelog("2.0.0", "## Hello\n\nThe first release.", at(kNewest - 120LL * 86'400'000LL)),
       Changelog("2.1.0", "## Tags\n\nGroup people and places with tags.",
                 at(kNewest - 45LL * 86'400'000LL)),
-      Changelog("2.2.0", kBody, at(kNewest))}));
+      Changelog("2.2.0", kBody, at(kNewest))})});
 }
 
 QVariant ChangelogSample::detailArgs() const {

@@ -6,9 +6,11 @@
 
 namespace meridale {
 
+class ViewScope;
+
 // The gallery's release notes: three versions in a store of their own, the newest also in the
 // what's-new sheet.
-void installChangelogSample();
+void installChangelogSample(ViewScope& views);
 
 class ChangelogSample : public QObject {
   Q_OBJECT

@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
         return std::make_shared<ShowEverySign>();
       }});
   meridale::installHomeSample(views.scope());
-  meridale::installAccountSample();
-  meridale::installChangelogSample();
+  meridale::installAccountSample(views);
+  meridale::installChangelogSample(views.scope());
   QQmlApplicationEngine engine;
   meridale::useAppQmlModule(engine);
   // The window is made under the scope, so that every page finds it while it is built.

@@ -7,6 +7,7 @@
 #include <l10n/locale_lookup.h>
 #include <services/qml_values.h>
 #include <settings/app_settings.h>
+#include <state/view_scope.h>
 
 namespace meridale {
 
@@ -32,7 +33,9 @@ QVariantMap demoTexts() {
 }  // namespace
 
 DemoPageState::DemoPageState(QObject* parent)
-    : QObject(parent), tour_(std::make_unique<DemoTour>()), texts_(demoTexts()) {
+    : QObject(parent),
+      tour_(std::make_unique<DemoTour>(viewServices<DemoViewServices>(this).tour)),
+      texts_(demoTexts()) {
   TimeControlsInitialState initial;
   if (const auto& me = tour_->me()) {
     me_ = variantOf(*me);

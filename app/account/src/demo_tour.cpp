@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::string_view kPendingKey = "onboarding_demo_pending";
 
-DemoTour::Services& installed() {
-  static DemoTour::Services services;
-  return services;
-}
-
 void writePending(Box* general, bool pending) {
   if (general == nullptr) return;
   try {
@@ -67,14 +62,6 @@ void markOnboardingDemoPending(Box& general) {
 
 void clearOnboardingDemoPending(Box& general) {
   writePending(&general, false);
-}
-
-void DemoTour::setServices(Services services) {
-  installed() = std::move(services);
-}
-
-const DemoTour::Services& DemoTour::services() {
-  return installed();
 }
 
 DemoTour::DemoTour(Services services) : services_(std::move(services)) {

@@ -46,8 +46,10 @@ class DemoPageTest : public ::testing::Test {
     services.general = [this] { return general; };
     services.markSignAsShown = [this](const std::string& id) { shown.push_back(id); };
     services.logEvent = [this](const std::string& name) { events.push_back(name); };
+    services.signsInitialized = [] { return QtFuture::makeReadyFuture(); };
+    services.logScreenView = [](const std::string&, const std::string&) {};
     services.draw = [](int) { return 0; };
-    DemoTour::setServices(std::move(services));
+    testing::testViewScope().provide(DemoViewServices{std::move(services)});
 
     root = ui.loadType("DemoPage");
     ASSERT_NE(root, nullptr);
@@ -56,7 +58,6 @@ class DemoPageTest : public ::testing::Test {
   }
   void TearDown() override {
     ui.clear();
-    DemoTour::setServices({});
     testing::restoreInertViewServices();
   }
 

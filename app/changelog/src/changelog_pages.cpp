@@ -14,6 +14,7 @@
 #include <services_system/stat_service.h>
 #include <settings/app_settings.h>
 #include <shell/page_args.h>
+#include <state/view_scope.h>
 #include <utils/app_date_format.h>
 
 #include "changelog/changelog_version.h"
@@ -67,10 +68,10 @@ ChangelogPageEffects& currentEffects() {
   return effects;
 }
 
-std::shared_ptr<ChangelogStore> storeOr(const std::shared_ptr<ChangelogStore>& store) {
+std::shared_ptr<ChangelogStore> storeOr(const std::shared_ptr<ChangelogStore>& store,
+                                        const QObject* view) {
   if (store) return store;
-  if (auto current = ChangelogStore::current()) return current;
-  throw std::logic_error("No changelog store is set.");
+  return viewServices<ChangelogViewServices>(view).store;
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ void ChangelogsPageState::stop() {
 }
 
 Stream<ChangelogList>& ChangelogsPageState::stream() {
-  stream_ = storeOr(store_)->watchAll();
+  stream_ = storeOr(store_, this)->watchAll();
   return *stream_;
 }
 
@@ -191,7 +192,7 @@ void ChangelogDetailState::stop() {
 }
 
 QCoro::Task<std::shared_ptr<const Changelog>> ChangelogDetailState::fetch() {
-  const std::shared_ptr<ChangelogStore> store = storeOr(store_);
+  const std::shared_ptr<ChangelogStore> store = storeOr(store_, this);
   const std::string version = version_;
   std::optional<Changelog> found = co_await store->find(version);
   if (!found) throw std::runtime_error(kChangelogNotFound);
@@ -257,7 +258,7 @@ QString ChangelogEditState::error() const {
 }
 
 std::shared_ptr<ChangelogStore> ChangelogEditState::store() const {
-  return storeOr(store_);
+  return storeOr(store_, this);
 }
 
 void ChangelogEditState::setArgs(const QVariant& args) {

@@ -21,11 +21,6 @@ bool operator==(const ChangelogList& a, const ChangelogList& b) {
 
 namespace {
 
-std::shared_ptr<ChangelogStore>& currentStore() {
-  static std::shared_ptr<ChangelogStore> store;
-  return store;
-}
-
 // Newest first; undated notes last, as the query leaves out documents without a date.
 void sortNewestFirst(std::vector<Changelog>& changelogs) {
   std::stable_sort(changelogs.begin(), changelogs.end(),
@@ -71,14 +66,6 @@ class FirestoreChangelogStream final : public Stream<ChangelogList> {
 };
 
 }  // namespace
-
-std::shared_ptr<ChangelogStore> ChangelogStore::current() {
-  return currentStore();
-}
-
-void ChangelogStore::setCurrent(std::shared_ptr<ChangelogStore> store) {
-  currentStore() = std::move(store);
-}
 
 FirestoreChangelogStore::FirestoreChangelogStore(FirebaseFirestore* firestore)
     : firestore_(firestore) {}

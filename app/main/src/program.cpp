@@ -296,7 +296,8 @@ void Program::initializeFirebase() {
       },
       openingFile_);
   CloudStorageService::setStorage(clients_->storage.get());
-  ChangelogStore::setCurrent(std::make_shared<FirestoreChangelogStore>(clients_->firestore.get()));
+  views_.provide(
+      ChangelogViewServices{std::make_shared<FirestoreChangelogStore>(clients_->firestore.get())});
   detachTask(std::weak_ptr<int>(), "restoreSession", clients_->auth->restoreSession());
 }
 
@@ -606,7 +607,6 @@ void Program::shutdown() {
   SignInServices::setGoogleProvider(nullptr);
   SignInServices::setAuth(nullptr);
   clients_->googleSignIn.reset();
-  ChangelogStore::setCurrent(nullptr);
   CloudStorageService::setStorage(nullptr);
   clients_->firestore.reset();
 }

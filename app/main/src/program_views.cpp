@@ -259,7 +259,7 @@ void Program::installOnboardingServices() {
     store->logScreenView(screenClass, screenName);
   };
   demo.logEvent = [store](const std::string& name) { store->logEvent(name); };
-  DemoTour::setServices(std::move(demo));
+  views_.provide(DemoViewServices{std::move(demo)});
   if (registry_.isRegistered<LocationManager>()) {
     connect(registry_.get<LocationManager>().get(), &LocationManager::changed, context,
             &OnboardingContext::notifyServerConfigsChanged, Qt::UniqueConnection);
@@ -357,7 +357,6 @@ void Program::releaseStoreObject() {
 void Program::withdrawViewContexts() {
   // The reminder views hold the box "settings", which goes with this program.
   SetReminderHooks::setDefault({});
-  DemoTour::setServices({});
   OnboardingContext::instance()->setServices({});
   SettingsContext::instance()->setServices({});
   SettingsContext::instance()->setThemeModeStore(nullptr);

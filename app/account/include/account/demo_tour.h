@@ -48,10 +48,7 @@ class DemoTour {
     // "Now" of the cast's time differences; none: the system clock.
     const Clock* clock = nullptr;
   };
-  static void setServices(Services services);
-  static const Services& services();
-
-  explicit DemoTour(Services services = DemoTour::services());
+  explicit DemoTour(Services services);
 
   const std::optional<Entity>& me() const { return me_; }
   // Made on first use, kept for the visit (except reroll).
@@ -84,6 +81,22 @@ class DemoTour {
   bool cityDone_ = false;
   bool clockDone_ = false;
   bool finishing_ = false;
+};
+
+// The demo page's services in the program's view scope: the tour's, each of its services given
+// (the draw and the clock are the system's unless a test gives its own).
+struct DemoViewServices {
+  DemoTour::Services tour;
+
+  const char* missing() const {
+    if (!tour.user) return "tour.user";
+    if (!tour.general) return "tour.general";
+    if (!tour.signsInitialized) return "tour.signsInitialized";
+    if (!tour.markSignAsShown) return "tour.markSignAsShown";
+    if (!tour.logScreenView) return "tour.logScreenView";
+    if (!tour.logEvent) return "tour.logEvent";
+    return nullptr;
+  }
 };
 
 }  // namespace meridale

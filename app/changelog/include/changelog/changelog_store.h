@@ -37,10 +37,14 @@ class ChangelogStore {
   virtual QCoro::Task<std::optional<Changelog>> find(std::string version) = 0;
   // Replaces the whole document of the note's version (no merge).
   virtual QCoro::Task<void> publish(Changelog changelog) = 0;
+};
 
-  // What the pages use; the program sets it, tests and the gallery set their own.
-  static std::shared_ptr<ChangelogStore> current();
-  static void setCurrent(std::shared_ptr<ChangelogStore> store);
+// What the changelog pages read from the program's view scope (a page given a store of its own
+// uses that one).
+struct ChangelogViewServices {
+  std::shared_ptr<ChangelogStore> store;
+
+  const char* missing() const { return store ? nullptr : "store"; }
 };
 
 // The store over our document database client.

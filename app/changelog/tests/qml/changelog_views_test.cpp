@@ -17,6 +17,7 @@
 #include "changelog/changelog_store.h"
 #include "changelog/markdown_links.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 
 namespace meridale {
 namespace {
@@ -31,7 +32,7 @@ using testing::waitUntil;
 class ChangelogViewsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ChangelogStore::setCurrent(store);
+    testing::testViewScope().provide(ChangelogViewServices{store});
     ChangelogPageEffects::setCurrent({.screenView = [](std::string, std::string) {}});
     setMarkdownLinkOpener([this](const QUrl& url) {
       opened.push_back(url.toString());
@@ -42,7 +43,7 @@ class ChangelogViewsTest : public ::testing::Test {
     ui.clear();
     setMarkdownLinkOpener({});
     ChangelogPageEffects::setCurrent({});
-    ChangelogStore::setCurrent(nullptr);
+    testing::restoreInertViewServices();
   }
 
   QQuickItem* load(const QString& type, const QVariantMap& properties = {}) {

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include <account/demo_tour.h>
 #include <box_store/box.h>
 #include <box_store/box_store.h>
+#include <changelog/changelog_store.h>
 #include <home/home_view_services.h>
 #include <popovers/sign_post_view_services.h>
 #include <search/place_search.h>
@@ -65,12 +67,29 @@ class InertViewScope {
     return {.records = []() -> std::shared_ptr<SignPostRecords> { return nullptr; }};
   }
 
+  // The demo over nobody's card, its flag in a box "general" kept in memory.
+  DemoViewServices demo() {
+    return {.tour = {.user = []() -> std::optional<Entity> { return std::nullopt; },
+                     .general = [this]() -> Box* { return &boxes_->openBox("general"); },
+                     .signsInitialized = [] { return QtFuture::makeReadyFuture(); },
+                     .markSignAsShown = [](const std::string&) {},
+                     .logScreenView = [](const std::string&, const std::string&) {},
+                     .logEvent = [](const std::string&) {}}};
+  }
+
+  // No release notes.
+  static ChangelogViewServices changelogs() {
+    return {.store = std::make_shared<MemoryChangelogStore>()};
+  }
+
   void restore() {
     scope_.provide(time());
     scope_.provide(search());
     scope_.provide(home());
     scope_.provide(share());
     scope_.provide(signPosts());
+    scope_.provide(demo());
+    scope_.provide(changelogs());
   }
 
  private:
