@@ -234,6 +234,19 @@ TEST_F(TrayShareJourney, ACardSharedAsAPictureFromTheTrayWindowLeavesTheProgramR
   const auto type = [&](const QString& text) {
     runTool("xdotool", {"type", "--delay", "40", text});
   };
+  // The save dialog, told by its title (the number of windows shown says nothing: a tray window
+  // may hide itself as a window takes the focus).
+  const auto saveDialog = [&] {
+    return runTool("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                               QString::number(meridale.pid()), "--name", "^Save As$"})
+        .trimmed();
+  };
+  const auto saveDialogShown = [&] { return !saveDialog().isEmpty(); };
+  // Keys typed into the save dialog, brought to the front first as the user's eyes would find it.
+  const auto dialogKeys = [&](const QStringList& keys) {
+    runTool("xdotool",
+            QStringList{"windowactivate", "--sync", saveDialog().section(u'\n', 0, 0)} + keys);
+  };
   // A page's entrance settles before the user aims at it.
   const auto settle = [] { QTest::qWait(1500); };
 
@@ -275,15 +288,19 @@ TEST_F(TrayShareJourney, ACardSharedAsAPictureFromTheTrayWindowLeavesTheProgramR
 
   // Share as Image, the save dialog answered Save with a path typed into it.
   const QString saved = home.filePath("aiko_card.png");
-  const qsizetype windows = meridale.visibleWindows().size();
   click(96, 664);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return meridale.visibleWindows().size() > windows; }, 60000))
-      << "no save dialog";
+  ASSERT_TRUE(QTest::qWaitFor(saveDialogShown, 60000)) << "no save dialog";
   settle();
   shot("save_dialog");
-  runTool("xdotool", {"key", "--clearmodifiers", "ctrl+a"});
-  type(saved);
-  runTool("xdotool", {"key", "Return"});
+  // The dialog belongs to the tray window: the window stays under it, its sheet open.
+  EXPECT_FALSE(
+      runTool("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                          QString::number(meridale.pid()), "--name", "^Meridale \\| Aiko$"})
+          .trimmed()
+          .isEmpty())
+      << "the tray window hid itself under its own dialog";
+  dialogKeys({"key", "--clearmodifiers", "ctrl+a", "type", "--delay", "40", saved});
+  dialogKeys({"key", "Return"});
   QImage picture;
   EXPECT_TRUE(QTest::qWaitFor([&] { return picture.load(saved); }, 60000))
       << "no picture at " << saved.toStdString();
@@ -301,7 +318,6 @@ TEST_F(TrayShareJourney, ACardSharedAsAPictureFromTheTrayWindowLeavesTheProgramR
   shot("back");
   // The note "Copied to Clipboard" that the share leaves goes over the buttons for a while, and
   // may come only now: a click it took is made again, as a user would.
-  const qsizetype before = meridale.visibleWindows().size();
   bool dialog = false;
   for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
     // A tray window that lost the focus meanwhile has hidden itself: the icon brings it back.
@@ -313,13 +329,12 @@ TEST_F(TrayShareJourney, ACardSharedAsAPictureFromTheTrayWindowLeavesTheProgramR
         QTest::qWaitFor([&] { return brightnessAt(origin + QPoint(96, 690)) < 120; }, 60000))
         << "the share buttons stayed covered";
     click(96, 664);
-    dialog = QTest::qWaitFor([&] { return meridale.visibleWindows().size() > before; }, 15000);
+    dialog = QTest::qWaitFor(saveDialogShown, 15000);
   }
   ASSERT_TRUE(dialog) << "no save dialog the second time";
   settle();
-  runTool("xdotool", {"key", "Escape"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return meridale.visibleWindows().size() <= before; }, 30000))
-      << "the dialog stayed";
+  dialogKeys({"key", "Escape"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !saveDialogShown(); }, 30000)) << "the dialog stayed";
   QTest::qWait(2000);
   ASSERT_TRUE(meridale.running()) << "the program ended with the cancelled dialog "
                                   << meridale.log();

@@ -2,10 +2,14 @@
 
 #include <stdexcept>
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include "share/share_actions.h"
 
@@ -18,11 +22,28 @@ std::shared_ptr<SystemShare>& installed() {
   return share;
 }
 
-QString askWithDialog(const QString& suggestedName) {
+// The desktop's save dialog, opened without a loop of its own and kept in front of the window
+// the share came from: that window keeps the focus as the dialog's owner, so a tray window does
+// not take the dialog for the user leaving it and hide itself under it.
+QCoro::Task<QString> askWithDialog(QString suggestedName) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
-  return QFileDialog::getSaveFileName(nullptr, QString(), QDir(folder).filePath(suggestedName),
-                                      QStringLiteral("PNG (*.png)"));
+  QPointer<QFileDialog> dialog = new QFileDialog(
+      nullptr, QString(), QDir(folder).filePath(suggestedName), QStringLiteral("PNG (*.png)"));
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  if (QWindow* over = QGuiApplication::focusWindow()) {
+    dialog->winId();
+    if (QWindow* own = dialog->windowHandle(); own != nullptr && own != over)
+      own->setTransientParent(over);
+  }
+  dialog->open();
+  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!dialog) co_return QString();
+  const QStringList chosen = dialog->selectedFiles();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted || chosen.isEmpty()) co_return QString();
+  co_return chosen.first();
 }
 
 }  // namespace
@@ -41,7 +62,7 @@ DesktopShare::DesktopShare(AskPath askPath)
 
 QCoro::Task<bool> DesktopShare::share(ShareRequest request) {
   if (!request.png.isEmpty()) {
-    const QString path = askPath_(request.fileName);
+    const QString path = co_await askPath_(request.fileName);
     if (path.isEmpty()) co_return false;  // given up: nothing saved, nothing copied
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(request.png) != request.png.size() ||

@@ -392,14 +392,19 @@ TEST(TagGroupTest, TitleIsTheTagOrMultipleTags) {
   EXPECT_EQ(tagGroupTitle({}, texts), "");
 }
 
+// The save dialog answered at once with `pick`'s path for the suggested name.
+DesktopShare::AskPath answering(std::function<QString(const QString&)> pick) {
+  return [pick = std::move(pick)](QString name) -> QCoro::Task<QString> { co_return pick(name); };
+}
+
 TEST(DesktopShareTest, SavesThePictureWhereTheUserPicksAndCopiesTheText) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   QString suggested;
-  DesktopShare share([&](const QString& name) {
+  DesktopShare share(answering([&](const QString& name) {
     suggested = name;
     return folder.filePath(name);
-  });
+  }));
   QGuiApplication::clipboard()->clear();
   const QByteArray png("\x89PNG fake bytes");
   const bool copied = QCoro::waitFor(share.share({"the text", "subject", png, "meridale_a.png"}));
@@ -412,12 +417,13 @@ TEST(DesktopShareTest, SavesThePictureWhereTheUserPicksAndCopiesTheText) {
 }
 
 TEST(DesktopShareTest, GivingUpSavesAndCopiesNothing) {
-  DesktopShare share([](const QString&) { return QString(); });
+  DesktopShare share(answering([](const QString&) { return QString(); }));
   QGuiApplication::clipboard()->setText("before");
   EXPECT_FALSE(QCoro::waitFor(share.share({"the text", "subject", QByteArray("png"), "x.png"})));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
   // A folder that cannot be written is an error, not a silent success.
-  DesktopShare broken([](const QString&) { return QStringLiteral("/nonexistent-folder/x.png"); });
+  DesktopShare broken(
+      answering([](const QString&) { return QStringLiteral("/nonexistent-folder/x.png"); }));
   bool threw = false;
   QCoro::waitFor([](DesktopShare& share, bool& threw) -> QCoro::Task<void> {
     try {

@@ -36,8 +36,9 @@ class SystemShare {
 class DesktopShare final : public SystemShare {
  public:
   // The chosen path for the suggested file name; empty when the user gave up.
-  using AskPath = std::function<QString(const QString& suggestedName)>;
-  // Without `askPath`, the system's save dialog in the user's pictures folder.
+  using AskPath = std::function<QCoro::Task<QString>(QString suggestedName)>;
+  // Without `askPath`, the system's save dialog in the user's pictures folder, over the window
+  // that has the focus.
   explicit DesktopShare(AskPath askPath = {});
   // Throws std::runtime_error when the picture cannot be written.
   QCoro::Task<bool> share(ShareRequest request) override;
