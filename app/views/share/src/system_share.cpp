@@ -26,8 +26,10 @@ std::shared_ptr<SystemShare>& installed() {
 // the share came from: that window keeps the focus as the dialog's owner, so a tray window does
 // not take the dialog for the user leaving it and hide itself under it.
 QCoro::Task<QString> askWithDialog(QString suggestedName) {
+  // The pictures folder, or home where there is none yet (the dialog would open in whatever
+  // folder the program was started from).
   QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
   QPointer<QFileDialog> dialog = new QFileDialog(
       nullptr, QString(), QDir(folder).filePath(suggestedName), QStringLiteral("PNG (*.png)"));
   dialog->setAcceptMode(QFileDialog::AcceptSave);

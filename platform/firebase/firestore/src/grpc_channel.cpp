@@ -31,8 +31,10 @@ std::shared_ptr<GrpcChannel::Open> GrpcChannel::open() {
   std::lock_guard lock(mutex_);
   if (auto open = open_.lock()) return open;
   grpc::ChannelArguments arguments;
-  // Listen streams stay open for hours; keep idle connections alive through NATs.
-  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 30000);
+  // Listen streams stay open for hours; keep idle connections alive through NATs. Servers take
+  // pings more often than every five minutes for abuse and end the connection ("too_many_pings"),
+  // failing the calls on it, so the pings come no more often than that.
+  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 5 * 60 * 1000);
   arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
   // Queued writes wait for the connection; don't let its back-off grow to minutes.
   arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
