@@ -2,12 +2,11 @@
 
 #include <QCoroSignal>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QWindow>
 
 #include "entity/picture_files.h"
+#include "utils/dialog_over_window.h"
 
 namespace meridale {
 
@@ -23,13 +22,7 @@ class FileDialogPicker final : public ImagePicker {
         imageFileDialogFilter());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    if (QWindow* over = QGuiApplication::focusWindow()) {
-      dialog->winId();
-      if (QWindow* own = dialog->windowHandle(); own != nullptr && own != over)
-        own->setTransientParent(over);
-    }
-    dialog->open();
+    openOverFocusedWindow(*dialog);
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog) co_return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();

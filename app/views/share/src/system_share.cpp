@@ -5,13 +5,12 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QWindow>
 
 #include "share/share_actions.h"
+#include "utils/dialog_over_window.h"
 
 namespace meridale {
 
@@ -22,9 +21,7 @@ std::shared_ptr<SystemShare>& installed() {
   return share;
 }
 
-// The desktop's save dialog, opened without a loop of its own and kept in front of the window
-// the share came from: that window keeps the focus as the dialog's owner, so a tray window does
-// not take the dialog for the user leaving it and hide itself under it.
+// The desktop's save dialog over the window the share came from.
 QCoro::Task<QString> askWithDialog(QString suggestedName) {
   // The pictures folder, or home where there is none yet (the dialog would open in whatever
   // folder the program was started from).
@@ -33,13 +30,7 @@ QCoro::Task<QString> askWithDialog(QString suggestedName) {
   QPointer<QFileDialog> dialog = new QFileDialog(
       nullptr, QString(), QDir(folder).filePath(suggestedName), QStringLiteral("PNG (*.png)"));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setWindowModality(Qt::ApplicationModal);
-  if (QWindow* over = QGuiApplication::focusWindow()) {
-    dialog->winId();
-    if (QWindow* own = dialog->windowHandle(); own != nullptr && own != over)
-      own->setTransientParent(over);
-  }
-  dialog->open();
+  openOverFocusedWindow(*dialog);
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog) co_return QString();
   const QStringList chosen = dialog->selectedFiles();
