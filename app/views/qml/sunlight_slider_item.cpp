@@ -602,6 +602,19 @@ void SunlightSliderItem::sync() {
     placeSuns();
     canvas_->update();
   }
+  // Painted from the application's font, as the canvas's pictures are.
+  const QRectF labelBox = sunlightSliderEventLabelBox(render_, QFont());
+  if (labelBox != eventLabelBox_) {
+    eventLabelBox_ = labelBox;
+    emit eventLabelBoxChanged();
+  }
+}
+
+void SunlightSliderItem::setEventLabelColor(const QColor& value) {
+  if (render_.eventLabelColor() == value) return;
+  render_.setEventLabelColor(value);
+  sync();
+  emit eventLabelColorChanged();
 }
 
 void SunlightSliderItem::placeSuns() {

@@ -66,6 +66,11 @@ class SunlightSliderItem : public QQuickItem {
   Q_PROPERTY(QString medianLabel READ medianLabel WRITE setMedianLabel NOTIFY labelsChanged)
   Q_PROPERTY(QString averageMedianLabel READ averageMedianLabel WRITE setAverageMedianLabel NOTIFY
                  labelsChanged)
+  // The solar-event label's ink (the owner chooses it from the sky behind eventLabelBox).
+  Q_PROPERTY(QColor eventLabelColor READ eventLabelColor WRITE setEventLabelColor NOTIFY
+                 eventLabelColorChanged)
+  // Where the solar-event label is written, in the item's coordinates; empty while none shows.
+  Q_PROPERTY(QRectF eventLabelBox READ eventLabelBox NOTIFY eventLabelBoxChanged)
   Q_PROPERTY(bool dragging READ dragging NOTIFY stateChanged)
   Q_PROPERTY(bool hovered READ hovered NOTIFY stateChanged)
   // The slider's own value (null: none), and it as a time of day ("06:15") for screen readers.
@@ -133,6 +138,9 @@ class SunlightSliderItem : public QQuickItem {
   void setMedianLabel(const QString& value);
   QString averageMedianLabel() const { return render_.averageMedianLabel(); }
   void setAverageMedianLabel(const QString& value);
+  QColor eventLabelColor() const { return render_.eventLabelColor(); }
+  void setEventLabelColor(const QColor& value);
+  QRectF eventLabelBox() const { return eventLabelBox_; }
 
   bool dragging() const { return control_.dragging(); }
   bool hovered() const { return hovered_; }
@@ -165,6 +173,8 @@ class SunlightSliderItem : public QQuickItem {
  signals:
   void inputsChanged();
   void labelsChanged();
+  void eventLabelColorChanged();
+  void eventLabelBoxChanged();
   void stateChanged();
   // With each new value while dragging (and on a key step).
   void changed(double value);
@@ -223,6 +233,7 @@ class SunlightSliderItem : public QQuickItem {
   std::optional<bool> showSolarEvents_;
   std::optional<double> visualDensity_;
   std::optional<bool> dark_;
+  QRectF eventLabelBox_;
   bool interactive_ = true;
   bool hovered_ = false;
   bool labelsSet_ = false;

@@ -78,6 +78,9 @@ void SunlightSliderRenderObject::setSunBelowHorizonColor(QColor value) {
 void SunlightSliderRenderObject::setSelectorColor(QColor value) {
   if (assign(selectorColor_, value)) changed(paint);
 }
+void SunlightSliderRenderObject::setEventLabelColor(QColor value) {
+  if (assign(eventLabelColor_, value)) changed(paint);
+}
 
 void SunlightSliderRenderObject::setFixedTimes(std::vector<SunPoint<double>> value) {
   if (assign(fixedTimes_, std::move(value))) pointInputsChanged();

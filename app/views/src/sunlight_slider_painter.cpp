@@ -51,7 +51,30 @@ void drawMarkerText(QPainter& painter, const QString& text, double letterSpacing
                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
+// The solar-event label's font, from the painter's `base`, and where its baseline starts.
+QFont eventLabelFont(const SunlightSliderRenderObject& slider, QFont base) {
+  const double density = slider.visualDensity() ? slider.visualDensity()->horizontal : 0;
+  base.setPixelSize(std::max(1, static_cast<int>(std::lround(12 + density))));
+  base.setWeight(QFont::Medium);
+  return base;
+}
+
+QPointF eventLabelOrigin(const SunlightSliderRenderObject& slider, const QFont& font) {
+  return QPointF(8, slider.middle() + 2 + QFontMetricsF(font).ascent());
+}
+
 }  // namespace
+
+QRectF sunlightSliderEventLabelBox(const SunlightSliderRenderObject& slider, const QFont& font) {
+  if (!slider.laidOut()) return {};
+  const auto label = sunlightSliderEventLabel(slider);
+  if (!label || label->isEmpty()) return {};
+  const QFont labelFont = eventLabelFont(slider, font);
+  const QFontMetricsF metrics(labelFont);
+  const QPointF at = eventLabelOrigin(slider, labelFont);
+  return QRectF(at.x(), at.y() - metrics.ascent(), metrics.horizontalAdvance(*label),
+                metrics.height());
+}
 
 std::pair<double, double> sunlightSliderMarkerCentres(double average, double averageWidth,
                                                       double median, double medianWidth) {
@@ -219,7 +242,6 @@ void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, b
 // Steps 8 to 10: the selector, stacked suns' connectors and the event label.
 void paintAbove(QPainter& painter, const SunlightSliderRenderObject& slider, bool drawSuns) {
   const double boxHeight = slider.size().height();
-  const double middle = slider.middle();
   const double radius = slider.sunRadius();
   const auto& points = slider.points();
 
@@ -247,16 +269,13 @@ void paintAbove(QPainter& painter, const SunlightSliderRenderObject& slider, boo
     }
   }
 
-  // 10. The solar event the selection (or the sun) sits on.
+  // 10. The solar event the selection (or the sun) sits on, in the ink chosen for what lies
+  // behind it.
   if (const auto label = sunlightSliderEventLabel(slider)) {
-    QFont font = painter.font();
-    const double density = slider.visualDensity() ? slider.visualDensity()->horizontal : 0;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(12 + density))));
-    font.setWeight(QFont::Medium);
+    const QFont font = eventLabelFont(slider, painter.font());
     painter.setFont(font);
-    painter.setPen(withAlpha(Qt::white, 0.5));
-    const QFontMetricsF metrics(font);
-    painter.drawText(QPointF(8, middle + 2 + metrics.ascent()), *label);
+    painter.setPen(slider.eventLabelColor());
+    painter.drawText(eventLabelOrigin(slider, font), *label);
   }
 }
 
@@ -359,7 +378,9 @@ QByteArray sunlightSliderPictureKey(const SunlightSliderRenderObject& slider, in
   // Steps 8 to 10.
   put(key, slider.selector());
   put(key, slider.selectorColor());
-  put(key, sunlightSliderEventLabel(slider));
+  const auto label = sunlightSliderEventLabel(slider);
+  put(key, label);
+  if (label) put(key, slider.eventLabelColor());
   put(key, slider.visualDensity() ? slider.visualDensity()->horizontal : 0.0);
   put(key, font.key());
   return key;
@@ -510,13 +531,11 @@ QRectF sunlightSliderTopBounds(const SunlightSliderRenderObject& slider, int chi
     }
   }
   if (const auto label = sunlightSliderEventLabel(slider)) {
-    QFont labelFont = font;
-    const double density = slider.visualDensity() ? slider.visualDensity()->horizontal : 0;
-    labelFont.setPixelSize(std::max(1, static_cast<int>(std::lround(12 + density))));
-    labelFont.setWeight(QFont::Medium);
+    const QFont labelFont = eventLabelFont(slider, font);
     const QFontMetricsF metrics(labelFont);
-    const QPointF at(8, middle + 2 + metrics.ascent());
-    bounds |= metrics.boundingRect(*label).translated(at).adjusted(-2, -2, 2, 2);
+    bounds |= metrics.boundingRect(*label)
+                  .translated(eventLabelOrigin(slider, labelFont))
+                  .adjusted(-2, -2, 2, 2);
   }
   return bounds;
 }

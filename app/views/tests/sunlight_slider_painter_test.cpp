@@ -158,6 +158,42 @@ TEST(SunlightSliderPainterTest, EventLabel) {
   }
 }
 
+// The label is written in the ink its view hands over, inside the box it gives for it, and the
+// picture changes with that ink only while a label shows.
+TEST(SunlightSliderPainterTest, EventLabelIsWrittenInItsInkInsideItsBox) {
+  auto s = slider({0.25});
+  s.setSunrise(hours(6));
+  s.setNoon(hours(12));
+  s.setSunset(hours(18));
+  s.setEventLabelColor(QColor(255, 0, 0));
+  const QRectF box = sunlightSliderEventLabelBox(s, QFont());
+  ASSERT_FALSE(box.isEmpty());
+  const QImage image = render(s);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
+      if (c.alpha() < 64 || c.red() < c.green() + 100) continue;
+      (box.contains(QPointF(x + 0.5, y + 0.5)) ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+  const auto key = [&] {
+    return sunlightSliderPictureKey(s, 0, QFont(), QTransform(), {360, 100}, 1);
+  };
+  const QByteArray red = key();
+  s.setEventLabelColor(QColor(0, 0, 255));
+  EXPECT_NE(key(), red);
+  // Away from the events: no label, no box, and its ink changes nothing.
+  s.setFixedTimes({{0.4, std::nullopt, {}}});
+  s.layout(360);
+  EXPECT_TRUE(sunlightSliderEventLabelBox(s, QFont()).isEmpty());
+  const QByteArray none = key();
+  s.setEventLabelColor(QColor(255, 0, 0));
+  EXPECT_EQ(key(), none);
+}
+
 TEST(SunlightSliderPainterTest, HorizonRowAndSelectorColumn) {
   auto s = slider({0.25});
   s.setMobileTime(0.5);

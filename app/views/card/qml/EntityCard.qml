@@ -48,6 +48,20 @@ Item {
     readonly property alias cardState: cardState
     readonly property alias slider: slider
     readonly property alias header: header
+    // The slider's solar-event label takes the ink the sky behind it calls for, over a soft
+    // scrim where the sky alone does not let it read. Worked out only while the label shows
+    // (the texts' table of skies keeps a scrub over it cheap).
+    readonly property var eventLabelInk: {
+        if (!eventLabelArea.visible) return null
+        // Chosen with the header's texts whose scrim the label's meets.
+        if (header.eventLabelJoins === "name") return header.nameInk
+        if (header.eventLabelJoins === "clock") return header.clockInk
+        const behind = card.inkSky || sky
+        // Read for the binding: the sky's hour and look, and where the label lies over it.
+        const settled = [behind.hour, behind.dark, behind.height, body.width, eventLabelArea.x,
+                         eventLabelArea.y, eventLabelArea.width, eventLabelArea.height, Theme.colors]
+        return SkyInk.overSky(behind, [{item: eventLabelArea, large: false}])
+    }
 
     implicitWidth: 360
     implicitHeight: cardState.cardHeight + cardState.outerTop + cardState.outerBottom
@@ -163,6 +177,29 @@ Item {
             bottomLeftRadius: cardState.bottomLeftRadius
         }
 
+        // Where the slider writes its solar-event label.
+        Item {
+            id: eventLabelArea
+            objectName: "eventLabelArea"
+            x: slider.x + slider.eventLabelBox.x
+            y: slider.y + slider.eventLabelBox.y
+            width: slider.eventLabelBox.width
+            height: slider.eventLabelBox.height
+            visible: width > 0
+        }
+        InkScrim {
+            id: labelScrim
+            objectName: "eventLabelScrim"
+            x: eventLabelArea.x - 8
+            y: eventLabelArea.y - 6
+            width: eventLabelArea.width + 16
+            height: eventLabelArea.height + 12
+            feather: 6
+            color: card.eventLabelInk ? card.eventLabelInk.scrimColor : "black"
+            opacity: card.eventLabelInk ? card.eventLabelInk.scrim : 0
+            visible: eventLabelArea.visible && opacity > 0
+        }
+
         SunlightSlider {
             id: slider
             y: cardState.sliderTop
@@ -180,6 +217,8 @@ Item {
             showSolarEvents: card.showSolarEvents
             interactive: !card.readOnly
             dark: card.dark
+            eventLabelColor: card.eventLabelInk ? card.eventLabelInk.colors.onSurface
+                                                : Qt.rgba(1, 1, 1, 0.5)
             onChangeStarted: (value) => cardState.slide(value)
             onChanged: (value) => cardState.slide(value)
             onChangeEnded: (value) => {
@@ -213,6 +252,8 @@ Item {
             dark: card.dark
             skyDark: sky.dark
             sky: card.inkSky || sky
+            eventLabel: eventLabelArea
+            eventLabelScrim: labelScrim
             onViewDetailsTapped: if (card.viewDetails) card.viewDetails()
             onClockTapped: card.pickTime()
         }

@@ -19,17 +19,46 @@ Item {
     // names and the clock each take the ink it calls for there, over a soft scrim where the sky
     // alone does not let them read.
     property Item sky: null
+    // The card's slider label and the scrim it may lie on (null: none). Where that scrim meets
+    // the names' or the clock's, the label's ink is chosen with theirs: scrims of one colour may
+    // overlap, scrims of the two colours would spoil each other's texts.
+    property Item eventLabel: null
+    property Item eventLabelScrim: null
+    readonly property string eventLabelJoins: {
+        if (!eventLabel || !eventLabel.visible || !eventLabelScrim) return ""
+        // Read for the binding: where the label's scrim and the header's lie.
+        const settled = [eventLabelScrim.x, eventLabelScrim.y, eventLabelScrim.width,
+                         eventLabelScrim.height, header.y, nameArea.x, nameArea.y, nameArea.width,
+                         nameArea.height, nameScrim.x, nameScrim.y, nameScrim.width,
+                         nameScrim.height, clockArea.x, clockArea.y, clockScrim.width,
+                         clockScrim.height]
+        const label = eventLabelScrim.mapToItem(header, 0, 0, eventLabelScrim.width,
+                                                eventLabelScrim.height)
+        const meets = (scrim) => {
+            const r = scrim.mapToItem(header, 0, 0, scrim.width, scrim.height)
+            return r.x < label.x + label.width && label.x < r.x + r.width
+                && r.y < label.y + label.height && label.y < r.y + r.height
+        }
+        if (nameArea.visible && meets(nameScrim)) return "name"
+        if (clock.visible && meets(clockScrim)) return "clock"
+        return ""
+    }
+    readonly property var eventLabelPlace: eventLabel ? [eventLabel.x, eventLabel.y, eventLabel.width,
+                                                         eventLabel.height] : null
     readonly property var nameInk: inkOver([{item: subtitle, large: false},
                                             {item: title, large: title.font.pixelSize >= 24},
-                                            {item: chip, large: false, fill: header.cardState.chipColor}],
-                                           [nameArea.x, nameArea.y, nameArea.height, chip.visible])
+                                            {item: chip, large: false, fill: header.cardState.chipColor}]
+                                           .concat(eventLabelJoins === "name" ? [{item: eventLabel}] : []),
+                                           [nameArea.x, nameArea.y, nameArea.height, chip.visible,
+                                            eventLabelJoins === "name" ? eventLabelPlace : null])
     // The date of another day lies on a tint: its ink is the one that reads over that.
     readonly property var clockInk: inkOver([{item: clock, large: false},
                                              {item: clock.dateItem, large: false,
                                               tintRole: clock.otherDay ? "tertiaryContainer" : "",
-                                              tintAlpha: 0.5}],
+                                              tintAlpha: 0.5}]
+                                            .concat(eventLabelJoins === "clock" ? [{item: eventLabel}] : []),
                                             [clockArea.x, clockArea.y, clockArea.height, clock.visible,
-                                             clock.otherDay])
+                                             clock.otherDay, eventLabelJoins === "clock" ? eventLabelPlace : null])
     readonly property var nameColors: nameInk.colors || header.colors
     readonly property var clockColors: clockInk.colors || header.colors
     function inkOver(texts, geometry) {
@@ -89,6 +118,7 @@ Item {
 
         // Around the lines actually written, not the column's whole width.
         InkScrim {
+            id: nameScrim
             readonly property real inked: Math.min(nameColumn.width, Math.max(subtitle.visible ? subtitle.contentWidth : 0,
                                                                               title.contentWidth,
                                                                               chip.visible ? chip.width : 0))
@@ -184,6 +214,7 @@ Item {
                          trailingLoader.item ? trailingLoader.item.implicitHeight : 0)
 
         InkScrim {
+            id: clockScrim
             anchors.fill: clock
             anchors.margins: -header.scrimReach
             feather: header.scrimFeather

@@ -84,6 +84,9 @@ class SunlightSliderRenderObject {
   QColor sunAboveHorizonColor() const { return sunAboveHorizonColor_; }
   QColor sunBelowHorizonColor() const { return sunBelowHorizonColor_; }
   QColor selectorColor() const { return selectorColor_; }
+  // The ink of the solar-event label: the view chooses it from the sky behind the label.
+  void setEventLabelColor(QColor value);
+  QColor eventLabelColor() const { return eventLabelColor_; }
 
   void setFixedTimes(std::vector<SunPoint<double>> value);
   const std::vector<SunPoint<double>>& fixedTimes() const { return fixedTimes_; }
@@ -200,6 +203,7 @@ class SunlightSliderRenderObject {
   QColor sunAboveHorizonColor_;
   QColor sunBelowHorizonColor_;
   QColor selectorColor_;
+  QColor eventLabelColor_ = QColor::fromRgbF(1, 1, 1, 0.5);
   std::vector<SunPoint<double>> fixedTimes_;
   std::optional<double> mobileTime_;
   double topWavePadding_ = 24;

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
@@ -42,6 +43,10 @@ struct SunlightSliderDecoration {
 // The event label the slider shows: its reference is the selector, else the first sun; none
 // unless it lies within 0.01 of a day of sunrise, noon or sunset (in that order).
 std::optional<QString> sunlightSliderEventLabel(const SunlightSliderRenderObject& slider);
+// The line the event label is written on (its advance wide, its font's height tall) in the
+// slider's coordinates when painted from `font`; empty when it shows none. A view chooses the
+// label's ink from what lies behind this box.
+QRectF sunlightSliderEventLabelBox(const SunlightSliderRenderObject& slider, const QFont& font);
 
 // The centres of the "A" and "M" letters under a group's average and median, given the x of
 // each and the width of its letter: at the times themselves, or, where the letters would touch,

@@ -327,7 +327,10 @@ EffectiveTimeControlsProvider {
 // (its opacity laid over what lies behind it) against every pixel rendered under the part of its
 // box it writes on, with the text and the slider hidden (the scrim under it shown). Normal text
 // needs 4.5 : 1, large text (24 px, or 18.66 px bold) 3 : 1. Cards behind, ahead of and level
-// with the user's Berlin show each tint of the difference chip.
+// with the user's Berlin show each tint of the difference chip. Pinned at each solar event, the
+// slider's label joins them, read over the slider's own drawing with the label alone hidden:
+// over twilight at sunrise and sunset, the day at noon, and the night at the noon of a polar
+// night in Longyearbyen.
 TEST_F(CardItemsTest, EveryTextOverTheSkyReadsAtEveryPhaseInBothThemes) {
   ASSERT_TRUE(load(R"(
 Column {
@@ -335,29 +338,41 @@ Column {
   EffectiveTimeControlsProvider {
     width: 400; height: 200
     EntityCard {
-      objectName: "card0"; width: 384; margin: 0; showSolarEvents: false
+      objectName: "card0"; width: 384; margin: 0
       entity: ({id: "a", owner: "u", roles: {u: "owner"}, name: "Kofi Mensah",
-                userLocation: {type: "timezone", timezone: "Africa/Accra"}})
+                userLocation: {type: "timezone", timezone: "Africa/Accra",
+                               latitude: 5.56, longitude: -0.19}})
     }
   }
   EffectiveTimeControlsProvider {
     width: 400; height: 200
     EntityCard {
-      objectName: "card1"; width: 384; margin: 0; showSolarEvents: false
+      objectName: "card1"; width: 384; margin: 0
       entity: ({id: "b", owner: "u", roles: {u: "owner"}, name: "Teuea Tabai",
-                userLocation: {type: "timezone", timezone: "Pacific/Kiritimati"}})
+                userLocation: {type: "timezone", timezone: "Pacific/Kiritimati",
+                               latitude: 1.87, longitude: -157.43}})
     }
   }
   EffectiveTimeControlsProvider {
     width: 400; height: 200
     EntityCard {
-      objectName: "card2"; width: 384; margin: 0; showSolarEvents: false
+      objectName: "card2"; width: 384; margin: 0
       entity: ({id: "c", owner: "u", roles: {u: "owner"}, name: "Lena Vogt",
-                userLocation: {type: "timezone", timezone: "Europe/Berlin"}})
+                userLocation: {type: "timezone", timezone: "Europe/Berlin",
+                               latitude: 52.52, longitude: 13.40}})
+    }
+  }
+  EffectiveTimeControlsProvider {
+    width: 400; height: 200
+    EntityCard {
+      objectName: "card3"; width: 384; margin: 0
+      entity: ({id: "d", owner: "u", roles: {u: "owner"}, name: "Ingrid Dahl",
+                userLocation: {type: "timezone", timezone: "Arctic/Longyearbyen",
+                               latitude: 78.22, longitude: 15.65}})
     }
   }
 })",
-                   {400, 600}));
+                   {400, 800}));
   ThemeObject* theme = ThemeObject::of(&engine);
   // The two inks a text over a sky takes: the dark theme's (light) and the light theme's (dark).
   const QColor lightInk = theme->darkColors().onSurface;
@@ -370,6 +385,8 @@ Column {
     QRect box;
     bool large;
     std::function<void(bool)> show;
+    // Read over the slider's drawing (the slider's label), not over the sky alone.
+    bool overSlider = false;
   };
   auto isLarge = [](QQuickItem* item) {
     const QFont font = item->property("font").value<QFont>();
@@ -377,7 +394,9 @@ Column {
   };
   // Kiritimati's date is the day after Berlin's for half of its day: the tinted date is read.
   int otherDays = 0;
-  for (const char* cardName : {"card0", "card1", "card2"}) {
+  // The slider's label over light and dark skies.
+  int labelsOverDark = 0, labelsOverLight = 0;
+  for (const char* cardName : {"card0", "card1", "card2", "card3"}) {
     auto* card = find<QQuickItem>(cardName);
     ASSERT_TRUE(card) << cardName;
     auto* header = card->property("header").value<QQuickItem*>();
@@ -404,14 +423,23 @@ Column {
     for (auto* text : clock->findChildren<ShadowedTextItem*>())
       (text->property("text") == clockState->property("dateText") ? dateLine : timeLine) = text;
     ASSERT_TRUE(timeLine && dateLine);
+    auto* labelArea = card->findChild<QQuickItem*>("eventLabelArea");
+    ASSERT_TRUE(labelArea);
     auto line = [&](const char* what, QQuickItem* item) {
       return Kind{what, item, {}, {}, isLarge(item), [item](bool on) { item->setOpacity(on); }};
     };
+    // Every phase of the day, each 45 minutes of the place's own, then its solar events.
+    std::vector<double> hours;
+    for (double hour = 0.5; hour < 24; hour += 0.75) hours.push_back(hour);
+    const std::vector<double> events = {state->property("sunriseHour").toDouble(),
+                                        state->property("noonHour").toDouble(),
+                                        state->property("sunsetHour").toDouble()};
+    hours.insert(hours.end(), events.begin(), events.end());
     for (bool dark : {true, false}) {
       theme->setDark(dark);
       card->setProperty("dark", dark);
-      // Every phase of the day, each 45 minutes of the place's own.
-      for (double hour = 0.5; hour < 24; hour += 0.75) {
+      for (const double hour : hours) {
+        const bool atEvent = std::find(events.begin(), events.end(), hour) != events.end();
         QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(hour / 24)));
         std::vector<Kind> kinds = {line("place", place),
                                    line("name", name),
@@ -424,8 +452,28 @@ Column {
         // Laid out for the new hour first: the clock's column takes its lines' widths then.
         window.grabWindow();
         otherDays += clockState->property("otherDay").toBool();
+        // On a solar event the slider names it.
+        if (atEvent) {
+          EXPECT_TRUE(labelArea->isVisible()) << cardName << ", " << hour << " h";
+        }
+        if (labelArea->isVisible()) {
+          const QColor ink = slider->property("eventLabelColor").value<QColor>();
+          (sky->dark() ? labelsOverDark : labelsOverLight) += 1;
+          kinds.push_back({"slider's event label",
+                           labelArea,
+                           ink,
+                           {},
+                           false,
+                           [slider, ink](bool on) {
+                             slider->setProperty("eventLabelColor",
+                                                 on ? ink : QColor(Qt::transparent));
+                           },
+                           true});
+        }
         for (Kind& kind : kinds) {
-          kind.ink = kind.item->property(kind.item == chip ? "textColor" : "color").value<QColor>();
+          if (!kind.overSlider)
+            kind.ink =
+                kind.item->property(kind.item == chip ? "textColor" : "color").value<QColor>();
           // A text item's bounding box is the part its text covers.
           QRectF box = kind.item->boundingRect();
           // The chip writes 4 in from its sides and 2 in from its top and bottom.
@@ -442,7 +490,7 @@ Column {
           // Hidden by its opacity: the texts around it keep their places. The slider's line and
           // thumb, which pass under the texts here and there, are not the sky: hidden too.
           kind.show(false);
-          slider->setOpacity(0);
+          slider->setOpacity(kind.overSlider ? 1 : 0);
           const QImage behind = window.grabWindow().convertToFormat(QImage::Format_RGB32);
           kind.show(true);
           slider->setOpacity(1);
@@ -480,6 +528,8 @@ Column {
     }
   }
   EXPECT_GT(otherDays, 0);
+  EXPECT_GT(labelsOverDark, 0);
+  EXPECT_GT(labelsOverLight, 0);
   theme->setDark(true);
 }
 
