@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -34,15 +35,97 @@ class ContrastJourney : public Journey {
     item->setOpacity(opacity);
     return worstOver(behind, ink, box);
   }
+  // The window as a repaint of all of it draws it: the software scene graph repaints only what
+  // changed, and where a hidden text lay over a seam of a sky's bands at a fractional height (a
+  // passport in a sheet) that repaint leaves a row of the window's background.
+  QImage repainted() {
+    QQuickItem* everything = window()->contentItem();
+    everything->setOpacity(0.999);
+    window()->grabWindow();
+    everything->setOpacity(1);
+    return window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+  }
+  // As worstUnder, from a repaint of the whole window.
+  double worstUnderRepainted(QQuickItem* item, const QColor& ink, const QRectF& box) {
+    const qreal opacity = item->opacity();
+    item->setOpacity(0);
+    const QImage behind = repainted();
+    item->setOpacity(opacity);
+    return worstOver(behind, ink, box);
+  }
+  // An ink that is not opaque is laid over each pixel first.
   double worstOver(const QImage& behind, const QColor& ink, const QRectF& box) {
     const qreal dpr = behind.devicePixelRatio();
     const QRect pixels =
         QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect().intersected(behind.rect());
     double worst = 21;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-      for (int x = pixels.left(); x <= pixels.right(); ++x)
-        worst = std::min(worst, wcagContrast(ink.rgb(), behind.pixel(x, y)));
+    const double a = ink.alphaF();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+      for (int x = pixels.left(); x <= pixels.right(); ++x) {
+        const QRgb under = behind.pixel(x, y);
+        const QRgb shown = qRgb(qRound(ink.red() * a + qRed(under) * (1 - a)),
+                                qRound(ink.green() * a + qGreen(under) * (1 - a)),
+                                qRound(ink.blue() * a + qBlue(under) * (1 - a)));
+        const double contrast = wcagContrast(shown, under);
+        if (contrast < worst) {
+          worst = contrast;
+          worstPixel_ = QStringLiteral(" (worst over %1 at %2,%3 of %4)")
+                            .arg(QColor(under).name())
+                            .arg(x)
+                            .arg(y)
+                            .arg(QString::fromStdString(describe(box)))
+                            .toStdString();
+        }
+      }
+    }
     return pixels.isEmpty() ? 0 : worst;
+  }
+  // Where worstOver found its worst pixel, for the message of a failure.
+  std::string worstPixel_;
+
+  // What of `item` the window shows: inside the window and every clipping view above it.
+  QRectF shownPart(const QQuickItem* item) const {
+    QRectF shown = QRectF(QPointF(), window()->size()) & sceneRect(item);
+    for (const QQuickItem* above = item->parentItem(); above != nullptr;
+         above = above->parentItem()) {
+      if (above->clip()) shown &= sceneRect(above);
+    }
+    return shown;
+  }
+
+  // Every text under `root` that the window shows whole, and every icon there: each one's ink
+  // (at its opacity) over the pixels under it with it hidden. Large text (24 px, or 19 px bold)
+  // and icons need 3 : 1, other text 4.5 : 1.
+  void expectReadableTexts(QQuickItem* root, const std::string& where) {
+    int read = 0;
+    for (QQuickItem* icon : allOfType("TazelIcon", root)) {
+      if (shownPart(icon) != sceneRect(icon)) continue;
+      QColor ink = icon->property("color").value<QColor>();
+      ink.setAlphaF(ink.alphaF() * icon->opacity());
+      EXPECT_GE(worstUnderRepainted(icon, ink, sceneRect(icon)), 3.0)
+          << where << ", icon " << icon->property("name").toString().toStdString() << ": "
+          << ink.name(QColor::HexArgb).toStdString() << worstPixel_;
+      ++read;
+    }
+    const auto isText = [this](QQuickItem* item) {
+      // An icon's glyph is read as the icon.
+      return item->inherits("QQuickText") && !item->property("text").toString().isEmpty() &&
+             !(item->parentItem() && isType(item->parentItem(), "TazelIcon"));
+    };
+    for (QQuickItem* text : findAll(isText, root)) {
+      const QRectF box = text->mapRectToScene(text->boundingRect());
+      if (shownPart(text) != sceneRect(text) || box.isEmpty()) continue;
+      const QFont font = text->property("font").value<QFont>();
+      const bool large =
+          font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
+      QColor ink = text->property("color").value<QColor>();
+      ink.setAlphaF(ink.alphaF() * text->opacity());
+      EXPECT_GE(worstUnderRepainted(text, ink, box), large ? 3.0 : 4.5)
+          << where << ", \"" << text->property("text").toString().toStdString()
+          << "\": " << ink.name(QColor::HexArgb).toStdString() << worstPixel_;
+      ++read;
+    }
+    EXPECT_GT(read, 0) << where << ": nothing read";
   }
 
   // Each caption button's icon over what lies behind it.
@@ -62,9 +145,10 @@ class ContrastJourney : public Journey {
   }
 
   // Every card's texts over its sky: the place and the name, the clock's lines (the time and
-  // the date, on its tint when it is another day) and the difference chip's text on its tint.
-  void expectReadableCards(const std::string& where) {
-    const std::vector<QQuickItem*> cards = allOfType("EntityCard");
+  // the date, on its tint when it is another day) and the difference chip's text on its tint;
+  // the cards under `root` when given.
+  void expectReadableCards(const std::string& where, QQuickItem* root = nullptr) {
+    const std::vector<QQuickItem*> cards = allOfType("EntityCard", root);
     ASSERT_FALSE(cards.empty()) << where;
     for (QQuickItem* card : cards) {
       QObject* state = card->property("cardState").value<QObject*>();
@@ -83,7 +167,7 @@ class ContrastJourney : public Journey {
         if (!line || text.isEmpty()) continue;
         const QColor ink = line->property("color").value<QColor>();
         EXPECT_GE(worstUnder(line, ink, line->mapRectToScene(line->boundingRect())), 4.5)
-            << name << ", " << role << ": " << ink.name().toStdString();
+            << name << ", " << role << ": " << ink.name().toStdString() << worstPixel_;
       }
       for (QQuickItem* line :
            findAll([](QQuickItem* item) { return item->inherits("meridale::ShadowedTextItem"); },
@@ -91,7 +175,7 @@ class ContrastJourney : public Journey {
         const QColor ink = line->property("color").value<QColor>();
         EXPECT_GE(worstUnder(line, ink, line->mapRectToScene(line->boundingRect())), 4.5)
             << name << ", clock line \"" << line->property("text").toString().toStdString()
-            << "\": " << ink.name().toStdString();
+            << "\": " << ink.name().toStdString() << worstPixel_;
       }
       if (QQuickItem* chip = named(QStringLiteral("differenceChip"), header)) {
         const QColor ink = chip->property("textColor").value<QColor>();
@@ -104,6 +188,40 @@ class ContrastJourney : public Journey {
             << name << ", difference chip: " << ink.name().toStdString();
       }
     }
+  }
+
+  // The solar-event label of `card`'s slider once its moment is dragged onto the event nearest
+  // the one it shows (the drag stays on the slider): its ink over the pixels under it, with the
+  // label alone hidden. The time bar's Reset lets the moment go again.
+  void expectReadableEventLabel(QQuickItem* card, const std::string& where, const QString& name) {
+    auto* slider = card->property("slider").value<QQuickItem*>();
+    auto* state = card->property("cardState").value<QObject*>();
+    ASSERT_TRUE(slider && state) << where;
+    const double shown = slider->property("shownFraction").toDouble();
+    double target = -1;
+    for (const char* event : {"sunriseHour", "noonHour", "sunsetHour"}) {
+      const double at = state->property(event).toDouble() / 24;
+      if (target < 0 || std::abs(at - shown) < std::abs(target - shown)) target = at;
+    }
+    const QPointF from = slider->mapToScene(QPointF(slider->width() / 2, slider->height() - 12));
+    drag(from, from + QPointF((target - shown) * slider->width(), 0), 12);
+    ASSERT_TRUE(waitFor([&] { return !slider->property("eventLabelBox").toRectF().isEmpty(); }))
+        << where << ": no label after a drag onto " << target * 24 << " h";
+    QTest::qWait(300);
+    const QRectF box = slider->mapRectToScene(slider->property("eventLabelBox").toRectF());
+    const QColor ink = slider->property("eventLabelColor").value<QColor>();
+    slider->setProperty("eventLabelColor", QColor(Qt::transparent));
+    const QImage behind = repainted();
+    slider->setProperty("eventLabelColor", ink);
+    EXPECT_GE(worstOver(behind, ink, box), 4.5)
+        << where << ", the slider's label at " << target * 24
+        << " h: " << ink.name(QColor::HexArgb).toStdString() << worstPixel_;
+    shot(name);
+    QQuickItem* bar = waitForTimeBar();
+    ASSERT_TRUE(bar) << where;
+    click(bar->property("resetButton").value<QQuickItem*>());
+    EXPECT_TRUE(waitFor([&] { return slider->property("eventLabelBox").toRectF().isEmpty(); }))
+        << where << ": the moment stayed pinned";
   }
 
   // The details page's title strip: the app name and the app bar's title (texts) and its back
@@ -166,6 +284,95 @@ TEST_F(ContrastJourney, CaptionButtonsAndTitleStripsReadOverEverySky) {
       back();
       ASSERT_TRUE(waitForPage("HomePageWrapper", 600)) << in;
     }
+  }
+}
+
+// The reminders page's cards, each over the sky of its own hour, a place's passport in its
+// share sheet over the sky of the moment shown, and its card's slider label at the solar event
+// nearest now, in the dark and light themes. Four reminders six hours apart put their cards'
+// skies at four phases of the day.
+TEST_F(ContrastJourney, ReminderCardsAndAPassportReadOverTheirSkies) {
+  const JourneyUser user = reachHome("Ada", "Europe/Lisbon", places_);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  for (int i = 0; i < 4; ++i) {
+    const std::string id = "contrastReminder000" + std::to_string(i);
+    const std::int64_t fireAt = now + (1 + 6 * i) * 3'600'000LL;
+    writeDocument(QString::fromStdString("reminders/" + id),
+                  Json{{"id", id},
+                       {"userId", user.uid},
+                       {"entityId", nullptr},
+                       {"title", "Call at phase " + std::to_string(i + 1)},
+                       {"note", "Ask about the weekend"},
+                       {"targetAtMs", fireAt},
+                       {"leadMinutes", nullptr},
+                       {"fireAtMs", fireAt},
+                       {"displayTimeZone", "Europe/Lisbon"},
+                       {"status", "pending"},
+                       {"kind", "notification"},
+                       {"recurrence", nullptr},
+                       {"cloudEnabled", true},
+                       {"scheduledLocallyBy", Json::array()},
+                       {"createdAtMs", now}});
+  }
+  dismissSigns(5000);
+  for (const Look look : {Look::dark, Look::light}) {
+    const std::string in = lookName(look).toStdString();
+    chooseLook(look);
+    ASSERT_FALSE(HasFatalFailure()) << in;
+
+    QQuickItem* hub = openSettings();
+    ASSERT_TRUE(hub) << in;
+    click(waitForNamed(QStringLiteral("remindersRow"), hub));
+    QQuickItem* page = waitForPage("RemindersSettingsPage");
+    ASSERT_TRUE(page) << in;
+    ASSERT_TRUE(waitFor([&] { return allOfType("ReminderCard", page).size() == 4; }))
+        << in << ": " << allOfType("ReminderCard", page).size() << " reminder cards";
+    QTest::qWait(600);  // the cards' skies fading in
+    shot("reminders_" + lookName(look));
+    int cardsRead = 0;
+    // The cards the window shows, then those below once scrolled to.
+    for (int turn = 0; turn < 2; ++turn) {
+      for (QQuickItem* card : allOfType("ReminderCard", page)) {
+        if (shownPart(card) != sceneRect(card)) continue;
+        expectReadableTexts(
+            card, in + ", reminder \"" + card->property("title").toString().toStdString() + "\"");
+        ++cardsRead;
+      }
+      for (int i = 0; i < 6; ++i) wheel(page, -120);
+      QTest::qWait(600);
+    }
+    EXPECT_GE(cardsRead, 4) << in;
+    backToHome();
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 600)) << in;
+
+    QQuickItem* details = openDetailsOf(QStringLiteral("Aiko"));
+    ASSERT_TRUE(details) << in;
+    QQuickItem* scroller = waitForNamed(QStringLiteral("detailsScroller"), details);
+    ASSERT_TRUE(scroller) << in;
+    for (int i = 0; i < 12; ++i) wheel(scroller, -120);
+    QTest::qWait(600);
+    click(waitForNamed(QStringLiteral("shareAction"), details));
+    QQuickItem* passport = waitForNamed(QStringLiteral("sheetPassport"));
+    ASSERT_TRUE(passport) << in;
+    QTest::qWait(1000);  // the sheet's rise
+    shot("passport_" + lookName(look));
+    expectReadableTexts(passport, in + ", passport");
+    expectReadableCards(in + ", passport", passport);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("sheetPassport")) == nullptr; }))
+        << in << ": the share sheet stayed";
+    back();
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 600)) << in;
+
+    QQuickItem* card = find([](QQuickItem* item) {
+      return isType(item, "EntityCard") &&
+             item->property("cardState").value<QObject*>()->property("titleText") == "Aiko";
+    });
+    ASSERT_TRUE(card) << in;
+    expectReadableEventLabel(card, in + ", home", "event_label_" + lookName(look));
   }
 }
 
