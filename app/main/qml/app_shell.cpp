@@ -62,9 +62,19 @@ void AppShell::noteKeyringFailed(const Box* settings, bool noAnswer) {
   const AppLocalizations texts = textsOf(settings);
   const QString notice =
       noAnswer ? texts.authSessionKeyringNoAnswer() : texts.authSessionKeyringMissing();
+  keyringNotice_ = notice;
   // Beside what the start has to tell, if that is still shown.
   const QString shown = startNotice();
   setStartNotice(shown.isEmpty() || shown.contains(notice) ? notice : shown + u'\n' + notice);
+}
+
+void AppShell::noteKeyringBack() {
+  if (!keyringFailed_) return;
+  keyringFailed_ = false;
+  QStringList lines = startNotice().split(u'\n');
+  lines.removeAll(keyringNotice_);
+  keyringNotice_.clear();
+  setStartNotice(lines.join(u'\n'));
 }
 
 void AppShell::tellStartNotices(const Box* settings) {

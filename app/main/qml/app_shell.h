@@ -76,6 +76,8 @@ class AppShell : public QObject {
   // The keyring did not answer (or is missing) while the sign-in was restored: the sign-in will
   // not outlive this run. Told at once, beside what the start notice says.
   void noteKeyringFailed(const Box* settings, bool noAnswer);
+  // The keyring answered after all and keeps the sign-in: its notice is withdrawn.
+  void noteKeyringBack();
   // The start's notices in the user's language: the stores moved aside, above the keyring's
   // notice of this run; an earlier start's notice is gone.
   void tellStartNotices(const Box* settings);
@@ -114,6 +116,7 @@ class AppShell : public QObject {
   Actions actions_;
   std::vector<std::pair<QString, QString>> movedAside_;
   bool keyringFailed_ = false;
+  QString keyringNotice_;
 };
 
 }  // namespace meridale

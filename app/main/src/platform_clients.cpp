@@ -26,13 +26,14 @@ PlatformClients::PlatformClients() = default;
 PlatformClients::~PlatformClients() = default;
 
 void PlatformClients::makeCloud(std::function<void(bool noAnswer)> keyringFailed,
-                                QString& opening) {
+                                std::function<void()> keyringBack, QString& opening) {
   const FirebaseOptions options = FirebaseOptions::fromBuildSettings();
   auto sessions = std::make_shared<KeychainSessionStore>("Meridale", "auth_session");
   sessions->setFailureListener(
       [told = std::move(keyringFailed)](KeychainSessionStore::Failure why) {
         told(why == KeychainSessionStore::Failure::noAnswer);
       });
+  sessions->setRecoveredListener(std::move(keyringBack));
   auth = std::make_unique<FirebaseAuth>(options, std::move(sessions));
   firestore = std::make_unique<FirebaseFirestore>(options, auth.get());
   // Out of sight, a cloud out of reach is tried seldom; shown again, at once.

@@ -64,9 +64,11 @@ struct PlatformClients {
   std::shared_ptr<ReminderAutostart> reminderAutostart;
 
   // The cloud's clients for the build's project. A keyring that fails is told to
-  // `keyringFailed` (true: it did not answer); the sign-in goes on without it. `opening` names
-  // the store being opened while it is opened, for the failure view.
-  void makeCloud(std::function<void(bool noAnswer)> keyringFailed, QString& opening);
+  // `keyringFailed` (true: it did not answer); the sign-in goes on without it, and
+  // `keyringBack` hears when the keyring answers after all and keeps the sign-in again.
+  // `opening` names the store being opened while it is opened, for the failure view.
+  void makeCloud(std::function<void(bool noAnswer)> keyringFailed,
+                 std::function<void()> keyringBack, QString& opening);
   void makeGoogleSignIn();
   // The window's managers over `window`, once: the failure view may have made them first.
   void makeWindow(QQuickWindow& window, std::function<Box*()> settings);

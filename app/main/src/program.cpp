@@ -294,7 +294,8 @@ void Program::initializeFirebase() {
       [self = QPointer<Program>(this)](bool noAnswer) {
         if (self) AppShell::instance()->noteKeyringFailed(self->settings(), noAnswer);
       },
-      openingFile_);
+      // Its prompt was answered late: the sign-in is kept after all, and the notice is wrong now.
+      [] { AppShell::instance()->noteKeyringBack(); }, openingFile_);
   CloudStorageService::setStorage(clients_->storage.get());
   views_.provide(
       ChangelogViewServices{std::make_shared<FirestoreChangelogStore>(clients_->firestore.get())});

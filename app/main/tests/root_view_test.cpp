@@ -137,5 +137,27 @@ TEST_F(RootViewTest, AFailedStartShowsTheErrorInFullAndScrolls) {
   shell_->setRunning();
 }
 
+TEST_F(RootViewTest, AKeyringThatAnswersLateWithdrawsItsNoticeOnly) {
+  // Beside a store moved aside at this start.
+  shell_->noteMovedAside("/data/boxes.sqlite", "/data/boxes.sqlite.damaged");
+  shell_->tellStartNotices(nullptr);
+  const QString movedAside = shell_->startNotice();
+  ASSERT_FALSE(movedAside.isEmpty());
+  shell_->noteKeyringFailed(nullptr, true);
+  ASSERT_EQ(shell_->startNotice().count(u'\n'), movedAside.count(u'\n') + 1);
+  shell_->noteKeyringBack();
+  EXPECT_EQ(shell_->startNotice(), movedAside);
+  shell_->dismissStartNotice();
+
+  // Alone: the bar goes.
+  shell_->noteKeyringFailed(nullptr, true);
+  testing::drainEvents();
+  ASSERT_TRUE(shown("startNotice"));
+  shell_->noteKeyringBack();
+  testing::drainEvents();
+  EXPECT_FALSE(shown("startNotice"));
+  EXPECT_TRUE(shell_->startNotice().isEmpty());
+}
+
 }  // namespace
 }  // namespace meridale

@@ -4,6 +4,7 @@
 #include <tazel_logger/tazel_logger.h>
 #include <QCoroSignal>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,10 +29,12 @@ namespace {
 
 // Runs a credential-store job to its end, or until `timeout`: false then. A job that does not
 // answer in time is left to finish (or not) on its own and deletes itself when it does; the
-// caller's pointer is released.
+// caller's pointer is released, and `late` hears whether the job succeeded (with `context`
+// alive only).
 // A job may finish inside start() or later from the event loop; both are caught.
 template <typename JobType>
-QCoro::Task<bool> runJob(std::unique_ptr<JobType>& job, std::chrono::milliseconds timeout) {
+QCoro::Task<bool> runJob(std::unique_ptr<JobType>& job, std::chrono::milliseconds timeout,
+                         QObject* context, std::function<void(bool answered)> late) {
   job->setAutoDelete(false);
   auto done = std::make_shared<bool>(false);
   QObject::connect(job.get(), &QKeychain::Job::finished, job.get(), [done] { *done = true; });
@@ -39,6 +42,10 @@ QCoro::Task<bool> runJob(std::unique_ptr<JobType>& job, std::chrono::millisecond
   if (!*done) co_await qCoro(job.get(), &QKeychain::Job::finished, timeout);
   if (*done) co_return true;
   JobType* orphan = job.release();
+  QObject::connect(orphan, &QKeychain::Job::finished, context, [orphan, late = std::move(late)] {
+    // Not finding the entry is an answer too: the store works.
+    late(orphan->error() == QKeychain::NoError || orphan->error() == QKeychain::EntryNotFound);
+  });
   QObject::connect(orphan, &QKeychain::Job::finished, orphan, &QObject::deleteLater);
   co_return false;
 }
@@ -53,11 +60,24 @@ std::string noAnswer(std::chrono::milliseconds timeout) {
   return "The credential store did not answer within " + std::to_string(timeout.count()) + " ms";
 }
 
+template <typename JobType>
+std::unique_ptr<JobType> makeJob(const std::string& service, const std::string& key) {
+  auto job = std::make_unique<JobType>(QString::fromStdString(service));
+  job->setKey(QString::fromStdString(key));
+  job->setInsecureFallback(false);
+  return job;
+}
+
 }  // namespace
 
 KeychainSessionStore::KeychainSessionStore(std::string service, std::string key,
                                            std::chrono::milliseconds timeout)
-    : service_(std::move(service)), key_(std::move(key)), timeout_(timeout) {}
+    : service_(std::move(service)),
+      key_(std::move(key)),
+      timeout_(timeout),
+      lateJobs_(std::make_unique<QObject>()) {}
+
+KeychainSessionStore::~KeychainSessionStore() = default;
 
 void KeychainSessionStore::fallBackToMemory(Failure failure, const std::string& reason) {
   if (inMemoryOnly_) return;
@@ -68,29 +88,86 @@ void KeychainSessionStore::fallBackToMemory(Failure failure, const std::string& 
   if (onFailure_) onFailure_(failure);
 }
 
+void KeychainSessionStore::rememberInMemory(std::optional<std::string> session) {
+  memory_ = std::move(session);
+  ++memoryChanges_;
+}
+
+void KeychainSessionStore::lateAnswer(bool answered) {
+  if (!answered || !inMemoryOnly_ || movingBack_) return;
+  moveBackFromMemory();
+}
+
+void KeychainSessionStore::moveBackFromMemory() {
+  movingBack_ = true;
+  const unsigned changes = memoryChanges_;
+  QKeychain::Job* job = nullptr;
+  if (memory_) {
+    auto writing = makeJob<QKeychain::WritePasswordJob>(service_, key_);
+    writing->setTextData(QString::fromStdString(*memory_));
+    job = writing.release();
+  } else if (changes > 0) {
+    // Signed out meanwhile: an older session must not come back at the next start.
+    job = makeJob<QKeychain::DeletePasswordJob>(service_, key_).release();
+  }
+  const auto movedBack = [this] {
+    movingBack_ = false;
+    inMemoryOnly_ = false;
+    // What memory held is in the credential store now; a later failure starts from nothing.
+    memory_.reset();
+    TazelLogger::info<KeychainSessionStore>(
+        "The credential store answered after all; the session is kept there again.",
+        {.method = "moveBackFromMemory"});
+    if (onRecovered_) onRecovered_();
+  };
+  if (!job) {
+    // Nothing was signed in or out while memory held the session: the store's entry stands.
+    movedBack();
+    return;
+  }
+  // Nobody waits on this job, so it has no time-out: it ends when the credential store answers.
+  job->setAutoDelete(true);
+  QObject::connect(
+      job, &QKeychain::Job::finished, lateJobs_.get(), [this, job, changes, movedBack] {
+        movingBack_ = false;
+        const QKeychain::Error error = job->error();
+        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
+          TazelLogger::warning<KeychainSessionStore>(
+              "The credential store answered but did not take the session; it stays in memory.",
+              {.data = Json{{"reason", job->errorString().toStdString()}},
+               .method = "moveBackFromMemory"});
+          return;
+        }
+        if (changes != memoryChanges_) {
+          moveBackFromMemory();
+          return;
+        }
+        movedBack();
+      });
+  job->start();
+}
+
 QCoro::Task<std::optional<std::string>> KeychainSessionStore::read() {
-  if (inMemoryOnly_) co_return co_await memory_.read();
-  auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromStdString(service_));
-  job->setKey(QString::fromStdString(key_));
-  job->setInsecureFallback(false);
-  if (!co_await runJob(job, timeout_)) {
+  if (inMemoryOnly_) co_return std::optional<std::string>(memory_);
+  auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key_);
+  if (!co_await runJob(job, timeout_, lateJobs_.get(),
+                       [this](bool answered) { lateAnswer(answered); })) {
     fallBackToMemory(Failure::noAnswer, noAnswer(timeout_));
-    co_return co_await memory_.read();
+    co_return std::optional<std::string>(memory_);
   }
   if (job->error() == QKeychain::NoError) co_return job->textData().toStdString();
   if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
   if (backendMissing(job->error()))
     fallBackToMemory(Failure::unavailable, job->errorString().toStdString());
-  co_return co_await memory_.read();
+  co_return std::optional<std::string>(memory_);
 }
 
 QCoro::Task<void> KeychainSessionStore::write(std::string session) {
   if (!inMemoryOnly_) {
-    auto job = std::make_unique<QKeychain::WritePasswordJob>(QString::fromStdString(service_));
-    job->setKey(QString::fromStdString(key_));
-    job->setInsecureFallback(false);
+    auto job = makeJob<QKeychain::WritePasswordJob>(service_, key_);
     job->setTextData(QString::fromStdString(session));
-    if (!co_await runJob(job, timeout_)) {
+    if (!co_await runJob(job, timeout_, lateJobs_.get(),
+                         [this](bool answered) { lateAnswer(answered); })) {
       fallBackToMemory(Failure::noAnswer, noAnswer(timeout_));
     } else if (job->error() == QKeychain::NoError) {
       co_return;
@@ -98,17 +175,16 @@ QCoro::Task<void> KeychainSessionStore::write(std::string session) {
       fallBackToMemory(Failure::unavailable, job->errorString().toStdString());
     }
   }
-  co_await memory_.write(std::move(session));
+  rememberInMemory(std::move(session));
 }
 
 QCoro::Task<void> KeychainSessionStore::remove() {
   // Both places, always: one failed write moves the session to memory, but an older copy may
   // still sit in the credential store.
-  co_await memory_.remove();
-  auto job = std::make_unique<QKeychain::DeletePasswordJob>(QString::fromStdString(service_));
-  job->setKey(QString::fromStdString(key_));
-  job->setInsecureFallback(false);
-  if (!co_await runJob(job, timeout_)) {
+  rememberInMemory(std::nullopt);
+  auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key_);
+  if (!co_await runJob(job, timeout_, lateJobs_.get(),
+                       [this](bool answered) { lateAnswer(answered); })) {
     fallBackToMemory(Failure::noAnswer, noAnswer(timeout_));
   } else if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
     fallBackToMemory(Failure::unavailable, job->errorString().toStdString());

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class QObject;
+
 namespace meridale {
 
 // Where the signed-in session (refresh token and user) is kept between runs. It holds secrets:
@@ -32,17 +34,23 @@ class MemorySessionStore final : public SessionStore {
 
 // The operating system's credential store (Secret Service, KWallet, ...). When none is
 // reachable, or it does not answer within the time-out (a locked keyring whose prompt never
-// shows), it logs a warning once, tells the listener once and keeps the session in memory for
-// this run only; the session is never written anywhere in the clear.
+// shows), it logs a warning once, tells the failure listener once and keeps the session in memory
+// for this run only; the session is never written anywhere in the clear. A keyring that answers
+// after all (its prompt was answered after the time-out) gets the newest session from memory, and
+// the store keeps it there again and tells the recovery listener.
 class KeychainSessionStore final : public SessionStore {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::seconds(5);
   enum class Failure { unavailable, noAnswer };
   using FailureListener = std::function<void(Failure)>;
+  using RecoveredListener = std::function<void()>;
 
   // `service` and `key` name the entry in the credential store.
   KeychainSessionStore(std::string service, std::string key,
                        std::chrono::milliseconds timeout = kDefaultTimeout);
+  ~KeychainSessionStore() override;
+  KeychainSessionStore(const KeychainSessionStore&) = delete;
+  KeychainSessionStore& operator=(const KeychainSessionStore&) = delete;
 
   QCoro::Task<std::optional<std::string>> read() override;
   QCoro::Task<void> write(std::string session) override;
@@ -52,16 +60,30 @@ class KeychainSessionStore final : public SessionStore {
   bool inMemoryOnly() const { return inMemoryOnly_; }
   // Told once, when the session moves to memory.
   void setFailureListener(FailureListener listener) { onFailure_ = std::move(listener); }
+  // Told when the session has moved from memory back to the credential store.
+  void setRecoveredListener(RecoveredListener listener) { onRecovered_ = std::move(listener); }
 
  private:
   void fallBackToMemory(Failure failure, const std::string& reason);
+  void rememberInMemory(std::optional<std::string> session);
+  // A job that had been given up on finished; `answered`: the credential store did its work.
+  void lateAnswer(bool answered);
+  // Writes what memory holds to the credential store, again if memory changes meanwhile.
+  void moveBackFromMemory();
 
   std::string service_;
   std::string key_;
   std::chrono::milliseconds timeout_;
   bool inMemoryOnly_ = false;
   FailureListener onFailure_;
-  MemorySessionStore memory_;
+  RecoveredListener onRecovered_;
+  std::optional<std::string> memory_;
+  // Writes and removals of the session in memory, so that a move back sees a newer one.
+  unsigned memoryChanges_ = 0;
+  bool movingBack_ = false;
+  // The context of the late jobs' connections: gone with the store, so a job that finishes after
+  // the store has gone finds nobody to tell.
+  std::unique_ptr<QObject> lateJobs_;
 };
 
 }  // namespace meridale
