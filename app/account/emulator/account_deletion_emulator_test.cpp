@@ -8,6 +8,8 @@
 
 #include <account/account_data_eraser.h>
 #include <account/account_deletion.h>
+#include <account/account_deletion_steps.h>
+#include <box_store/box.h>
 #include <box_store/box_store.h>
 #include <firebase/auth_exception.h>
 #include <firebase/firebase_auth.h>
@@ -192,6 +194,24 @@ class AccountDeletionEmulatorTest : public ::testing::Test {
     return s;
   }
 
+  // Alice's clients as a start hands them to the deletion, its record in `general`.
+  AccountDeletionClients startClients(Box& general) {
+    return {.auth = [this] { return alice->auth.get(); },
+            .firestore = [this] { return alice->firestore.get(); },
+            .storage = [this] { return alice->storage.get(); },
+            .general = [&general] { return &general; },
+            .signOut = [this](SignOut::Request request) -> QCoro::Task<SignOut::Outcome> {
+              auto run = signOut.signOut(std::move(request));
+              co_return co_await std::move(run);
+            },
+            .releasePushTokens = [](std::string) -> QCoro::Task<void> { co_return; },
+            .signOutLocally = [this]() -> QCoro::Task<void> {
+              auto signingOut = alice->auth->signOut();
+              co_await std::move(signingOut);
+            },
+            .logAccountDeleted = [this] { ++posted; }};
+  }
+
   // Makes the service's record of alice's last sign-in ten minutes old (its own clock).
   void ageSignIn() {
     const auto tenMinutesAgo = QDateTime::currentMSecsSinceEpoch() - 10 * 60 * 1000;
@@ -372,6 +392,42 @@ TEST_F(AccountDeletionEmulatorTest, ADeclinedSignInAfterTheEraseLeavesTheDeletio
   EXPECT_FALSE(alice->auth->currentUser());
   EXPECT_TRUE(aliceCanSignIn());
   expectAlicesDataErased();
+}
+
+// A start finishes the deletion begun for the user signed in, and only for them; right after a
+// run that could not finish it, it says so without trying again.
+TEST_F(AccountDeletionEmulatorTest, AStartFinishesABegunDeletionOnlyForTheUserSignedIn) {
+  auto boxes = BoxStore::inMemory();
+  Box& general = boxes->openBox("general");
+  const auto texts = [] {
+    return BegunDeletionTexts{.unfinished = "not finished", .signInAgain = "sign in again"};
+  };
+  const auto finish = [&](bool justTried) {
+    return runTaskFor(finishBegunDeletion(startClients(general), justTried, texts), kServer * 2);
+  };
+
+  EXPECT_FALSE(finish(false));
+  general.put(kPendingAccountDeletionKey, std::string("someone-else"));
+  EXPECT_FALSE(finish(false));
+  EXPECT_TRUE(aliceCanSignIn());
+  expectAlicesDataInPlace();
+
+  general.put(kPendingAccountDeletionKey, a);
+  try {
+    finish(true);
+    ADD_FAILURE() << "a start right after an unfinished run tried again";
+  } catch (const AccountDeletionUnfinished& unfinished) {
+    EXPECT_STREQ(unfinished.what(), "not finished");
+  }
+  EXPECT_TRUE(aliceCanSignIn());
+  expectAlicesDataInPlace();
+
+  EXPECT_TRUE(finish(false)) << log->all();
+  EXPECT_FALSE(general.getString(kPendingAccountDeletionKey));
+  EXPECT_FALSE(aliceCanSignIn());
+  expectAlicesDataErased();
+  expectBobsDataInPlace();
+  EXPECT_EQ(posted, 1);
 }
 
 }  // namespace

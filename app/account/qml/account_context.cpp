@@ -22,6 +22,7 @@
 #include <signin/sign_in_form.h>
 #include <signin/sign_in_services.h>
 #include <signin/tazel_google_provider.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 
 #include "account/account_services.h"
@@ -319,7 +320,7 @@ class LinkListener final : public AuthProviderListener {
 }  // namespace
 
 void AccountContext::linkGoogle() {
-  TazelGoogleProvider* provider = SignInServices::googleProvider();
+  TazelGoogleProvider* provider = viewServices<SignInViewServices>(this).googleProvider();
   if (!provider || linking_) return;
   linkError_.clear();
   linking_ = true;

@@ -14,6 +14,7 @@
 #include <services/app_manager_object.h>
 #include <services/detached_task.h>
 #include <services_system/stat_service.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 #include <upload/cloud_storage_service.h>
 
@@ -152,7 +153,7 @@ QCoro::QmlTask TazelUserAvatarState::removePhoto() {
       const auto store = object ? object->store() : nullptr;
       const auto user = store ? store->user() : std::nullopt;
       if (!user || !user->photoUrl()) throw std::runtime_error("No photo to remove.");
-      FirebaseStorage* storage = CloudStorageService::storage();
+      FirebaseStorage* storage = viewServices<UploadViewServices>(self.data()).storage();
       // Only this user's own uploads are deleted; any other address is left alone.
       const auto path = storage ? ownPictureStoragePath(QString::fromStdString(*user->photoUrl()),
                                                         user->id(), storage->bucket())

@@ -27,6 +27,7 @@
 
 #include "account_context.h"
 #include "qml_testing/qml_window.h"
+#include "qml_testing/test_view_scope.h"
 
 namespace meridale {
 namespace {
@@ -129,8 +130,9 @@ class ReauthenticateDialogTest : public ::testing::Test {
     runTask(auth->linkWithCredential(GoogleAuthProvider::credential(google.idToken, "a")));
     provider = std::make_unique<TazelGoogleProvider>(*auth, google.settings(), TimerSource::qt(),
                                                      google.opener());
-    SignInServices::setAuth(auth.get());
-    SignInServices::setGoogleProvider(provider.get());
+    testing::testViewScope().provide(
+        SignInViewServices{.auth = [this] { return auth.get(); },
+                           .googleProvider = [this] { return provider.get(); }});
     AccountContext::instance()->setAuth(auth.get(), {"password", "google.com"});
     ageSignIn();
 
@@ -147,8 +149,7 @@ class ReauthenticateDialogTest : public ::testing::Test {
   void TearDown() override {
     delete page;
     AccountContext::instance()->setAuth(nullptr, {});
-    SignInServices::setGoogleProvider(nullptr);
-    SignInServices::setAuth(nullptr);
+    testing::restoreInertViewServices();
   }
 
   // The service's record of the sign-in made ten minutes old, by its own clock.

@@ -25,6 +25,7 @@
 #include "account_views_state.h"
 #include "qml_testing/qml_window.h"
 #include "qml_testing/sheet_host_scene.h"
+#include "qml_testing/test_view_scope.h"
 #include "store_fixture.h"
 
 namespace meridale::testing {
@@ -104,7 +105,8 @@ class AvatarBusyTest : public StoreTest {
     options.storageBucket = "b";
     options.storageEmulatorHost = files.host();
     storage = std::make_unique<FirebaseStorage>(options, nullptr);
-    CloudStorageService::setStorage(storage.get());
+    testing::testViewScope().provide(
+        UploadViewServices{.storage = [this] { return storage.get(); }});
     CloudStorageService::setImagePreloader(
         [](QQuickItem*, QUrl) -> QCoro::Task<void> { co_return; });
     QImage face(64, 64, QImage::Format_RGB32);
@@ -128,7 +130,7 @@ class AvatarBusyTest : public StoreTest {
     scene.tearDown();
     ImagePicker::setInstance(nullptr);
     CloudStorageService::setImagePreloader({});
-    CloudStorageService::setStorage(nullptr);
+    testing::restoreInertViewServices();
     AppManagerObject::instance()->setStore(nullptr);
     StoreTest::TearDown();
   }

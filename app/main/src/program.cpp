@@ -296,7 +296,7 @@ void Program::initializeFirebase() {
       },
       // Its prompt was answered late: the sign-in is kept after all, and the notice is wrong now.
       [] { AppShell::instance()->noteKeyringBack(); }, openingFile_);
-  CloudStorageService::setStorage(clients_->storage.get());
+  views_.provide(UploadViewServices{.storage = [this] { return clients_->storage.get(); }});
   views_.provide(
       ChangelogViewServices{std::make_shared<FirestoreChangelogStore>(clients_->firestore.get())});
   detachTask(std::weak_ptr<int>(), "restoreSession", clients_->auth->restoreSession());
@@ -309,9 +309,10 @@ QCoro::Task<void> Program::initializeStats() {
 
 void Program::configureSignInProviders() {
   // E-mail and password, then Google through the system browser; Apple has no desktop flow.
-  SignInServices::setAuth(clients_->auth.get());
   clients_->makeGoogleSignIn();
-  SignInServices::setGoogleProvider(clients_->googleSignIn.get());
+  views_.provide(
+      SignInViewServices{.auth = [this] { return clients_->auth.get(); },
+                         .googleProvider = [this] { return clients_->googleSignIn.get(); }});
   AccountServices::set(clients_->auth.get(), {"password", "google.com", "apple.com"},
                        [this] { return accountDeletionStepsOver(deletionClients()); });
 }
@@ -605,10 +606,7 @@ void Program::shutdown() {
   // The sign-in's providers, then the cloud's clients: closing the database client writes its
   // queue and cache to disk (the box store and the storage commit every write as it is made).
   AccountServices::clear();
-  SignInServices::setGoogleProvider(nullptr);
-  SignInServices::setAuth(nullptr);
   clients_->googleSignIn.reset();
-  CloudStorageService::setStorage(nullptr);
   clients_->firestore.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <l10n/sign_in_kit_labels.h>
 #include <services/detached_task.h>
 #include <services_system/stat_service.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 
 #include "signin/email_flow.h"
@@ -46,11 +47,11 @@ SignInKit* SignInKit::create(QQmlEngine*, QJSEngine*) {
   return instance();
 }
 
-FirebaseAuth* SignInKit::auth() {
-  return SignInServices::auth();
+FirebaseAuth* SignInKit::auth(const QObject* view) {
+  return viewServices<SignInViewServices>(view).auth();
 }
-TazelGoogleProvider* SignInKit::googleProvider() {
-  return SignInServices::googleProvider();
+TazelGoogleProvider* SignInKit::googleProvider(const QObject* view) {
+  return viewServices<SignInViewServices>(view).googleProvider();
 }
 
 void SignInKit::reloadTexts() {

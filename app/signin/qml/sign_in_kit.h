@@ -35,9 +35,9 @@ class SignInKit : public QObject {
   static SignInKit* instance();
   static SignInKit* create(QQmlEngine*, QJSEngine*);
 
-  // The start-up's, from SignInServices.
-  static FirebaseAuth* auth();
-  static TazelGoogleProvider* googleProvider();
+  // The start-up's, from the view scope's SignInViewServices, for `view`.
+  static FirebaseAuth* auth(const QObject* view);
+  static TazelGoogleProvider* googleProvider(const QObject* view);
 
   QVariantMap texts() const { return texts_; }
   QStringList oauthProviders() const;

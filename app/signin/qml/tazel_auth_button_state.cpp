@@ -75,7 +75,7 @@ void TazelAuthButtonState::setProvider(TazelGoogleProvider* provider) {
 
 TazelGoogleProvider* TazelAuthButtonState::provider() const {
   if (providerId_ != QLatin1String(TazelGoogleProvider::kProviderId)) return nullptr;
-  return provider_ ? provider_ : SignInKit::googleProvider();
+  return provider_ ? provider_ : SignInKit::googleProvider(this);
 }
 
 void TazelAuthButtonState::press() {

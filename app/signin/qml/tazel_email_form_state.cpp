@@ -75,7 +75,7 @@ QCoro::Task<void> TazelEmailFormState::run(QString email, QString password) {
   std::exception_ptr failure;
   AuthFlowState ended = AuthFlowState::failed;
   try {
-    FirebaseAuth* auth = SignInKit::auth();
+    FirebaseAuth* auth = SignInKit::auth(this);
     if (auth == nullptr) throw std::runtime_error("No authentication client");
     ended = co_await runEmailFlow(*auth, static_cast<AuthAction>(action_), linking_,
                                   email.toStdString(), password.toStdString());

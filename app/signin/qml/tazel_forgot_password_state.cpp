@@ -37,7 +37,7 @@ QCoro::Task<void> TazelForgotPasswordState::run() {
 // A UI handler: any failure, of the service or not, is logged and shown, never thrown on.
 QCoro::Task<bool> TazelForgotPasswordState::fetch() {
   try {
-    FirebaseAuth* auth = SignInKit::auth();
+    FirebaseAuth* auth = SignInKit::auth(this);
     if (auth == nullptr) throw std::runtime_error("No authentication client");
     co_await auth->sendPasswordResetEmail(email_.toStdString());
   } catch (...) {

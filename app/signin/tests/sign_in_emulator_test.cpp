@@ -8,6 +8,7 @@
 #include <firebase/firebase_auth.h>
 #include <firebase/session_store.h>
 #include <firebase_testing/auth_environment.h>
+#include <state/view_scope.h>
 #include <test_support/run_task.h>
 
 #include "sign_in_kit.h"
@@ -28,9 +29,12 @@ class SignInEmulatorTest : public ::testing::Test {
     local->emulator.resetAccounts();
     auth = std::make_unique<FirebaseAuth>(testing::emulatorOptions(&local->emulator),
                                           std::make_shared<MemorySessionStore>());
-    SignInServices::setAuth(auth.get());
+    views.provide(
+        SignInViewServices{.auth = [this] { return auth.get(); },
+                           .googleProvider = []() -> TazelGoogleProvider* { return nullptr; }});
+    views.install();
   }
-  void TearDown() override { SignInServices::setAuth(nullptr); }
+  void TearDown() override { views.remove(); }
 
   // Submits through a form of that action and gives the state the flow ended in.
   int submit(int action, const QString& email, const QString& password, bool linking = false,
@@ -46,6 +50,7 @@ class SignInEmulatorTest : public ::testing::Test {
   }
 
   std::unique_ptr<FirebaseAuth> auth;
+  ViewScope views;
 };
 
 TEST_F(SignInEmulatorTest, RegistrationSignInAndTheirRefusals) {

@@ -10,6 +10,7 @@
 
 #include <firebase/firebase_storage.h>
 #include <l10n/locale_lookup.h>
+#include <state/view_scope.h>
 #include <tazel_logger/tazel_logger.h>
 
 #include "sheets/sheets.h"
@@ -19,11 +20,6 @@
 
 namespace meridale {
 namespace {
-
-QPointer<FirebaseStorage>& storageClient() {
-  static QPointer<FirebaseStorage> storage;
-  return storage;
-}
 
 QCoro::Task<void> loadThroughEngine(QQuickItem* context, QUrl url) {
   QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
@@ -64,14 +60,6 @@ QCoro::Task<QString> fetchUrlAndPreload(QPointer<QQuickItem> context,
 
 }  // namespace
 
-void CloudStorageService::setStorage(FirebaseStorage* storage) {
-  storageClient() = storage;
-}
-
-FirebaseStorage* CloudStorageService::storage() {
-  return storageClient().data();
-}
-
 void CloudStorageService::setImagePreloader(ImagePreloader preloader) {
   imagePreloader() = preloader ? std::move(preloader) : ImagePreloader(&loadThroughEngine);
 }
@@ -86,7 +74,7 @@ QCoro::Task<std::optional<QString>> CloudStorageService::uploadLocallyResized(
   requireStorageSafeId(stem, "file name");
   requireStorageSafeFolder(folder);
   requireStorageSafeId(uid, "uid");
-  FirebaseStorage* client = storage();
+  FirebaseStorage* client = viewServices<UploadViewServices>("CloudStorageService").storage();
   if (client == nullptr) throw std::logic_error("No file storage client is set");
   const QByteArray resized = resizeForUpload(bytes, encoding);
 

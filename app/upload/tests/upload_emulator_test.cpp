@@ -18,6 +18,7 @@
 #include <test_support/run_task.h>
 
 #include "qml_testing/sheet_host_scene.h"
+#include "qml_testing/test_view_scope.h"
 #include "upload/cloud_storage_service.h"
 #include "upload/image_encoding.h"
 #include "upload/picture_preparation.h"
@@ -70,13 +71,14 @@ class UploadEmulatorTest : public ::testing::Test {
     const FirebaseOptions options = testing::emulatorOptions(&cloud->auth, &cloud->storage);
     auth = std::make_unique<FirebaseAuth>(options, std::make_shared<MemorySessionStore>());
     storage = std::make_unique<FirebaseStorage>(options, auth.get());
-    CloudStorageService::setStorage(storage.get());
+    testing::testViewScope().provide(
+        UploadViewServices{.storage = [this] { return storage.get(); }});
     uid = QString::fromStdString(runTask(auth->signInAnonymously()).user.uid);
 
     ASSERT_NO_FATAL_FAILURE(scene.show());
   }
   void TearDown() override {
-    CloudStorageService::setStorage(nullptr);
+    testing::restoreInertViewServices();
     CloudStorageService::setImagePreloader({});
     scene.tearDown();
   }

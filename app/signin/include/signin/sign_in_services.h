@@ -1,20 +1,24 @@
 #pragma once
 
+#include <functional>
+
 namespace meridale {
 
 class FirebaseAuth;
 class TazelGoogleProvider;
 
-// The authentication client and the Google provider the start-up made, for the sign-in views.
-// The program sets them after creating them and clears them before they go.
-class SignInServices {
- public:
-  SignInServices() = delete;
+// The sign-in views' clients in the program's view scope: the authentication client and the
+// Google provider the start-up made, read when a view acts. Either may give none (the program
+// has not made it, or made no provider); the views then report the sign-in as unavailable.
+struct SignInViewServices {
+  std::function<FirebaseAuth*()> auth;
+  std::function<TazelGoogleProvider*()> googleProvider;
 
-  static void setAuth(FirebaseAuth* auth);
-  static FirebaseAuth* auth();
-  static void setGoogleProvider(TazelGoogleProvider* provider);
-  static TazelGoogleProvider* googleProvider();
+  const char* missing() const {
+    if (!auth) return "auth";
+    if (!googleProvider) return "googleProvider";
+    return nullptr;
+  }
 };
 
 }  // namespace meridale

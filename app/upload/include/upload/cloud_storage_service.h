@@ -22,16 +22,20 @@ namespace meridale {
 
 class FirebaseStorage;
 
+// The uploads' file storage client in the program's view scope, read when an upload starts;
+// none when the program has none (the upload then fails before any request).
+struct UploadViewServices {
+  std::function<FirebaseStorage*()> storage;
+
+  const char* missing() const { return storage ? nullptr : "storage"; }
+};
+
 // Uploads the pictures users choose for entities and their avatar: resized to 512 pixels on the
 // long side, re-encoded in the format the file name names, with a sheet that shows the
 // progress and lets the user cancel.
 class CloudStorageService {
  public:
   CloudStorageService() = delete;
-
-  // The process's file storage client, set by the start-up.
-  static void setStorage(FirebaseStorage* storage);
-  static FirebaseStorage* storage();
 
   // Loads the uploaded picture so that it shows at once wherever it is used next. By default
   // through the view's QML engine (its network access, and so its cache).

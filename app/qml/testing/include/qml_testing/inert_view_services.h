@@ -12,7 +12,9 @@
 #include <search/search_view_services.h>
 #include <services/app_manager_object.h>
 #include <share/share_view_services.h>
+#include <signin/sign_in_services.h>
 #include <state/view_scope.h>
+#include <upload/cloud_storage_service.h>
 #include <views/time_view_services.h>
 
 namespace meridale::testing {
@@ -82,6 +84,15 @@ class InertViewScope {
     return {.store = std::make_shared<MemoryChangelogStore>()};
   }
 
+  // No sign-in client, no file storage: the sign-in and the uploads report them unavailable.
+  static SignInViewServices signIn() {
+    return {.auth = []() -> FirebaseAuth* { return nullptr; },
+            .googleProvider = []() -> TazelGoogleProvider* { return nullptr; }};
+  }
+  static UploadViewServices upload() {
+    return {.storage = []() -> FirebaseStorage* { return nullptr; }};
+  }
+
   void restore() {
     scope_.provide(time());
     scope_.provide(search());
@@ -90,6 +101,8 @@ class InertViewScope {
     scope_.provide(signPosts());
     scope_.provide(demo());
     scope_.provide(changelogs());
+    scope_.provide(signIn());
+    scope_.provide(upload());
   }
 
  private:
