@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <optional>
 
 #include <box_store/box.h>
 #include <box_store/box_store.h>
@@ -35,6 +36,8 @@ class NotificationJourney : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(home.isValid());
     ASSERT_TRUE(recorder.start()) << "another notification daemon owns the name";
+    keyring.emplace(home.path());
+    ASSERT_TRUE(keyring->started()) << "the keyring did not start";
   }
 
   // The program's box store in its data folder, as an earlier run left it.
@@ -90,6 +93,7 @@ class NotificationJourney : public ::testing::Test {
 
   QTemporaryDir home;
   NotificationRecorder recorder;
+  std::optional<process::UnlockedKeyring> keyring;
 };
 
 // The window closed: the background part, as the desktop starts it at login, shows a reminder
@@ -158,8 +162,7 @@ TEST_F(NotificationJourney, AReminderMissedWhileClosedIsShownAsLateAndItsActionS
 
   recorder.invoke(sent.id, "default");
   EXPECT_FALSE(meridale.waitForWindow(60000).isEmpty()) << "the action did not show the window";
-  meridale.keys(QStringLiteral("ctrl+q"));
-  EXPECT_EQ(meridale.waitForExit(), 0) << meridale.log();
+  EXPECT_EQ(meridale.quitByKeys(), 0) << meridale.log();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The program as a person starts it: its own process, event loop, environment and exit code, in
-// a desktop session of its own (window manager, tray host, session bus, where the desktop's
-// keyring starts on demand), driven through the window manager as a user would.
+// a desktop session of its own (window manager, tray host, session bus, the desktop's keyring
+// unlocked as after a login), driven through the window manager as a user would.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@ using process::Meridale;
 
 TEST(ProcessJourney, ClosingTheWindowEndsTheProgramWithZero) {
   QTemporaryDir home;
+  process::UnlockedKeyring keyring(home.path());
+  ASSERT_TRUE(keyring.started()) << "the keyring did not start";
   Meridale meridale(home.path());
   ASSERT_TRUE(meridale.waitForOutput(kFirstFrame.toByteArray())) << meridale.output().toStdString();
   meridale.closeWindow();
@@ -31,6 +33,8 @@ TEST(ProcessJourney, ClosingTheWindowEndsTheProgramWithZero) {
 // the first runs on until its window is closed.
 TEST(ProcessJourney, ASecondStartShowsTheFirstAndEndsWithZero) {
   QTemporaryDir home;
+  process::UnlockedKeyring keyring(home.path());
+  ASSERT_TRUE(keyring.started()) << "the keyring did not start";
   Meridale first(home.path());
   ASSERT_TRUE(first.waitForOutput(kFirstFrame.toByteArray())) << first.output().toStdString();
   {
@@ -49,6 +53,8 @@ TEST(ProcessJourney, ASecondStartShowsTheFirstAndEndsWithZero) {
 // usable, draws, and ends cleanly.
 TEST(ProcessJourney, AStartAfterAKillStartsAndEndsCleanly) {
   QTemporaryDir home;
+  process::UnlockedKeyring keyring(home.path());
+  ASSERT_TRUE(keyring.started()) << "the keyring did not start";
   {
     Meridale killed(home.path());
     ASSERT_TRUE(killed.waitForOutput(kFirstFrame.toByteArray())) << killed.output().toStdString();

@@ -33,6 +33,42 @@ struct StartOptions {
   QList<std::pair<QString, QString>> environment;
 };
 
+// The desktop's keyring with its login collection unlocked under `home`, as a desktop session
+// has it after login: what the program asks of it raises no prompt (a prompt grabs the keyboard
+// and the pointer, and the clicks and keys of a test go nowhere while it shows).
+class UnlockedKeyring {
+ public:
+  explicit UnlockedKeyring(const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    daemon_.setProcessEnvironment(environment);
+    daemon_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+    if (!daemon_.waitForStarted()) return;
+    daemon_.write("login-password\n");
+    daemon_.closeWriteChannel();
+    started_ = QTest::qWaitFor(
+        [] {
+          return runTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                       "string:org.freedesktop.secrets"})
+              .contains("boolean true");
+        },
+        20000);
+  }
+  ~UnlockedKeyring() {
+    daemon_.kill();
+    daemon_.waitForFinished();
+  }
+  UnlockedKeyring(const UnlockedKeyring&) = delete;
+  UnlockedKeyring& operator=(const UnlockedKeyring&) = delete;
+  // Whether it owns the secret service's name on the session bus.
+  bool started() const { return started_; }
+
+ private:
+  QProcess daemon_;
+  bool started_ = false;
+};
+
 // One start of the built program under a home of the test's: its data, settings and log in that
 // home, its output read by the test.
 class Meridale {
@@ -143,6 +179,17 @@ class Meridale {
       if (::testing::Test::HasFatalFailure()) return;
       if (QTest::qWaitFor([&] { return !running() || mainWindow().isEmpty(); }, 10000)) return;
     }
+  }
+  // Quits the program by its quit key and gives its exit code; the key is pressed again while
+  // its window stays up, when a busy desktop let the press go elsewhere (a keyring's prompt that
+  // came up meanwhile, say).
+  int quitByKeys() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      keys(QStringLiteral("ctrl+q"));
+      if (::testing::Test::HasFatalFailure()) return -1;
+      if (QTest::qWaitFor([&] { return !running() || mainWindow().isEmpty(); }, 15000)) break;
+    }
+    return waitForExit();
   }
   void signal(int number) { ::kill(static_cast<pid_t>(pid()), number); }
 

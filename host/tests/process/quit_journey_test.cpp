@@ -37,14 +37,18 @@ TEST(QuitJourney, CtrlQAndTheEndingSignalsEndTheProgramWithZero) {
        {Case{"Ctrl+Q", std::nullopt}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}}) {
     SCOPED_TRACE(c.what);
     QTemporaryDir home;
+    process::UnlockedKeyring keyring(home.path());
+    ASSERT_TRUE(keyring.started()) << "the keyring did not start";
     Meridale meridale(home.path());
     ASSERT_TRUE(meridale.waitForFirstFrame()) << meridale.log();
+    int code = -1;
     if (c.signal) {
       meridale.signal(*c.signal);
+      code = meridale.waitForExit();
     } else {
-      meridale.keys(QStringLiteral("ctrl+q"));
+      code = meridale.quitByKeys();
     }
-    EXPECT_EQ(meridale.waitForExit(), 0) << meridale.log();
+    EXPECT_EQ(code, 0) << meridale.log();
   }
 }
 
@@ -72,6 +76,8 @@ void clickAt(QPoint at, int button) {
 // Quit ends it with 0.
 TEST(QuitJourney, TheTrayProgramOutlivesItsWindowAndEndsByTheTrayMenusQuit) {
   QTemporaryDir home;
+  process::UnlockedKeyring keyring(home.path());
+  ASSERT_TRUE(keyring.started()) << "the keyring did not start";
   {
     QDir().mkpath(home.filePath(".local/share/Meridale"));
     auto boxes = BoxStore::open(home.filePath(".local/share/Meridale/boxes.sqlite"));
@@ -95,10 +101,15 @@ TEST(QuitJourney, TheTrayProgramOutlivesItsWindowAndEndsByTheTrayMenusQuit) {
   ASSERT_TRUE(meridale.running()) << "hiding the tray window ended the program " << meridale.log();
   ASSERT_TRUE((icon = trayIcon()).has_value()) << "the tray icon went";
 
+  // The menu, clicked for again when a window that came up meanwhile (the keyring's prompt)
+  // took the click.
   const qsizetype before = meridale.visibleWindows().size();
-  clickAt(icon->center(), 3);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return meridale.visibleWindows().size() > before; }, 30000))
-      << "no menu";
+  bool menu = false;
+  for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+    clickAt(icon->center(), 3);
+    menu = QTest::qWaitFor([&] { return meridale.visibleWindows().size() > before; }, 15000);
+  }
+  ASSERT_TRUE(menu) << "no menu";
   // The menu's last entry is Quit.
   runTool("xdotool", {"key", "Up", "sleep", "0.2", "key", "Return"});
   EXPECT_EQ(meridale.waitForExit(), 0) << meridale.log();

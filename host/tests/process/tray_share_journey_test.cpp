@@ -169,31 +169,12 @@ class TrayShareJourney : public ::testing::Test {
                   Account(std::move(account)).toJson());
 
     // The desktop's keyring, its login collection unlocked at login as a desktop session does.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    keyring.setProcessEnvironment(environment);
-    keyring.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
-    ASSERT_TRUE(keyring.waitForStarted());
-    keyring.write("login-password\n");
-    keyring.closeWriteChannel();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] {
-          return runTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                       "string:org.freedesktop.secrets"})
-              .contains("boolean true");
-        },
-        20000))
-        << "the keyring did not start";
-  }
-
-  void TearDown() override {
-    keyring.kill();
-    keyring.waitForFinished();
+    keyring.emplace(home.path());
+    ASSERT_TRUE(keyring->started()) << "the keyring did not start";
   }
 
   QTemporaryDir home;
-  QProcess keyring;
+  std::optional<process::UnlockedKeyring> keyring;
   testing::AuthEmulator auth;
   testing::FirestoreEmulator firestore;
 };
