@@ -118,6 +118,8 @@ struct TextOverSky {
   // Or a role of the ink's own palette, at this strength.
   QByteArray tintRole;
   double tintAlpha = 1;
+  // The strength the text is written at in the ink (a faded secondary line's).
+  float inkAlpha = 1;
 };
 
 // The texts with each tint taken from `palette`.
@@ -148,7 +150,8 @@ float worstShare(const std::vector<TextOverSky>& texts, const Rgba& ink, const R
     for (const Rgb& sky : text.behind) {
       Rgb under = laidOver(scrim, alpha, sky);
       if (text.fill) under = laidOver(text.fill->rgb, text.fill->a, under);
-      worst = std::min(worst, contrastOf(laidOver(ink.rgb, ink.a, under), under) / text.ratio);
+      worst = std::min(
+          worst, contrastOf(laidOver(ink.rgb, ink.a * text.inkAlpha, under), under) / text.ratio);
     }
   }
   return worst;
@@ -245,6 +248,7 @@ QByteArray keyOf(const std::vector<TextOverSky>& over, const ThemeColors& lightI
   };
   for (const TextOverSky& text : over) {
     key.append(text.ratio > 4 ? 'n' : 'l');
+    key.append(static_cast<char>(std::lround(text.inkAlpha * 255)));
     addFill(text.fill);
     // A tint from the ink's palette, as each ink would have it.
     addFill(text.tintRole.isEmpty() ? std::nullopt : tintedBy({text}, lightInk).front().fill);
@@ -277,6 +281,7 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
     if (fill.isValid()) text.fill = rgbaOf(fill.value<QColor>());
     text.tintRole = entry.value(QStringLiteral("tintRole")).toString().toLatin1();
     text.tintAlpha = entry.value(QStringLiteral("tintAlpha"), 1.0).toDouble();
+    text.inkAlpha = std::clamp(entry.value(QStringLiteral("alpha"), 1.0).toFloat(), 0.0f, 1.0f);
     indexOf[i] = static_cast<int>(over.size());
     over.push_back(std::move(text));
   }

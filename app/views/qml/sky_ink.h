@@ -33,9 +33,10 @@ class SkyInkObject : public QObject {
   // else the on-surface ink the rule picks there.
   Q_INVOKABLE QColor readable(const QColor& wanted, const QColor& behind) const;
   // The ink for texts over one part of a sky (a `Sky`), and the scrim they need there: `texts`
-  // lists {item, large, fill, tintRole, tintAlpha}, each a text's item (its band over the sky
-  // counts), whether it is large (3 : 1 is enough, else 4.5 : 1) and the tint it lies on if
-  // any: a colour (a chip's), or a role of the ink's palette at a strength. Gives
+  // lists {item, large, fill, tintRole, tintAlpha, alpha}, each a text's item (its band over the
+  // sky counts), whether it is large (3 : 1 is enough, else 4.5 : 1), the tint it lies on if
+  // any: a colour (a chip's), or a role of the ink's palette at a strength, and the strength it
+  // is written at in the ink (1 unless given). Gives
   // {colors, lightInk, scrim, scrimColor, inks}: the theme roles of the ink that needs the faintest
   // scrim (none where the sky lets it read), the opacity of a scrim of scrimColor (black under
   // light ink, white under dark) that lifts every text to its ratio, and each text's own ink (a

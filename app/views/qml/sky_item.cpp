@@ -155,15 +155,34 @@ std::vector<QColor> SkyItem::colorsBehind(const QRectF& box, int samples) const 
     colors.push_back(
         toQColor(skyColorAt(frame.gradient, (y - sky.top()) / sky.height()), grayscale_));
   }
-  // A star under the box lightens its brightest pixel: as much of it as covers a pixel.
+  // A star under the box lightens its brightest pixel: as much of it as covers a pixel, and
+  // of the stars whose discs touch that pixel too, laid one over the other.
   const double starOpacity = grayscale_ ? 0.3 : frame.starOpacity;
   if (starOpacity <= 0) return colors;
+  std::vector<SkyStar> near;
   for (const SkyStar& star : skyStars(size(), starOpacity)) {
+    // Near enough to lie under the box or to touch a star that does.
+    const double reach = star.radius + 3.5;
+    if (star.x < box.left() - reach || star.x > box.right() + reach || star.y < box.top() - reach ||
+        star.y > box.bottom() + reach)
+      continue;
+    near.push_back(star);
+  }
+  auto coverOf = [](const SkyStar& star) {
+    return std::min(1.0, std::numbers::pi * star.radius * star.radius) * star.alpha;
+  };
+  for (const SkyStar& star : near) {
     const double reach = star.radius + 0.5;
     if (star.x < box.left() - reach || star.x > box.right() + reach || star.y < box.top() - reach ||
         star.y > box.bottom() + reach)
       continue;
-    const double cover = std::min(1.0, std::numbers::pi * star.radius * star.radius) * star.alpha;
+    double left = 1 - coverOf(star);
+    for (const SkyStar& other : near) {
+      if (&other == &star) continue;
+      if (std::hypot(other.x - star.x, other.y - star.y) < star.radius + other.radius + 1)
+        left *= 1 - coverOf(other);
+    }
+    const double cover = 1 - left;
     const QColor under =
         toQColor(skyColorAt(frame.gradient, (star.y - sky.top()) / sky.height()), grayscale_);
     auto lift = [cover](float c) { return static_cast<float>(c + (1 - c) * cover); };

@@ -4,13 +4,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <core/location/country_model.h>
 #include <core/location/timezone_model.h>
 #include <tazel_logger/tazel_logger.h>
 #include <tazel_logger_testing/log_recorder.h>
+#include <test_support/contrast.h>
 #include <test_support/event_loop.h>
+#include <themes/theme_object.h>
 
 #include "qml_testing/qml_window.h"
 #include "search/location_search_view_state.h"
@@ -186,6 +192,132 @@ TEST_F(SearchViewTest, AFieldThatGoesTakesItsOpenSearchAlong) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   testing::drainEvents();
   EXPECT_TRUE(overlay.isNull());
+}
+
+// Every text, clock, chip and icon of the tiles over their skies at every phase of the day, in
+// both themes: each one's ink (its opacity laid over what lies behind it) against every pixel
+// rendered under it with the texts hidden (the scrims under them shown). Text needs 4.5 : 1,
+// icons 3 : 1. The tiles of a zone, an offset, a daylight-time group, a country of one zone and
+// the rows of a country of several.
+TEST_F(SearchViewTest, EveryTextOverATileSkyReadsAtEveryPhaseInBothThemes) {
+  ui.window.resize(400, 1600);
+  QQuickItem* view = load("LocationSearchView { width: 400; height: 1600 }");
+  ASSERT_TRUE(view);
+  LocationSearchViewState* state = stateOf(view);
+  state->setPlaceSearch(nullptr);
+  // The pointer rests below the tiles: no button's tip shows over them.
+  QTest::mouseMove(&ui.window, QPoint(200, 1590));
+  ThemeObject* theme = ThemeObject::of(&ui.engine);
+  ASSERT_NE(theme, nullptr);
+  struct Shown {
+    QQuickItem* item;
+    QRect box;
+    QColor ink;
+    bool icon;
+  };
+  int checked = 0;
+  for (const char* typed : {"africa/khartoum", "utc+5:45", "pst", "sudan", "ecuador"}) {
+    state->textEdited(typed);
+    QList<QQuickItem*> all;
+    for (QQuickItem* row : rows(view)) all += descendants(row);
+    std::vector<QQuickItem*> skies;
+    for (QQuickItem* item : all)
+      if (item->inherits("meridale::SkyItem") && item->isVisible()) skies.push_back(item);
+    ASSERT_FALSE(skies.empty()) << typed;
+    for (bool dark : {true, false}) {
+      theme->setDark(dark);
+      for (double hour = 0.25; hour < 24; hour += 0.75) {
+        for (QQuickItem* sky : skies) sky->setProperty("hour", hour);
+        (void)ui.window.grabWindow();
+        // What is written over a sky: texts, the clocks' lines, the chips' icons.
+        std::vector<Shown> shown;
+        for (QQuickItem* item : all) {
+          const bool text =
+              item->inherits("QQuickText") || item->inherits("meridale::ShadowedTextItem");
+          if (!text || !item->isVisible() || item->property("text").toString().isEmpty()) continue;
+          const QRectF box = item->mapRectToScene(item->boundingRect());
+          bool overSky = false;
+          for (QQuickItem* sky : skies)
+            overSky = overSky || sky->mapRectToScene(sky->boundingRect()).contains(box.center());
+          if (!overSky) continue;
+          const bool icon = item->parentItem() && item->parentItem()->property("drawn").isValid();
+          shown.push_back({item, box.toAlignedRect().intersected(QRect({}, ui.window.size())),
+                           item->property("color").value<QColor>(), icon});
+        }
+        ASSERT_FALSE(shown.empty()) << typed;
+        for (const Shown& s : shown) s.item->setOpacity(0);
+        const QImage behind = ui.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        for (const Shown& s : shown) s.item->setOpacity(1);
+        if (std::fmod(hour, 6) == 0.25)
+          testing::saveScreenshot(ui.window, QStringLiteral("search-tiles-%1-%2-%3h.png")
+                                                 .arg(QString::fromLatin1(typed).replace('/', '-'))
+                                                 .arg(dark ? "dark" : "light")
+                                                 .arg(hour));
+        for (const Shown& s : shown) {
+          double worst = 21;
+          QPoint at;
+          QRgb worstUnder = 0;
+          const double a = s.ink.alphaF();
+          for (int y = s.box.top(); y <= s.box.bottom(); ++y) {
+            for (int x = s.box.left(); x <= s.box.right(); ++x) {
+              const QRgb under = behind.pixel(x, y);
+              const QRgb ink = qRgb(qRound(s.ink.red() * a + qRed(under) * (1 - a)),
+                                    qRound(s.ink.green() * a + qGreen(under) * (1 - a)),
+                                    qRound(s.ink.blue() * a + qBlue(under) * (1 - a)));
+              const double contrast = testing::wcagContrast(ink, under);
+              if (contrast >= worst) continue;
+              worst = contrast;
+              at = {x, y};
+              worstUnder = under;
+            }
+          }
+          ++checked;
+          EXPECT_GE(worst, s.icon ? 3.0 : 4.5)
+              << typed << ", " << (dark ? "dark" : "light") << " theme, " << hour << " h, \""
+              << s.item->property("text").toString().toStdString() << "\" in "
+              << s.ink.name(QColor::HexArgb).toStdString() << " at " << at.x() << "," << at.y()
+              << " over " << QColor(worstUnder).name().toStdString();
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+  theme->setDark(true);
+}
+
+// Over a night sky the tiles keep their white texts; the line under the title stays fainter
+// where it reads so.
+TEST_F(SearchViewTest, TilesKeepTheirWhiteTextsOverANightSky) {
+  QQuickItem* view = load("LocationSearchView { width: 400; height: 700 }");
+  ASSERT_TRUE(view);
+  LocationSearchViewState* state = stateOf(view);
+  state->setPlaceSearch(nullptr);
+  state->textEdited("africa/khartoum");
+  const auto shown = rows(view);
+  ASSERT_FALSE(shown.empty());
+  ThemeObject* theme = ThemeObject::of(&ui.engine);
+  int fainter = 0;
+  for (bool dark : {true, false}) {
+    theme->setDark(dark);
+    for (double hour : {0.5, 2.0, 3.5, 4.5, 20.5, 21.5, 22.5}) {
+      for (QQuickItem* item : descendants(shown.front()))
+        if (item->inherits("meridale::SkyItem")) item->setProperty("hour", hour);
+      testing::drainEvents();
+      std::vector<QColor> inks;
+      for (QQuickItem* item : descendants(shown.front()))
+        if (item->inherits("QQuickText") && item->isVisible() &&
+            !item->property("text").toString().isEmpty() &&
+            !(item->parentItem() && item->parentItem()->property("drawn").isValid()))
+          inks.push_back(item->property("color").value<QColor>());
+      ASSERT_GE(inks.size(), 2u);
+      // The title, then the zone's line under it.
+      EXPECT_EQ(inks[0], QColor(Qt::white)) << dark << " " << hour;
+      EXPECT_EQ(inks[1].rgb(), QColor(Qt::white).rgb()) << dark << " " << hour;
+      fainter += std::abs(inks[1].alphaF() - 0.85) < 0.01;
+    }
+  }
+  EXPECT_GT(fainter, 0);
+  theme->setDark(true);
 }
 
 }  // namespace
