@@ -54,6 +54,9 @@ class SearchViewTest : public ::testing::Test {
     QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre.toPoint());
   }
 
+  // Every text over a tile's sky, read from the rendered pixels (below), mirrored when `rtl`.
+  void checkEveryTextOverTheSkies(bool rtl);
+
   std::shared_ptr<testing::LogRecorder> log;
   testing::QmlWindow ui{QSize(400, 700)};
 };
@@ -198,10 +201,24 @@ TEST_F(SearchViewTest, AFieldThatGoesTakesItsOpenSearchAlong) {
 // both themes: each one's ink (its opacity laid over what lies behind it) against every pixel
 // rendered under it with the texts hidden (the scrims under them shown). Text needs 4.5 : 1,
 // icons 3 : 1. The tiles of a zone, an offset, a daylight-time group, a country of one zone and
-// the rows of a country of several.
+// the rows of a country of several; in English and in Arabic, mirrored as under the program's
+// root.
 TEST_F(SearchViewTest, EveryTextOverATileSkyReadsAtEveryPhaseInBothThemes) {
   ui.window.resize(400, 1600);
-  QQuickItem* view = load("LocationSearchView { width: 400; height: 1600 }");
+  for (const bool rtl : {false, true}) {
+    ui.clear();
+    ui.scope.setLocale(AppLocale(rtl ? "ar" : "en"));
+    checkEveryTextOverTheSkies(rtl);
+    if (HasFatalFailure()) return;
+  }
+  ui.scope.setLocale(AppLocale("en"));
+}
+
+void SearchViewTest::checkEveryTextOverTheSkies(bool rtl) {
+  QQuickItem* view = load(rtl ? "LocationSearchView { width: 400; height: 1600\n"
+                                "  LayoutMirroring.enabled: true\n"
+                                "  LayoutMirroring.childrenInherit: true }"
+                              : "LocationSearchView { width: 400; height: 1600 }");
   ASSERT_TRUE(view);
   LocationSearchViewState* state = stateOf(view);
   state->setPlaceSearch(nullptr);
@@ -249,7 +266,8 @@ TEST_F(SearchViewTest, EveryTextOverATileSkyReadsAtEveryPhaseInBothThemes) {
         const QImage behind = ui.window.grabWindow().convertToFormat(QImage::Format_RGB32);
         for (const Shown& s : shown) s.item->setOpacity(1);
         if (std::fmod(hour, 6) == 0.25)
-          testing::saveScreenshot(ui.window, QStringLiteral("search-tiles-%1-%2-%3h.png")
+          testing::saveScreenshot(ui.window, QStringLiteral("search-tiles-%1-%2-%3-%4h.png")
+                                                 .arg(rtl ? "ar" : "en")
                                                  .arg(QString::fromLatin1(typed).replace('/', '-'))
                                                  .arg(dark ? "dark" : "light")
                                                  .arg(hour));
@@ -273,8 +291,8 @@ TEST_F(SearchViewTest, EveryTextOverATileSkyReadsAtEveryPhaseInBothThemes) {
           }
           ++checked;
           EXPECT_GE(worst, s.icon ? 3.0 : 4.5)
-              << typed << ", " << (dark ? "dark" : "light") << " theme, " << hour << " h, \""
-              << s.item->property("text").toString().toStdString() << "\" in "
+              << (rtl ? "ar, " : "en, ") << typed << ", " << (dark ? "dark" : "light") << " theme, "
+              << hour << " h, \"" << s.item->property("text").toString().toStdString() << "\" in "
               << s.ink.name(QColor::HexArgb).toStdString() << " at " << at.x() << "," << at.y()
               << " over " << QColor(worstUnder).name().toStdString();
         }
