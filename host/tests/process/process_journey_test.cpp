@@ -11,6 +11,8 @@
 
 #include <signal.h>
 
+#include <firebase_testing/late_keyring.h>
+
 #include "process_program.h"
 
 namespace meridale {
@@ -97,6 +99,28 @@ TEST(SilentKeyringJourney, AKeyringThatNeverAnswersDoesNotHoldTheStart) {
   EXPECT_EQ(meridale.waitForExit(), 0) << meridale.output().toStdString();
   bus.unregisterService("org.freedesktop.secrets");
   QDBusConnection::disconnectFromBus("silent");
+}
+
+// The keyring's prompt answered after the start gave up on it: the program goes back to the
+// keyring and says so.
+TEST(LateKeyringJourney, AKeyringThatAnswersLateIsUsedAgain) {
+  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "late");
+  ASSERT_TRUE(bus.isConnected());
+  testing::LateKeyring keyring;
+  ASSERT_TRUE(bus.registerVirtualObject("/", &keyring, QDBusConnection::SubPath));
+  ASSERT_TRUE(bus.registerService("org.freedesktop.secrets")) << "a keyring runs already";
+
+  QTemporaryDir home;
+  Meridale meridale(home.path());
+  EXPECT_TRUE(meridale.waitForOutput("kept in memory for this run only", 60000))
+      << meridale.output().toStdString();
+  keyring.answer();
+  EXPECT_TRUE(meridale.waitForOutput("the session is kept there again", 30000))
+      << meridale.output().toStdString();
+  meridale.closeWindow();
+  EXPECT_EQ(meridale.waitForExit(), 0) << meridale.output().toStdString();
+  bus.unregisterService("org.freedesktop.secrets");
+  QDBusConnection::disconnectFromBus("late");
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ void KeychainSessionStore::moveBackFromMemory() {
     inMemoryOnly_ = false;
     // What memory held is in the credential store now; a later failure starts from nothing.
     memory_.reset();
-    TazelLogger::info<KeychainSessionStore>(
+    // As loud as the warning it takes back, so that a log read later does not end on it.
+    TazelLogger::warning<KeychainSessionStore>(
         "The credential store answered after all; the session is kept there again.",
         {.method = "moveBackFromMemory"});
     if (onRecovered_) onRecovered_();

@@ -1,20 +1,13 @@
 #include <firebase/session_store.h>
+#include <firebase_testing/late_keyring.h>
 #include <gtest/gtest.h>
+#include <test_support/event_loop.h>
 #include <test_support/run_task.h>
 
-#include <test_support/event_loop.h>
-
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
-#include <QLibrary>
-#include <QMap>
 
 #include <memory>
 #include <vector>
@@ -23,17 +16,9 @@ namespace meridale {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::forgetKeyringConnection;
 using testing::runTaskFor;
 using testing::waitUntil;
-
-// The desktop's secret-service library keeps its connection to the keyring, and the session it
-// opened there, for the whole process; each keyring of these tests is a new one.
-void forgetKeyringConnection() {
-  using Disconnect = void (*)();
-  if (auto disconnect = reinterpret_cast<Disconnect>(
-          QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect")))
-    disconnect();
-}
 
 // A desktop keyring that owns its bus name and never answers a call: a locked keyring whose
 // unlock prompt never showed.
@@ -103,160 +88,6 @@ TEST_F(KeyringTimeoutTest, AWriteToAKeyringThatNeverAnswersReturnsInTime) {
   EXPECT_EQ(runTaskFor(store.read(), 20s), "{\"refreshToken\":\"w\"}");
 }
 
-// A secret as the keyring's protocol carries it: (session, parameters, value, content type).
-struct Secret {
-  QDBusObjectPath session;
-  QByteArray parameters;
-  QByteArray value;
-  QString contentType;
-};
-
-QDBusArgument& operator<<(QDBusArgument& out, const Secret& secret) {
-  out.beginStructure();
-  out << secret.session << secret.parameters << secret.value << secret.contentType;
-  out.endStructure();
-  return out;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& in, Secret& secret) {
-  in.beginStructure();
-  in >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
-  in.endStructure();
-  return in;
-}
-
-}  // namespace
-}  // namespace meridale
-
-Q_DECLARE_METATYPE(meridale::Secret)
-
-namespace meridale {
-namespace {
-
-// A desktop keyring whose prompt is answered late: it holds every call until answer() (the
-// user typed the keyring's password) or refuse() (the user dismissed the prompt), then serves
-// the keyring protocol's plain sessions from memory, one unlocked collection with its items.
-class LateKeyring : public QDBusVirtualObject {
- public:
-  struct Item {
-    QMap<QString, QString> attributes;
-    QByteArray value;
-  };
-
-  LateKeyring() { qDBusRegisterMetaType<Secret>(); }
-
-  QString introspect(const QString& /*path*/) const override { return {}; }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
-    if (held_) {
-      waiting_.emplace_back(message, bus);
-      return true;
-    }
-    serve(message, bus);
-    return true;
-  }
-
-  void answer() { release(false); }
-  void refuse() { release(true); }
-
-  // The value kept under `key`, if any (the keyring's own record, not the store's).
-  std::optional<QByteArray> valueOf(const QString& key) const {
-    for (const Item& item : items_)
-      if (item.attributes.value(QStringLiteral("user")) == key) return item.value;
-    return std::nullopt;
-  }
-  int served = 0;
-
- private:
-  void release(bool refusing) {
-    held_ = false;
-    refusing_ = refusing;
-    auto waiting = std::move(waiting_);
-    for (const auto& [message, bus] : waiting) serve(message, bus);
-  }
-
-  void serve(const QDBusMessage& message, const QDBusConnection& bus) {
-    ++served;
-    if (qEnvironmentVariableIsSet("LATE_KEYRING_TRACE"))
-      qInfo() << "keyring call" << message.path() << message.interface() << message.member()
-              << message.signature();
-    if (refusing_) {
-      bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
-                                        QStringLiteral("The prompt was dismissed")));
-      return;
-    }
-    const QString member = message.member();
-    const QVariantList args = message.arguments();
-    const auto path = [](const QString& text) {
-      return QVariant::fromValue(QDBusObjectPath(text));
-    };
-    const QString noPrompt = QStringLiteral("/");
-    if (member == QLatin1String("GetAll")) {
-      bus.send(message.createReply(QVariant(QVariantMap())));
-    } else if (member == QLatin1String("OpenSession")) {
-      if (args.value(0).toString() != QLatin1String("plain")) {
-        bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
-                                          QStringLiteral("plain sessions only")));
-        return;
-      }
-      bus.send(message.createReply({QVariant::fromValue(QDBusVariant(QString())), path(kSession)}));
-    } else if (member == QLatin1String("ReadAlias")) {
-      bus.send(message.createReply(path(kCollection)));
-    } else if (member == QLatin1String("CreateItem")) {
-      const auto properties = qdbus_cast<QVariantMap>(args.value(0));
-      Item item{qdbus_cast<QMap<QString, QString>>(
-                    properties.value(QStringLiteral("org.freedesktop.Secret.Item.Attributes"))),
-                qdbus_cast<Secret>(args.value(1)).value};
-      QString itemPath;
-      for (auto it = items_.begin(); it != items_.end(); ++it)
-        if (it->attributes == item.attributes) itemPath = it.key();
-      if (itemPath.isEmpty())
-        itemPath = kCollection + QStringLiteral("/") + QString::number(++made_);
-      items_[itemPath] = item;
-      bus.send(message.createReply({path(itemPath), path(noPrompt)}));
-    } else if (member == QLatin1String("SearchItems")) {
-      const auto wanted = qdbus_cast<QMap<QString, QString>>(args.value(0));
-      QList<QDBusObjectPath> found;
-      for (auto it = items_.begin(); it != items_.end(); ++it) {
-        bool matches = true;
-        for (auto want = wanted.begin(); want != wanted.end(); ++want)
-          matches = matches && it->attributes.value(want.key()) == want.value();
-        if (matches) found << QDBusObjectPath(it.key());
-      }
-      bus.send(message.createReply(
-          {QVariant::fromValue(found), QVariant::fromValue(QList<QDBusObjectPath>())}));
-    } else if (member == QLatin1String("GetSecrets")) {
-      const auto wanted = qdbus_cast<QList<QDBusObjectPath>>(args.value(0));
-      const auto session = qdbus_cast<QDBusObjectPath>(args.value(1));
-      QDBusArgument secrets;
-      secrets.beginMap(QMetaType::fromType<QDBusObjectPath>(), QMetaType::fromType<Secret>());
-      for (const QDBusObjectPath& item : wanted) {
-        if (!items_.contains(item.path())) continue;
-        secrets.beginMapEntry();
-        secrets << item
-                << Secret{session, {}, items_[item.path()].value, QStringLiteral("text/plain")};
-        secrets.endMapEntry();
-      }
-      secrets.endMap();
-      bus.send(message.createReply(QVariant::fromValue(secrets)));
-    } else if (member == QLatin1String("Delete")) {
-      items_.remove(message.path());
-      bus.send(message.createReply(path(noPrompt)));
-    } else {
-      bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-                                        member));
-    }
-  }
-
-  static inline const QString kSession = QStringLiteral("/org/freedesktop/secrets/session/s1");
-  static inline const QString kCollection =
-      QStringLiteral("/org/freedesktop/secrets/collection/login");
-  bool held_ = true;
-  bool refusing_ = false;
-  std::vector<std::pair<QDBusMessage, QDBusConnection>> waiting_;
-  QMap<QString, Item> items_;
-  int made_ = 0;
-};
-
 class LateKeyringTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -275,7 +106,7 @@ class LateKeyringTest : public ::testing::Test {
     forgetKeyringConnection();
   }
 
-  LateKeyring keyring;
+  testing::LateKeyring keyring;
   std::unique_ptr<QDBusConnection> bus;
 };
 
@@ -324,10 +155,10 @@ TEST_F(LateKeyringTest, AKeyringThatRefusesLateChangesNothing) {
   store.setRecoveredListener([&] { ++recovered; });
   runTaskFor(store.write("{\"refreshToken\":\"kept\"}"), 20s);
   ASSERT_TRUE(store.inMemoryOnly());
-  const int heldCalls = keyring.served;
+  const int heldCalls = keyring.served();
 
   keyring.refuse();
-  ASSERT_GT(keyring.served, heldCalls);
+  ASSERT_GT(keyring.served(), heldCalls);
   // Time for the refused job to end and for anything it would set off.
   waitUntil([&] { return recovered > 0; }, 1500ms);
   EXPECT_EQ(recovered, 0);
