@@ -136,9 +136,11 @@ std::vector<TextOverSky> tintedBy(std::vector<TextOverSky> texts, const ThemeCol
   return texts;
 }
 
-// Aimed a little above each ratio: the sky is drawn in 8-bit steps and blended again under the
-// scrim, which the colours worked out here know nothing of.
-constexpr float kHeadroom = 1.04f;
+// Aimed above each ratio: the sky is drawn in 8-bit steps and blended again under the scrim, and
+// a card's slider lays its day line and its sun's glow over the sky's lower rows, under the clock
+// and the names, none of which the colours worked out here know of (over an afternoon sky the
+// glow took a white clock 8 % below what these colours promised).
+constexpr float kHeadroom = 1.15f;
 constexpr float kMostScrim = 0.85f;
 
 // The worst of the texts' contrasts (each over its own ratio) for `ink` over a scrim of `scrim`

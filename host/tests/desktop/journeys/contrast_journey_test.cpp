@@ -27,13 +27,16 @@ class ContrastJourney : public Journey {
                                             {"tokyo", "Aiko", "Asia/Tokyo", 35.68, 139.69}};
 
   // The worst contrast of `ink` over the window's pixels under `box` (in the scene) with `item`
-  // hidden.
+  // hidden, where they lie next to the text: within 2 pixels of a pixel the item draws. What
+  // passes under the box away from the glyphs (the slider's sun below the digits) is not what
+  // they are read against.
   double worstUnder(QQuickItem* item, const QColor& ink, const QRectF& box) {
+    const QImage shown = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
     const qreal opacity = item->opacity();
     item->setOpacity(0);
     const QImage behind = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
     item->setOpacity(opacity);
-    return worstOver(behind, ink, box);
+    return worstOver(behind, ink, box, &shown);
   }
   // The window as a repaint of all of it draws it: the software scene graph repaints only what
   // changed, and where a hidden text lay over a seam of a sky's bands at a fractional height (a
@@ -54,14 +57,29 @@ class ContrastJourney : public Journey {
     return worstOver(behind, ink, box);
   }
   // An ink that is not opaque is laid over each pixel first.
-  double worstOver(const QImage& behind, const QColor& ink, const QRectF& box) {
+  // With `shown` (the window with the text drawn), only the pixels next to the text's own.
+  double worstOver(const QImage& behind, const QColor& ink, const QRectF& box,
+                   const QImage* shown = nullptr) {
     const qreal dpr = behind.devicePixelRatio();
     const QRect pixels =
         QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect().intersected(behind.rect());
+    const auto nextToText = [&](int x, int y) {
+      if (!shown || shown->size() != behind.size()) return true;
+      for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+          const QPoint at(x + dx, y + dy);
+          if (pixels.contains(at) && shown->pixel(at) != behind.pixel(at)) return true;
+        }
+      }
+      return false;
+    };
     double worst = 21;
+    int read = 0;
     const double a = ink.alphaF();
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
       for (int x = pixels.left(); x <= pixels.right(); ++x) {
+        if (!nextToText(x, y)) continue;
+        ++read;
         const QRgb under = behind.pixel(x, y);
         const QRgb shown = qRgb(qRound(ink.red() * a + qRed(under) * (1 - a)),
                                 qRound(ink.green() * a + qGreen(under) * (1 - a)),
@@ -78,7 +96,8 @@ class ContrastJourney : public Journey {
         }
       }
     }
-    return pixels.isEmpty() ? 0 : worst;
+    // A text that draws nothing the eye can tell from what lies behind it reads at 1 : 1.
+    return read == 0 ? 1 : worst;
   }
   // Where worstOver found its worst pixel, for the message of a failure.
   std::string worstPixel_;
