@@ -13,10 +13,11 @@ QtObject {
     property var settled: null
 
     readonly property var choice: {
-        if (!ink.sky) return {lightInk: true, faded: true, scrim: 0, scrimColor: "black", colors: null}
-        // Read for the binding: the sky's hour and look, its size and the texts' places.
-        const read = [ink.sky.hour, ink.sky.dark, ink.sky.width, ink.sky.height, ink.settled,
-                      Theme.colors]
+        // Not yet laid out: nothing to choose from.
+        if (!ink.sky || ink.sky.width <= 0 || ink.sky.height <= 0)
+            return {lightInk: true, faded: true, scrim: 0, scrimColor: "black", colors: null}
+        // Read for the binding: the sky's hour and look, and the texts' places.
+        const read = [ink.sky.hour, ink.sky.dark, ink.settled, Theme.colors]
         const asDrawn = SkyInk.overSky(ink.sky, ink.texts)
         if (asDrawn.scrim === 0) return Object.assign({faded: true}, asDrawn)
         const full = SkyInk.overSky(ink.sky, ink.texts.map(t => Object.assign({}, t, {alpha: 1})))

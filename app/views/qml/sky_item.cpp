@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -142,6 +143,46 @@ void SkyItem::resolve() {
   if (animator_->running()) ensureTicker();
 }
 
+namespace {
+// The stars of a sky of `size`, and how much of its brightest pixel each lightens (its own
+// disc's cover, and that of the stars whose discs touch that pixel too, laid one over the
+// other), as last worked out for it: the texts over a list of skies of a few sizes ask for them
+// again and again while their bindings settle.
+struct StarsWithCover {
+  std::array<SkyStar, kSkyStarCount> stars;
+  std::array<double, kSkyStarCount> cover;
+};
+const StarsWithCover& starsOf(const QSizeF& size, double starOpacity) {
+  struct Known {
+    QSizeF size;
+    double starOpacity;
+    StarsWithCover stars;
+  };
+  thread_local std::vector<Known> known;
+  for (const Known& entry : known)
+    if (entry.size == size && entry.starOpacity == starOpacity) return entry.stars;
+  if (known.size() >= 16) known.erase(known.begin());
+  StarsWithCover made{skyStars(size, starOpacity), {}};
+  auto coverOf = [](const SkyStar& star) {
+    return std::min(1.0, std::numbers::pi * star.radius * star.radius) * star.alpha;
+  };
+  for (std::size_t i = 0; i < made.stars.size(); ++i) {
+    const SkyStar& star = made.stars[i];
+    double left = 1 - coverOf(star);
+    for (std::size_t j = 0; j < made.stars.size(); ++j) {
+      if (j == i) continue;
+      const SkyStar& other = made.stars[j];
+      const double dx = other.x - star.x, dy = other.y - star.y;
+      const double touch = star.radius + other.radius + 1;
+      if (dx * dx + dy * dy < touch * touch) left *= 1 - coverOf(other);
+    }
+    made.cover[i] = 1 - left;
+  }
+  known.push_back({size, starOpacity, made});
+  return known.back().stars;
+}
+}  // namespace
+
 std::vector<QColor> SkyItem::colorsBehind(const QRectF& box, int samples) const {
   std::vector<QColor> colors;
   if (skyOpacity_ <= 0 || samples < 1) return colors;
@@ -159,30 +200,14 @@ std::vector<QColor> SkyItem::colorsBehind(const QRectF& box, int samples) const 
   // of the stars whose discs touch that pixel too, laid one over the other.
   const double starOpacity = grayscale_ ? 0.3 : frame.starOpacity;
   if (starOpacity <= 0) return colors;
-  std::vector<SkyStar> near;
-  for (const SkyStar& star : skyStars(size(), starOpacity)) {
-    // Near enough to lie under the box or to touch a star that does.
-    const double reach = star.radius + 3.5;
-    if (star.x < box.left() - reach || star.x > box.right() + reach || star.y < box.top() - reach ||
-        star.y > box.bottom() + reach)
-      continue;
-    near.push_back(star);
-  }
-  auto coverOf = [](const SkyStar& star) {
-    return std::min(1.0, std::numbers::pi * star.radius * star.radius) * star.alpha;
-  };
-  for (const SkyStar& star : near) {
+  const StarsWithCover& stars = starsOf(size(), starOpacity);
+  for (std::size_t i = 0; i < stars.stars.size(); ++i) {
+    const SkyStar& star = stars.stars[i];
     const double reach = star.radius + 0.5;
     if (star.x < box.left() - reach || star.x > box.right() + reach || star.y < box.top() - reach ||
         star.y > box.bottom() + reach)
       continue;
-    double left = 1 - coverOf(star);
-    for (const SkyStar& other : near) {
-      if (&other == &star) continue;
-      if (std::hypot(other.x - star.x, other.y - star.y) < star.radius + other.radius + 1)
-        left *= 1 - coverOf(other);
-    }
-    const double cover = 1 - left;
+    const double cover = stars.cover[i];
     const QColor under =
         toQColor(skyColorAt(frame.gradient, (star.y - sky.top()) / sky.height()), grayscale_);
     auto lift = [cover](float c) { return static_cast<float>(c + (1 - c) * cover); };
