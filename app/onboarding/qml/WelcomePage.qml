@@ -8,8 +8,8 @@ CustomScaffold {
     readonly property var texts: OnboardingContext.texts
     readonly property color onSurface: page.colors.onSurface
     // Shown time since the page was first shown; the band's sun goes round once every 8 s.
-    property real elapsedMs: 0
-    readonly property real dayFraction: (Math.floor(elapsedMs) / 1000 / 8) % 1
+    property alias elapsedMs: sunSteps.elapsed
+    readonly property alias dayFraction: sunSteps.fraction
     readonly property var easeOutBack: [0.175, 0.885, 0.32, 1.275, 1, 1]
     property var routeState
     // The first-run sky behind the page: what is drawn over it takes the ink it calls for.
@@ -34,26 +34,15 @@ CustomScaffold {
         AppRouter.pushTitleNamed("/sign-in", () => page.texts.onboardingWelcomeLabel || "")
     }
 
-    // The sun crosses the band in 8 s, two or three pixels a step at 30 steps a second: as
-    // smooth to the eye as a step every frame of the display, for half the frames. Only while
-    // the window is on screen: a hidden or minimised window costs nothing, and the sun goes on
-    // from where it was.
-    Timer {
+    // The sun crosses the band in 8 s, four to six pixels a step at 15 steps a second: still a
+    // glide to the eye, for half the frames of 30 steps and a quarter of the display's (each
+    // frame costs what a frame of any window costs: the sky, the text and the X server are
+    // touched again however little moves). Only while the window is on screen: a hidden or
+    // minimised window costs nothing, and the sun goes on from where it was.
+    DayCycleClock {
         id: sunSteps
-        // When the last step was taken (0: none since the window came back).
-        property real steppedAt: 0
-        interval: 33
-        repeat: true
+        interval: 66
         running: WindowPresence.shown
-        onRunningChanged: steppedAt = 0
-        onTriggered: {
-            const now = Date.now()
-            // A late step (a busy machine, the clock set back or on) moves no farther than one
-            // of a tenth of a second.
-            if (steppedAt > 0)
-                page.elapsedMs += Math.max(0, Math.min(now - steppedAt, 100))
-            steppedAt = now
-        }
     }
 
     component Entrance: Item {
@@ -101,7 +90,7 @@ CustomScaffold {
                     showHorizonLine: false
                     extendOutsideEdges: true
                     interactive: false
-                    shownFraction: page.dayFraction
+                    shownFraction: sunSteps.fraction
                 }
             }
             Entrance {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <core/location/timezone_model.h>
 #include <services/timer_source.h>
 #include <test_support/run_task.h>
 
+#include "day_cycle_clock.h"
 #include "fake_onboarding_store.h"
 #include "onboarding/onboarding_flows.h"
 #include "onboarding_page_states.h"
@@ -265,6 +267,33 @@ TEST_F(OnboardingPagesTest, SetupNeedsALocationAndGoesBackAsTheSessionAllows) {
   store->cloud = CloudUserInfo{.uid = "u", .email = "ada@example.com"};
   runTask(page.runGoBack(true));
   EXPECT_EQ(store->calls.back(), "signOut");
+}
+
+// The welcome band's clock moves on by the time between its steps, a late step by a tenth of a
+// second at most; the page's own test holds its day fractions.
+TEST(DayCycleClockTest, AddsUpItsStepsAndCountsALateOneShort) {
+  DayCycleClock clock;
+  QSignalSpy moved(&clock, &DayCycleClock::elapsedChanged);
+  // Steps add up; a late one counts a tenth of a second at most, and none goes back.
+  for (int i = 0; i < 60; ++i) clock.advance(66);
+  clock.advance(5000);
+  clock.advance(-300);
+  EXPECT_DOUBLE_EQ(clock.elapsed(), 60 * 66 + 100);
+  EXPECT_DOUBLE_EQ(clock.fraction(), 4060 / 8000.0);
+  EXPECT_EQ(moved.count(), 61);
+}
+
+TEST(DayCycleClockTest, StepsWhileRunningAndKeepsItsTimeWhenStopped) {
+  DayCycleClock clock;
+  clock.setInterval(10);
+  QSignalSpy moved(&clock, &DayCycleClock::elapsedChanged);
+  clock.setRunning(true);
+  ASSERT_TRUE(moved.wait(2000));
+  EXPECT_GT(clock.elapsed(), 0);
+  clock.setRunning(false);
+  const double kept = clock.elapsed();
+  QTest::qWait(50);
+  EXPECT_EQ(clock.elapsed(), kept);
 }
 
 }  // namespace

@@ -185,10 +185,13 @@ Item {
 TEST_F(SkyShellBackgroundViewTest, WelcomeBandGoesRoundOnceEveryEightSeconds) {
   QQuickItem* page = show("WelcomePage { width: 400; height: 800 }");
   ASSERT_TRUE(page);
+  auto* band = page->findChild<QQuickItem*>("welcomeBand");
+  ASSERT_TRUE(band);
   const std::pair<double, double> cases[] = {{4000, 0.5}, {8000, 0}, {9500, 0.1875}};
   for (const auto& [ms, fraction] : cases) {
     page->setProperty("elapsedMs", ms);
     EXPECT_DOUBLE_EQ(page->property("dayFraction").toDouble(), fraction) << ms;
+    EXPECT_DOUBLE_EQ(band->property("shownFraction").toDouble(), fraction) << ms;
   }
 }
 

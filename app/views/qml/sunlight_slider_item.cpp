@@ -46,17 +46,30 @@ class MovingSunsNode : public QSGOpacityNode {
   void update(QQuickWindow* window, const SunlightSliderRenderObject& render, QPointF origin,
               QSize pixels, qreal dpr, bool drawSuns = true) {
     const QTransform transform = QTransform::fromTranslate(origin.x(), origin.y());
-    const QByteArray key = sunlightSliderLineKey(render, transform, pixels, dpr);
-    if (key != lineKey_) {
-      lineKey_ = key;
+    // The line is drawn again only when its look changed: a glide's step changes none of it.
+    // (The curve is made anew only by a layout, so the path compares by its shared data.)
+    if (!lineShown_ || render.curve() != lineCurve_ || render.curveStrokeWidth() != lineStroke_ ||
+        render.dayLineColor() != lineColor_ || sunlightSliderAboveHorizon(render) != lineClip_ ||
+        origin != lineOrigin_ || pixels != linePixels_ || dpr != lineDpr_) {
+      lineShown_ = true;
+      lineCurve_ = render.curve();
+      lineStroke_ = render.curveStrokeWidth();
+      lineColor_ = render.dayLineColor();
+      lineClip_ = sunlightSliderAboveHorizon(render);
+      lineOrigin_ = origin;
+      linePixels_ = pixels;
+      lineDpr_ = dpr;
       buildLine(render, transform, pixels, dpr);
     }
-    std::vector<QPointF> suns;
-    for (const auto& point : render.points()) suns.push_back(point.value);
     const QColor sun = render.sunAboveHorizonColor();
     const double radius = drawSuns ? render.sunRadius() : 0;
-    if (suns == shown_ && sun == sunColor_ && radius == sunRadius_) return;
-    shown_ = suns;
+    const auto& points = render.points();
+    bool same = points.size() == shown_.size() && sun == sunColor_ && radius == sunRadius_;
+    for (std::size_t i = 0; same && i < points.size(); ++i) same = points[i].value == shown_[i];
+    if (same) return;
+    shown_.clear();
+    for (const auto& point : points) shown_.push_back(point.value);
+    const std::vector<QPointF>& suns = shown_;
     sunColor_ = sun;
     sunRadius_ = radius;
 
@@ -66,7 +79,8 @@ class MovingSunsNode : public QSGOpacityNode {
     std::vector<quint32>& scale = scale_;
     scale.resize(static_cast<std::size_t>(width));
     sunlightSliderLineScales(render, origin.x(), dpr, scale);
-    std::vector<bool> changed(tiles_.size(), false);
+    std::vector<char>& changed = changed_;
+    changed.assign(tiles_.size(), 0);
     const auto touch = [&](int from, int to) {
       for (int t = std::max(0, from / tile_); t <= std::min<int>(tiles_.size() - 1, to / tile_);
            ++t) {
@@ -212,13 +226,22 @@ class MovingSunsNode : public QSGOpacityNode {
   }
 
   int tile_;
-  QByteArray lineKey_;
+  // What the line was drawn for.
+  bool lineShown_ = false;
+  QPainterPath lineCurve_;
+  double lineStroke_ = 0;
+  QColor lineColor_;
+  QRectF lineClip_;
+  QPointF lineOrigin_;
+  QSize linePixels_;
+  qreal lineDpr_ = 0;
   QImage line_;
   std::vector<int> top_;
   std::vector<int> bottom_;
   QImage frame_;
   std::vector<quint32> shownScale_;
   std::vector<quint32> scale_;  // kept between frames: no allocation a step
+  std::vector<char> changed_;   // the tiles a step changed
   std::vector<QRect> discs_;
   std::vector<Tile> tiles_;
   std::vector<QPointF> shown_;
@@ -688,7 +711,7 @@ void SunlightSliderItem::setShownFraction(double value) {
   if (control_.shownFraction() == value) return;
   control_.setShownFraction(value);
   sync();
-  emit inputsChanged();
+  emit shownFractionChanged();
   emit stateChanged();
 }
 

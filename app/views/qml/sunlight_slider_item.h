@@ -27,7 +27,8 @@ class SunlightSliderCanvas;
 class SunlightSliderItem : public QQuickItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(SunlightSliderItem)
-  Q_PROPERTY(double shownFraction READ shownFraction WRITE setShownFraction NOTIFY inputsChanged)
+  Q_PROPERTY(
+      double shownFraction READ shownFraction WRITE setShownFraction NOTIFY shownFractionChanged)
   // The pinned day fraction (the selector), or null.
   Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY inputsChanged)
   // Numbers or {value, label}; empty draws one sun at shownFraction.
@@ -172,6 +173,8 @@ class SunlightSliderItem : public QQuickItem {
 
  signals:
   void inputsChanged();
+  // Apart from the other inputs: a gliding sun changes it at every step.
+  void shownFractionChanged();
   void labelsChanged();
   void eventLabelColorChanged();
   void eventLabelBoxChanged();

@@ -320,10 +320,11 @@ Item {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   (void)window.grabWindow();
   const int before = SunlightSliderItem::paintedPictures();
-  // Jumps, and then the page's own glide: 2 to 3 pixels a step, over which the columns far
-  // from the sun are brought up to date only every few steps.
+  // Jumps, and then glides: the page's own (4 to 5 pixels a step) and one of 2 to 3 pixels a
+  // step, over which the columns far from the sun are brought up to date only every few steps.
   std::vector<double> fractions{0.1, 0.27, 0.5, 0.73, 0.98};
-  for (int step = 1; step <= 60; ++step) fractions.push_back(0.3 + step / 250.0);
+  for (int step = 1; step <= 40; ++step) fractions.push_back(0.3 + step / 120.0);
+  for (int step = 1; step <= 40; ++step) fractions.push_back(0.64 + step / 250.0);
   for (double fraction : fractions) {
     band->setShownFraction(fraction);
     const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);

@@ -1,5 +1,5 @@
 // The welcome page of a first run left alone: once its entrance has played, the band's sun is
-// the only thing that moves, the window draws no more than the sun's 30 steps a second, and
+// the only thing that moves, the window draws no more than the sun's 15 steps a second, and
 // drawing them hands nothing to Qt's global pool.
 
 #include <QElapsedTimer>
@@ -18,7 +18,7 @@ namespace {
 
 using WelcomeIdleJourney = Journey;
 
-TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
+TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostFifteenFramesASecond) {
   QQuickItem* welcome = startOnWelcome();
   ASSERT_TRUE(welcome);
   QQuickItem* band = waitForNamed("welcomeBand", welcome);
@@ -48,9 +48,9 @@ TEST_F(WelcomeIdleJourney, TheBandsSunMovesInAtMostThirtyFramesASecond) {
   pool.reset();
   EXPECT_GT(steps, 0) << "the sun stood still";
   EXPECT_GT(frames, 0) << "the moving sun was never drawn";
-  // A step every 33 ms: a busy machine takes fewer, never more. Drawn every frame of the
+  // A step every 66 ms: a busy machine takes fewer, never more. Drawn every frame of the
   // display, the sun takes 60 a second.
-  EXPECT_LE(frames, 36 * seconds) << frames << " frames in " << seconds << " s";
+  EXPECT_LE(frames, 18 * seconds) << frames << " frames in " << seconds << " s";
   EXPECT_EQ(handed, 0) << "the sun's " << frames << " frames handed Qt's pool work";
   shot("dark");
 
