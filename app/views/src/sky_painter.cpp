@@ -39,17 +39,39 @@ void paintSkyGradient(QPainter& painter, const QSizeF& size, const SkyGradient& 
   painter.fillRect(rect, fill);
 }
 
+namespace {
+
+// The generator's four draws for each star, made once: from a fixed seed, so stars never move
+// between paints or runs.
+struct StarDraws {
+  double u1, u2, u3, u4;
+};
+const std::array<StarDraws, kSkyStarCount>& starDraws() {
+  static const std::array<StarDraws, kSkyStarCount> draws = [] {
+    std::mt19937_64 random(kSkyStarSeed);
+    auto uniform = [&] { return double(random() >> 11) * 0x1.0p-53; };
+    std::array<StarDraws, kSkyStarCount> made;
+    for (auto& draw : made) {
+      draw.u1 = uniform();
+      draw.u2 = uniform();
+      draw.u3 = uniform();
+      draw.u4 = uniform();
+    }
+    return made;
+  }();
+  return draws;
+}
+
+}  // namespace
+
 std::array<SkyStar, kSkyStarCount> skyStars(const QSizeF& size, double starOpacity) {
-  // A fixed generator, so stars never move between paints or runs.
-  std::mt19937_64 random(kSkyStarSeed);
-  auto uniform = [&] { return double(random() >> 11) * 0x1.0p-53; };
   std::array<SkyStar, kSkyStarCount> stars;
-  for (auto& star : stars) {
-    const double u1 = uniform(), u2 = uniform(), u3 = uniform(), u4 = uniform();
-    star.x = u1 * size.width();
-    star.y = u2 * size.height() / 2;
-    star.radius = std::min(u3, 0.9) + 0.1;
-    star.alpha = Curve::easeInOutQuart().transform(u4 * (starOpacity * 0.7) + 0.1);
+  for (std::size_t i = 0; i < stars.size(); ++i) {
+    const StarDraws& draw = starDraws()[i];
+    stars[i].x = draw.u1 * size.width();
+    stars[i].y = draw.u2 * size.height() / 2;
+    stars[i].radius = std::min(draw.u3, 0.9) + 0.1;
+    stars[i].alpha = Curve::easeInOutQuart().transform(draw.u4 * (starOpacity * 0.7) + 0.1);
   }
   return stars;
 }

@@ -107,6 +107,35 @@ TEST(SkyItemTest, StarsAreFixedAndGreyscaleDesaturates) {
   EXPECT_EQ(skyGreyscale(Qt::white), QColor(Qt::white));
 }
 
+// What a text's ink reads of a night sky: over a star, the star's light besides the gradient;
+// clear of every star, the gradient alone.
+TEST(SkyItemTest, ColoursBehindABoxTakeInTheStarsUnderIt) {
+  SkyItem sky;
+  sky.setHour(0);
+  sky.setSize(QSizeF(360, 120));
+  const double opacity = sky.currentFrame().starOpacity;
+  ASSERT_GT(opacity, 0);
+  const auto stars = skyStars(sky.size(), opacity);
+  const auto under = [&](const QRectF& box) {
+    int count = 0;
+    for (const SkyStar& star : stars) {
+      const double reach = star.radius + 0.5;
+      count += star.x >= box.left() - reach && star.x <= box.right() + reach &&
+               star.y >= box.top() - reach && star.y <= box.bottom() + reach;
+    }
+    return count;
+  };
+  const SkyStar& star = stars[7];
+  const QRectF over(star.x - 0.5, star.y - 0.5, 1, 1);
+  const std::vector<QColor> seen = sky.colorsBehind(over, 3);
+  ASSERT_EQ(static_cast<int>(seen.size()), 3 + under(over));
+  EXPECT_GT(seen.back().lightnessF(), seen.front().lightnessF());
+  // The lower half of the sky holds no star.
+  const QRectF clear(0, 100, 360, 10);
+  EXPECT_EQ(under(clear), 0);
+  EXPECT_EQ(sky.colorsBehind(clear, 3).size(), 3u);
+}
+
 TEST(SkyItemTest, ChangesAnimateOnTheSchedulersFrames) {
   using std::chrono::milliseconds;
   FrameScheduler frames{FrameScheduler::Manual{}};
