@@ -192,6 +192,9 @@ TEST_F(InstalledPackageTest, StartsFromItsDesktopEntryOnTheWelcomePage) {
   ASSERT_EQ(program, bin + "/meridale");
 
   QTemporaryDir home;
+  // The desktop's keyring unlocked as after a login: its prompt would grab the clicks below.
+  testing::UnlockedKeyring keyring(home.path());
+  ASSERT_TRUE(keyring.started()) << "the keyring did not start";
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("PATH", bin + ":" + environment.value("PATH"));
   environment.insert("HOME", home.path());

@@ -20,6 +20,7 @@
 namespace meridale::process {
 
 using testing::runTool;
+using testing::UnlockedKeyring;
 
 // What the first frame's trace line starts with.
 inline constexpr QByteArrayView kFirstFrame = "startup: first frame ";
@@ -31,42 +32,6 @@ struct StartOptions {
   QStringList wrapper;
   // Added to the test's environment.
   QList<std::pair<QString, QString>> environment;
-};
-
-// The desktop's keyring with its login collection unlocked under `home`, as a desktop session
-// has it after login: what the program asks of it raises no prompt (a prompt grabs the keyboard
-// and the pointer, and the clicks and keys of a test go nowhere while it shows).
-class UnlockedKeyring {
- public:
-  explicit UnlockedKeyring(const QString& home) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home);
-    daemon_.setProcessEnvironment(environment);
-    daemon_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
-    if (!daemon_.waitForStarted()) return;
-    daemon_.write("login-password\n");
-    daemon_.closeWriteChannel();
-    started_ = QTest::qWaitFor(
-        [] {
-          return runTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                       "string:org.freedesktop.secrets"})
-              .contains("boolean true");
-        },
-        20000);
-  }
-  ~UnlockedKeyring() {
-    daemon_.kill();
-    daemon_.waitForFinished();
-  }
-  UnlockedKeyring(const UnlockedKeyring&) = delete;
-  UnlockedKeyring& operator=(const UnlockedKeyring&) = delete;
-  // Whether it owns the secret service's name on the session bus.
-  bool started() const { return started_; }
-
- private:
-  QProcess daemon_;
-  bool started_ = false;
 };
 
 // One start of the built program under a home of the test's: its data, settings and log in that

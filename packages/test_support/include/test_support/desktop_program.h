@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace meridale::testing {
 
@@ -15,6 +17,42 @@ inline QString runTool(const QString& tool, const QStringList& arguments) {
       << tool.toStdString() << ' ' << arguments.join(' ').toStdString();
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
+
+// The desktop's keyring with its login collection unlocked under `home`, as a desktop session
+// has it after login: what the program asks of it raises no prompt (a prompt grabs the keyboard
+// and the pointer, and the clicks and keys of a test go nowhere while it shows).
+class UnlockedKeyring {
+ public:
+  explicit UnlockedKeyring(const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    daemon_.setProcessEnvironment(environment);
+    daemon_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+    if (!daemon_.waitForStarted()) return;
+    daemon_.write("login-password\n");
+    daemon_.closeWriteChannel();
+    started_ = QTest::qWaitFor(
+        [] {
+          return runTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                       "string:org.freedesktop.secrets"})
+              .contains("boolean true");
+        },
+        20000);
+  }
+  ~UnlockedKeyring() {
+    daemon_.kill();
+    daemon_.waitForFinished();
+  }
+  UnlockedKeyring(const UnlockedKeyring&) = delete;
+  UnlockedKeyring& operator=(const UnlockedKeyring&) = delete;
+  // Whether it owns the secret service's name on the session bus.
+  bool started() const { return started_; }
+
+ private:
+  QProcess daemon_;
+  bool started_ = false;
+};
 
 // A program a desktop test drives, which reports what it did as lines on its output ("window
 // 0x…"); its errors go to the test's. Killed when the test is done with it.
