@@ -157,6 +157,9 @@ TEST(ProgramEmulatorTest, QuitInTheTrayMenuEndsTheProgramInEveryMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir home;
+    // The desktop's keyring unlocked as after a login: its prompt would grab the clicks below.
+    testing::UnlockedKeyring keyring(home.path());
+    ASSERT_TRUE(keyring.started()) << "the keyring did not start";
     if (c.trayMode) {
       QDir().mkpath(home.filePath("Documents/Meridale"));
       auto boxes = BoxStore::open(home.filePath("Documents/Meridale/boxes.sqlite"));

@@ -27,16 +27,20 @@ class UnlockedKeyring {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
     daemon_.setProcessEnvironment(environment);
-    daemon_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+    // In place of one that an earlier start brought up on demand, with no login collection.
+    daemon_.start("gnome-keyring-daemon",
+                  {"--foreground", "--replace", "--components=secrets", "--unlock"});
     if (!daemon_.waitForStarted()) return;
     daemon_.write("login-password\n");
     daemon_.closeWriteChannel();
+    const QString ours = QStringLiteral("uint32 %1").arg(daemon_.processId());
     started_ = QTest::qWaitFor(
-        [] {
+        [&] {
           return runTool("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                       "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus.GetConnectionUnixProcessID",
                                        "string:org.freedesktop.secrets"})
-              .contains("boolean true");
+              .endsWith(ours);
         },
         20000);
   }
@@ -46,7 +50,7 @@ class UnlockedKeyring {
   }
   UnlockedKeyring(const UnlockedKeyring&) = delete;
   UnlockedKeyring& operator=(const UnlockedKeyring&) = delete;
-  // Whether it owns the secret service's name on the session bus.
+  // Whether it owns the secret service's name on the session bus (not another keyring).
   bool started() const { return started_; }
 
  private:
