@@ -32,13 +32,17 @@ class SilentKeyring : public QDBusVirtualObject {
   }
 };
 
-class KeyringTimeoutTest : public ::testing::Test {
+// A keyring of the test's own, `Keyring`, serving the secret service's name on the session bus
+// over a connection of its own named `connection`.
+template <typename Keyring>
+class FakeKeyringTest : public ::testing::Test {
  protected:
+  explicit FakeKeyringTest(const char* connection) : connection_(connection) {}
   void SetUp() override {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
         << "needs a session bus of its own (run through dbus-run-session)";
     bus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "silent-keyring"));
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection_));
     ASSERT_TRUE(bus->registerVirtualObject("/", &keyring, QDBusConnection::SubPath));
     ASSERT_TRUE(bus->registerService("org.freedesktop.secrets"))
         << bus->lastError().message().toStdString();
@@ -46,12 +50,20 @@ class KeyringTimeoutTest : public ::testing::Test {
   void TearDown() override {
     bus->unregisterService("org.freedesktop.secrets");
     bus->unregisterObject("/", QDBusConnection::UnregisterTree);
-    QDBusConnection::disconnectFromBus("silent-keyring");
+    QDBusConnection::disconnectFromBus(connection_);
     forgetKeyringConnection();
   }
 
-  SilentKeyring keyring;
+  Keyring keyring;
   std::unique_ptr<QDBusConnection> bus;
+
+ private:
+  QString connection_;
+};
+
+class KeyringTimeoutTest : public FakeKeyringTest<SilentKeyring> {
+ protected:
+  KeyringTimeoutTest() : FakeKeyringTest("silent-keyring") {}
 };
 
 TEST_F(KeyringTimeoutTest, AKeyringThatNeverAnswersGivesUpInTimeAndKeepsTheSessionForTheRun) {
@@ -88,26 +100,9 @@ TEST_F(KeyringTimeoutTest, AWriteToAKeyringThatNeverAnswersReturnsInTime) {
   EXPECT_EQ(runTaskFor(store.read(), 20s), "{\"refreshToken\":\"w\"}");
 }
 
-class LateKeyringTest : public ::testing::Test {
+class LateKeyringTest : public FakeKeyringTest<testing::LateKeyring> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
-        << "needs a session bus of its own (run through dbus-run-session)";
-    bus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "late-keyring"));
-    ASSERT_TRUE(bus->registerVirtualObject("/", &keyring, QDBusConnection::SubPath));
-    ASSERT_TRUE(bus->registerService("org.freedesktop.secrets"))
-        << bus->lastError().message().toStdString();
-  }
-  void TearDown() override {
-    bus->unregisterService("org.freedesktop.secrets");
-    bus->unregisterObject("/", QDBusConnection::UnregisterTree);
-    QDBusConnection::disconnectFromBus("late-keyring");
-    forgetKeyringConnection();
-  }
-
-  testing::LateKeyring keyring;
-  std::unique_ptr<QDBusConnection> bus;
+  LateKeyringTest() : FakeKeyringTest("late-keyring") {}
 };
 
 TEST_F(LateKeyringTest, AKeyringThatAnswersAfterTheTimeOutGetsTheNewestSessionBack) {
