@@ -9,6 +9,8 @@
 
 #include <test_support/contrast.h>
 
+#include <core/model/reminder.h>
+
 #include "journey.h"
 
 using meridale::testing::wcagContrast;
@@ -319,22 +321,16 @@ TEST_F(ContrastJourney, ReminderCardsAndAPassportReadOverTheirSkies) {
   for (int i = 0; i < 4; ++i) {
     const std::string id = "contrastReminder000" + std::to_string(i);
     const std::int64_t fireAt = now + (1 + 6 * i) * 3'600'000LL;
-    writeDocument(QString::fromStdString("reminders/" + id),
-                  Json{{"id", id},
-                       {"userId", user.uid},
-                       {"entityId", nullptr},
-                       {"title", "Call at phase " + std::to_string(i + 1)},
-                       {"note", "Ask about the weekend"},
-                       {"targetAtMs", fireAt},
-                       {"leadMinutes", nullptr},
-                       {"fireAtMs", fireAt},
-                       {"displayTimeZone", "Europe/Lisbon"},
-                       {"status", "pending"},
-                       {"kind", "notification"},
-                       {"recurrence", nullptr},
-                       {"cloudEnabled", true},
-                       {"scheduledLocallyBy", Json::array()},
-                       {"createdAtMs", now}});
+    Reminder::Fields reminder;
+    reminder.id = id;
+    reminder.userId = user.uid;
+    reminder.title = "Call at phase " + std::to_string(i + 1);
+    reminder.note = "Ask about the weekend";
+    reminder.targetAtMs = fireAt;
+    reminder.fireAtMs = fireAt;
+    reminder.displayTimeZone = "Europe/Lisbon";
+    reminder.createdAtMs = now;
+    writeDocument(QString::fromStdString("reminders/" + id), Reminder(reminder).toJson());
   }
   dismissSigns(5000);
   for (const Look look : {Look::dark, Look::light}) {
