@@ -33,4 +33,8 @@ std::optional<AppLocale> LocaleController::persistedLocale(const Box& settings) 
   return storedPreference(settings).locale();
 }
 
+std::optional<AppLocale> LocaleController::persistedLocale(const Box* settings) {
+  return settings != nullptr ? persistedLocale(*settings) : std::nullopt;
+}
+
 }  // namespace meridale

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 
+#include <box_store/box_store.h>
 #include <firebase/firebase_auth.h>
 #include <firebase/firebase_options.h>
 #include <firebase/firebase_storage.h>
@@ -69,8 +70,30 @@ void PlatformClients::makeTray() {
   if (!tray) tray = std::make_unique<QtSystemTray>();
 }
 
-void PlatformClients::makeNotifications() {
+QCoro::Task<void> PlatformClients::makeReminderClients() {
   if (!notifications) notifications = std::make_shared<FreedesktopNotifications>();
+  if (reminderDelivery) co_return;
+  reminderDelivery = std::make_unique<WindowReminderDelivery>();
+  reminderAutostart = std::make_shared<ReminderAutostart>(ReminderAutostart::defaultDirectory(),
+                                                          installedProgramPath());
+  // Nothing of this object is touched once the wait is over.
+  co_await reminderDelivery->take(std::chrono::seconds(5));
+}
+
+void PlatformClients::handOverReminders(BoxStore* boxes) {
+  if (!reminderDelivery) return;
+  Box* queue = boxes ? boxes->box(LocalNotificationScheduler::kQueueBox) : nullptr;
+  reminderDelivery->handOver(queue && queue->size() > 0, installedProgramPath());
+}
+
+std::function<QCoro::Task<void>(bool enabled)> PlatformClients::cloudNetwork() const {
+  return [database = firestore.get()](bool enabled) -> QCoro::Task<void> {
+    if (enabled) {
+      co_await database->enableNetwork();
+    } else {
+      co_await database->disableNetwork();
+    }
+  };
 }
 
 ServerApiClient::TokenProvider PlatformClients::tokenProvider() const {

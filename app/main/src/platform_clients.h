@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <memory>
 
@@ -14,6 +16,7 @@ namespace meridale {
 class AppWindow;
 class AuthSession;
 class Box;
+class BoxStore;
 class FirebaseAuth;
 class FirebaseFirestore;
 class FirebaseStorage;
@@ -73,7 +76,17 @@ struct PlatformClients {
   // The window's managers over `window`, once: the failure view may have made them first.
   void makeWindow(QQuickWindow& window, std::function<Box*()> settings);
   void makeTray();
-  void makeNotifications();
+  // The notifications' client and, once per process, the right to show the queued reminders
+  // (taken from a background part that shows them, waiting a few seconds for it to let go) with
+  // the login entry that starts that part while reminders are queued. The clients may be gone
+  // when it resumes.
+  QCoro::Task<void> makeReminderClients();
+  // At the program's end: the right to show them goes to a background part started now when
+  // reminders are queued in `boxes`.
+  void handOverReminders(BoxStore* boxes);
+
+  // Switches the document database's network access (the server configuration's "offline").
+  std::function<QCoro::Task<void>(bool enabled)> cloudNetwork() const;
 
   // The signed-in user's token for the server's API; none while nobody is signed in.
   ServerApiClient::TokenProvider tokenProvider() const;

@@ -8,7 +8,6 @@
 // its own here (see README, "How Meridale is put together").
 #include "main/program.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -29,13 +28,9 @@
 #include <firestore/firebase_firestore.h>
 #include <l10n/locale_controller.h>
 #include <l10n/locale_lookup.h>
-#include <notifications/desktop_notifications.h>
-#include <notifications/local_notification_scheduler.h>
 #include <notifications/notifications_service.h>
-#include <notifications/permissions.h>
 #include <notifications/qml_permission_sheets.h>
 #include <notifications/reminder_delivery.h>
-#include <notifications/wake_timer.h>
 #include <onboarding_store/cloud_onboarding_documents.h>
 #include <onboarding_store/onboarding_manager.h>
 #include <places/cloud_configs_document.h>
@@ -57,17 +52,13 @@
 #include <signin/sign_in_services.h>
 #include <signin/tazel_google_provider.h>
 #include <tazel_logger/diagnostic_log.h>
-#include <tazel_logger/tazel_logger.h>
 #include <tazel_storage/preferences_store.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 #include <themes/theme_fonts.h>
-#include <updates/quick_changelog_presenter.h>
-#include <updates/update_service.h>
 #include <updates/update_startup.h>
 #include <upload/cloud_storage_service.h>
 #include <window/app_window.h>
-#include <window/platform_tray_helper.h>
 #include <window/qt_screen_retriever.h>
 #include <window/qt_system_tray.h>
 #include <window/qt_window_manager.h>
@@ -279,7 +270,7 @@ void Program::orderlyExit(int code) {
 }
 
 std::shared_ptr<AppManager> Program::currentStore() const {
-  return registry_.isRegistered<AppManager>() ? registry_.get<AppManager>() : nullptr;
+  return registry_.find<AppManager>();
 }
 
 // ---------------------------------------------------------------- start-up steps, in order
@@ -325,22 +316,20 @@ void Program::initializeEventsRecorder() {
   EventsRecorder::init();
 }
 
+// Each store is named for the failure view while it opens; one found damaged and moved aside is
+// told once the program runs.
 void Program::openBoxStore() {
-  const QString path = programBoxStorePath();
-  openingFile_ = path;
-  boxes_ = BoxStore::open(path);
-  openingFile_.clear();
-  AppShell::instance()->noteMovedAside(path, boxes_->damagedCopy());
+  openingFile_ = programBoxStorePath();
+  boxes_ = BoxStore::open(openingFile_);
+  AppShell::instance()->noteMovedAside(std::exchange(openingFile_, {}), boxes_->damagedCopy());
 }
 
 void Program::initializeStorage() {
   openingFile_ = QString::fromStdString(PreferencesStore::defaultPath());
   auto preferences = PreferencesStore::openDefault();
-  openingFile_.clear();
-  if (preferences->damagedCopy()) {
-    AppShell::instance()->noteMovedAside(QString::fromStdString(PreferencesStore::defaultPath()),
-                                         QString::fromStdString(*preferences->damagedCopy()));
-  }
+  AppShell::instance()->noteMovedAside(
+      std::exchange(openingFile_, {}),
+      QString::fromStdString(preferences->damagedCopy().value_or(std::string())));
   TazelStorage::init(std::make_shared<SharedPreferencesBackend>(std::move(preferences)));
 }
 
@@ -384,18 +373,16 @@ void Program::createSystemManager(ServiceRegistry& registry) {
   options.goTo = [](const QString& location) { AppRouter::instance()->go(location); };
   options.timers = TimerSource::qt();
   options.checkForUpdates = [this] {
-    if (registry_.isRegistered<UpdateService>())
-      registry_.get<UpdateService>()->startCheckForUpdatesExplicitly();
+    if (auto updates = registry_.find<UpdateService>()) updates->startCheckForUpdatesExplicitly();
   };
   options.showWhatsNew = [this] {
-    if (registry_.isRegistered<UpdateService>())
-      registry_.get<UpdateService>()->startFetchAndShowLatestChangelog();
+    if (auto updates = registry_.find<UpdateService>()) updates->startFetchAndShowLatestChangelog();
   };
   auto manager = std::make_shared<SystemManager>(
       *clients_->appWindow, createTrayIconBackend(*clients_->tray, *clients_->screens),
       std::move(options));
   detachTask(std::weak_ptr<SystemManager>(manager), "SystemManager.init", manager->init());
-  registry.registerSingleton(manager, [manager]() { return manager->dispose(); });
+  registry.registerSingleton(manager, &SystemManager::dispose);
 }
 
 std::shared_ptr<StartupStore> Program::createAppManager() {
@@ -412,27 +399,16 @@ std::shared_ptr<StartupStore> Program::createAppManager() {
 }
 
 QCoro::Task<void> Program::createLocationManager(ServiceRegistry& registry) {
-  auto document = std::make_shared<CloudConfigsDocument>(
-      clients_->documents,
-      [firestore = clients_->firestore.get()](bool enabled) -> QCoro::Task<void> {
-        if (enabled) {
-          co_await firestore->enableNetwork();
-        } else {
-          co_await firestore->disableNetwork();
-        }
-      });
-  auto manager = std::make_shared<LocationManager>(document);
+  auto manager = std::make_shared<LocationManager>(
+      std::make_shared<CloudConfigsDocument>(clients_->documents, clients_->cloudNetwork()));
   co_await manager->init();
-  registry.registerSingleton(manager, [manager]() -> QCoro::Task<void> {
-    manager->dispose();
-    co_return;
-  });
+  registry.registerSingleton(manager, &LocationManager::dispose);
 }
 
 void Program::registerAppManager(ServiceRegistry& registry,
                                  const std::shared_ptr<StartupStore>& store) {
-  auto manager = std::static_pointer_cast<StoreAdapter>(store)->store();
-  registry.registerSingleton(manager, [manager]() { return manager->dispose(); });
+  registry.registerSingleton(std::static_pointer_cast<StoreAdapter>(store)->store(),
+                             &AppManager::dispose);
 }
 
 void Program::createOnboardingManager(ServiceRegistry& registry) {
@@ -442,10 +418,7 @@ void Program::createOnboardingManager(ServiceRegistry& registry) {
         auto store = currentStore();
         return store ? store->uid() : std::nullopt;
       });
-  registry.registerSingleton(manager, [manager]() -> QCoro::Task<void> {
-    manager->dispose();
-    co_return;
-  });
+  registry.registerSingleton(manager, &OnboardingManager::dispose);
 }
 
 QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
@@ -459,25 +432,16 @@ QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
   changelogPresenter_->setSettings(settings());
   startup.presenter = changelogPresenter_;
   startup.quitForUpdate = [this] { orderlyExit(0); };
-  startup.locale = [this]() -> std::optional<AppLocale> {
-    Box* box = settings();
-    return box ? LocaleController::persistedLocale(*box) : std::nullopt;
-  };
-  auto made = makeUpdateServices(std::move(startup));
-  auto service = made.service;
-  auto facility = made.facility;
+  startup.locale = [this] { return LocaleController::persistedLocale(settings()); };
+  auto [facility, service] = makeUpdateServices(std::move(startup));
   // The facility lives as long as the service.
-  registry.registerSingleton(service, [service, facility]() { return service->onDispose(); });
+  registry.registerSingleton(
+      service, [service, facility = std::move(facility)] { return service->onDispose(); });
   co_await service->initAutoUpdater();
 }
 
 QCoro::Task<void> Program::setupWindowManager(bool firstRun) {
-  if (firstRun) {
-    TazelLogger::info("First run detected. Setting up default window size and position.");
-  }
-  TazelLogger::info("Window is ready to show callback triggered.");
-  TazelLogger::info("Window is ready to show.");
-  clients_->appWindow->setupWindowManager();
+  clients_->appWindow->setupWindowManager(firstRun);
   co_return;
 }
 
@@ -493,17 +457,14 @@ QCoro::Task<void> Program::createNotificationsService(ServiceRegistry& registry)
   deps.timers = TimerSource::qt();
   auto service = std::make_shared<NotificationsService>(std::move(deps));
   co_await service->init();
-  registry.registerSingleton(service, [service]() -> QCoro::Task<void> {
-    service->onDispose();
-    co_return;
-  });
+  registry.registerSingleton(service, &NotificationsService::onDispose);
 }
 
 QCoro::Task<void> Program::finishAccountDeletion(bool reinitialize) {
   QPointer<Program> self(this);
   auto finishing = finishBegunDeletion(deletionClients(), reinitialize, [this] {
-    const AppLocalizations texts = lookupAppLocalizationsFor(
-        settings() ? LocaleController::persistedLocale(*settings()) : std::optional<AppLocale>());
+    const AppLocalizations texts =
+        lookupAppLocalizationsFor(LocaleController::persistedLocale(settings()));
     return BegunDeletionTexts{.unfinished = texts.authDeleteAccountUnfinished().toStdString(),
                               .signInAgain = texts.authDeleteAccountSignInAgain().toStdString()};
   });
@@ -516,36 +477,18 @@ QCoro::Task<void> Program::finishAccountDeletion(bool reinitialize) {
 }
 
 QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
-  clients_->makeNotifications();
   // Before the queue is read: a background part that shows the reminders lets them go first.
-  if (!clients_->reminderDelivery) {
-    clients_->reminderDelivery = std::make_unique<WindowReminderDelivery>();
-    clients_->reminderAutostart = std::make_shared<ReminderAutostart>(
-        ReminderAutostart::defaultDirectory(), installedProgramPath());
-    QPointer<Program> self(this);
-    co_await clients_->reminderDelivery->take(std::chrono::seconds(5));
-    if (!self) co_return;
-  }
-  LocalNotificationScheduler::Dependencies schedulerDeps;
-  schedulerDeps.notifications = clients_->notifications;
-  schedulerDeps.permissions = std::make_shared<PermissionUtils>(
-      std::make_shared<DesktopPermissionFacility>(clients_->notifications),
-      std::make_shared<QmlPermissionSheets>());
-  schedulerDeps.queue = &boxes_->openBox(LocalNotificationScheduler::kQueueBox);
-  schedulerDeps.launch = &boxes_->openBox(LocalNotificationScheduler::kLaunchBox);
-  schedulerDeps.timer = std::make_shared<RealtimeWakeTimer>();
-  schedulerDeps.raiseWindow = [this] {
-    if (clients_->appWindow) clients_->appWindow->revealWindow();
-  };
-  schedulerDeps.deliver = clients_->reminderDelivery->held();
-  schedulerDeps.texts = [this] {
-    const Box* box = boxes_ ? boxes_->box("settings") : nullptr;
-    return lookupAppLocalizationsFor(box ? LocaleController::persistedLocale(*box) : std::nullopt);
-  };
-  schedulerDeps.onQueueChanged = [autostart = clients_->reminderAutostart](bool queued) {
-    autostart->update(queued);
-  };
-  auto scheduler = std::make_shared<LocalNotificationScheduler>(std::move(schedulerDeps));
+  QPointer<Program> self(this);
+  co_await clients_->makeReminderClients();
+  if (!self) co_return;
+  auto scheduler = clients_->reminderDelivery->scheduler(
+      *boxes_, {.notifications = clients_->notifications,
+                .sheets = std::make_shared<QmlPermissionSheets>(),
+                .raiseWindow =
+                    [this] {
+                      if (clients_->appWindow) clients_->appWindow->revealWindow();
+                    },
+                .autostart = clients_->reminderAutostart});
   RemindersService::Dependencies deps;
   deps.db = clients_->documents;
   deps.auth = clients_->session;
@@ -562,10 +505,7 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   auto service = std::make_shared<RemindersService>(std::move(deps));
   provideReminderViewServices(service, scheduler);
   co_await service->init();
-  registry.registerSingleton(service, [service]() -> QCoro::Task<void> {
-    service->onDispose();
-    co_return;
-  });
+  registry.registerSingleton(service, &RemindersService::onDispose);
 }
 
 QCoro::Task<void> Program::signOut() {
@@ -573,8 +513,8 @@ QCoro::Task<void> Program::signOut() {
 }
 
 bool Program::hasServerConfigs() const {
-  return registry_.isRegistered<LocationManager>() &&
-         registry_.get<LocationManager>()->serverConfigs().has_value();
+  auto places = registry_.find<LocationManager>();
+  return places && places->serverConfigs().has_value();
 }
 
 // ---------------------------------------------------------------- the end, in reverse
@@ -593,10 +533,7 @@ void Program::shutdown() {
   if (localization_) localization_->follow(nullptr);
   // The reminders: still queued, they fire from the background part while the program is
   // closed.
-  if (clients_->reminderDelivery) {
-    Box* queue = boxes_ ? boxes_->box(LocalNotificationScheduler::kQueueBox) : nullptr;
-    clients_->reminderDelivery->handOver(queue && queue->size() > 0, installedProgramPath());
-  }
+  clients_->handOverReminders(boxes_.get());
   // The services go in reverse order of their registration; nothing waits on the network.
   detachTask(std::weak_ptr<int>(), "registry reset", registry_.reset());
   // The window's listener; the box "settings" goes with this program.

@@ -288,6 +288,27 @@ void WindowReminderDelivery::handOver(bool queued, const QString& program) {
   }
 }
 
+std::shared_ptr<LocalNotificationScheduler> WindowReminderDelivery::scheduler(
+    BoxStore& boxes, Scheduling scheduling) const {
+  LocalNotificationScheduler::Dependencies deps;
+  deps.notifications = scheduling.notifications;
+  deps.permissions = std::make_shared<PermissionUtils>(
+      std::make_shared<DesktopPermissionFacility>(scheduling.notifications),
+      std::move(scheduling.sheets));
+  deps.queue = &boxes.openBox(LocalNotificationScheduler::kQueueBox);
+  deps.launch = &boxes.openBox(LocalNotificationScheduler::kLaunchBox);
+  deps.timer = std::make_shared<RealtimeWakeTimer>();
+  deps.raiseWindow = std::move(scheduling.raiseWindow);
+  deps.deliver = held();
+  deps.texts = [&boxes] {
+    return lookupAppLocalizationsFor(LocaleController::persistedLocale(boxes.box("settings")));
+  };
+  deps.onQueueChanged = [autostart = std::move(scheduling.autostart)](bool queued) {
+    if (autostart) autostart->update(queued);
+  };
+  return std::make_shared<LocalNotificationScheduler>(std::move(deps));
+}
+
 int runReminderAgent(const QString& boxStorePath) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   auto windowRunning = [bus]() mutable {

@@ -107,6 +107,33 @@ TEST(ServiceRegistryTest, RegistersOnceAndDisposesInReverseOnReset) {
   EXPECT_EQ(disposed, (std::vector<std::string>{"second", "first"}));
   EXPECT_FALSE(registry.isRegistered<First>());
   EXPECT_THROW(registry.get<First>(), std::logic_error);
+  EXPECT_EQ(registry.find<First>(), nullptr);
+}
+
+// Services ended by a member of their own, plain or awaited, in reverse order too.
+struct Plain {
+  std::vector<std::string>* ended;
+  void dispose() { ended->push_back("plain"); }
+};
+struct Awaited {
+  std::vector<std::string>* ended;
+  QCoro::Task<void> dispose() {
+    ended->push_back("awaited");
+    co_return;
+  }
+};
+
+TEST(ServiceRegistryTest, EndsServicesThroughTheirOwnReleaseMember) {
+  ServiceRegistry registry;
+  std::vector<std::string> ended;
+  auto plain = std::make_shared<Plain>(Plain{&ended});
+  registry.registerSingleton(plain, &Plain::dispose);
+  registry.registerSingleton(std::make_shared<Awaited>(Awaited{&ended}), &Awaited::dispose);
+  EXPECT_EQ(registry.find<Plain>(), plain);
+
+  [&]() -> QCoro::Task<void> { co_await registry.reset(); }();
+  EXPECT_EQ(ended, (std::vector<std::string>{"awaited", "plain"}));
+  EXPECT_EQ(registry.find<Plain>(), nullptr);
 }
 
 }  // namespace

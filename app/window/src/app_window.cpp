@@ -75,7 +75,12 @@ bool AppWindow::showInSystemTray() const {
   return box != nullptr && box->getBool(window_keys::showInSystemTray, false);
 }
 
-void AppWindow::setupWindowManager() {
+void AppWindow::setupWindowManager(bool firstRun) {
+  if (firstRun) {
+    TazelLogger::info("First run detected. Setting up default window size and position.");
+  }
+  TazelLogger::info("Window is ready to show callback triggered.");
+  TazelLogger::info("Window is ready to show.");
   Box& box = settings();
   if (watched_ != &box) {
     watched_ = &box;

@@ -33,6 +33,8 @@ class LocaleController : public QObject {
   // The locale of the stored choice, read from the box on every call; nothing for `system`,
   // a missing entry or an unknown code.
   static std::optional<AppLocale> persistedLocale(const Box& settings);
+  // The same; nothing while there is no box.
+  static std::optional<AppLocale> persistedLocale(const Box* settings);
 
  signals:
   void changed();

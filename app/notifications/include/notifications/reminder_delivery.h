@@ -18,6 +18,7 @@ class QDBusServiceWatcher;
 namespace meridale {
 
 class Box;
+class BoxStore;
 
 // The program's argument that starts its background part instead of its window.
 inline constexpr char kReminderAgentArgument[] = "--reminders";
@@ -140,6 +141,22 @@ class WindowReminderDelivery {
   // At the program's end: when reminders are queued, lets the name and the lock go and starts
   // `program` with kReminderAgentArgument in a process of its own.
   void handOver(bool queued, const QString& program);
+
+  // What the window program's scheduler is made of beside its box store.
+  struct Scheduling {
+    std::shared_ptr<DesktopNotifications> notifications;
+    // The explanations shown before the right to notify is asked for, or after it was refused.
+    std::shared_ptr<PermissionSheets> sheets;
+    // Brings the window up after a click on one of its notifications.
+    std::function<void()> raiseWindow;
+    // Written while reminders are queued, removed when none are.
+    std::shared_ptr<ReminderAutostart> autostart;
+  };
+  // The window program's scheduler over the queue and launch boxes of `boxes`, on a wall-clock
+  // timer, in the language of the box "settings"; it shows the queue only while this delivery
+  // holds the right to.
+  std::shared_ptr<LocalNotificationScheduler> scheduler(BoxStore& boxes,
+                                                        Scheduling scheduling) const;
 
  private:
   ReminderDeliveryLock lock_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -28,6 +29,21 @@ class ServiceRegistry {
     entries_.push_back(Entry{type, std::move(service), std::move(dispose)});
   }
 
+  // The same, ended by its own `release` member (a task, or a plain call) when the registry is
+  // reset.
+  template <typename T, typename Result>
+  void registerSingleton(std::shared_ptr<T> service, Result (T::*release)()) {
+    Disposer dispose = [service, release]() -> QCoro::Task<void> {
+      if constexpr (std::is_void_v<Result>) {
+        ((*service).*release)();
+      } else {
+        co_await ((*service).*release)();
+      }
+      co_return;
+    };
+    registerSingleton(std::move(service), std::move(dispose));
+  }
+
   template <typename T>
   bool isRegistered() const {
     return find(std::type_index(typeid(T))) != nullptr;
@@ -41,6 +57,13 @@ class ServiceRegistry {
       throw std::logic_error(std::string("Service not registered: ") + typeid(T).name());
     }
     return std::static_pointer_cast<T>(entry->service);
+  }
+
+  // The service of that type, or none while nothing of that type is registered.
+  template <typename T>
+  std::shared_ptr<T> find() const {
+    const Entry* entry = find(std::type_index(typeid(T)));
+    return entry != nullptr ? std::static_pointer_cast<T>(entry->service) : nullptr;
   }
 
   // Disposes every service, the last registered first, and unregisters them all. A disposer

@@ -77,7 +77,8 @@ class AppWindow : public QObject {
   // shows and focuses the window outside the tray-window mode. A saved position that no
   // current screen shows is moved into the nearest screen's work area (the stored value stays
   // until the user moves the window).
-  void setupWindowManager();
+  // `firstRun`: no size or place was stored yet (logged).
+  void setupWindowManager(bool firstRun = false);
 
   // Focuses, shows and restores the window.
   void revealWindow();
