@@ -265,7 +265,7 @@ void HomeActionsObject::setReminder(QQuickItem* context, TimeControlsStore* stor
     } catch (...) {
       logDetachedTaskFailure("TimeControlOverlay.setReminder", std::current_exception());
     }
-  }(runSetReminder(context, store, std::move(given), SetReminderHooks::defaultHooks()));
+  }(runSetReminder(context, store, std::move(given), viewServices<SetReminderHooks>(this)));
 }
 
 }  // namespace meridale

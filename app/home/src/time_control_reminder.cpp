@@ -4,20 +4,6 @@
 
 namespace meridale {
 
-namespace {
-SetReminderHooks& hooksSlot() {
-  static SetReminderHooks hooks;
-  return hooks;
-}
-}  // namespace
-
-void SetReminderHooks::setDefault(SetReminderHooks hooks) {
-  hooksSlot() = std::move(hooks);
-}
-const SetReminderHooks& SetReminderHooks::defaultHooks() {
-  return hooksSlot();
-}
-
 QCoro::Task<bool> runSetReminder(QPointer<QQuickItem> context, QPointer<TimeControlsStore> store,
                                  std::optional<Entity> entity, SetReminderHooks hooks) {
   if (!store) co_return false;

@@ -117,7 +117,7 @@ void Program::provideReminderViewServices(
         return !AppManagerObject::instance()->uid().isEmpty();
       }});
   // The home page's "Set Reminder" opens the reminder sheet.
-  SetReminderHooks::setDefault(setReminderSheetHooks());
+  views_.provide(setReminderSheetHooks());
 }
 
 // ---------------------------------------------------------------- the pages' contexts
@@ -355,8 +355,6 @@ void Program::releaseStoreObject() {
 }
 
 void Program::withdrawViewContexts() {
-  // The reminder views hold the box "settings", which goes with this program.
-  SetReminderHooks::setDefault({});
   OnboardingContext::instance()->setServices({});
   SettingsContext::instance()->setServices({});
   SettingsContext::instance()->setThemeModeStore(nullptr);

@@ -5,27 +5,31 @@
 
 #include <memory>
 
-#include <home/time_control_reminder.h>
+#include <onboarding/onboarding_context.h>
+#include <settings/settings_context.h>
 
 #include "main/program.h"
 
 namespace meridale {
 namespace {
 
-// What a started program leaves with the views does not outlive it: the "Set Reminder"
-// neighbours are gone once it has ended.
-TEST(ProgramShutdownTest, TheHooksItInstalledAreClearedWhenItEnds) {
+// What a started program leaves with the pages does not outlive it: the settings and first-run
+// pages' services are gone once it has ended.
+TEST(ProgramShutdownTest, TheServicesItGaveThePagesAreWithdrawnWhenItEnds) {
   QQmlEngine engine;
   QQuickWindow window;
   auto program = std::make_unique<Program>(engine, window);
-  SetReminderHooks hooks;
-  hooks.myEntityId = [] { return std::optional<std::string>("me"); };
-  SetReminderHooks::setDefault(std::move(hooks));
+  SettingsContext::Services settings;
+  settings.playTick = [](double) {};
+  SettingsContext::instance()->setServices(std::move(settings));
+  OnboardingContext::Services onboarding;
+  onboarding.hasServerConfigs = [] { return true; };
+  OnboardingContext::instance()->setServices(std::move(onboarding));
 
   program.reset();
 
-  EXPECT_FALSE(SetReminderHooks::defaultHooks().myEntityId);
-  EXPECT_FALSE(SetReminderHooks::defaultHooks().showSheet);
+  EXPECT_FALSE(SettingsContext::instance()->services().playTick);
+  EXPECT_FALSE(OnboardingContext::instance()->services().hasServerConfigs);
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST_F(ReminderViewsTest, EditingSaysSoAndClosingDuringASaveLeavesTheFlags) {
 }
 
 TEST_F(ReminderViewsTest, TimeBarSetReminderOpensTheSheetAtThePinnedMomentUntilItCloses) {
-  SetReminderHooks::setDefault(setReminderSheetHooks());
+  testing::testViewScope().provide(setReminderSheetHooks());
   TimeControlsStore store({WorldMap::getLocation("Europe/Paris"), std::nullopt, std::nullopt});
   store.setCustomDateTime(WorldMap::getLocation("America/New_York")->at(newYork(16, 8, 0)),
                           office());
@@ -264,7 +264,7 @@ TEST_F(ReminderViewsTest, TimeBarSetReminderOpensTheSheetAtThePinnedMomentUntilI
     }
     EXPECT_TRUE(runTaskFor(std::move(task), 5s)) << hostGoes;
   }
-  SetReminderHooks::setDefault({});
+  testing::testViewScope().withdraw<SetReminderHooks>();
 }
 
 TEST_F(ReminderViewsTest, DetailsSheetShowsTheRowsOfItsReminder) {

@@ -22,7 +22,8 @@ struct SetReminderRequest {
   ZonedDateTime dateTime;
 };
 
-// The neighbours "Set Reminder" needs; the program installs them.
+// The neighbours "Set Reminder" needs, in the program's view scope once the reminder views
+// have their services.
 struct SetReminderHooks {
   // Whether notifications are allowed, after asking the user when they are not yet.
   std::function<QCoro::Task<bool>(QPointer<QQuickItem>)> ensurePermission;
@@ -31,8 +32,12 @@ struct SetReminderHooks {
   // The id of the user's own entity, none without one.
   std::function<std::optional<std::string>()> myEntityId;
 
-  static void setDefault(SetReminderHooks hooks);
-  static const SetReminderHooks& defaultHooks();
+  const char* missing() const {
+    if (!ensurePermission) return "ensurePermission";
+    if (!showSheet) return "showSheet";
+    if (!myEntityId) return "myEntityId";
+    return nullptr;
+  }
 };
 
 // The time-control bar's "Set Reminder": a reminder at the pinned moment for `entity` (none:
