@@ -75,6 +75,7 @@
 #include "qml_module/app_qml_module.h"
 #include "reminder_sheets.h"
 #include "root_localization.h"
+#include "root_view.h"
 #include "startup_facts.h"
 
 namespace meridale {
@@ -82,8 +83,6 @@ namespace meridale {
 namespace {
 
 Program* theProgram = nullptr;
-
-constexpr char kRootView[] = "qrc:/qt/qml/Meridale/RootView.qml";
 
 }  // namespace
 
@@ -96,6 +95,7 @@ Program* Program::instance() {
 Program::Program(QQmlEngine& engine, QQuickWindow& window)
     : engine_(engine),
       window_(&window),
+      rootView_(std::make_unique<RootView>(engine, window)),
       clients_(std::make_unique<PlatformClients>()),
       widgetRefresh_(std::make_unique<HomeWidgetRefresh>([this] { return currentStore(); })) {
   theProgram = this;
@@ -151,11 +151,8 @@ bool Program::start() {
   // The loader thread reads the root view's types while this one registers the fonts and runs
   // the start-up steps; the root view is built after those, or as soon as its types are there
   // when the steps wait for something.
-  rootTypes_ = new QQmlComponent(&engine_, QUrl(QString::fromLatin1(kRootView)),
-                                 QQmlComponent::Asynchronous, &engine_);
-  connect(rootTypes_, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
-    if (status != QQmlComponent::Loading && !root_ && !rootFailed_ && !buildRootView())
-      QCoreApplication::exit(1);
+  rootView_->preload([this] {
+    if (!buildRootView()) QCoreApplication::exit(1);
   });
   // Before any text exists, and quietly: told of new fonts, the window would drop every font
   // engine and lay out all its texts again at its first frame.
@@ -164,30 +161,13 @@ bool Program::start() {
     ThemeFonts::registerBundled();
   }
   detachTask(std::weak_ptr<int>(std::make_shared<int>()), "startApp", startApp());
-  return !rootFailed_;
+  return !rootView_->failed();
 }
 
 bool Program::buildRootView() {
-  if (root_) return true;
-  if (rootFailed_) return false;
-  // Waits for what is left of the loading.
-  QQmlComponent component(&engine_, QUrl(QString::fromLatin1(kRootView)));
-  QObject* created = component.create();
-  auto* root = qobject_cast<QQuickItem*>(created);
-  if (root == nullptr) {
-    delete created;
-    qWarning().noquote() << "The root view could not be built:" << component.errorString();
-    rootFailed_ = true;
-    return false;
-  }
-  QQuickItem* content = window_->contentItem();
-  // Every view finds its language through the scope above the root.
-  if (!localization_) localization_ = new RootLocalization(content);
-  localization_->useStoredChoice(settings());
-  root->setParent(content);
-  root->setParentItem(content);
-  root_ = root;
-  if (changelogPresenter_) changelogPresenter_->setRoot(root);
+  if (rootView_->item()) return true;
+  if (!rootView_->build(settings())) return false;
+  if (changelogPresenter_) changelogPresenter_->setRoot(rootView_->item());
   return true;
 }
 
@@ -222,7 +202,8 @@ QCoro::Task<void> Program::startApp() {
       Router::Options{.initialLocation = firstRoute, .redirect = appTopLevelRedirect});
   AppRouter::instance()->setRouter(router_);
   localeController_ = std::make_unique<LocaleController>(*settings());
-  if (localization_) localization_->follow(localeController_.get());
+  if (RootLocalization* localization = rootView_->localization())
+    localization->follow(localeController_.get());
   installSettingsServices();
   installOnboardingServices();
   connect(localeController_.get(), &LocaleController::changed, this, [this] {
@@ -244,13 +225,7 @@ QCoro::Task<void> Program::startApp() {
 
 void Program::showForLaterStart() {
   // Before the start-up has shown it, the window shows itself.
-  QtWindowManager* manager = clients_->windowManager.get();
-  if (!manager || !clients_->appWindow || !window_) return;
-  manager->show();
-  if (window_->windowStates() & Qt::WindowMinimized) {
-    window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
-  }
-  manager->focus();
+  if (clients_->windowManager && clients_->appWindow) clients_->windowManager->bringUp();
 }
 
 bool Program::eventFilter(QObject* watched, QEvent* event) {
@@ -428,7 +403,7 @@ QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
     auto store = currentStore();
     return store ? store->minAppVersion() : std::nullopt;
   };
-  changelogPresenter_ = std::make_shared<QuickChangelogPresenter>(root_.data());
+  changelogPresenter_ = std::make_shared<QuickChangelogPresenter>(rootView_->item());
   changelogPresenter_->setSettings(settings());
   startup.presenter = changelogPresenter_;
   startup.quitForUpdate = [this] { orderlyExit(0); };
@@ -499,8 +474,8 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   // A tapped reminder's details sheet, over whatever page is shown.
   deps.presentDetails = [self = QPointer<Program>(this)](const Reminder& reminder) {
     // The root view: the sheet needs a view of the engine to be made in.
-    return self && self->root_ &&
-           ReminderDetailsBottomSheet::show(self->root_, reminder) != nullptr;
+    QQuickItem* root = self ? self->rootView_->item() : nullptr;
+    return root && ReminderDetailsBottomSheet::show(root, reminder) != nullptr;
   };
   auto service = std::make_shared<RemindersService>(std::move(deps));
   provideReminderViewServices(service, scheduler);
@@ -530,7 +505,7 @@ void Program::shutdown() {
   releaseStoreObject();
   withdrawViewContexts();
   AppRouter::instance()->setRouter(nullptr);
-  if (localization_) localization_->follow(nullptr);
+  if (RootLocalization* localization = rootView_->localization()) localization->follow(nullptr);
   // The reminders: still queued, they fire from the background part while the program is
   // closed.
   clients_->handOverReminders(boxes_.get());

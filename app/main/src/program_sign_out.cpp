@@ -83,15 +83,15 @@ std::optional<std::string> Program::currentUid() const {
 }
 
 QCoro::Task<bool> Program::resetNotifications(std::optional<std::string> uid) {
-  if (!registry_.isRegistered<NotificationsService>()) co_return false;
-  auto service = registry_.get<NotificationsService>();
+  auto service = registry_.find<NotificationsService>();
+  if (!service) co_return false;
   co_await service->reset(uid);
   co_return true;
 }
 
 QCoro::Task<bool> Program::clearReminders() {
-  if (!registry_.isRegistered<RemindersService>()) co_return false;
-  auto service = registry_.get<RemindersService>();
+  auto service = registry_.find<RemindersService>();
+  if (!service) co_return false;
   co_await service->clearAll();
   co_return true;
 }

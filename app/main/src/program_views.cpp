@@ -48,6 +48,7 @@
 #include "main/program.h"
 #include "platform_clients.h"
 #include "reminder_sheets.h"
+#include "root_view.h"
 #include "self_test.h"
 
 namespace meridale {
@@ -77,25 +78,21 @@ void Program::provideViewServices(Box& settings) {
       }});
   // Location searches (set-up, add, the time-zone page) find places, by name and by coordinates,
   // through the place search of the server configuration in force.
-  views_.provide(SearchViewServices{
-      .placeSearch = std::make_shared<CurrentLocationManagerPlaceSearch>(
-          [this]() -> std::shared_ptr<LocationManager> {
-            return registry_.isRegistered<LocationManager>() ? registry_.get<LocationManager>()
-                                                             : nullptr;
-          }),
-      .settings = &settings});
+  views_.provide(
+      SearchViewServices{.placeSearch = std::make_shared<CurrentLocationManagerPlaceSearch>(
+                             [this] { return registry_.find<LocationManager>(); }),
+                         .settings = &settings});
   // A home visit mirrors whichever user is signed in when it starts.
   views_.provide(HomeViewServices{
       .source = [this, box = &settings] { return HomeStoreSource::of(currentStore(), box); },
       .checkAppVersion =
           [this] {
-            if (registry_.isRegistered<UpdateService>())
-              registry_.get<UpdateService>()->checkAppVersion();
+            if (auto updates = registry_.find<UpdateService>()) updates->checkAppVersion();
           }});
   // Tutorial signs record what the user has seen through the registered manager.
   views_.provide(SignPostViewServices{.records = [this]() -> std::shared_ptr<SignPostRecords> {
-    if (!registry_.isRegistered<OnboardingManager>()) return nullptr;
-    return std::make_shared<OnboardingSignRecords>(registry_.get<OnboardingManager>());
+    auto manager = registry_.find<OnboardingManager>();
+    return manager ? std::make_shared<OnboardingSignRecords>(manager) : nullptr;
   }});
   // Share texts and group passports read whichever user is signed in at the time.
   views_.provide(ShareViewServices{.user = [this]() -> std::optional<Entity> {
@@ -165,9 +162,8 @@ void Program::installSettingsServices() {
     if (outcome == SignOut::Outcome::failed) throw std::runtime_error("The sign-out failed.");
   };
   services.toggleSystemTray = [this](bool show) -> QCoro::Task<void> {
-    if (!registry_.isRegistered<SystemManager>()) co_return;
-    auto manager = registry_.get<SystemManager>();
-    co_await manager->toggleSystemTrayMode(show);
+    auto manager = registry_.find<SystemManager>();
+    if (manager) co_await manager->toggleSystemTrayMode(show);
   };
   services.setAlwaysOnTop = [this](bool onTop) {
     if (clients_->windowManager) clients_->windowManager->setAlwaysOnTop(onTop);
@@ -222,8 +218,8 @@ void Program::installOnboardingServices() {
   services.store = [store] { return store; };
   services.hasServerConfigs = [this] { return hasServerConfigs(); };
   services.fetchConfigsOnce = [this]() -> QCoro::Task<bool> {
-    if (!registry_.isRegistered<LocationManager>()) co_return false;
-    auto manager = registry_.get<LocationManager>();
+    auto manager = registry_.find<LocationManager>();
+    if (!manager) co_return false;
     co_return co_await manager->fetchConfigsOnce();
   };
   services.trayMode = [this] {
@@ -231,9 +227,8 @@ void Program::installOnboardingServices() {
     return box && box->getBool("show_in_system_tray", false);
   };
   services.toggleSystemTray = [this](bool show) -> QCoro::Task<void> {
-    if (!registry_.isRegistered<SystemManager>()) co_return;
-    auto manager = registry_.get<SystemManager>();
-    co_await manager->toggleSystemTrayMode(show);
+    auto manager = registry_.find<SystemManager>();
+    if (manager) co_await manager->toggleSystemTrayMode(show);
   };
   services.trayStepAnswered = [this] { return general().getBool(kTrayStepAnsweredKey, false); };
   services.markTrayStepAnswered = [this] { general().put(kTrayStepAnsweredKey, true); };
@@ -248,20 +243,19 @@ void Program::installOnboardingServices() {
   };
   demo.general = [this]() -> Box* { return &general(); };
   demo.signsInitialized = [this]() -> QFuture<void> {
-    if (!registry_.isRegistered<OnboardingManager>()) return QtFuture::makeReadyFuture();
-    return registry_.get<OnboardingManager>()->initialized();
+    auto manager = registry_.find<OnboardingManager>();
+    return manager ? manager->initialized() : QtFuture::makeReadyFuture();
   };
   demo.markSignAsShown = [this](const std::string& id) {
-    if (registry_.isRegistered<OnboardingManager>())
-      registry_.get<OnboardingManager>()->markSignAsShown(id);
+    if (auto manager = registry_.find<OnboardingManager>()) manager->markSignAsShown(id);
   };
   demo.logScreenView = [store](const std::string& screenClass, const std::string& screenName) {
     store->logScreenView(screenClass, screenName);
   };
   demo.logEvent = [store](const std::string& name) { store->logEvent(name); };
   views_.provide(DemoViewServices{std::move(demo)});
-  if (registry_.isRegistered<LocationManager>()) {
-    connect(registry_.get<LocationManager>().get(), &LocationManager::changed, context,
+  if (auto places = registry_.find<LocationManager>()) {
+    connect(places.get(), &LocationManager::changed, context,
             &OnboardingContext::notifyServerConfigsChanged, Qt::UniqueConnection);
   }
 }
@@ -283,8 +277,7 @@ void Program::followShellState() {
                 {QStringLiteral("show_in_system_tray")});
     widgetRefresh_->follow(*box, serviceContext_);
   }
-  if (registry_.isRegistered<UpdateService>()) {
-    auto updates = registry_.get<UpdateService>();
+  if (auto updates = registry_.find<UpdateService>()) {
     shell->setUnsupportedVersion(updates->unsupportedVersion());
     connect(updates.get(), &UpdateService::unsupportedVersionStream, serviceContext_,
             [shell](bool value) { shell->setUnsupportedVersion(value); });
@@ -303,18 +296,14 @@ void Program::followShellState() {
     if (clients_->windowManager) clients_->windowManager->startDragging();
   };
   actions.goToUpdateSource = [this] {
-    if (registry_.isRegistered<UpdateService>()) {
-      registry_.get<UpdateService>()->startGoToUpdateSource();
-    }
+    if (auto updates = registry_.find<UpdateService>()) updates->startGoToUpdateSource();
   };
   actions.exitNow = [this] { orderlyExit(0); };
   actions.checkForUpdates = [this] {
-    if (registry_.isRegistered<UpdateService>())
-      registry_.get<UpdateService>()->startCheckForUpdatesExplicitly();
+    if (auto updates = registry_.find<UpdateService>()) updates->startCheckForUpdatesExplicitly();
   };
   actions.showWhatsNew = [this] {
-    if (registry_.isRegistered<UpdateService>())
-      registry_.get<UpdateService>()->startFetchAndShowLatestChangelog();
+    if (auto updates = registry_.find<UpdateService>()) updates->startFetchAndShowLatestChangelog();
   };
   actions.dismissSessionRestoreNotice = [this] {
     if (auto store = currentStore()) store->dismissSessionRestoreNotice();
@@ -379,7 +368,7 @@ void Program::tellStartNotices() {
 
 void Program::runSelfTest(const std::vector<ShellDefinition>& routes) {
   QTimer::singleShot(0, this, [this, routes] {
-    const SelfTestReport report = makeEveryView(engine_, *root_, routes);
+    const SelfTestReport report = makeEveryView(engine_, *rootView_->item(), routes);
     std::fputs((report.summary() + u'\n').toUtf8().constData(), stdout);
     std::fflush(stdout);
     orderlyExit(report.passed() ? 0 : 1);
@@ -391,9 +380,9 @@ void Program::openLaunchTapAfterFirstFrame(const std::string& firstRoute) {
   *once = connect(window_, &QQuickWindow::frameSwapped, this, [this, once, firstRoute] {
     disconnect(*once);
     traceStartup("first frame " + firstRoute);
-    delete rootTypes_;
-    if (!registry_.isRegistered<RemindersService>()) return;
-    auto reminders = registry_.get<RemindersService>();
+    rootView_->dropTypes();
+    auto reminders = registry_.find<RemindersService>();
+    if (!reminders) return;
     detachTask(std::weak_ptr<RemindersService>(reminders), "launch tap",
                [](std::shared_ptr<RemindersService> service) -> QCoro::Task<void> {
                  co_await service->checkLaunchTap();

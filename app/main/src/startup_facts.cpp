@@ -62,15 +62,16 @@ class ProgramRouteFacts final : public RouteFacts {
     return CloudUserFacts{user->isAnonymous, user->emailVerified};
   }
   bool hasServerConfigs() const override {
-    return registry_.isRegistered<LocationManager>() &&
-           registry_.get<LocationManager>()->serverConfigs().has_value();
+    auto places = registry_.find<LocationManager>();
+    return places && places->serverConfigs().has_value();
   }
   bool demoPending() const override { return general_.getBool("onboarding_demo_pending", false); }
 
  private:
   template <typename F>
   bool with(F read) const {
-    return registry_.isRegistered<AppManager>() && read(*registry_.get<AppManager>());
+    auto store = registry_.find<AppManager>();
+    return store && read(*store);
   }
   ServiceRegistry& registry_;
   FirebaseAuth& auth_;

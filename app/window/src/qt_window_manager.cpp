@@ -183,6 +183,15 @@ void QtWindowManager::restore() {
   }
 }
 
+void QtWindowManager::bringUp() {
+  if (!window_) return;
+  show();
+  if (window_->windowStates() & Qt::WindowMinimized) {
+    window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
+  }
+  focus();
+}
+
 void QtWindowManager::minimize() {
   if (window_) window_->setWindowStates(window_->windowStates() | Qt::WindowMinimized);
 }

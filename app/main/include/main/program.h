@@ -18,7 +18,6 @@
 #include <state/service_registry.h>
 #include <state/view_scope.h>
 
-class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -34,7 +33,7 @@ class LocalNotificationScheduler;
 class PortalColorScheme;
 class QuickChangelogPresenter;
 class RemindersService;
-class RootLocalization;
+class RootView;
 class Router;
 class SingleInstance;
 class SystemChrome;
@@ -156,12 +155,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   const QObject* watchedWindow_ = nullptr;
   // This start's claim on the home: later starts hand over to it.
   std::unique_ptr<SingleInstance> instance_;
-  QPointer<QQuickItem> root_;
-  // The localisation scope above the root view.
-  QPointer<RootLocalization> localization_;
-  // The root view's types, loading on the QML loader thread during the start-up steps.
-  QPointer<QQmlComponent> rootTypes_;
-  bool rootFailed_ = false;
+  // The root view with the localisation scope above it.
+  std::unique_ptr<RootView> rootView_;
   std::shared_ptr<QuickChangelogPresenter> changelogPresenter_;
   ServiceRegistry registry_;
   // What every view asks of the program; installed while the program runs.

@@ -37,6 +37,9 @@ class QtWindowManager final : public QObject, public WindowManager {
   void hide() override;
   void focus() override;
   void restore() override;
+  // Shows the window, out of the minimised state (a maximised one stays maximised), raised and
+  // focused: what a later start of the program asks for.
+  void bringUp();
   void minimize() override;
   void maximize() override;
   void unmaximize() override;
