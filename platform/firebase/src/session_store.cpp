@@ -82,15 +82,24 @@ KeychainSessionStore::~KeychainSessionStore() = default;
 void KeychainSessionStore::fallBackToMemory(Failure failure, const std::string& reason) {
   if (inMemoryOnly_) return;
   inMemoryOnly_ = true;
+  failure_ = failure;
   TazelLogger::warning<KeychainSessionStore>(
       "No credential store available; the session is kept in memory for this run only.",
       {.data = Json{{"reason", reason}}, .method = "fallBackToMemory"});
-  if (onFailure_) onFailure_(failure);
+}
+
+void KeychainSessionStore::tellFailure() {
+  if (failureTold_ || !failure_) return;
+  failureTold_ = true;
+  if (onFailure_) onFailure_(*failure_);
 }
 
 void KeychainSessionStore::rememberInMemory(std::optional<std::string> session) {
   memory_ = std::move(session);
   ++memoryChanges_;
+  // The user hears of the failure once a sign-in actually lives for this run only, not when a
+  // restore or a sign-out found the store silent with no session to keep.
+  if (memory_ && inMemoryOnly_) tellFailure();
 }
 
 void KeychainSessionStore::lateAnswer(bool answered) {
@@ -115,6 +124,8 @@ void KeychainSessionStore::moveBackFromMemory() {
     inMemoryOnly_ = false;
     // What memory held is in the credential store now; a later failure starts from nothing.
     memory_.reset();
+    failure_.reset();
+    failureTold_ = false;
     // As loud as the warning it takes back, so that a log read later does not end on it.
     TazelLogger::warning<KeychainSessionStore>(
         "The credential store answered after all; the session is kept there again.",

@@ -34,8 +34,10 @@ class MemorySessionStore final : public SessionStore {
 
 // The operating system's credential store (Secret Service, KWallet, ...). When none is
 // reachable, or it does not answer within the time-out (a locked keyring whose prompt never
-// shows), it logs a warning once, tells the failure listener once and keeps the session in memory
-// for this run only; the session is never written anywhere in the clear. A keyring that answers
+// shows), it logs a warning once and keeps the session in memory for this run only; the session
+// is never written anywhere in the clear. The failure listener is told once, when a session first
+// lives in memory only (a restore or a sign-out that found the store silent keeps nobody signed
+// in, so there is nothing to tell yet). A keyring that answers
 // after all (its prompt was answered after the time-out) gets the newest session from memory, and
 // the store keeps it there again and tells the recovery listener.
 class KeychainSessionStore final : public SessionStore {
@@ -58,13 +60,14 @@ class KeychainSessionStore final : public SessionStore {
 
   // Whether the credential store has failed and the session lives in memory.
   bool inMemoryOnly() const { return inMemoryOnly_; }
-  // Told once, when the session moves to memory.
+  // Told once, when a session first lives in memory only.
   void setFailureListener(FailureListener listener) { onFailure_ = std::move(listener); }
   // Told when the session has moved from memory back to the credential store.
   void setRecoveredListener(RecoveredListener listener) { onRecovered_ = std::move(listener); }
 
  private:
   void fallBackToMemory(Failure failure, const std::string& reason);
+  void tellFailure();
   void rememberInMemory(std::optional<std::string> session);
   // A job that had been given up on finished; `answered`: the credential store did its work.
   void lateAnswer(bool answered);
@@ -75,6 +78,9 @@ class KeychainSessionStore final : public SessionStore {
   std::string key_;
   std::chrono::milliseconds timeout_;
   bool inMemoryOnly_ = false;
+  // Why the store failed, and whether the failure listener has heard of it.
+  std::optional<Failure> failure_;
+  bool failureTold_ = false;
   FailureListener onFailure_;
   RecoveredListener onRecovered_;
   std::optional<std::string> memory_;

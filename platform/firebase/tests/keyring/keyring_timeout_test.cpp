@@ -78,13 +78,16 @@ TEST_F(KeyringTimeoutTest, AKeyringThatNeverAnswersGivesUpInTimeAndKeepsTheSessi
   EXPECT_LT(clock.elapsed(), 10'000);
   EXPECT_GT(keyring.calls, 0) << "the keyring was never asked";
   EXPECT_TRUE(store.inMemoryOnly());
-  ASSERT_EQ(told, std::vector{KeychainSessionStore::Failure::noAnswer});
+  // Nobody is signed in yet, so there is no sign-in to warn about.
+  EXPECT_TRUE(told.empty());
 
-  // Signing in goes on: the session lives for this run, and the user is told only once.
+  // Signing in goes on: the session lives for this run, and the user is told then, only once.
   runTaskFor(store.write("{\"refreshToken\":\"r\"}"), 20s);
+  ASSERT_EQ(told, std::vector{KeychainSessionStore::Failure::noAnswer});
   EXPECT_EQ(runTaskFor(store.read(), 20s), "{\"refreshToken\":\"r\"}");
   runTaskFor(store.remove(), 20s);
   EXPECT_FALSE(runTaskFor(store.read(), 20s));
+  runTaskFor(store.write("{\"refreshToken\":\"again\"}"), 20s);
   EXPECT_EQ(told.size(), 1u);
 }
 
