@@ -3,6 +3,8 @@
 #include "box_store/box.h"
 #include "icu_formatters.h"
 
+#include <unicode/udatpg.h>
+
 namespace meridale {
 namespace {
 
@@ -49,6 +51,20 @@ QString AppDateFormat::format(const QString& pattern, const LocalDateTime& dateT
 QString AppDateFormat::formatSkeleton(const QString& skeleton,
                                       const LocalDateTime& dateTime) const {
   return format(icu_formatters::bestPattern(localeTag_, skeleton), dateTime);
+}
+
+QString AppDateFormat::fieldName(Field field) const {
+  switch (field) {
+    case Field::day:
+      return icu_formatters::fieldDisplayName(localeTag_, UDATPG_DAY_FIELD);
+    case Field::hour:
+      return icu_formatters::fieldDisplayName(localeTag_, UDATPG_HOUR_FIELD);
+    case Field::minute:
+      return icu_formatters::fieldDisplayName(localeTag_, UDATPG_MINUTE_FIELD);
+    case Field::dayPeriod:
+      return icu_formatters::fieldDisplayName(localeTag_, UDATPG_DAYPERIOD_FIELD);
+  }
+  return {};
 }
 
 QString AppDateFormat::time(const LocalDateTime& dateTime) const {

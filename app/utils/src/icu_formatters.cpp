@@ -121,6 +121,21 @@ QString bestPattern(const std::string& localeTag, const QString& skeleton) {
   return cache.emplace(std::move(key), toQString(pattern)).first->second;
 }
 
+QString fieldDisplayName(const std::string& localeTag, int field) {
+  static std::map<std::pair<std::string, int>, QString> cache;
+  auto key = std::make_pair(localeTag, field);
+  if (const auto it = cache.find(key); it != cache.end()) return it->second;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(latinLocale(localeTag), status));
+  if (U_FAILURE(status) || !generator) {
+    throw std::runtime_error("no date patterns for locale " + localeTag);
+  }
+  const icu::UnicodeString name =
+      generator->getFieldDisplayName(static_cast<UDateTimePatternField>(field), UDATPG_WIDE);
+  return cache.emplace(std::move(key), toQString(name)).first->second;
+}
+
 bool parseDate(const std::string& localeTag, const QString& pattern, const QString& text,
                LocalDateTime& result) {
   const icu::SimpleDateFormat& format = dateFormat(localeTag, pattern);

@@ -21,6 +21,9 @@ QString formatDate(const std::string& localeTag, const QString& pattern,
                    const LocalDateTime& local);
 // The locale's own pattern for a CLDR skeleton ("MMMEd", "yMMMd").
 QString bestPattern(const std::string& localeTag, const QString& skeleton);
+// The locale's name of a date field ("day", "hour", "minute", "AM/PM" in English), as
+// UDateTimePatternField names it.
+QString fieldDisplayName(const std::string& localeTag, int field);
 // Reads a text written with `pattern`; false when it does not match it as a whole.
 bool parseDate(const std::string& localeTag, const QString& pattern, const QString& text,
                LocalDateTime& result);

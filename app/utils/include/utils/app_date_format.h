@@ -50,6 +50,11 @@ class AppDateFormat {
   // "January 7, 2025".
   QString longDate(const LocalDateTime& dateTime) const;
 
+  // The name of a date-time field in the user's language ("day", "hour", "minute", "AM/PM"),
+  // for what reads one field alone, such as a wheel of the picker.
+  enum class Field { day, hour, minute, dayPeriod };
+  QString fieldName(Field field) const;
+
   QString time(const ZonedDateTime& dateTime) const { return time(dateTime.local); }
   QString timeWithoutDayPeriod(const ZonedDateTime& dateTime) const {
     return timeWithoutDayPeriod(dateTime.local);

@@ -61,7 +61,20 @@ Item {
         visibleItemCount: 5
         height: 210
         property int kind: DateTimePickerState.DayWheel
+        // What a screen reader calls the wheel: its field's name in the user's language.
+        property string name: ""
         onCurrentIndexChanged: picker.wheelMoved(kind, currentIndex)
+        Accessible.role: Accessible.SpinBox
+        Accessible.name: name
+        Accessible.description: currentIndex >= 0 ? label(currentIndex) : ""
+        Accessible.onIncreaseAction: wheel.step(1)
+        Accessible.onDecreaseAction: wheel.step(-1)
+        function step(steps) {
+            const count = wheel.count
+            wheel.currentIndex = wheel.wrap ? (wheel.currentIndex + steps + count) % count
+                                            : Math.max(0, Math.min(count - 1, wheel.currentIndex + steps))
+        }
+        FocusRing { radius: 8 }
         delegate: Component {
             Text {
                 // A row wider than its wheel (a long weekday and month) takes a smaller size
@@ -79,12 +92,7 @@ Item {
             }
         }
         WheelHandler {
-            onWheel: (event) => {
-                const steps = event.angleDelta.y > 0 ? -1 : 1
-                const count = wheel.count
-                wheel.currentIndex = wheel.wrap ? (wheel.currentIndex + steps + count) % count
-                                                : Math.max(0, Math.min(count - 1, wheel.currentIndex + steps))
-            }
+            onWheel: (event) => wheel.step(event.angleDelta.y > 0 ? -1 : 1)
         }
     }
 
@@ -145,6 +153,7 @@ Item {
                 Wheel {
                     id: dayWheel
                     objectName: "dayWheel"
+                    name: pickerState.texts.day
                     kind: DateTimePickerState.DayWheel
                     // What the window leaves beside the time wheels, 150 at least.
                     width: Math.max(150, column.width - 24 - 56 * (periodWheel.visible ? 3 : 2))
@@ -160,6 +169,7 @@ Item {
                 Wheel {
                     id: hourWheel
                     objectName: "hourWheel"
+                    name: pickerState.texts.hour
                     kind: DateTimePickerState.HourWheel
                     width: 56
                     model: pickerState.use24HourFormat ? 24 : 12
@@ -171,6 +181,7 @@ Item {
                 Wheel {
                     id: minuteWheel
                     objectName: "minuteWheel"
+                    name: pickerState.texts.minute
                     kind: DateTimePickerState.MinuteWheel
                     width: 56
                     model: 60
@@ -182,6 +193,7 @@ Item {
                 Wheel {
                     id: periodWheel
                     objectName: "periodWheel"
+                    name: pickerState.texts.dayPeriod
                     kind: DateTimePickerState.PeriodWheel
                     visible: !pickerState.use24HourFormat
                     width: 56
@@ -238,7 +250,7 @@ Item {
                     placeholderText: "hh:mm a"
                     validator: MaskedInputValidator { kind: MaskedInputValidator.Time }
                     refused: pickerState.timeRefused
-                    onTextEdited: if (pickerState.timeEdited(text)) okButton.forceActiveFocus()
+                    onTextEdited: if (pickerState.timeEdited(text)) okButton.well.forceActiveFocus()
                 }
             }
         }
@@ -265,7 +277,6 @@ Item {
                     themeMode: picker.dark ? TazelButtonFace.Dark : TazelButtonFace.Light
                     width: (column.width - 48 - 8) / 2
                     fillWidth: true
-                    activeFocusOnTab: true
                     text: pickerState.texts.ok
                     action: function() { picker.close(pickerState.selectedDateTime) }
                 }

@@ -60,9 +60,14 @@ bool DateTimePickerState::use24HourFormat() const {
 
 QVariantMap DateTimePickerState::texts() const {
   const AppLocalizations& t = AppLocalizations::of(parent());
+  const AppDateFormat format = dateFormat();
   return {{"pickATime", t.entityUiPickATime()},
           {"cancel", t.homeCancelAction()},
-          {"ok", t.entityUiOk()}};
+          {"ok", t.entityUiOk()},
+          {"day", format.fieldName(AppDateFormat::Field::day)},
+          {"hour", format.fieldName(AppDateFormat::Field::hour)},
+          {"minute", format.fieldName(AppDateFormat::Field::minute)},
+          {"dayPeriod", format.fieldName(AppDateFormat::Field::dayPeriod)}};
 }
 
 QVariantMap DateTimePickerState::initialDateTime() const {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -949,7 +950,10 @@ TEST_F(PickerTest, TypedTimeTurnsTheWheelsAndMovesTheFocusToOk) {
   EXPECT_EQ(wheel("periodWheel"), 1);
   type("timeField", "0915am");
   EXPECT_EQ(item("timeField")->property("text").toString(), "09:15 AM");
-  EXPECT_TRUE(item("okButton")->hasActiveFocus());
+  // The focus lands where Enter presses OK, and the ring shows it.
+  auto* ok = item("okButton")->property("well").value<QQuickItem*>();
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->hasActiveFocus());
   EXPECT_EQ(std::pair(state()->hour(), state()->minute()), std::pair(9, 15));
 
   type("timeField", "1230am");
@@ -972,6 +976,39 @@ TEST_F(PickerTest, TypedDateRollsOverAndMovesTheFocusToTheTime) {
   EXPECT_EQ(selected.value("month").toInt(), 3);
   EXPECT_EQ(selected.value("day").toInt(), 3);
   EXPECT_EQ(selected.value("hour").toInt(), 13);
+}
+
+TEST_F(PickerTest, EveryWheelIsAFocusStopNamedByItsFieldWithItsRowAsValue) {
+  ASSERT_TRUE(picker());
+  QSignalSpy closed(root, SIGNAL(closed(QVariant)));
+  // Tab from the close button walks the wheels in reading order, each showing its ring.
+  auto* close = root->findChild<QQuickItem*>(QStringLiteral("closeButton"));
+  ASSERT_NE(close, nullptr);
+  close->property("well").value<QQuickItem*>()->forceActiveFocus();
+  for (const auto& [name, field, value] :
+       {std::tuple("dayWheel", "day", "Tue, Jan 7"), std::tuple("hourWheel", "hour", "1"),
+        std::tuple("minuteWheel", "minute", "05"), std::tuple("periodWheel", "AM/PM", "PM")}) {
+    QTest::keyClick(&window, Qt::Key_Tab);
+    auto* wheel = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    ASSERT_NE(wheel, nullptr) << name;
+    EXPECT_TRUE(wheel->hasActiveFocus()) << name;
+    auto* ring = wheel->findChild<QQuickItem*>(QStringLiteral("focusRing"));
+    ASSERT_NE(ring, nullptr) << name;
+    EXPECT_TRUE(ring->isVisible()) << name;
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(wheel);
+    ASSERT_NE(access, nullptr) << name;
+    EXPECT_EQ(access->text(QAccessible::Name), QString::fromLatin1(field)) << name;
+    EXPECT_EQ(access->text(QAccessible::Description), QString::fromLatin1(value)) << name;
+  }
+  // The keys turn the focused wheel: Up on the day period goes back to the morning.
+  QTest::keyClick(&window, Qt::Key_Up);
+  EXPECT_EQ(state()->timeText(), "01:05 AM");
+  // Tab past the fields reaches OK in one stop after Cancel, and Enter presses it.
+  for (int i = 0; i < 4; ++i) QTest::keyClick(&window, Qt::Key_Tab);
+  EXPECT_TRUE(item("okButton")->property("well").value<QQuickItem*>()->hasActiveFocus());
+  QTest::keyClick(&window, Qt::Key_Return);
+  ASSERT_EQ(closed.size(), 1);
+  EXPECT_EQ(closed[0][0].toMap().value("hour").toInt(), 1);
 }
 
 TEST_F(PickerTest, OkGivesTheValueCancelAndCloseNone) {
