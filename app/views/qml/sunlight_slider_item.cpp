@@ -502,7 +502,15 @@ SunlightSliderItem::SunlightSliderItem(QQuickItem* parent)
                          [this](double v) { emit changeStarted(v); },
                          [this](std::optional<double> v) { emit changeEnded(toVariant(v)); }});
   control_.setFocusRequest([this] {
-    if (interactive_ && !hasActiveFocus()) forceActiveFocus(Qt::OtherFocusReason);
+    if (!interactive_ || hasActiveFocus()) return;
+    // Keys on a focused card move its slider: the focus stays on the card, whose Enter and menu
+    // keys they are, and whose ring shows it.
+    const QQuickItem* focused = window() ? window()->activeFocusItem() : nullptr;
+    for (const QQuickItem* around = parentItem(); focused && around;
+         around = around->parentItem()) {
+      if (around == focused) return;
+    }
+    forceActiveFocus(Qt::OtherFocusReason);
   });
   applyTheme();
   readSettings();

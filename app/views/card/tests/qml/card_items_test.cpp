@@ -868,6 +868,31 @@ EffectiveTimeControlsProvider {
   EXPECT_EQ(root->property("details").toInt(), 1);
 }
 
+TEST_F(CardItemsTest, ArrowsOnAFocusedCardKeepTheFocusOnTheCardSoEnterStillOpensItsDetails) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 300
+  property int details: 0
+  id: provider
+  EntityCard {
+    objectName: "card"; width: 400; margin: 0
+    viewDetails: function() { provider.details += 1 }
+    entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+              userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+  }
+})"));
+  auto* card = find<QQuickItem>("card");
+  auto* store = card->property("cardState").value<EntityCardState*>()->resolvedStore();
+  card->forceActiveFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(card->hasActiveFocus());
+  QTest::keyClick(&window, Qt::Key_Right);
+  QTest::keyClick(&window, Qt::Key_Right);
+  EXPECT_TRUE(store->isCustom());
+  EXPECT_TRUE(card->hasActiveFocus()) << "the slider took the focus from its card";
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_EQ(root->property("details").toInt(), 1);
+}
+
 // The card's clock opens the picker in a sheet, which sets its value after it is made: the date
 // wheel names the days around that value, not around 1970.
 TEST_F(CardItemsTest, ThePickerAClockOpensNamesTheDaysAroundTheCardsDate) {
