@@ -16,6 +16,25 @@ Item {
     implicitWidth: 48
     implicitHeight: 48
 
+    // A focus stop: Enter or Space opens the photo options, the menu key or Shift+F10 the menu.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: avatar.formState ? avatar.formState.texts.entityPictureLabel || "" : ""
+    Accessible.focusable: true
+    Accessible.onPressAction: avatar.photoOptionsRequested()
+    Keys.onPressed: function(event) {
+        const plain = (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+        if (plain && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            if (!event.isAutoRepeat) avatar.photoOptionsRequested()
+            event.accepted = true
+        } else if ((plain && event.key === Qt.Key_Menu)
+                   || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+            menu.popup(avatar, 0, avatar.height)
+            event.accepted = true
+        }
+    }
+    FocusRing { radius: 24 }
+
     readonly property bool hasColor: avatar.formState !== null && avatar.formState.avatarHasColor
     // The colours it is drawn in are a dark theme's (a page may show another theme than the
     // one in effect).
@@ -73,6 +92,7 @@ Item {
     }
     Menu {
         id: menu
+        objectName: "pictureMenu"
         MenuItem {
             text: avatar.formState ? avatar.formState.texts.entityPasteAction : ""
             onTriggered: if (avatar.formState) avatar.formState.pasteFromClipboard(avatar)

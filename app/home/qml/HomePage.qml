@@ -58,7 +58,9 @@ CustomScaffold {
                     id: toolsBox
                     width: page.searching ? cancel.implicitWidth : tools.implicitWidth
                     height: 48
-                    clip: true
+                    // Only while they roll: at rest nothing lies outside, and the focus ring of
+                    // a button reaches past the box.
+                    clip: tools.x !== 0 && tools.x !== -tools.width
                     HomeButtonTools {
                         id: tools
                         x: page.searching ? -width : 0

@@ -7,6 +7,9 @@ import Meridale
 TazelWellSurface {
     id: well
     property string tooltip: ""
+    // How far outside the well its focus ring starts; below -4 it lies inside, for a well that
+    // touches the window's edge.
+    property real focusRingGap: 2
 
     Accessible.role: Accessible.Button
     Accessible.name: tooltip
@@ -20,6 +23,7 @@ TazelWellSurface {
 
     FocusRing {
         shown: well.showFocus
+        gap: well.focusRingGap
         radius: well.shape === TazelWellSurface.Circle || well.shape === TazelWellSurface.Stadium
                 ? Math.min(well.width, well.height) / 2 : well.radius
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -182,6 +183,31 @@ TEST_F(EntityViewsTest, NameOptionsNameTheirSourcesInTheLanguageOfTheView) {
     ui.window.grabWindow().save(
         QStringLiteral("name_options_%1_%2.png").arg(c.locale).arg(c.colors));
   }
+}
+
+TEST_F(EntityViewsTest, AvatarIsANamedFocusStopThatKeysOpen) {
+  QQuickItem* avatar =
+      load("EntityPictureAvatar { x: 20; y: 20; formState: EditEntityPageState {} }");
+  ASSERT_TRUE(avatar);
+  QSignalSpy asked(avatar, SIGNAL(photoOptionsRequested()));
+  EXPECT_TRUE(avatar->activeFocusOnTab());
+  avatar->forceActiveFocus(Qt::TabFocusReason);
+  QQuickItem* ring = testing::findItem(avatar, "focusRing");
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->isVisible());
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(avatar);
+  ASSERT_TRUE(access);
+  EXPECT_EQ(access->role(), QAccessible::Button);
+  EXPECT_EQ(access->text(QAccessible::Name), "Picture");
+  QTest::keyClick(&ui.window, Qt::Key_Return);
+  QTest::keyClick(&ui.window, Qt::Key_Space);
+  EXPECT_EQ(asked.size(), 2);
+  QTest::keyClick(&ui.window, Qt::Key_F10, Qt::ShiftModifier);
+  testing::drainEvents();
+  QObject* menu = avatar->findChild<QObject*>(QStringLiteral("pictureMenu"));
+  ASSERT_TRUE(menu);
+  const bool menuOpen = menu->property("opened").toBool() || menu->property("visible").toBool();
+  EXPECT_TRUE(menuOpen) << "Shift+F10 did not open the picture's menu";
 }
 
 TEST_F(EntityViewsTest, AvatarHighlightsOnlyForOneDroppablePicture) {

@@ -25,5 +25,7 @@ AppBarButton {
     tooltip: FrameContext.texts.commonGoBack || ""
     radius: 12
     squareLeftCorners: true
+    // It touches the window's edge, where a ring outside it would be cut off: the ring lies inside.
+    focusRingGap: -6
     action: () => back.backAction ? back.backAction() : back.goBack()
 }
