@@ -167,8 +167,8 @@ void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QStri
   ASSERT_FALSE(HasFatalFailure());
   QQuickItem* save = waitForNamed("saveButton", add);
   ASSERT_TRUE(waitFor([&] { return save->isVisible() && save->isEnabled(); }));
-  // The name field is the first stop of the second page.
-  QQuickItem* nameField = waitForType("EntityFormFields", add);
+  // The second page: the picture, then the name field.
+  QQuickItem* nameField = waitForNamed("nameField", add);
   ASSERT_TRUE(nameField);
   tabTo(nameField);
   ASSERT_FALSE(HasFatalFailure());
