@@ -9,11 +9,16 @@ SunlightSliderItem {
     // What a screen reader reads: Qt takes a slider's value, range and step from the `value`,
     // `minimumValue` (or `from`), `maximumValue` and `stepSize` of the item with the role, and
     // the item's own `value` is the pinned day fraction or null; here it is the minute of the day
-    // shown, as its name says it.
+    // shown, as its name says it. A group's slider says its average and median instead, and
+    // stands at the average.
     Item {
         objectName: "sliderAccess"
         anchors.fill: parent
         readonly property real value: {
+            if (slider.markersText.length > 0) {
+                const day = slider.average - Math.floor(slider.average)
+                return Math.round(day * 1440) % 1440
+            }
             const parts = slider.valueText.split(":")
             return parts.length === 2 ? Number(parts[0]) * 60 + Number(parts[1]) : 0
         }
@@ -21,7 +26,7 @@ SunlightSliderItem {
         readonly property real maximumValue: 1439
         readonly property real stepSize: 1
         Accessible.role: Accessible.Slider
-        Accessible.name: slider.valueText
+        Accessible.name: slider.markersText.length > 0 ? slider.markersText : slider.valueText
         Accessible.focusable: slider.interactive
         Accessible.onIncreaseAction: slider.increase()
         Accessible.onDecreaseAction: slider.decrease()

@@ -562,8 +562,13 @@ void SunlightSliderItem::applyTheme() {
 }
 
 void SunlightSliderItem::applyCatalogue() {
-  if (labelsSet_) return;
   const AppLocalizations* texts = &AppLocalizations::of(this);
+  if (averageText_ != texts->entityUiAverage() || medianText_ != texts->entityUiMedian()) {
+    averageText_ = texts->entityUiAverage();
+    medianText_ = texts->entityUiMedian();
+    emit markersChanged();
+  }
+  if (labelsSet_) return;
   render_.setSunriseLabel(texts->entitySunriseLabel());
   render_.setHighNoonLabel(texts->entityHighNoonLabel());
   render_.setSunsetLabel(texts->entitySunsetLabel());
@@ -639,6 +644,45 @@ void SunlightSliderItem::sync() {
     eventLabelBox_ = labelBox;
     emit eventLabelBoxChanged();
   }
+  std::vector<SunlightSliderMarker> markers = sunlightSliderMarkers(render_, QFont());
+  if (markers != markers_) {
+    markers_ = std::move(markers);
+    emit markersChanged();
+  }
+}
+
+void SunlightSliderItem::setMarkerLabelColor(const QColor& value) {
+  if (render_.markerLabelColor() == value) return;
+  render_.setMarkerLabelColor(value);
+  sync();
+  emit markerLabelColorChanged();
+}
+
+QVariantList SunlightSliderItem::markers() const {
+  QVariantList list;
+  for (const SunlightSliderMarker& marker : markers_) {
+    QVariantList tints;
+    for (const QColor& tint : marker.tints) tints.append(tint);
+    list.append(QVariantMap{{QStringLiteral("text"), marker.text},
+                            {QStringLiteral("x"), marker.box.x()},
+                            {QStringLiteral("y"), marker.box.y()},
+                            {QStringLiteral("width"), marker.box.width()},
+                            {QStringLiteral("height"), marker.box.height()},
+                            {QStringLiteral("tints"), tints}});
+  }
+  return list;
+}
+
+QString SunlightSliderItem::markersText() const {
+  if (markers_.empty() || !render_.average() || !render_.median()) return {};
+  const auto clock = [](double f) {
+    const int minutes = static_cast<int>(std::lround((f - std::floor(f)) * 1440)) % 1440;
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  };
+  return QStringLiteral("%1 %2, %3 %4")
+      .arg(averageText_, clock(*render_.average()), medianText_, clock(*render_.median()));
 }
 
 void SunlightSliderItem::setEventLabelColor(const QColor& value) {

@@ -72,6 +72,16 @@ class SunlightSliderItem : public QQuickItem {
                  eventLabelColorChanged)
   // Where the solar-event label is written, in the item's coordinates; empty while none shows.
   Q_PROPERTY(QRectF eventLabelBox READ eventLabelBox NOTIFY eventLabelBoxChanged)
+  // The ink of a group's average and median letters (the owner chooses it from what lies behind
+  // `markers`).
+  Q_PROPERTY(QColor markerLabelColor READ markerLabelColor WRITE setMarkerLabelColor NOTIFY
+                 markerLabelColorChanged)
+  // The letters written under the average and the median, each {text, x, y, width, height,
+  // tints} in the item's coordinates, tints being what the slider draws over the sky beneath
+  // them (see sunlightSliderMarkers); empty without both times.
+  Q_PROPERTY(QVariantList markers READ markers NOTIFY markersChanged)
+  // What the markers say for screen readers ("Average 14:05, Median 13:40"); empty without them.
+  Q_PROPERTY(QString markersText READ markersText NOTIFY markersChanged)
   Q_PROPERTY(bool dragging READ dragging NOTIFY stateChanged)
   Q_PROPERTY(bool hovered READ hovered NOTIFY stateChanged)
   // The slider's own value (null: none), and it as a time of day ("06:15") for screen readers.
@@ -142,6 +152,10 @@ class SunlightSliderItem : public QQuickItem {
   QColor eventLabelColor() const { return render_.eventLabelColor(); }
   void setEventLabelColor(const QColor& value);
   QRectF eventLabelBox() const { return eventLabelBox_; }
+  QColor markerLabelColor() const { return render_.markerLabelColor(); }
+  void setMarkerLabelColor(const QColor& value);
+  QVariantList markers() const;
+  QString markersText() const;
 
   bool dragging() const { return control_.dragging(); }
   bool hovered() const { return hovered_; }
@@ -178,6 +192,8 @@ class SunlightSliderItem : public QQuickItem {
   void labelsChanged();
   void eventLabelColorChanged();
   void eventLabelBoxChanged();
+  void markerLabelColorChanged();
+  void markersChanged();
   void stateChanged();
   // With each new value while dragging (and on a key step).
   void changed(double value);
@@ -237,6 +253,9 @@ class SunlightSliderItem : public QQuickItem {
   std::optional<double> visualDensity_;
   std::optional<bool> dark_;
   QRectF eventLabelBox_;
+  std::vector<SunlightSliderMarker> markers_;
+  QString averageText_;
+  QString medianText_;
   bool interactive_ = true;
   bool hovered_ = false;
   bool labelsSet_ = false;

@@ -81,6 +81,9 @@ void SunlightSliderRenderObject::setSelectorColor(QColor value) {
 void SunlightSliderRenderObject::setEventLabelColor(QColor value) {
   if (assign(eventLabelColor_, value)) changed(paint);
 }
+void SunlightSliderRenderObject::setMarkerLabelColor(QColor value) {
+  if (assign(markerLabelColor_, value)) changed(paint);
+}
 
 void SunlightSliderRenderObject::setFixedTimes(std::vector<SunPoint<double>> value) {
   if (assign(fixedTimes_, std::move(value))) pointInputsChanged();

@@ -27,28 +27,71 @@ QPen stroke(QColor color, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
   return pen;
 }
 
-// Centred on (x, ...) with its top at `top`.
-QFont markerFont(const QPainter& painter, double letterSpacing) {
-  QFont font = painter.font();
-  font.setPixelSize(8);
-  font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-  return font;
+QFont markerFont(QFont base, double letterSpacing) {
+  base.setPixelSize(8);
+  base.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  return base;
 }
 
-double markerTextWidth(const QPainter& painter, const QString& text, double letterSpacing) {
-  return QFontMetricsF(markerFont(painter, letterSpacing)).horizontalAdvance(text);
+// A marker's letters where they are written: centred on their x, their top half their height
+// under the horizon.
+struct MarkerPlace {
+  QString text;
+  double letterSpacing = 0;
+  QRectF box;
+};
+
+std::vector<MarkerPlace> markerPlaces(const SunlightSliderRenderObject& slider, const QFont& font) {
+  std::vector<MarkerPlace> places;
+  if (!slider.laidOut() || !slider.average() || !slider.median()) return places;
+  const double width = slider.width();
+  const double middle = slider.middle();
+  const auto place = [&](const QString& text, double letterSpacing, double x) {
+    const QFontMetricsF metrics(markerFont(font, letterSpacing));
+    const double advance = metrics.horizontalAdvance(text);
+    const double height = metrics.height();
+    places.push_back(
+        {text, letterSpacing, QRectF(x - advance / 2, middle + height / 2, advance, height)});
+  };
+  if (*slider.median() == *slider.average()) {
+    place(slider.averageMedianLabel(), 1, *slider.average() * width);
+    return places;
+  }
+  // The dots stay where the times are; letters that would overlap move apart.
+  const auto advance = [&](const QString& text, double letterSpacing) {
+    return QFontMetricsF(markerFont(font, letterSpacing)).horizontalAdvance(text);
+  };
+  const auto [a, m] =
+      sunlightSliderMarkerCentres(*slider.average() * width, advance(slider.averageLabel(), 1),
+                                  *slider.median() * width, advance(slider.medianLabel(), 0));
+  place(slider.averageLabel(), 1, a);
+  place(slider.medianLabel(), 0, m);
+  return places;
 }
 
-void drawMarkerText(QPainter& painter, const QString& text, double letterSpacing, double x,
-                    double middle) {
-  const QFont font = markerFont(painter, letterSpacing);
-  const QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(text);
-  const double height = metrics.height();
-  painter.setFont(font);
-  painter.setPen(withAlpha(Qt::white, 0.8));
-  painter.drawText(QRectF(x - width / 2, middle + height / 2, width, height),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
+// The strongest the glow of a disc of `radius` at `centre` lies over `box` (at its nearest
+// point), read from the very image the slider draws it from.
+double glowOver(const QRectF& box, QPointF centre, double radius, const QColor& color) {
+  const QImage disc = GlowDisc::image(radius, color, kSliderGlowSigma, 1);
+  const QPointF nearest(std::clamp(centre.x(), box.left(), box.right()),
+                        std::clamp(centre.y(), box.top(), box.bottom()));
+  const double half = disc.width() / 2.0;
+  const int x = static_cast<int>(std::floor(half + nearest.x() - centre.x()));
+  const int y = static_cast<int>(std::floor(half + nearest.y() - centre.y()));
+  if (!disc.rect().contains(x, y)) return 0;
+  return qAlpha(disc.pixel(x, y)) / 255.0;
+}
+
+// `top` laid over `under`, both translucent.
+QColor laidOver(const QColor& top, const QColor& under) {
+  const double ta = top.alphaF(), ua = under.alphaF() * (1 - ta);
+  const double a = ta + ua;
+  if (a <= 0) return QColor(Qt::transparent);
+  const auto mix = [&](double t, double u) { return (t * ta + u * ua) / a; };
+  return QColor::fromRgbF(static_cast<float>(mix(top.redF(), under.redF())),
+                          static_cast<float>(mix(top.greenF(), under.greenF())),
+                          static_cast<float>(mix(top.blueF(), under.blueF())),
+                          static_cast<float>(a));
 }
 
 // The solar-event label's font, from the painter's `base`, and where its baseline starts.
@@ -74,6 +117,53 @@ QRectF sunlightSliderEventLabelBox(const SunlightSliderRenderObject& slider, con
   const QPointF at = eventLabelOrigin(slider, labelFont);
   return QRectF(at.x(), at.y() - metrics.ascent(), metrics.horizontalAdvance(*label),
                 metrics.height());
+}
+
+std::vector<SunlightSliderMarker> sunlightSliderMarkers(const SunlightSliderRenderObject& slider,
+                                                        const QFont& font) {
+  std::vector<SunlightSliderMarker> markers;
+  const std::vector<MarkerPlace> places = markerPlaces(slider, font);
+  if (places.empty()) return markers;
+  const double width = slider.width();
+  const double middle = slider.middle();
+  const double radius = slider.sunRadius();
+  const bool same = *slider.median() == *slider.average();
+  struct Dot {
+    QPointF centre;
+    double radius;
+  };
+  std::vector<Dot> dots = {{{*slider.median() * width, middle}, same ? radius / 3 : radius / 4}};
+  if (!same) dots.push_back({{*slider.average() * width, middle}, radius / 4});
+  const QColor sun = slider.sunAboveHorizonColor();
+  for (const MarkerPlace& place : places) {
+    // Back to front, as they are drawn.
+    std::vector<QColor> layers;
+    if (slider.showHorizonLine()) {
+      const QRectF horizon(0, middle - 1, slider.size().width(), 2);
+      if (horizon.intersects(place.box)) layers.push_back(slider.horizonLineColor());
+      if (slider.curveOutline(slider.curveStrokeWidth()).intersects(place.box))
+        layers.push_back(slider.nightLineColor());
+    }
+    double clear = 1;
+    for (const Dot& dot : dots) {
+      if (dot.radius > 0) clear *= 1 - glowOver(place.box, dot.centre, dot.radius, sun);
+    }
+    if (clear < 1) {
+      QColor glow = sun;
+      glow.setAlphaF(static_cast<float>(sun.alphaF() * (1 - clear)));
+      layers.push_back(glow);
+    }
+    SunlightSliderMarker marker{place.text, place.box, {}};
+    for (unsigned mix = 1; mix < (1u << layers.size()); ++mix) {
+      QColor tint(Qt::transparent);
+      for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (mix & (1u << i)) tint = laidOver(layers[i], tint);
+      }
+      marker.tints.push_back(tint);
+    }
+    markers.push_back(std::move(marker));
+  }
+  return markers;
 }
 
 std::pair<double, double> sunlightSliderMarkerCentres(double average, double averageWidth,
@@ -226,15 +316,11 @@ void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, b
       GlowDisc::paint(painter, {*slider.average() * width, middle}, radius / 4, sunColor,
                       kSliderGlowSigma);
     }
-    if (same) {
-      drawMarkerText(painter, slider.averageMedianLabel(), 1, *slider.average() * width, middle);
-    } else {
-      // The dots stay where the times are; letters that would overlap move apart.
-      const auto [a, m] = sunlightSliderMarkerCentres(
-          *slider.average() * width, markerTextWidth(painter, slider.averageLabel(), 1),
-          *slider.median() * width, markerTextWidth(painter, slider.medianLabel(), 0));
-      drawMarkerText(painter, slider.averageLabel(), 1, a, middle);
-      drawMarkerText(painter, slider.medianLabel(), 0, m, middle);
+    // The letters, in the ink the view chose for what lies behind them.
+    for (const MarkerPlace& marker : markerPlaces(slider, painter.font())) {
+      painter.setFont(markerFont(painter.font(), marker.letterSpacing));
+      painter.setPen(slider.markerLabelColor());
+      painter.drawText(marker.box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, marker.text);
     }
   }
 }
@@ -354,6 +440,7 @@ QByteArray beneathKey(const SunlightSliderRenderObject& slider, bool drawSuns, c
     put(key, slider.averageLabel());
     put(key, slider.medianLabel());
     put(key, slider.averageMedianLabel());
+    put(key, slider.markerLabelColor());
     put(key, font.key());
   }
   for (double v :

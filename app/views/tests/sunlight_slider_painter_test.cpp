@@ -295,6 +295,94 @@ TEST(SunlightSliderPainterTest, CloseMarkerLettersMoveApartWhileTheDotsStay) {
             0.75 * (metrics.horizontalAdvance("A") + metrics.horizontalAdvance("M")));
 }
 
+TEST(SunlightSliderPainterTest, MarkerLettersAreWrittenInTheirInkInsideTheirBoxes) {
+  struct Case {
+    double average, median;
+    std::vector<QString> want;
+  } cases[] = {{0.3, 0.7, {"A", "M"}}, {0.3, 0.3, {"A/M"}}};
+  for (const Case& c : cases) {
+    auto s = slider({0.5, 0.55});
+    s.setAverage(c.average);
+    s.setMedian(c.median);
+    s.setMarkerLabelColor(QColor(255, 0, 0));
+    const std::vector<SunlightSliderMarker> markers = sunlightSliderMarkers(s, QFont());
+    ASSERT_EQ(markers.size(), c.want.size()) << c.average;
+    const QImage image = render(s, 2);
+    std::vector<int> inside(markers.size());
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor p = QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
+        if (p.alpha() < 64 || p.red() < p.green() + 100) continue;
+        bool in = false;
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+          if (markers[i].box.adjusted(-1, -1, 1, 1).contains(QPointF(x + 0.5, y + 0.5))) {
+            ++inside[i];
+            in = true;
+          }
+        }
+        outside += !in;
+      }
+    }
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+      EXPECT_EQ(markers[i].text, c.want[i]);
+      EXPECT_GT(inside[i], 5) << markers[i].text.toStdString();
+    }
+    EXPECT_EQ(outside, 0) << c.average;
+    const auto key = [&] {
+      return sunlightSliderPictureKey(s, 2, QFont(), QTransform(), {360, 100}, 1);
+    };
+    const QByteArray red = key();
+    s.setMarkerLabelColor(QColor(0, 0, 255));
+    EXPECT_NE(key(), red) << c.average;
+  }
+  // Without a median there are no markers.
+  auto s = slider({0.5});
+  s.setAverage(0.3);
+  EXPECT_TRUE(sunlightSliderMarkers(s, QFont()).empty());
+}
+
+// The tints under a marker are what the painted slider shows there over a transparent sky: the
+// dots' glow at its strongest over the box, and the night line where the curve passes.
+TEST(SunlightSliderPainterTest, MarkerTintsAreWhatTheSliderDrawsBeneathTheLetters) {
+  struct Case {
+    double average;
+    bool nightLine;
+  } cases[] = {{0.5, false}, {0.25, true}};
+  for (const Case& c : cases) {
+    auto s = slider({0.5, 0.55});
+    s.setAverage(c.average);
+    s.setMedian(0.9);
+    s.setMarkerLabelColor(Qt::transparent);
+    const std::vector<SunlightSliderMarker> markers = sunlightSliderMarkers(s, QFont());
+    ASSERT_EQ(markers.size(), 2u);
+    const SunlightSliderMarker& a = markers.front();
+    const QImage image = render(s, 2);
+    // The most opaque pixel under the box, and the glow's alone at the box's point nearest the
+    // dot (centred above it).
+    int most = 0;
+    for (int y = static_cast<int>(a.box.top()); y < a.box.bottom(); ++y) {
+      for (int x = static_cast<int>(a.box.left()); x < a.box.right(); ++x) {
+        most = std::max(most, qAlpha(image.pixel(x, y)));
+      }
+    }
+    ASSERT_EQ(a.tints.size(), c.nightLine ? 3u : 1u) << c.average;
+    const QColor glow = a.tints[c.nightLine ? 1 : 0];
+    EXPECT_EQ(glow.rgb(), QColor::fromRgba(kSliderSunColor).rgb());
+    const int x = static_cast<int>(std::floor(c.average * s.width()));
+    const int y = static_cast<int>(std::floor(a.box.top()));
+    if (!c.nightLine) {
+      EXPECT_NEAR(glow.alpha(), qAlpha(image.pixel(x, y)), 2) << c.average;
+      EXPECT_NEAR(glow.alpha(), most, 2) << c.average;
+    } else {
+      EXPECT_EQ(a.tints[0], s.nightLineColor());
+      // Both together are at least as strong as the line.
+      EXPECT_GE(a.tints[2].alphaF(), s.nightLineColor().alphaF());
+      EXPECT_NEAR(a.tints[2].alpha(), most, 3) << c.average;
+    }
+  }
+}
+
 TEST(SunlightSliderPainterTest, GlowDiscIsSolidInsideWithAFadingHalo) {
   const QImage disc = GlowDisc::image(6, QColor::fromRgba(kSliderSunColor), 8, 1);
   const int c = disc.width() / 2;

@@ -87,6 +87,9 @@ class SunlightSliderRenderObject {
   // The ink of the solar-event label: the view chooses it from the sky behind the label.
   void setEventLabelColor(QColor value);
   QColor eventLabelColor() const { return eventLabelColor_; }
+  // The ink of a group's average and median letters, chosen likewise from what lies behind them.
+  void setMarkerLabelColor(QColor value);
+  QColor markerLabelColor() const { return markerLabelColor_; }
 
   void setFixedTimes(std::vector<SunPoint<double>> value);
   const std::vector<SunPoint<double>>& fixedTimes() const { return fixedTimes_; }
@@ -204,6 +207,7 @@ class SunlightSliderRenderObject {
   QColor sunBelowHorizonColor_;
   QColor selectorColor_;
   QColor eventLabelColor_ = QColor::fromRgbF(1, 1, 1, 0.5);
+  QColor markerLabelColor_ = QColor::fromRgbF(1, 1, 1, 0.8);
   std::vector<SunPoint<double>> fixedTimes_;
   std::optional<double> mobileTime_;
   double topWavePadding_ = 24;

@@ -54,6 +54,26 @@ QRectF sunlightSliderEventLabelBox(const SunlightSliderRenderObject& slider, con
 std::pair<double, double> sunlightSliderMarkerCentres(double average, double averageWidth,
                                                       double median, double medianWidth);
 
+// One of a group's average and median letters ("A", "M", or the joint one where both times
+// meet), as the slider writes it under the horizon.
+struct SunlightSliderMarker {
+  QString text;
+  // The line it is written on (its advance wide, its font's height tall), in the slider's
+  // coordinates.
+  QRectF box;
+  // What the slider draws over the sky beneath the letters, each at its strongest over the box:
+  // the dots' glow, the horizon and the night line where they pass. Every mix of them a pixel
+  // there can show is given (alone, and laid over each other in the order they are drawn), so a
+  // view that chooses the ink over the sky alone and over each of these covers them all.
+  std::vector<QColor> tints;
+
+  friend bool operator==(const SunlightSliderMarker&, const SunlightSliderMarker&) = default;
+};
+// The letters the laid-out slider writes when painted from `font`: none unless it has both an
+// average and a median, one where they are equal, else the average's and then the median's.
+std::vector<SunlightSliderMarker> sunlightSliderMarkers(const SunlightSliderRenderObject& slider,
+                                                        const QFont& font);
+
 // Draws the laid-out slider in its own coordinates, back to front: horizon, day line around
 // each sun, glowing suns, event dots, night line and sunken suns, average and median markers,
 // selector, connectors of stacked sun views, event label. `childCount` is the number of sun

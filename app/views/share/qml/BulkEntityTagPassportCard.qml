@@ -75,6 +75,13 @@ Item {
             visible: opacity > 0
         }
 
+        GroupMarkerInk {
+            id: markerInk
+            skyBehind: sky
+            groupSlider: slider
+            origin: Qt.point(column.x + slider.x, column.y + slider.y)
+        }
+
         Column {
             id: column
             width: parent.width
@@ -96,6 +103,7 @@ Item {
                 average: group.averageFraction
                 median: group.medianFraction
                 dark: passport.dark
+                markerLabelColor: markerInk.color
             }
             Instantiator {
                 id: avatars

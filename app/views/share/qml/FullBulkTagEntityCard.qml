@@ -91,6 +91,11 @@ Item {
             bottomLeftRadius: card.cornerRadii[3]
         }
 
+        GroupMarkerInk {
+            id: markerInk
+            skyBehind: sky
+            groupSlider: slider
+        }
         SunlightSlider {
             id: slider
             y: 38
@@ -105,6 +110,7 @@ Item {
             average: group.averageFraction
             median: group.medianFraction
             dark: card.dark
+            markerLabelColor: markerInk.color
         }
         // One avatar per member, ordered as the suns are (by time of day).
         Instantiator {
