@@ -245,6 +245,47 @@ class ContrastJourney : public Journey {
         << where << ": the moment stayed pinned";
   }
 
+  // A tag group card's average and median letters over its sky, the shared moment moved by a
+  // drag on `card`'s slider until the group's average stands near `hour`: each letter's ink over
+  // the pixels under it with the letters alone hidden.
+  void expectReadableMarkers(QQuickItem* group, QQuickItem* card, double hour,
+                             const std::string& where, const QString& name) {
+    auto* slider = group->property("slider").value<QQuickItem*>();
+    auto* state = group->property("groupState").value<QObject*>();
+    auto* cardSlider = card->property("slider").value<QQuickItem*>();
+    ASSERT_TRUE(slider && state && cardSlider) << where;
+    double by = hour - state->property("averageHour").toDouble();
+    by -= 24 * std::round(by / 24);
+    const QPointF from =
+        cardSlider->mapToScene(QPointF(cardSlider->width() / 2, cardSlider->height() - 12));
+    drag(from, from + QPointF(by / 24 * cardSlider->width(), 0), 12);
+    ASSERT_TRUE(waitFor([&] {
+      const double off = std::abs(state->property("averageHour").toDouble() - hour);
+      return std::min(off, 24 - off) < 0.75;
+    })) << where
+        << ": the group's average stayed at " << state->property("averageHour").toDouble()
+        << " h, not near " << hour << " h";
+    QTest::qWait(1500);  // the sky's glide to the new hour
+    const QVariantList markers = slider->property("markers").toList();
+    ASSERT_FALSE(markers.empty()) << where << ": no markers";
+    const QColor ink = slider->property("markerLabelColor").value<QColor>();
+    slider->setProperty("markerLabelColor", QColor(Qt::transparent));
+    const QImage behind = repainted();
+    slider->setProperty("markerLabelColor", ink);
+    const std::string at = where + ", the group's average at " +
+                           std::to_string(state->property("averageHour").toDouble()) + " h";
+    for (const QVariant& entry : markers) {
+      const QVariantMap marker = entry.toMap();
+      const QRectF box = slider->mapRectToScene(
+          QRectF(marker.value("x").toDouble(), marker.value("y").toDouble(),
+                 marker.value("width").toDouble(), marker.value("height").toDouble()));
+      EXPECT_GE(worstOver(behind, ink, box), 4.5)
+          << at << ", \"" << marker.value("text").toString().toStdString()
+          << "\": " << ink.name(QColor::HexArgb).toStdString() << worstPixel_;
+    }
+    shot(name);
+  }
+
   // The details page's title strip: the app name and the app bar's title (texts) and its back
   // arrow (an icon), and the caption buttons over the page's sky.
   void expectReadableDetails(QQuickItem* details, const std::string& where) {
@@ -409,6 +450,45 @@ TEST_F(ContrastJourney, CardsAndTitleStripsReadOverEverySkyInArabic) {
     expectReadableDetails(details, "arabic, " + place.name);
     back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
+  }
+}
+
+// A tag group card on home (the tag chip filters the list to the group): its average and median
+// letters over the group's sky by day, at dusk and by night, in the dark and light themes, then
+// right to left in Arabic.
+TEST_F(ContrastJourney, GroupMarkersReadOverDayDuskAndNight) {
+  std::vector<JourneyCard> team = places_;
+  for (JourneyCard& place : team) place.tags = {"team"};
+  reachHome("Ada", "Europe/Lisbon", team);
+  ASSERT_FALSE(HasFatalFailure());
+  dismissSigns(5000);
+  for (const Look look : {Look::dark, Look::light, Look::arabic}) {
+    const std::string in = lookName(look).toStdString();
+    chooseLook(look);
+    ASSERT_FALSE(HasFatalFailure()) << in;
+    click(waitForNamed(QStringLiteral("tagChip_team")));
+    QQuickItem* group = waitForType("BulkTagEntityCard");
+    ASSERT_TRUE(group) << in << ": no group card";
+    QTest::qWait(800);
+    QQuickItem* card = find([](QQuickItem* item) {
+      return isType(item, "EntityCard") &&
+             item->property("cardState").value<QObject*>()->property("titleText") == "Aiko";
+    });
+    ASSERT_TRUE(card) << in;
+    const struct {
+      const char* phase;
+      double hour;
+    } phases[] = {{"day", 12.5}, {"dusk", 18.5}, {"night", 1}};
+    for (const auto& phase : phases) {
+      expectReadableMarkers(group, card, phase.hour, in + ", " + phase.phase,
+                            "group_markers_" + lookName(look) + "_" + phase.phase);
+      ASSERT_FALSE(HasFatalFailure()) << in;
+    }
+    QQuickItem* bar = waitForTimeBar();
+    ASSERT_TRUE(bar) << in;
+    click(bar->property("resetButton").value<QQuickItem*>());
+    click(waitForNamed(QStringLiteral("tagChip_team")));  // the filter off again
+    QTest::qWait(600);
   }
 }
 
