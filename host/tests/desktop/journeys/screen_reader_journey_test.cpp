@@ -272,6 +272,69 @@ TEST_F(ScreenReaderJourney, HomeReadsAsAListOfNamedCards) {
   if (HasFailure()) dump(nodes);
 }
 
+// A tag group's card, shown once the tag's chip is clicked as a user clicks it: its slider says
+// the group's average and median times and stands at the average. Lisbon's viewer with Tokyo
+// (9 hours ahead of Lisbon in winter) and New York (5 behind): the offsets -5, 0 and 9 hours
+// average 1 hour 20 minutes and have 0 as their median, so the slider says Lisbon's time 80
+// minutes on and Lisbon's time (date(1) over the system's zone rules).
+TEST_F(ScreenReaderJourney, AGroupSliderSaysItsAverageAndMedian) {
+  reachHome("Ada", "Europe/Lisbon",
+            {{"tokyo", "Aiko", "Asia/Tokyo", 35.68, 139.69, {"team"}},
+             {"york", "Ben", "America/New_York", 40.71, -74.0, {"team"}}});
+  ASSERT_FALSE(HasFatalFailure());
+  dismissSigns(5000);
+  stopProgram();
+
+  startOwnProcess();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(programWindow().isEmpty());
+  std::vector<json> nodes;
+  const auto chipOf = [](const std::vector<json>& tree) {
+    return std::find_if(tree.begin(), tree.end(), [](const json& n) {
+      return n.value("name", "") == "team" && n.contains("extents");
+    });
+  };
+  ASSERT_TRUE(waitFor([&] {
+    nodes = readTree();
+    return chipOf(nodes) != nodes.end();
+  })) << "no chip of the tag";
+  const std::vector<int> box = (*chipOf(nodes))["extents"].get<std::vector<int>>();
+  ASSERT_EQ(box.size(), 4u);
+  runTool("xdotool", {"mousemove", "--sync", QString::number(box[0] + box[2] / 2),
+                      QString::number(box[1] + box[3] / 2), "click", "1"});
+  const auto groupSlider = [](const std::vector<json>& tree) {
+    return std::find_if(tree.begin(), tree.end(), [](const json& n) {
+      return n.value("role", "") == "slider" && n.value("name", "").rfind("Average ", 0) == 0;
+    });
+  };
+  ASSERT_TRUE(waitFor([&] {
+    nodes = readTree();
+    return groupSlider(nodes) != nodes.end();
+  })) << "no slider says an average";
+  const json& slider = *groupSlider(nodes);
+  const std::string text = slider.value("name", "");
+  const std::vector<std::string> median = localTimes("Europe/Lisbon", "+%H:%M");
+  bool matched = false;
+  for (const char* at : {"-1 minute", "now", "+1 minute"}) {
+    QProcess date;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TZ", "Europe/Lisbon");
+    date.setProcessEnvironment(environment);
+    date.start("date", {"-d", QStringLiteral("%1 80 minutes").arg(at), "+%H:%M"});
+    date.waitForFinished();
+    const std::string average = date.readAllStandardOutput().trimmed().toStdString();
+    for (const std::string& m : median) {
+      if (text != "Average " + average + ", Median " + m) continue;
+      matched = true;
+      const double minute = std::stoi(average.substr(0, 2)) * 60 + std::stoi(average.substr(3, 2));
+      EXPECT_EQ(slider["value"].value("current", -1.0), minute) << slider["value"].dump();
+    }
+  }
+  EXPECT_TRUE(matched) << "the group's slider says \"" << text << "\", not \"Average "
+                       << "(Lisbon's time + 80 min), Median " << median[1] << "\"";
+  if (HasFailure()) dump(nodes);
+}
+
 // At scale factors 1.5 and 2 on the 1600 x 900 screen the window lies wholly in the desktop's
 // work area, the own card at its foot lies in the window,
 // and the settings' last control, reached by Tab, is scrolled into it.
