@@ -9,7 +9,6 @@
 #include "main/program.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -59,6 +58,7 @@
 #include <updates/update_startup.h>
 #include <upload/cloud_storage_service.h>
 #include <window/app_window.h>
+#include <window/end_with_window.h>
 #include <window/qt_screen_retriever.h>
 #include <window/qt_system_tray.h>
 #include <window/qt_window_manager.h>
@@ -142,15 +142,11 @@ bool Program::start() {
       return false;
   }
   connect(instance_.get(), &SingleInstance::showRequested, this, [this] { showForLaterStart(); });
-  // The program ends when the user ends it (Quit, or closing the window), not when Qt sees no
-  // visible window: a file dialog closing over the hidden tray window would otherwise end it.
-  QGuiApplication::setQuitOnLastWindowClosed(false);
-  watchedWindow_ = window_;
-  window_->installEventFilter(this);
+  new EndWithWindow(
+      *window_, [this] { orderlyExit(0); }, this);
   useAppQmlModule(engine_);
   // The loader thread reads the root view's types while this one registers the fonts and runs
-  // the start-up steps; the root view is built after those, or as soon as its types are there
-  // when the steps wait for something.
+  // the start-up steps.
   rootView_->preload([this] {
     if (!buildRootView()) QCoreApplication::exit(1);
   });
@@ -226,17 +222,6 @@ QCoro::Task<void> Program::startApp() {
 void Program::showForLaterStart() {
   // Before the start-up has shown it, the window shows itself.
   if (clients_->windowManager && clients_->appWindow) clients_->windowManager->bringUp();
-}
-
-bool Program::eventFilter(QObject* watched, QEvent* event) {
-  // By address only: the window may be half destroyed when its last events come.
-  if (event->type() == QEvent::Close && watched == watchedWindow_) {
-    // Decided after the window has handled it: a close it refused leaves the window up.
-    QTimer::singleShot(0, this, [this] {
-      if (window_ && !window_->isVisible()) orderlyExit(0);
-    });
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 void Program::orderlyExit(int code) {

@@ -110,9 +110,6 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QCoro::Task<void> reinitialize() override;
   void goToWelcome() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   // ---- The program's life (program.cpp).
   QCoro::Task<void> startApp();
@@ -152,7 +149,6 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
 
   QQmlEngine& engine_;
   QPointer<QQuickWindow> window_;
-  const QObject* watchedWindow_ = nullptr;
   // This start's claim on the home: later starts hand over to it.
   std::unique_ptr<SingleInstance> instance_;
   // The root view with the localisation scope above it.
