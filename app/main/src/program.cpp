@@ -142,8 +142,8 @@ bool Program::start() {
       return false;
   }
   connect(instance_.get(), &SingleInstance::showRequested, this, [this] { showForLaterStart(); });
-  new EndWithWindow(
-      *window_, [this] { orderlyExit(0); }, this);
+  // The program ends when the user ends it: Quit, or closing the window.
+  closeEnds_ = std::make_unique<EndWithWindow>(*window_, [this] { orderlyExit(0); });
   useAppQmlModule(engine_);
   // The loader thread reads the root view's types while this one registers the fonts and runs
   // the start-up steps.

@@ -27,6 +27,7 @@ namespace meridale {
 class AppManager;
 class AppManagerObject;
 class BoxStore;
+class EndWithWindow;
 class HomeWidgetRefresh;
 class LocaleController;
 class LocalNotificationScheduler;
@@ -151,6 +152,7 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   QPointer<QQuickWindow> window_;
   // This start's claim on the home: later starts hand over to it.
   std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<EndWithWindow> closeEnds_;
   // The root view with the localisation scope above it.
   std::unique_ptr<RootView> rootView_;
   std::shared_ptr<QuickChangelogPresenter> changelogPresenter_;
