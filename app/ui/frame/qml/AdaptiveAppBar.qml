@@ -41,6 +41,8 @@ Item {
             themeMode: bar.themeMode
             icon: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"  // points along the reading direction
             tooltip: FrameContext.texts.commonGoBack || ""
+            // At the window's edge, where a ring outside it would be cut off: the ring lies inside.
+            focusRingGap: -6
             action: () => AppRouter.pop()
         }
     }
