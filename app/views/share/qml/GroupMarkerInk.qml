@@ -42,11 +42,12 @@ Item {
     }
     component MarkerScrim: InkScrim {
         required property Item area
-        x: area.x - 6
-        y: area.y - 4
-        width: area.width + 12
-        height: area.height + 8
-        feather: 4
+        // At full strength from 2 px around the letters, fading out over 6 more.
+        x: area.x - 8
+        y: area.y - 8
+        width: area.width + 16
+        height: area.height + 16
+        feather: 6
         color: markerInk.chosen ? markerInk.chosen.scrimColor : "black"
         opacity: markerInk.chosen ? markerInk.chosen.scrim : 0
         visible: area.visible && opacity > 0

@@ -806,7 +806,7 @@ QQuickItem* Journey::chooseLanguage(const QString& code, const QString& query) {
   if (page == nullptr) return nullptr;
   click(waitForNamed(QStringLiteral("languageTile"), page));
   pickLanguage(code, query);
-  if (HasFailure()) return nullptr;
+  if (HasFatalFailure()) return nullptr;
   EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }))
       << "the sheet stayed open";
   return page;
