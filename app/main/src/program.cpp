@@ -22,7 +22,6 @@
 #include <box_store/box_store_files.h>
 #include <changelog/changelog_store.h>
 #include <core/core.h>
-#include <crash_reporting/crash_envelope_sender.h>
 #include <firebase/firebase_auth.h>
 #include <firestore/firebase_firestore.h>
 #include <l10n/locale_controller.h>
@@ -50,7 +49,6 @@
 #include <shell/router.h>
 #include <signin/sign_in_services.h>
 #include <signin/tazel_google_provider.h>
-#include <tazel_logger/diagnostic_log.h>
 #include <tazel_storage/preferences_store.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
@@ -67,11 +65,11 @@
 
 #include "app_router.h"
 #include "app_shell.h"
-#include "crash_build_settings.h"
 #include "frame/system_title.h"
 #include "main/entry_arguments.h"
 #include "main/start_failure.h"
 #include "platform_clients.h"
+#include "process_diagnostics.h"
 #include "qml_module/app_qml_module.h"
 #include "reminder_sheets.h"
 #include "root_localization.h"
@@ -115,16 +113,10 @@ Program::~Program() {
 }
 
 bool Program::start() {
-  // Silent from the first line on (the tick sound starts before the core's initialisation), and
-  // whatever fails from here on can be reported; crash reporting is off without a DSN.
-  TazelLogger::init(LogMode::silent, false);
+  // From the first line on, whatever fails can be reported.
+  startProcessDiagnostics();
   selfTest_ =
       std::ranges::find(entryArguments(), std::string(kSelfTestArgument)) != entryArguments().end();
-  // Warnings and errors to standard error and to a file the user can find and send, silent or
-  // not.
-  TazelLogger::setDiagnosticSink(std::make_shared<DiagnosticLog>(DiagnosticLog::defaultPath()));
-  installCrashReporting(configuredCrashReportingDsn(MERIDALE_CRASH_REPORTING_DSN_SETTING),
-                        QCoreApplication::applicationVersion().toStdString());
   // One window program per home: its stores are held by the first start, so a later one shows
   // that start's window and ends before it opens anything.
   instance_ = std::make_unique<SingleInstance>(SingleInstance::defaultFolder());
