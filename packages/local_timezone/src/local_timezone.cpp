@@ -1,5 +1,7 @@
 #include "local_timezone/local_timezone.h"
 
+#include <atomic>
+
 #include "local_timezone/linux_provider.h"
 #include "local_timezone/local_timezone_exception.h"
 #include "local_timezone/windows_provider.h"
@@ -22,6 +24,23 @@ class UnsupportedProvider final : public Provider {
 };
 #endif
 
+struct Stamp {
+  std::atomic<std::uint64_t> next{1};
+  std::atomic<bool> watched{false};
+  std::atomic<std::uint64_t> current{0};
+};
+
+Stamp& stamp() {
+  static Stamp instance;
+  return instance;
+}
+
+void moveStamp() {
+  Stamp& s = stamp();
+  const std::uint64_t next = s.next.fetch_add(1, std::memory_order_relaxed);
+  s.current.store(s.watched.load(std::memory_order_relaxed) ? next : 0, std::memory_order_release);
+}
+
 }  // namespace
 
 const Provider& LocalTimezone::platformProvider() {
@@ -43,6 +62,20 @@ NamedLocalTimezone LocalTimezone::getTimeZone() {
 
 void LocalTimezone::setProvider(std::shared_ptr<const Provider> provider) {
   overridden() = std::move(provider);
+  moveStamp();
+}
+
+std::uint64_t LocalTimezone::readStamp() {
+  return stamp().current.load(std::memory_order_acquire);
+}
+
+void LocalTimezone::setWatched(bool watched) {
+  stamp().watched.store(watched, std::memory_order_relaxed);
+  moveStamp();
+}
+
+void LocalTimezone::zoneMayHaveChanged() {
+  moveStamp();
 }
 
 }  // namespace meridale

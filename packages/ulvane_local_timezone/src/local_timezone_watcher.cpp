@@ -61,6 +61,8 @@ void dispatch(const LocalTimezoneEvent& event) {
 }
 
 void check() {
+  // Whatever was kept of the last read goes first, so that listeners read the zone afresh.
+  LocalTimezone::zoneMayHaveChanged();
   const LocalTimezoneEvent event = read();
   auto zone = zoneOf(event);
   if (zone == state().lastKnown) return;
@@ -91,11 +93,14 @@ void start() {
                                    });
   }
   s.subscription = timezoneSignals().listen(checkFromEventLoop);
+  // From now on every change is noticed: readers may keep what they read.
+  LocalTimezone::setWatched(true);
 }
 
 void stop() {
   WatcherState& s = state();
   s.started = false;
+  LocalTimezone::setWatched(false);
   s.subscription.cancel();
   if (s.lifecycle) QObject::disconnect(s.lifecycle);
   s.lifecycle = {};

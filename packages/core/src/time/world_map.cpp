@@ -1,6 +1,7 @@
 #include "core/time/world_map.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 
@@ -21,6 +22,15 @@ struct Database {
   bool loaded = false;
   std::shared_ptr<const TimeZoneLocation> local;
   std::atomic<std::uint64_t> generation{0};
+  // The device's zone as last read, while a watcher follows it: kept as long as the watcher's
+  // stamp, the rules and TZ stay as they were.
+  struct Device {
+    std::mutex mutex;
+    std::uint64_t stamp = 0;
+    std::uint64_t generation = 0;
+    std::optional<std::string> tz;
+    std::shared_ptr<const TimeZoneLocation> location;
+  } device;
 };
 
 Database& database() {
@@ -155,9 +165,32 @@ std::optional<std::string> WorldMap::deviceZoneName() {
 }
 
 std::shared_ptr<const TimeZoneLocation> WorldMap::localLocation() {
-  if (database().local) return database().local;
-  if (auto name = deviceZoneName()) return getLocation(*name);
-  return utc();
+  Database& db = database();
+  if (db.local) return db.local;
+  // Read before the zone, so that a change meanwhile leaves a stale stamp behind.
+  const std::uint64_t stamp = LocalTimezone::readStamp();
+  const std::uint64_t generation = WorldMap::generation();
+  const char* tz = std::getenv("TZ");
+  if (stamp != 0) {
+    const std::lock_guard lock(db.device.mutex);
+    const bool sameTz = tz == nullptr ? !db.device.tz : db.device.tz && *db.device.tz == tz;
+    if (db.device.location && db.device.stamp == stamp && db.device.generation == generation &&
+        sameTz)
+      return db.device.location;
+  }
+  std::shared_ptr<const TimeZoneLocation> location;
+  if (auto name = deviceZoneName())
+    location = getLocation(*name);
+  else
+    location = utc();
+  if (stamp != 0) {
+    const std::lock_guard lock(db.device.mutex);
+    db.device.stamp = stamp;
+    db.device.generation = generation;
+    db.device.tz = tz == nullptr ? std::nullopt : std::optional<std::string>(tz);
+    db.device.location = location;
+  }
+  return location;
 }
 
 void WorldMap::setLocalLocation(std::shared_ptr<const TimeZoneLocation> location) {
