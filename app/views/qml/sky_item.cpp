@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include <tazel_effects/curve.h>
 
@@ -152,6 +154,32 @@ struct StarsWithCover {
   std::array<SkyStar, kSkyStarCount> stars;
   std::array<double, kSkyStarCount> cover;
 };
+// For each star of a sky of `size`, the stars whose discs touch its brightest pixel, in order:
+// where the stars lie depends on the size alone, how bright they are on the hour.
+using StarNeighbours = std::array<std::vector<std::uint8_t>, kSkyStarCount>;
+const StarNeighbours& neighboursOf(const QSizeF& size) {
+  struct Known {
+    QSizeF size;
+    StarNeighbours neighbours;
+  };
+  thread_local std::vector<Known> known;
+  for (const Known& entry : known)
+    if (entry.size == size) return entry.neighbours;
+  if (known.size() >= 16) known.erase(known.begin());
+  const auto stars = skyStars(size, 0);
+  StarNeighbours made;
+  for (std::size_t i = 0; i < stars.size(); ++i) {
+    for (std::size_t j = 0; j < stars.size(); ++j) {
+      if (j == i) continue;
+      const double dx = stars[j].x - stars[i].x, dy = stars[j].y - stars[i].y;
+      const double touch = stars[i].radius + stars[j].radius + 1;
+      if (dx * dx + dy * dy < touch * touch) made[i].push_back(static_cast<std::uint8_t>(j));
+    }
+  }
+  known.push_back({size, std::move(made)});
+  return known.back().neighbours;
+}
+
 const StarsWithCover& starsOf(const QSizeF& size, double starOpacity) {
   struct Known {
     QSizeF size;
@@ -166,16 +194,10 @@ const StarsWithCover& starsOf(const QSizeF& size, double starOpacity) {
   auto coverOf = [](const SkyStar& star) {
     return std::min(1.0, std::numbers::pi * star.radius * star.radius) * star.alpha;
   };
+  const StarNeighbours& neighbours = neighboursOf(size);
   for (std::size_t i = 0; i < made.stars.size(); ++i) {
-    const SkyStar& star = made.stars[i];
-    double left = 1 - coverOf(star);
-    for (std::size_t j = 0; j < made.stars.size(); ++j) {
-      if (j == i) continue;
-      const SkyStar& other = made.stars[j];
-      const double dx = other.x - star.x, dy = other.y - star.y;
-      const double touch = star.radius + other.radius + 1;
-      if (dx * dx + dy * dy < touch * touch) left *= 1 - coverOf(other);
-    }
+    double left = 1 - coverOf(made.stars[i]);
+    for (const std::uint8_t j : neighbours[i]) left *= 1 - coverOf(made.stars[j]);
     made.cover[i] = 1 - left;
   }
   known.push_back({size, starOpacity, made});
