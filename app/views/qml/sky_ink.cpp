@@ -260,6 +260,47 @@ QByteArray keyOf(const std::vector<TextOverSky>& over, const ThemeColors& lightI
   }
   return key;
 }
+
+// What overSky worked out from a sky's look and its texts' places: the choice, and which of
+// the texts it weighed (each one's index among them, -1 for those it passed over).
+struct InkOverSky {
+  InkChoice choice;
+  std::vector<int> indexOf;
+};
+
+// The last answers, by the sky's look and the texts' places over it, without the colours under
+// them: a slider dragged to and fro shows each card's sky at the same hours again.
+class InkAnswers {
+ public:
+  const InkOverSky* find(const QByteArray& key) const {
+    const auto found = answers_.constFind(key);
+    return found == answers_.cend() ? nullptr : &*found;
+  }
+  const InkOverSky* insert(const QByteArray& key, InkOverSky answer) {
+    if (answers_.size() >= kMost) answers_.clear();
+    return &*answers_.insert(key, std::move(answer));
+  }
+
+ private:
+  static constexpr int kMost = 4096;
+  QHash<QByteArray, InkOverSky> answers_;
+};
+
+// A text of overSky's list as it is given.
+struct GivenText {
+  QQuickItem* item = nullptr;
+  QRectF box;  // in the sky's coordinates
+  bool large = false;
+  QVariant fill;
+  QByteArray tintRole;
+  double tintAlpha = 1;
+  float inkAlpha = 1;
+};
+
+template <typename T>
+void addRaw(QByteArray& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
 }  // namespace
 
 QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts) const {
@@ -268,33 +309,79 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
   QVariantMap result;
   if (found == nullptr) return result;
   const ThemeColors lightInk = found->darkColors(), darkInk = found->lightColors();
-  std::vector<TextOverSky> over;
-  std::vector<int> indexOf(texts.size(), -1);
+  const bool skyDark = sky != nullptr && sky->dark();
+  std::vector<GivenText> given(texts.size());
+  QByteArray answerKey;
+  answerKey.reserve(64 + 48 * texts.size());
+  answerKey.append(skyDark ? '1' : '0');
+  for (const QColor& ink : {lightInk.onSurface, darkInk.onSurface}) addRaw(answerKey, ink.rgba64());
+  if (sky != nullptr) sky->appendColorsKey(answerKey);
   for (int i = 0; i < texts.size(); ++i) {
     const QVariantMap entry = texts[i].toMap();
-    auto* item = qobject_cast<QQuickItem*>(entry.value(QStringLiteral("item")).value<QObject*>());
-    if (sky == nullptr || item == nullptr || !item->isVisible()) continue;
-    TextOverSky text;
-    for (const QColor& behind : sky->colorsBehind(item->mapRectToItem(sky, item->boundingRect())))
-      text.behind.push_back(rgbaOf(behind).rgb);
-    if (text.behind.empty()) continue;
-    text.ratio = entry.value(QStringLiteral("large")).toBool() ? 3.0f : 4.5f;
-    const QVariant fill = entry.value(QStringLiteral("fill"));
-    if (fill.isValid()) text.fill = rgbaOf(fill.value<QColor>());
+    GivenText& text = given[i];
+    text.item = qobject_cast<QQuickItem*>(entry.value(QStringLiteral("item")).value<QObject*>());
+    const bool weighed = sky != nullptr && text.item != nullptr && text.item->isVisible();
+    answerKey.append(weighed ? 'w' : '-');
+    if (!weighed) continue;
+    text.box = text.item->mapRectToItem(sky, text.item->boundingRect());
+    text.large = entry.value(QStringLiteral("large")).toBool();
+    text.fill = entry.value(QStringLiteral("fill"));
     text.tintRole = entry.value(QStringLiteral("tintRole")).toString().toLatin1();
     text.tintAlpha = entry.value(QStringLiteral("tintAlpha"), 1.0).toDouble();
     text.inkAlpha = std::clamp(entry.value(QStringLiteral("alpha"), 1.0).toFloat(), 0.0f, 1.0f);
-    indexOf[i] = static_cast<int>(over.size());
-    over.push_back(std::move(text));
+    for (const qreal edge : {text.box.x(), text.box.y(), text.box.width(), text.box.height()})
+      addRaw(answerKey, edge);
+    answerKey.append(text.large ? 'l' : 'n');
+    addRaw(answerKey, text.inkAlpha);
+    addRaw(answerKey, text.fill.isValid() ? text.fill.value<QColor>().rgba64() : QRgba64());
+    answerKey.append(text.fill.isValid() ? 'f' : '-');
+    if (!text.tintRole.isEmpty()) {
+      // The tint as each ink's palette has it.
+      TextOverSky tinted;
+      tinted.tintRole = text.tintRole;
+      tinted.tintAlpha = text.tintAlpha;
+      for (const ThemeColors* palette : {&lightInk, &darkInk}) {
+        const auto fill = tintedBy({tinted}, *palette).front().fill;
+        addRaw(answerKey, fill ? fill->rgb.r : -1.0f);
+        addRaw(answerKey, fill ? fill->rgb.g : -1.0f);
+        addRaw(answerKey, fill ? fill->rgb.b : -1.0f);
+        addRaw(answerKey, fill ? fill->a : -1.0f);
+      }
+    }
   }
-  const bool skyDark = sky != nullptr && sky->dark();
-  static InkChoices choices;
-  const QByteArray key = keyOf(over, lightInk, darkInk, skyDark);
-  const InkChoice* known = choices.find(key);
-  if (known == nullptr) {
-    choices.insert(key, chooseInk(over, lightInk, darkInk, skyDark));
-    known = choices.find(key);
+  static InkAnswers answers;
+  const InkOverSky* answer = answers.find(answerKey);
+  if (answer == nullptr) {
+    InkOverSky made;
+    std::vector<TextOverSky> over;
+    made.indexOf.assign(texts.size(), -1);
+    for (int i = 0; i < texts.size(); ++i) {
+      const GivenText& text = given[i];
+      if (sky == nullptr || text.item == nullptr || !text.item->isVisible()) continue;
+      TextOverSky weighed;
+      for (const QColor& behind : sky->colorsBehind(text.box))
+        weighed.behind.push_back(rgbaOf(behind).rgb);
+      if (weighed.behind.empty()) continue;
+      weighed.ratio = text.large ? 3.0f : 4.5f;
+      if (text.fill.isValid()) weighed.fill = rgbaOf(text.fill.value<QColor>());
+      weighed.tintRole = text.tintRole;
+      weighed.tintAlpha = text.tintAlpha;
+      weighed.inkAlpha = text.inkAlpha;
+      made.indexOf[i] = static_cast<int>(over.size());
+      over.push_back(std::move(weighed));
+    }
+    static InkChoices choices;
+    const QByteArray key = keyOf(over, lightInk, darkInk, skyDark);
+    const InkChoice* known = choices.find(key);
+    if (known == nullptr) {
+      choices.insert(key, chooseInk(over, lightInk, darkInk, skyDark));
+      known = choices.find(key);
+    }
+    made.choice = *known;
+    answer = answers.insert(answerKey, std::move(made));
   }
+  const InkChoice* known = &answer->choice;
+  const std::vector<int>& indexOf = answer->indexOf;
   const ThemeColors& chosen = known->lightInk ? lightInk : darkInk;
   const ThemeColors& other = known->lightInk ? darkInk : lightInk;
   QVariantList inks;

@@ -186,10 +186,12 @@ const StarsWithCover& starsOf(const QSizeF& size, double starOpacity) {
     double starOpacity;
     StarsWithCover stars;
   };
+  // The skies of a list at a few hours each: the oldest gives way.
+  constexpr std::size_t kMost = 64;
   thread_local std::vector<Known> known;
+  thread_local std::size_t oldest = 0;
   for (const Known& entry : known)
     if (entry.size == size && entry.starOpacity == starOpacity) return entry.stars;
-  if (known.size() >= 16) known.erase(known.begin());
   StarsWithCover made{skyStars(size, starOpacity), {}};
   auto coverOf = [](const SkyStar& star) {
     return std::min(1.0, std::numbers::pi * star.radius * star.radius) * star.alpha;
@@ -200,8 +202,14 @@ const StarsWithCover& starsOf(const QSizeF& size, double starOpacity) {
     for (const std::uint8_t j : neighbours[i]) left *= 1 - coverOf(made.stars[j]);
     made.cover[i] = 1 - left;
   }
-  known.push_back({size, starOpacity, made});
-  return known.back().stars;
+  if (known.size() < kMost) {
+    known.push_back({size, starOpacity, made});
+    return known.back().stars;
+  }
+  Known& replaced = known[oldest];
+  oldest = (oldest + 1) % kMost;
+  replaced = {size, starOpacity, made};
+  return replaced.stars;
 }
 }  // namespace
 
@@ -237,6 +245,29 @@ std::vector<QColor> SkyItem::colorsBehind(const QRectF& box, int samples) const 
         QColor::fromRgbF(lift(under.redF()), lift(under.greenF()), lift(under.blueF())));
   }
   return colors;
+}
+
+void SkyItem::appendColorsKey(QByteArray& key) const {
+  const auto add = [&key](const auto& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  add(skyOpacity_ > 0);
+  add(flatColor_.isValid() ? flatColor_.rgba64() : QRgba64());
+  add(grayscale_);
+  add(enforceMinHeight_);
+  add(minHeight_);
+  add(width());
+  add(height());
+  const SkyTarget target = currentTarget();
+  if (const auto* phase = std::get_if<SkyPhaseTarget>(&target)) {
+    add(static_cast<int>(phase->phase));
+  } else {
+    const auto& hour = std::get<SkyHourTarget>(target);
+    add(-1);
+    for (const double value :
+         {hour.hour, hour.events.sunrise, hour.events.noon, hour.events.sunset})
+      add(value);
+  }
 }
 
 void SkyItem::refreshDark() {

@@ -105,6 +105,9 @@ class SkyItem : public QQuickPaintedItem {
   // its top to its bottom in `samples` steps, and those of the stars under it; none while the sky
   // is hidden. The sky is lighter at its top by day: a text lower down may want the other ink.
   std::vector<QColor> colorsBehind(const QRectF& box, int samples = 9) const;
+  // Appends everything colorsBehind's answer for a box depends on beside the box: two skies
+  // that append the same give the same colours behind the same box.
+  void appendColorsKey(QByteArray& key) const;
 
   double hour() const { return hour_; }
   void setHour(double value);
