@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sky_item.h"
+#include "sunlight_slider_item.h"
 #include "views/sky_timeline.h"
 
 namespace meridale {
@@ -295,6 +296,8 @@ struct GivenText {
   QByteArray tintRole;
   double tintAlpha = 1;
   float inkAlpha = 1;
+  // What a slider over the sky draws under the text (see SunlightSliderItem::tintsOver).
+  std::vector<QColor> tints;
 };
 
 template <typename T>
@@ -303,9 +306,12 @@ void addRaw(QByteArray& key, const T& value) {
 }
 }  // namespace
 
-QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts) const {
+QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts,
+                                  QQuickItem* sliderItem) const {
   ThemeObject* found = theme();
   auto* sky = qobject_cast<SkyItem*>(skyItem);
+  auto* slider = qobject_cast<SunlightSliderItem*>(sliderItem);
+  if (slider != nullptr && !slider->isVisible()) slider = nullptr;
   QVariantMap result;
   if (found == nullptr) return result;
   const ThemeColors lightInk = found->darkColors(), darkInk = found->lightColors();
@@ -335,6 +341,13 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
     addRaw(answerKey, text.inkAlpha);
     addRaw(answerKey, text.fill.isValid() ? text.fill.value<QColor>().rgba64() : QRgba64());
     answerKey.append(text.fill.isValid() ? 'f' : '-');
+    if (slider != nullptr) {
+      for (const QVariant& tint :
+           slider->tintsOver(text.item->mapRectToItem(slider, text.item->boundingRect())))
+        text.tints.push_back(tint.value<QColor>());
+    }
+    answerKey.append(static_cast<char>(std::min<size_t>(text.tints.size(), 255)));
+    for (const QColor& tint : text.tints) addRaw(answerKey, tint.rgba64());
     if (!text.tintRole.isEmpty()) {
       // The tint as each ink's palette has it.
       TextOverSky tinted;
@@ -359,8 +372,13 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
       const GivenText& text = given[i];
       if (sky == nullptr || text.item == nullptr || !text.item->isVisible()) continue;
       TextOverSky weighed;
-      for (const QColor& behind : sky->colorsBehind(text.box))
-        weighed.behind.push_back(rgbaOf(behind).rgb);
+      std::vector<Rgba> tints;
+      for (const QColor& tint : text.tints) tints.push_back(rgbaOf(tint));
+      for (const QColor& behind : sky->colorsBehind(text.box)) {
+        const Rgb bare = rgbaOf(behind).rgb;
+        weighed.behind.push_back(bare);
+        for (const Rgba& tint : tints) weighed.behind.push_back(laidOver(tint.rgb, tint.a, bare));
+      }
       if (weighed.behind.empty()) continue;
       weighed.ratio = text.large ? 3.0f : 4.5f;
       if (text.fill.isValid()) weighed.fill = rgbaOf(text.fill.value<QColor>());

@@ -41,7 +41,10 @@ class SkyInkObject : public QObject {
   // scrim (none where the sky lets it read), the opacity of a scrim of scrimColor (black under
   // light ink, white under dark) that lifts every text to its ratio, and each text's own ink (a
   // tinted one takes the ink that reads better over its tint).
-  Q_INVOKABLE QVariantMap overSky(QQuickItem* sky, const QVariantList& texts) const;
+  // With `slider` (a SunlightSlider drawn over the sky, under the texts), what it draws under
+  // each text counts too: its day line and its suns' glow.
+  Q_INVOKABLE QVariantMap overSky(QQuickItem* sky, const QVariantList& texts,
+                                  QQuickItem* slider = nullptr) const;
   // The contrast ratio of two colours, 1 to 21.
   static double contrast(const QColor& a, const QColor& b);
 

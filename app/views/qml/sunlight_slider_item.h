@@ -183,6 +183,9 @@ class SunlightSliderItem : public QQuickItem {
   // A key as the focused slider takes it (arrows step, Escape and Home go back to now); false
   // when the key is not the slider's.
   Q_INVOKABLE bool handleKey(int key);
+  // What the slider draws over the sky within `box` (its own coordinates): see
+  // sunlightSliderTintsOver.
+  Q_INVOKABLE QVariantList tintsOver(const QRectF& box) const;
   Q_INVOKABLE void reset();
 
  signals:

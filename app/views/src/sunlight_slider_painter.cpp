@@ -166,6 +166,51 @@ std::vector<SunlightSliderMarker> sunlightSliderMarkers(const SunlightSliderRend
   return markers;
 }
 
+std::vector<QColor> sunlightSliderTintsOver(const SunlightSliderRenderObject& slider,
+                                            const QRectF& box) {
+  std::vector<QColor> tints;
+  if (!slider.laidOut() || box.isEmpty() || slider.points().empty()) return tints;
+  // Back to front, as they are drawn; only above the horizon, where the day line and the
+  // glowing suns are.
+  std::vector<QColor> layers;
+  const double width = slider.width();
+  const double reach = slider.curveStrokeWidth();
+  bool crossed = false;
+  for (int step = 0; step <= 8 && !crossed; ++step) {
+    const double x = box.left() + box.width() * step / 8;
+    if (width <= 0) break;
+    const QPointF at = slider.getCurveFor(width, std::clamp(x / width, 0.0, 1.0));
+    crossed = at.y() >= box.top() - reach && at.y() <= box.bottom() + reach;
+  }
+  if (crossed) layers.push_back(slider.dayLineColor());
+  const QColor sun = slider.sunAboveHorizonColor();
+  double clear = 1;
+  if (slider.sunRadius() > 0) {
+    for (const auto& point : slider.points()) {
+      if (point.value.y() > slider.middle()) continue;  // below the horizon: a sunken disc
+      clear *= 1 - glowOver(box, point.value, slider.sunRadius(), sun);
+    }
+  }
+  if (clear < 1) {
+    QColor glow = sun;
+    glow.setAlphaF(static_cast<float>(sun.alphaF() * (1 - clear)));
+    layers.push_back(glow);
+  }
+  // The selector's disc at a pinned time, drawn over them.
+  if (const auto selector = slider.selector()) {
+    const double r = slider.sunRadius();
+    if (box.adjusted(-r, -r, r, r).contains(*selector)) layers.push_back(slider.selectorColor());
+  }
+  for (unsigned mix = 1; mix < (1u << layers.size()); ++mix) {
+    QColor tint(Qt::transparent);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      if (mix & (1u << i)) tint = laidOver(layers[i], tint);
+    }
+    tints.push_back(tint);
+  }
+  return tints;
+}
+
 std::pair<double, double> sunlightSliderMarkerCentres(double average, double averageWidth,
                                                       double median, double medianWidth) {
   constexpr double kGap = 2;

@@ -383,6 +383,40 @@ TEST(SunlightSliderPainterTest, MarkerTintsAreWhatTheSliderDrawsBeneathTheLetter
   }
 }
 
+TEST(SunlightSliderPainterTest, TintsOverABoxAreWhatTheSliderDrawsThere) {
+  auto s = slider({0.5});
+  const QImage image = render(s);
+  const QPointF sun = s.points().front().value;
+  const auto strongest = [](const std::vector<QColor>& tints) {
+    int most = 0;
+    for (const QColor& tint : tints) most = std::max(most, tint.alpha());
+    return most;
+  };
+  const auto mostUnder = [&](const QRectF& box) {
+    int most = 0;
+    for (int y = static_cast<int>(box.top()); y < box.bottom(); ++y)
+      for (int x = static_cast<int>(box.left()); x < box.right(); ++x)
+        most = std::max(most, qAlpha(image.pixel(x, y)));
+    return most;
+  };
+  // A line of text over the sun: its disc, solid, is among the tints.
+  const QRectF overSun(sun.x() - 30, sun.y() - 6, 60, 12);
+  const std::vector<QColor> over = sunlightSliderTintsOver(s, overSun);
+  ASSERT_FALSE(over.empty());
+  EXPECT_EQ(strongest(over), 255);
+  EXPECT_TRUE(std::any_of(over.begin(), over.end(), [](const QColor& tint) {
+    return tint.rgb() == QColor::fromRgba(kSliderSunColor).rgb() && tint.alpha() == 255;
+  }));
+  // Along the day line away from the sun: the line, no stronger than drawn.
+  const QPointF far = s.getCurveFor(s.width(), 0.1);
+  const QRectF overLine(far.x() - 10, far.y() - 6, 20, 12);
+  const std::vector<QColor> line = sunlightSliderTintsOver(s, overLine);
+  ASSERT_FALSE(line.empty());
+  EXPECT_GE(strongest(line) + 2, mostUnder(overLine));
+  // High above the curve's ends, clear of the sun: nothing.
+  EXPECT_TRUE(sunlightSliderTintsOver(s, QRectF(2, s.top() - 40, 20, 10)).empty());
+}
+
 TEST(SunlightSliderPainterTest, GlowDiscIsSolidInsideWithAFadingHalo) {
   const QImage disc = GlowDisc::image(6, QColor::fromRgba(kSliderSunColor), 8, 1);
   const int c = disc.width() / 2;

@@ -252,6 +252,7 @@ Item {
             dark: card.dark
             skyDark: sky.dark
             sky: card.inkSky || sky
+            slider: slider
             eventLabel: eventLabelArea
             eventLabelScrim: labelScrim
             onViewDetailsTapped: if (card.viewDetails) card.viewDetails()

@@ -19,6 +19,8 @@ Item {
     // names and the clock each take the ink it calls for there, over a soft scrim where the sky
     // alone does not let them read.
     property Item sky: null
+    // The card's slider, drawn over the sky under the texts: its sun and day line count too.
+    property Item slider: null
     // The card's slider label and the scrim it may lie on (null: none). Where that scrim meets
     // the names' or the clock's, the label's ink is chosen with theirs: scrims of one colour may
     // overlap, scrims of the two colours would spoil each other's texts.
@@ -64,8 +66,10 @@ Item {
     function inkOver(texts, geometry) {
         if (!header.sky) return {colors: header.colors, scrim: 0, scrimColor: "black", inks: []}
         // Read for the binding: the sky's hour and look, and where the texts lie over it.
-        const settled = [header.sky.hour, header.sky.dark, header.sky.height, header.y, geometry]
-        return SkyInk.overSky(header.sky, texts)
+        const settled = [header.sky.hour, header.sky.dark, header.sky.height, header.y, geometry,
+                         header.slider ? [header.slider.shownFraction, header.slider.value,
+                                          header.slider.width, header.slider.height] : null]
+        return SkyInk.overSky(header.sky, texts, header.slider)
     }
     // A scrim reaches this far past the texts, fading out over its last scrimFeather: within the
     // card's 10 px padding.

@@ -74,6 +74,13 @@ struct SunlightSliderMarker {
 std::vector<SunlightSliderMarker> sunlightSliderMarkers(const SunlightSliderRenderObject& slider,
                                                         const QFont& font);
 
+// What the laid-out slider draws over the sky within `box` (its own coordinates), each at its
+// strongest there: the day line where it passes and the suns' glow (their discs at full
+// strength). Every mix of them is given, as for a marker, so that texts drawn over the slider
+// (a card's names and clock) can choose their ink over the sky and over each of these.
+std::vector<QColor> sunlightSliderTintsOver(const SunlightSliderRenderObject& slider,
+                                            const QRectF& box);
+
 // Draws the laid-out slider in its own coordinates, back to front: horizon, day line around
 // each sun, glowing suns, event dots, night line and sunken suns, average and median markers,
 // selector, connectors of stacked sun views, event label. `childCount` is the number of sun

@@ -219,11 +219,16 @@ class ContrastJourney : public Journey {
     auto* state = card->property("cardState").value<QObject*>();
     ASSERT_TRUE(slider && state) << where;
     const double shown = slider->property("shownFraction").toDouble();
+    // The nearest event a drag reaches: one closer than the desktop's drag distance (and a
+    // margin) would take the press for a click, whatever the hour the journey runs at.
+    const double least = 24 / slider->width();
     double target = -1;
     for (const char* event : {"sunriseHour", "noonHour", "sunsetHour"}) {
       const double at = state->property(event).toDouble() / 24;
+      if (std::abs(at - shown) < least) continue;
       if (target < 0 || std::abs(at - shown) < std::abs(target - shown)) target = at;
     }
+    ASSERT_GE(target, 0) << where << ": no solar event far enough from now to drag onto";
     const QPointF from = slider->mapToScene(QPointF(slider->width() / 2, slider->height() - 12));
     drag(from, from + QPointF((target - shown) * slider->width(), 0), 12);
     ASSERT_TRUE(waitFor([&] { return !slider->property("eventLabelBox").toRectF().isEmpty(); }))
