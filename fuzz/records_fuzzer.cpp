@@ -14,6 +14,7 @@
 #include <firebase/auth_user.h>
 #include <onboarding_store/onboarding_info.h>
 #include <records/json.h>
+#include <records_testing/fake_clock.h>
 #include <tazel_storage/json_codec.h>
 #include <tazel_storage/storage_errors.h>
 

@@ -9,6 +9,7 @@
 
 #include "box_store/box_store.h"
 #include "core/time/world_map.h"
+#include "records_testing/fake_clock.h"
 #include "utils/app_date_format.h"
 #include "utils/app_number_format.h"
 #include "utils/utils.h"

@@ -6,6 +6,7 @@
 
 #include <core/location/location_model.h>
 #include <core/time/world_map.h>
+#include <records_testing/fake_clock.h>
 
 namespace meridale {
 namespace {

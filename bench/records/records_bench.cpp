@@ -6,6 +6,7 @@
 
 #include <core/model/entity.h>
 #include <core/time/world_map.h>
+#include <records_testing/fake_clock.h>
 
 #include "stored_board.h"
 

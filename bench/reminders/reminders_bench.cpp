@@ -10,6 +10,7 @@
 
 #include <box_store/box.h>
 #include <box_store/box_store.h>
+#include <records_testing/fake_clock.h>
 #include <reminders/reminders_service.h>
 #include <services_testing/fake_cloud_documents.h>
 #include <tazel_logger/tazel_logger.h>

@@ -14,6 +14,7 @@
 #include <reminders_ui/reminders_view_services.h>
 
 #include <qml_testing/inert_view_services.h>
+#include <records_testing/fake_clock.h>
 #include "l10n/localization_scope.h"
 #include "l10n/localizations_delegate.h"
 #include "qml_module/app_qml_module.h"

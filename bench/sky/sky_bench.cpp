@@ -8,7 +8,7 @@
 
 #include "core/time/world_map.h"
 #include "frames/frame_scheduler.h"
-#include "records/clock.h"
+#include "records_testing/fake_clock.h"
 #include "sky_item.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"

@@ -11,6 +11,7 @@
 #include <core/model/entity.h>
 #include <core/time/world_map.h>
 #include <records/json.h>
+#include <records_testing/fake_clock.h>
 #include <tazel_storage/json_codec.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>

@@ -6,6 +6,7 @@
 #include <core/location/timezone_model.h>
 #include <core/time/world_map.h>
 #include <notifications/wake_timer.h>
+#include <records_testing/fake_clock.h>
 #include <reminders/reminders_service.h>
 #include <services/timer_source.h>
 #include <services_system/stat_service.h>

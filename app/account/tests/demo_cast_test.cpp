@@ -7,6 +7,7 @@
 #include <account/demo_cast.h>
 #include <core/time/world_map.h>
 #include <date/date.h>
+#include <records_testing/fake_clock.h>
 #include <tazel_logger_testing/log_recorder.h>
 
 namespace meridale {

@@ -13,6 +13,7 @@
 #include <box_store/box_store.h>
 #include <core/location/timezone_model.h>
 #include <date/date.h>
+#include <records_testing/fake_clock.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/run_task.h>
 

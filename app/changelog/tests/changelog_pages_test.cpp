@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <records_testing/fake_clock.h>
 #include <shell/page_args.h>
 #include <test_support/event_loop.h>
 #include <test_support/run_task.h>

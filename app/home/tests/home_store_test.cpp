@@ -12,6 +12,7 @@
 #include <core/location/timezone_model.h>
 #include <core/location/timezone_offset_model.h>
 #include <core/model/abbr_utc_offset.h>
+#include <records_testing/fake_clock.h>
 #include <services/app_manager_state.h>
 #include <services/completer.h>
 #include <test_support/event_loop.h>

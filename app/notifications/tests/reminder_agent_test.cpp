@@ -10,6 +10,7 @@
 
 #include <box_store/box.h>
 #include <box_store/box_store.h>
+#include <records_testing/fake_clock.h>
 #include <test_support/event_loop.h>
 #include <test_support/run_task.h>
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <box_store/box_store.h>
+#include <records_testing/fake_clock.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/event_loop.h>
 #include <test_support/run_task.h>

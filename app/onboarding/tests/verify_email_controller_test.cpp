@@ -8,6 +8,7 @@
 #include <firebase/session_store.h>
 #include <firebase_testing/auth_environment.h>
 #include <l10n/app_locale.h>
+#include <records_testing/fake_clock.h>
 #include <services/timer_source.h>
 #include <test_support/run_task.h>
 #include <utils/app_number_format.h>

@@ -15,6 +15,7 @@
 #include <box_store/box_store.h>
 #include <core/time/world_map.h>
 #include <core/time/zone_rules_watcher.h>
+#include <records_testing/fake_clock.h>
 #include <services_testing/fake_cloud_documents.h>
 #include <tazel_logger_testing/log_recorder.h>
 #include <tazel_storage/preferences_store.h>

@@ -7,6 +7,7 @@
 
 #include <core/location/timezone_model.h>
 #include <core/time/world_map.h>
+#include <records_testing/fake_clock.h>
 #include <test_support/run_task.h>
 
 #include "reminders_fixture.h"

@@ -16,6 +16,7 @@
 #include <core/time/world_map.h>
 #include <l10n/localization_scope.h>
 #include <l10n/localizations_delegate.h>
+#include <records_testing/fake_clock.h>
 #include <test_support/contrast.h>
 
 #include "frames/frame_scheduler.h"

@@ -6,7 +6,7 @@
 
 #include <box_store/box_store.h>
 #include <notifications/wake_timer.h>
-#include <records/clock.h>
+#include <records_testing/fake_clock.h>
 #include <reminders/reminders_service.h>
 #include <services/timer_source.h>
 #include <services_system/stat_service.h>

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include <records_testing/fake_clock.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/time/world_map.h"
+#include "records_testing/fake_clock.h"
 #include "utils/extensions.h"
 #include "utils/utils.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <core/location/location_model.h>
-#include <records/clock.h>
+#include <records_testing/fake_clock.h>
 
 namespace meridale {
 namespace {

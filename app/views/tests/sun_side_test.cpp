@@ -10,6 +10,7 @@
 
 #include <core/location/location_model.h>
 #include <records/clock.h>
+#include <records_testing/fake_clock.h>
 
 #include "views/sky_timeline.h"
 #include "views/sunlight_slider_control.h"

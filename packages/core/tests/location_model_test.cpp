@@ -8,6 +8,7 @@
 #include <core/location/geo_name_model.h>
 #include <core/location/timezone_model.h>
 #include <core/location/timezone_offset_model.h>
+#include <records_testing/fake_clock.h>
 
 namespace meridale {
 namespace {

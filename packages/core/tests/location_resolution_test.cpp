@@ -9,6 +9,7 @@
 #include <core/location/timezone_model.h>
 #include <core/location/timezone_offset_model.h>
 #include <core/time/world_map.h>
+#include <records_testing/fake_clock.h>
 
 #include "test_time.h"
 

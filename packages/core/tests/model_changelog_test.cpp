@@ -7,6 +7,7 @@
 #include <core/model/date_time_converter.h>
 #include <core/model/sort.h>
 #include <core/model/supabase_configs.h>
+#include <records_testing/fake_clock.h>
 
 namespace meridale {
 namespace {

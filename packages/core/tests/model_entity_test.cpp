@@ -9,6 +9,7 @@
 #include <core/location/timezone_model.h>
 #include <core/model/entity.h>
 #include <records/shared_reads.h>
+#include <records_testing/fake_clock.h>
 
 namespace meridale {
 namespace {

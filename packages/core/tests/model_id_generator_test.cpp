@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <core/model/id_generator.h>
+#include <records_testing/fake_clock.h>
 
 namespace meridale {
 namespace {

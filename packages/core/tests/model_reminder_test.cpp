@@ -5,6 +5,7 @@
 
 #include <core/model/reminder.h>
 #include <core/time/world_map.h>
+#include <records_testing/fake_clock.h>
 
 namespace meridale {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records_testing/fake_clock.h"
 #include "tazel_logger/tazel_logger.h"
 
 namespace meridale::testing {

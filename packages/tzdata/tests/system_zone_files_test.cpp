@@ -11,6 +11,7 @@
 
 #include <core/location/timezone_model.h>
 #include <core/time/world_map.h>
+#include <records_testing/fake_clock.h>
 #include <tzdata/zone_database.h>
 
 namespace meridale {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <crash_reporting_testing/recording_crash_reporting_client.h>
+#include <records_testing/fake_clock.h>
 #include "crash_reporting/default_crash_reporting_client.h"
 #include "crash_reporting/sentry_crash_reporting.h"
 

@@ -9,6 +9,7 @@
 
 #include <core/model/entity.h>
 #include <core/time/world_map.h>
+#include <records_testing/fake_clock.h>
 #include <themes/entity_flavors.h>
 #include <utils/app_date_format.h>
 #include <utils/app_number_format.h>

@@ -19,6 +19,7 @@
 #include <core/model/entity.h>
 #include <l10n/app_localizations.h>
 #include <l10n/locale_lookup.h>
+#include <records_testing/fake_clock.h>
 #include <utils/app_date_format.h>
 #include <utils/app_number_format.h>
 

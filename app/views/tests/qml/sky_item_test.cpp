@@ -15,7 +15,7 @@
 #include "core/time/world_map.h"
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
-#include "records/clock.h"
+#include "records_testing/fake_clock.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"
 

@@ -7,7 +7,8 @@ namespace meridale {
 
 using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::milliseconds>;
 
-// The time source of all logic. Production code uses Clock::system(); tests inject a FakeClock.
+// The time source of all logic. Production code uses Clock::system(); tests inject a fake one
+// from the records testing library.
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -29,20 +30,5 @@ inline const Clock& Clock::system() {
   static const SystemClock clock;
   return clock;
 }
-
-// A clock that stands still until moved.
-class FakeClock final : public Clock {
- public:
-  explicit FakeClock(TimePoint start = TimePoint{}) : now_(start) {}
-  static FakeClock atMillis(std::int64_t ms) {
-    return FakeClock(TimePoint{std::chrono::milliseconds(ms)});
-  }
-  TimePoint now() const override { return now_; }
-  void set(TimePoint t) { now_ = t; }
-  void advance(std::chrono::milliseconds d) { now_ += d; }
-
- private:
-  TimePoint now_;
-};
 
 }  // namespace meridale

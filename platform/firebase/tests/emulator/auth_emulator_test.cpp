@@ -1,6 +1,7 @@
 #include <firebase/firebase_auth.h>
 #include <firebase/id_token.h>
 #include <gtest/gtest.h>
+#include <records_testing/fake_clock.h>
 #include <QSignalSpy>
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 
 #include <box_store/box.h>
 #include <box_store/box_store.h>
+#include <records_testing/fake_clock.h>
 
 #include <algorithm>
 #include <chrono>
