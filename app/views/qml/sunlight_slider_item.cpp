@@ -43,8 +43,12 @@ class MovingSunsNode : public QSGOpacityNode {
   explicit MovingSunsNode(int tile = kTile) : tile_(tile) {}
   static constexpr int kScaleStep = 3;
 
+  // `sight` is the part of the frame the window shows (device pixels; none: all of it). A tile
+  // out of it is brought up to date only once it shows again: the band reaches past the
+  // window's edges, and the sun spends a third of its day beyond them.
   void update(QQuickWindow* window, const SunlightSliderRenderObject& render, QPointF origin,
-              QSize pixels, qreal dpr, bool drawSuns = true) {
+              QSize pixels, qreal dpr, bool drawSuns = true,
+              std::optional<QRect> sight = std::nullopt) {
     const QTransform transform = QTransform::fromTranslate(origin.x(), origin.y());
     // The line is drawn again only when its look changed: a glide's step changes none of it.
     // (The curve is made anew only by a layout, so the path compares by its shared data.)
@@ -61,20 +65,26 @@ class MovingSunsNode : public QSGOpacityNode {
       lineDpr_ = dpr;
       buildLine(render, transform, pixels, dpr);
     }
+    const QRect shown = sight ? *sight : frame_.rect();
     const QColor sun = render.sunAboveHorizonColor();
     const double radius = drawSuns ? render.sunRadius() : 0;
     const auto& points = render.points();
     bool same = points.size() == shown_.size() && sun == sunColor_ && radius == sunRadius_;
     for (std::size_t i = 0; same && i < points.size(); ++i) same = points[i].value == shown_[i];
-    if (same) return;
+    // Tiles left behind out of the window that show now.
+    bool catchUp = false;
+    for (const Tile& tile : tiles_) {
+      catchUp = catchUp || (tile.behind && tile.columns.intersects(shown));
+    }
+    if (same && !catchUp) return;
     shown_.clear();
     for (const auto& point : points) shown_.push_back(point.value);
     const std::vector<QPointF>& suns = shown_;
     sunColor_ = sun;
     sunRadius_ = radius;
 
-    // Only what changed is worked out again: the columns whose brightness moved (the rows of
-    // the line in them) and the places of the discs before and now.
+    // Only what changed is worked out again: the tiles whose columns' brightness moved (the
+    // rows of the line in them) and the places of the discs before and now.
     const int width = pixels.width();
     std::vector<quint32>& scale = scale_;
     scale.resize(static_cast<std::size_t>(width));
@@ -87,26 +97,42 @@ class MovingSunsNode : public QSGOpacityNode {
         changed[t] = true;
       }
     };
+    for (std::size_t t = 0; t < tiles_.size(); ++t) {
+      Tile& tile = tiles_[t];
+      const bool inSight = tile.columns.intersects(shown);
+      bool moved = false;
+      for (int x = tile.columns.left(); x <= tile.columns.right(); ++x) {
+        // A column whose brightness moved by less than kScaleStep / 256 of the line's colour
+        // (not a whole level of the line's pixels) is left as it is: as the sun glides, the
+        // columns far from it change every few steps instead of at every one, and so do their
+        // tiles.
+        if (std::abs(static_cast<int>(scale[x]) - static_cast<int>(shownScale_[x])) < kScaleStep) {
+          continue;
+        }
+        moved = true;
+        if (!inSight) continue;
+        shownScale_[x] = scale[x];
+        if (!tile.behind) composeColumn(x);
+      }
+      if (!inSight) {
+        tile.behind = tile.behind || moved;
+        continue;
+      }
+      if (tile.behind) {
+        for (int x = tile.columns.left(); x <= tile.columns.right(); ++x) composeColumn(x);
+      } else if (!moved) {
+        continue;
+      }
+      changed[t] = true;
+    }
+    // The discs before go (out of the window too: a tile left behind keeps no disc).
     for (const QRect& disc : discs_) {
       const QRect area = disc & frame_.rect();
       if (area.isEmpty()) continue;
-      for (int x = area.left(); x <= area.right(); ++x) {
-        compose(x, area.top(), area.bottom(), scale[x]);
-      }
+      compose(area);
       touch(area.left(), area.right());
     }
     discs_.clear();
-    for (int x = 0; x < width; ++x) {
-      // A column whose brightness moved by less than kScaleStep / 256 of the line's colour (not
-      // a whole level of the line's pixels) is left as it is: as the sun glides, the columns
-      // far from it change every few steps instead of at every one, and so do their tiles.
-      if (std::abs(static_cast<int>(scale[x]) - static_cast<int>(shownScale_[x])) < kScaleStep) {
-        continue;
-      }
-      compose(x, top_[x], bottom_[x], scale[x]);
-      shownScale_[x] = scale[x];
-      touch(x, x);
-    }
     if (radius > 0) {
       QPainter painter(&frame_);
       painter.setWorldTransform(transform);
@@ -128,8 +154,13 @@ class MovingSunsNode : public QSGOpacityNode {
       }
     }
     for (std::size_t t = 0; t < tiles_.size(); ++t) {
-      if (!changed[t]) continue;
       Tile& tile = tiles_[t];
+      if (!changed[t] && !(tile.behind && tile.columns.intersects(shown))) continue;
+      if (!tile.columns.intersects(shown)) {
+        tile.behind = true;
+        continue;
+      }
+      tile.behind = false;
       QRect shows = tile.line;
       for (const QRect& disc : discs_) {
         const QRect part = disc & tile.columns;
@@ -161,8 +192,9 @@ class MovingSunsNode : public QSGOpacityNode {
   struct Tile {
     QSGImageNode* node = nullptr;
     std::unique_ptr<QSGTexture> texture;
-    QRect columns;  // the tile's whole height
-    QRect line;     // the part the line covers
+    QRect columns;        // the tile's whole height
+    QRect line;           // the part the line covers
+    bool behind = false;  // changed while out of the window, not shown since
   };
 
   void buildLine(const SunlightSliderRenderObject& render, const QTransform& transform,
@@ -212,16 +244,34 @@ class MovingSunsNode : public QSGOpacityNode {
     }
   }
 
-  // Rows `from` to `to` of column `x`: the line at `k` / 256 of its colour.
-  void compose(int x, int from, int to, quint32 k) {
+  // The rows of column `x` the line covers, at the column's brightness (shownScale_).
+  void composeColumn(int x) {
     const qsizetype stride = frame_.bytesPerLine() / 4;
+    const quint32 k = shownScale_[x];
     const auto* source = reinterpret_cast<const quint32*>(line_.constBits()) + x;
     auto* target = reinterpret_cast<quint32*>(frame_.bits()) + x;
-    for (int y = from; y <= to; ++y) {
+    for (int y = top_[x]; y <= bottom_[x]; ++y) {
       const quint32 p = source[y * stride];
-      // Premultiplied: every channel scales alike.
-      target[y * stride] = ((((p & 0x00ff00ffu) * k) >> 8) & 0x00ff00ffu) |
-                           ((((p >> 8) & 0x00ff00ffu) * k) & 0xff00ff00u);
+      target[y * stride] = scaled(p, k);
+    }
+  }
+
+  // Premultiplied: every channel scales alike.
+  static quint32 scaled(quint32 p, quint32 k) {
+    return ((((p & 0x00ff00ffu) * k) >> 8) & 0x00ff00ffu) |
+           ((((p >> 8) & 0x00ff00ffu) * k) & 0xff00ff00u);
+  }
+
+  // The line over `area` at the brightness of its columns (shownScale_), row by row.
+  void compose(const QRect& area) {
+    if (area.isEmpty()) return;
+    const quint32* k = shownScale_.data();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      const auto* source = reinterpret_cast<const quint32*>(line_.constScanLine(y));
+      auto* target = reinterpret_cast<quint32*>(frame_.scanLine(y));
+      for (int x = area.left(); x <= area.right(); ++x) {
+        target[x] = scaled(source[x], k[x]);
+      }
     }
   }
 
@@ -426,20 +476,24 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
                        static_cast<int>(std::ceil(height() * dpr)));
     // A band whose sun keeps moving (the welcome page's) repaints nothing per frame: its line
     // is drawn once and each frame only sets the brightness of its columns and moves the discs.
-    const bool moving = slider_->showsLineAndSunsOnly();
-    // Any other slider whose suns move (a card's, as a scrub moves every card's sun) is shown
-    // in layers: a step moves its suns without painting its picture again.
-    const SunlightSliderRenderObject suns = slider_->renderObject().withSunsOnPixels(origin_, dpr);
-    const bool layered = !moving && sunlightSliderShowsInLayers(suns);
-    if (moving) {
+    if (slider_->showsLineAndSunsOnly()) {
       auto* node = dynamic_cast<MovingSunsNode*>(old);
       if (node == nullptr) {
         delete old;
         node = new MovingSunsNode();
       }
-      node->update(shown, slider_->renderObject(), origin_, pixels, dpr);
+      // What the window shows of it: the band is wider than the window.
+      const QRectF sight = mapRectFromScene(QRectF(0, 0, shown->width(), shown->height()));
+      node->update(
+          shown, slider_->renderObject(), origin_, pixels, dpr, true,
+          QRectF(sight.topLeft() * dpr, sight.size() * dpr).toAlignedRect().adjusted(-1, -1, 1, 1) &
+              QRect(QPoint(), pixels));
       return node;
     }
+    // Any other slider whose suns move (a card's, as a scrub moves every card's sun) is shown
+    // in layers: a step moves its suns without painting its picture again.
+    const SunlightSliderRenderObject suns = slider_->renderObject().withSunsOnPixels(origin_, dpr);
+    const bool layered = sunlightSliderShowsInLayers(suns);
     if (layered) {
       auto* node = dynamic_cast<SliderLayersNode*>(old);
       if (node == nullptr) {

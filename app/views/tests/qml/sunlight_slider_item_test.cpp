@@ -325,8 +325,7 @@ Item {
   std::vector<double> fractions{0.1, 0.27, 0.5, 0.73, 0.98};
   for (int step = 1; step <= 40; ++step) fractions.push_back(0.3 + step / 120.0);
   for (int step = 1; step <= 40; ++step) fractions.push_back(0.64 + step / 250.0);
-  for (double fraction : fractions) {
-    band->setShownFraction(fraction);
+  const auto mostApart = [&] {
     const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
     QImage direct(shown.size(), QImage::Format_ARGB32_Premultiplied);
     direct.fill(shown.pixel(2, 2));
@@ -344,7 +343,23 @@ Item {
                          std::abs(qBlue(p) - qBlue(q))});
       }
     }
-    EXPECT_LE(most, 3) << fraction;
+    return most;
+  };
+  for (double fraction : fractions) {
+    band->setShownFraction(fraction);
+    EXPECT_LE(mostApart(), 3) << fraction;
+  }
+  // What the band's ends took on beyond the window's edges (the dark look's line, a sun that
+  // glided there) shows once they come into it.
+  band->setDark(true);
+  for (int step = 0; step <= 10; ++step) {
+    band->setShownFraction(0.9 + step / 120.0);
+    (void)window.grabWindow();
+  }
+  for (const double x : {-400.0, 100.0}) {
+    band->setX(x);
+    band->setShownFraction(band->shownFraction() + 1.0 / 120);
+    EXPECT_LE(mostApart(), 3) << "band at " << x;
   }
   EXPECT_EQ(SunlightSliderItem::paintedPictures(), before);
   // A selector, or anything else that needs the painter, takes the painted way again.
