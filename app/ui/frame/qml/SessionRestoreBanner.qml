@@ -2,8 +2,10 @@ import QtQuick
 import Meridale
 
 // A raised card over every page while the signed-in session could not be restored: dismiss it,
-// or sign in again. Empty and zero-sized otherwise.
-Item {
+// or sign in again. Empty and zero-sized otherwise. It lies over the page's top, so the keyboard
+// goes to it when it shows and stays in it: Tab goes round its two buttons, not to the controls
+// it covers, and Escape dismisses it. A sheet opened over it holds the keyboard while it is open.
+FocusScope {
     id: banner
     property int themeMode: TazelWellSurface.InEffect
     readonly property var colors: themeMode === TazelWellSurface.Light ? Theme.lightColors
@@ -12,6 +14,15 @@ Item {
     readonly property bool shown: FrameContext.sessionRestoreFailed
 
     visible: shown
+    onShownChanged: if (shown) Qt.callLater(banner.takeFocus)
+    Component.onCompleted: if (shown) Qt.callLater(banner.takeFocus)
+    function takeFocus() {
+        if (banner.shown) dismiss.well.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: FrameContext.texts.servicesUiSessionRestoreTitle || ""
+    Keys.onEscapePressed: FrameContext.dismissSessionRestoreNotice()
+    FocusTrap { active: banner.shown }
     implicitHeight: shown ? column.implicitHeight + 32 : 0
     height: implicitHeight
 
@@ -69,6 +80,7 @@ Item {
             anchors.right: parent.right
             spacing: 8
             SecondaryButton {
+                id: dismiss
                 objectName: "dismissButton"
                 themeMode: banner.themeMode
                 text: FrameContext.texts.servicesUiDismiss || ""
@@ -76,6 +88,7 @@ Item {
                 action: () => FrameContext.dismissSessionRestoreNotice()
             }
             PrimaryButton {
+                id: signIn
                 objectName: "signInButton"
                 themeMode: banner.themeMode
                 text: FrameContext.texts.shellSessionRestoreSignInAction || ""

@@ -241,6 +241,33 @@ TEST_F(BannerAndSheetTest, TheBannerFollowsTheFlagAndDismissClearsIt) {
   EXPECT_DOUBLE_EQ(banner->height(), 0);
 }
 
+TEST_F(BannerAndSheetTest, TheBannerTakesTheKeyboardAndKeepsTabOnItsButtons) {
+  FrameContext* context = FrameContext::instance();
+  context->setDismissSessionRestore([context] { context->setSessionRestoreFailed(false); });
+  QQuickItem* root = show(
+      "Column { TextInput { objectName: 'covered'; width: 100; height: 20; activeFocusOnTab: true "
+      "} "
+      "SessionRestoreBanner { objectName: 'banner'; width: 336 } }",
+      {336, 300});
+  QQuickItem* covered = find(root, "covered");
+  covered->forceActiveFocus();
+  context->setSessionRestoreFailed(true);
+  drainEvents();
+  QQuickItem* banner = find(root, "banner");
+  const auto wellOf = [&](const char* name) {
+    return find(banner, name)->property("well").value<QQuickItem*>();
+  };
+  EXPECT_TRUE(wellOf("dismissButton")->hasActiveFocus());
+  for (const char* next : {"signInButton", "dismissButton", "signInButton"}) {
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_TRUE(wellOf(next)->hasActiveFocus()) << next;
+  }
+  EXPECT_FALSE(covered->hasActiveFocus());
+  QTest::keyClick(&window, Qt::Key_Escape);
+  drainEvents();
+  EXPECT_FALSE(context->sessionRestoreFailed());
+}
+
 TEST_F(BannerAndSheetTest, SignInPushesTheSignInPage) {
   FrameContext::instance()->setSessionRestoreFailed(true);
   QQuickItem* banner = show("SessionRestoreBanner {}", {336, 300});
