@@ -63,8 +63,8 @@ void windowManagerMaximizes(const QString& window) {
   xcb_disconnect(connection);
 }
 
-bool eventually(const std::function<bool()>& holds) {
-  for (int i = 0; i < 100; ++i) {
+bool eventually(const std::function<bool()>& holds, int tries = 100) {
+  for (int i = 0; i < tries; ++i) {
     if (holds()) return true;
     QTest::qSleep(100);
   }
@@ -91,12 +91,20 @@ TEST(FrameDesktopTest, TheCaptionButtonsDriveTheRealWindow) {
 
   testing::runTool("xdotool", {"windowactivate", window});
   ASSERT_TRUE(eventually([&] { return xprop(window, "WM_STATE").contains("Normal"); }));
-  // Right after the window comes back the window manager can drop the request: ask again until
-  // it holds.
-  ASSERT_TRUE(eventually([&, tries = 0]() mutable {
-    if (tries++ % 10 == 0) windowManagerMaximizes(window);
-    return xprop(window, "_NET_WM_STATE").contains("MAXIMIZED");
-  })) << xprop(window, "_NET_WM_STATE").toStdString();
+  // Right after the window comes back the window manager can drop the request (on a loaded
+  // machine, for seconds): bring the window up and ask again until it holds.
+  ASSERT_TRUE(eventually(
+      [&, tries = 0]() mutable {
+        if (tries++ % 10 == 0) {
+          if (tries > 1) testing::runTool("xdotool", {"windowactivate", window});
+          windowManagerMaximizes(window);
+        }
+        return xprop(window, "_NET_WM_STATE").contains("MAXIMIZED");
+      },
+      300))
+      << xprop(window, "_NET_WM_STATE").toStdString() << xprop(window, "WM_STATE").toStdString()
+      << xprop(window, "_NET_WM_ALLOWED_ACTIONS").toStdString()
+      << xprop(window, "WM_NORMAL_HINTS").toStdString();
   EXPECT_EQ(program.waitFor("maximized "), "1");
   ASSERT_TRUE(eventually([&] { return geometry(window).width() > 360; }));
   // Maximised, the middle button (now restore) sits at the new right edge.
