@@ -835,10 +835,8 @@ EffectiveTimeControlsProvider {
   EXPECT_EQ(root->property("details").toInt(), 1);
 }
 
-// The name's block reaches down over the slider's top: a press there drags the slider, and a
-// click there is still the name's.
-TEST_F(CardItemsTest, WhereTheNameLiesOverTheSliderAPressDragsAndAClickOpensTheDetails) {
-  ASSERT_TRUE(load(R"(
+// One card in a store of its own; `details` counts the times its details were asked for.
+constexpr const char* kCardCountingDetails = R"(
 EffectiveTimeControlsProvider {
   width: 400; height: 300
   property int details: 0
@@ -849,7 +847,12 @@ EffectiveTimeControlsProvider {
     entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
               userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
   }
-})"));
+})";
+
+// The name's block reaches down over the slider's top: a press there drags the slider, and a
+// click there is still the name's.
+TEST_F(CardItemsTest, WhereTheNameLiesOverTheSliderAPressDragsAndAClickOpensTheDetails) {
+  ASSERT_TRUE(load(kCardCountingDetails));
   auto* card = find<QQuickItem>("card");
   auto* slider = card->property("slider").value<QQuickItem*>();
   auto* store = card->property("cardState").value<EntityCardState*>()->resolvedStore();
@@ -870,18 +873,7 @@ EffectiveTimeControlsProvider {
 }
 
 TEST_F(CardItemsTest, ArrowsOnAFocusedCardKeepTheFocusOnTheCardSoEnterStillOpensItsDetails) {
-  ASSERT_TRUE(load(R"(
-EffectiveTimeControlsProvider {
-  width: 400; height: 300
-  property int details: 0
-  id: provider
-  EntityCard {
-    objectName: "card"; width: 400; margin: 0
-    viewDetails: function() { provider.details += 1 }
-    entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
-              userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
-  }
-})"));
+  ASSERT_TRUE(load(kCardCountingDetails));
   auto* card = find<QQuickItem>("card");
   auto* store = card->property("cardState").value<EntityCardState*>()->resolvedStore();
   card->forceActiveFocus(Qt::TabFocusReason);
