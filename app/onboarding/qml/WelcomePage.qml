@@ -81,6 +81,7 @@ CustomScaffold {
                 delay: 600
                 SunlightSlider {
                     objectName: "welcomeBand"
+                    decorative: true
                     x: -100
                     width: parent.width + 200
                     height: 170

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "qml_testing/qml_window.h"
@@ -193,6 +195,21 @@ TEST_F(SkyShellBackgroundViewTest, WelcomeBandGoesRoundOnceEveryEightSeconds) {
     EXPECT_DOUBLE_EQ(page->property("dayFraction").toDouble(), fraction) << ms;
     EXPECT_DOUBLE_EQ(band->property("shownFraction").toDouble(), fraction) << ms;
   }
+}
+
+// The moving sun is a picture: the screen reader's tree has no slider in it to tell its time
+// 15 times a second.
+TEST_F(SkyShellBackgroundViewTest, TheWelcomeBandIsNoSliderToAScreenReader) {
+  QQuickItem* page = show("WelcomePage { width: 400; height: 800 }");
+  ASSERT_TRUE(page);
+  int sliders = 0;
+  const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+    if (node == nullptr) return;
+    sliders += node->role() == QAccessible::Slider;
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+  };
+  walk(QAccessible::queryAccessibleInterface(&ui.window));
+  EXPECT_EQ(sliders, 0);
 }
 
 TEST_F(SkyShellBackgroundViewTest, SignInPageTogglesConsentByItsRowAndShowsFailures) {

@@ -5,6 +5,9 @@ import Meridale
 // whose value is the time of day it stands at).
 SunlightSliderItem {
     id: slider
+    // A picture, not a control (the welcome page's moving sun): screen readers pass it over,
+    // rather than hear its time change at every step.
+    property bool decorative: false
 
     // What a screen reader reads: Qt takes a slider's value, range and step from the `value`,
     // `minimumValue` (or `from`), `maximumValue` and `stepSize` of the item with the role, and
@@ -15,6 +18,7 @@ SunlightSliderItem {
         objectName: "sliderAccess"
         anchors.fill: parent
         readonly property real value: {
+            if (slider.decorative) return 0
             if (slider.markersText.length > 0) {
                 const day = slider.average - Math.floor(slider.average)
                 return Math.round(day * 1440) % 1440
@@ -25,8 +29,10 @@ SunlightSliderItem {
         readonly property real minimumValue: 0
         readonly property real maximumValue: 1439
         readonly property real stepSize: 1
+        Accessible.ignored: slider.decorative
         Accessible.role: Accessible.Slider
-        Accessible.name: slider.markersText.length > 0 ? slider.markersText : slider.valueText
+        Accessible.name: slider.decorative ? "" : slider.markersText.length > 0 ? slider.markersText
+                                                                                 : slider.valueText
         Accessible.focusable: slider.interactive
         Accessible.onIncreaseAction: slider.increase()
         Accessible.onDecreaseAction: slider.decrease()
