@@ -4,7 +4,8 @@ import Meridale
 // A raised card over every page while the signed-in session could not be restored: dismiss it,
 // or sign in again. Empty and zero-sized otherwise. It lies over the page's top, so the keyboard
 // goes to it when it shows and stays in it: Tab goes round its two buttons, not to the controls
-// it covers, and Escape dismisses it. A sheet opened over it holds the keyboard while it is open.
+// it covers, and Escape dismisses it. A sheet opened over it holds the keyboard while it is open,
+// and on the sign-in page (its Sign in pressed) the keyboard is the form's.
 FocusScope {
     id: banner
     property int themeMode: TazelWellSurface.InEffect
@@ -13,16 +14,19 @@ FocusScope {
                                   : Theme.colors
     readonly property bool shown: FrameContext.sessionRestoreFailed
 
+    // On the sign-in page its Sign in has been pressed: the keyboard is the page's form's.
+    readonly property bool holdsKeyboard: shown && AppRouter.location !== "/sign-in"
+
     visible: shown
-    onShownChanged: if (shown) Qt.callLater(banner.takeFocus)
-    Component.onCompleted: if (shown) Qt.callLater(banner.takeFocus)
+    onHoldsKeyboardChanged: if (holdsKeyboard) Qt.callLater(banner.takeFocus)
+    Component.onCompleted: if (holdsKeyboard) Qt.callLater(banner.takeFocus)
     function takeFocus() {
-        if (banner.shown) dismiss.well.forceActiveFocus(Qt.OtherFocusReason)
+        if (banner.holdsKeyboard) dismiss.well.forceActiveFocus(Qt.OtherFocusReason)
     }
     Accessible.role: Accessible.AlertMessage
     Accessible.name: FrameContext.texts.servicesUiSessionRestoreTitle || ""
     Keys.onEscapePressed: FrameContext.dismissSessionRestoreNotice()
-    FocusTrap { active: banner.shown }
+    FocusTrap { active: banner.holdsKeyboard }
     implicitHeight: shown ? column.implicitHeight + 32 : 0
     height: implicitHeight
 

@@ -271,11 +271,14 @@ TEST_F(BannerAndSheetTest, TheBannerTakesTheKeyboardAndKeepsTabOnItsButtons) {
 TEST_F(BannerAndSheetTest, SignInPushesTheSignInPage) {
   FrameContext::instance()->setSessionRestoreFailed(true);
   QQuickItem* banner = show("SessionRestoreBanner {}", {336, 300});
+  EXPECT_TRUE(banner->property("holdsKeyboard").toBool());
   tap(find(banner, "signInButton"));
   drainEvents();
   EXPECT_EQ(router->location(), "/sign-in");
   EXPECT_EQ(router->pages().size(), 2u);
   EXPECT_TRUE(FrameContext::instance()->sessionRestoreFailed());
+  // The sign-in page's form has the keyboard, not the banner still over it.
+  EXPECT_FALSE(banner->property("holdsKeyboard").toBool());
 }
 
 TEST_F(BannerAndSheetTest, TheDeleteSheetAnswersTrueFalseOrNone) {
