@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include <libpq-fe.h>
 
@@ -88,11 +89,28 @@ void LocalPlaces::start() {
   restPort_ = freePort(0);
   dbPort_ = freePort(restPort_);
   running_ = true;
-  try {
-    run(startArguments());
-  } catch (...) {
-    stop();
-    throw;
+  // Suites start side by side: another may take a port between its choice here and the start
+  // binding it. The start is then tried again on another port: the REST front's alone when the
+  // database is up (it keeps its port), the database's when it could not start.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      run(startArguments());
+      return;
+    } catch (const std::runtime_error& failure) {
+      const std::string_view why = failure.what();
+      const bool frontPortTaken = why.find("is in use") != std::string_view::npos;
+      const bool databaseDown = why.find("the database did not start") != std::string_view::npos;
+      if (attempt < 3 && (frontPortTaken || databaseDown)) {
+        if (frontPortTaken) restPort_ = freePort(dbPort_);
+        if (databaseDown) dbPort_ = freePort(restPort_);
+        continue;
+      }
+      stop();
+      throw;
+    } catch (...) {
+      stop();
+      throw;
+    }
   }
 }
 
