@@ -341,11 +341,8 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
     addRaw(answerKey, text.inkAlpha);
     addRaw(answerKey, text.fill.isValid() ? text.fill.value<QColor>().rgba64() : QRgba64());
     answerKey.append(text.fill.isValid() ? 'f' : '-');
-    if (slider != nullptr) {
-      for (const QVariant& tint :
-           slider->tintsOver(text.item->mapRectToItem(slider, text.item->boundingRect())))
-        text.tints.push_back(tint.value<QColor>());
-    }
+    if (slider != nullptr)
+      text.tints = slider->tintsOver(text.item->mapRectToItem(slider, text.item->boundingRect()));
     answerKey.append(static_cast<char>(std::min<size_t>(text.tints.size(), 255)));
     for (const QColor& tint : text.tints) addRaw(answerKey, tint.rgba64());
     if (!text.tintRole.isEmpty()) {

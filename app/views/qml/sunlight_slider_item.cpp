@@ -1064,12 +1064,6 @@ void SunlightSliderItem::decrease() {
   emit stateChanged();
 }
 
-QVariantList SunlightSliderItem::tintsOver(const QRectF& box) const {
-  QVariantList tints;
-  for (const QColor& tint : sunlightSliderTintsOver(render_, box)) tints.append(tint);
-  return tints;
-}
-
 bool SunlightSliderItem::handleKey(int key) {
   if (!interactive_) return false;
   // The day runs left to right in every language, so Right is later there too.

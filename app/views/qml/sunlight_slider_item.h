@@ -185,7 +185,9 @@ class SunlightSliderItem : public QQuickItem {
   Q_INVOKABLE bool handleKey(int key);
   // What the slider draws over the sky within `box` (its own coordinates): see
   // sunlightSliderTintsOver.
-  Q_INVOKABLE QVariantList tintsOver(const QRectF& box) const;
+  std::vector<QColor> tintsOver(const QRectF& box) const {
+    return sunlightSliderTintsOver(render_, box);
+  }
   Q_INVOKABLE void reset();
 
  signals:

@@ -94,6 +94,20 @@ QColor laidOver(const QColor& top, const QColor& under) {
                           static_cast<float>(a));
 }
 
+// Every mix a pixel can show of `layers` (given back to front): each alone, and each choice of
+// them laid over each other in the order they are drawn.
+std::vector<QColor> everyMix(const std::vector<QColor>& layers) {
+  std::vector<QColor> mixes;
+  for (unsigned mix = 1; mix < (1u << layers.size()); ++mix) {
+    QColor tint(Qt::transparent);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      if (mix & (1u << i)) tint = laidOver(layers[i], tint);
+    }
+    mixes.push_back(tint);
+  }
+  return mixes;
+}
+
 // The solar-event label's font, from the painter's `base`, and where its baseline starts.
 QFont eventLabelFont(const SunlightSliderRenderObject& slider, QFont base) {
   const double density = slider.visualDensity() ? slider.visualDensity()->horizontal : 0;
@@ -153,23 +167,14 @@ std::vector<SunlightSliderMarker> sunlightSliderMarkers(const SunlightSliderRend
       glow.setAlphaF(static_cast<float>(sun.alphaF() * (1 - clear)));
       layers.push_back(glow);
     }
-    SunlightSliderMarker marker{place.text, place.box, {}};
-    for (unsigned mix = 1; mix < (1u << layers.size()); ++mix) {
-      QColor tint(Qt::transparent);
-      for (std::size_t i = 0; i < layers.size(); ++i) {
-        if (mix & (1u << i)) tint = laidOver(layers[i], tint);
-      }
-      marker.tints.push_back(tint);
-    }
-    markers.push_back(std::move(marker));
+    markers.push_back({place.text, place.box, everyMix(layers)});
   }
   return markers;
 }
 
 std::vector<QColor> sunlightSliderTintsOver(const SunlightSliderRenderObject& slider,
                                             const QRectF& box) {
-  std::vector<QColor> tints;
-  if (!slider.laidOut() || box.isEmpty() || slider.points().empty()) return tints;
+  if (!slider.laidOut() || box.isEmpty() || slider.points().empty()) return {};
   // Back to front, as they are drawn; only above the horizon, where the day line and the
   // glowing suns are.
   std::vector<QColor> layers;
@@ -201,14 +206,7 @@ std::vector<QColor> sunlightSliderTintsOver(const SunlightSliderRenderObject& sl
     const double r = slider.sunRadius();
     if (box.adjusted(-r, -r, r, r).contains(*selector)) layers.push_back(slider.selectorColor());
   }
-  for (unsigned mix = 1; mix < (1u << layers.size()); ++mix) {
-    QColor tint(Qt::transparent);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-      if (mix & (1u << i)) tint = laidOver(layers[i], tint);
-    }
-    tints.push_back(tint);
-  }
-  return tints;
+  return everyMix(layers);
 }
 
 std::pair<double, double> sunlightSliderMarkerCentres(double average, double averageWidth,
