@@ -9,12 +9,8 @@ Item {
     property date median
     property string timeZone: ""
     property color onSurface: Theme.colors.onSurface
-    // The palette of the ink over the sky behind (SkyInk.over): another day's date is marked on
-    // its tertiary container, in its on-surface, so that it reads over the sky as the rest does.
-    property var inkColors: null
     readonly property string mode: SettingsContext.tagClockMode === "median" ? "median" : "average"
     readonly property alias clock: clock
-    readonly property bool otherDay: clock.otherDay
 
     implicitWidth: clock.implicitWidth + 16
     implicitHeight: clock.implicitHeight
@@ -34,8 +30,5 @@ Item {
         suffixSize: 24
         showDate: true
         markOtherDay: true
-        highlightColor: groupClock.inkColors ? groupClock.inkColors.onSurface : Theme.colors.tertiary
-        highlightFill: groupClock.inkColors ? groupClock.inkColors.tertiaryContainer
-                                            : Theme.colors.tertiaryContainer
     }
 }

@@ -19,22 +19,8 @@ Item {
     property var tapAction: null
     property bool dark: Theme.dark
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
-    // What is written over the sky (the title, its count, the clock and its date) takes the ink
-    // the sky and the slider behind it call for, over a soft scrim just strong enough where they
-    // alone do not let it read.
-    readonly property var inkChoice: {
-        // Read for the binding: the sky's hour and look, and where the texts lie over it.
-        const settled = [sky.hour, sky.dark, body.width, title.x, title.width, countText.width,
-                         groupClock.x, groupClock.width, groupClock.otherDay, slider.width,
-                         Theme.colors]
-        return SkyInk.overSky(sky, [{item: title},
-                                    {item: countText, tintRole: "onSurface", tintAlpha: 0.2},
-                                    {item: groupClock.clock, alpha: 0.85},
-                                    {item: groupClock.clock.dateItem, alpha: groupClock.otherDay ? 1 : 0.85,
-                                     tintRole: groupClock.otherDay ? "tertiaryContainer" : "",
-                                     tintAlpha: 0.5}], slider)
-    }
-    readonly property var ink: inkChoice.colors || SkyInk.over(sky.dark)
+    // What is drawn over the sky takes the ink the sky behind it calls for.
+    readonly property var ink: SkyInk.over(sky.dark)
     readonly property alias groupState: group
     readonly property alias slider: slider
     readonly property alias contextMenu: contextMenu
@@ -125,42 +111,6 @@ Item {
             median: group.medianFraction
             dark: card.dark
             markerLabelColor: markerInk.color
-        }
-        // Over the slider, under the title and under the clock: the scrim their ink needs, if
-        // any, where they are written (on either side, as the language reads).
-        readonly property rect titleBox: {
-            const settled = [titleBlock.x, titleBlock.y, titleRow.x, titleRow.width, titleRow.height,
-                             body.width]
-            return titleRow.mapToItem(body, 0, 0, titleRow.width, titleRow.height)
-        }
-        readonly property rect clockBox: {
-            const settled = [titleBlock.x, titleBlock.y, groupClock.x, groupClock.width,
-                             groupClock.clock.x, groupClock.clock.width, groupClock.clock.height,
-                             body.width]
-            return groupClock.clock.mapToItem(body, 0, 0, groupClock.clock.width,
-                                              groupClock.clock.height)
-        }
-        InkScrim {
-            objectName: "groupTitleScrim"
-            x: body.titleBox.x - 6
-            y: body.titleBox.y - 6
-            width: body.titleBox.width + 12
-            height: body.titleBox.height + 12
-            feather: 6
-            color: card.inkChoice.scrimColor || "black"
-            opacity: card.inkChoice.scrim || 0
-            visible: opacity > 0
-        }
-        InkScrim {
-            objectName: "groupClockScrim"
-            x: body.clockBox.x - 8
-            y: body.clockBox.y - 6
-            width: body.clockBox.width + 16
-            height: body.clockBox.height + 12
-            feather: 6
-            color: card.inkChoice.scrimColor || "black"
-            opacity: card.inkChoice.scrim || 0
-            visible: opacity > 0
         }
         // One avatar per member, ordered as the suns are (by time of day).
         Instantiator {
@@ -293,7 +243,6 @@ Item {
                 median: group.medianInstant
                 timeZone: group.zone
                 onSurface: card.ink.onSurface
-                inkColors: card.ink
             }
         }
     }

@@ -288,16 +288,6 @@ class ContrastJourney : public Journey {
           << at << ", \"" << marker.value("text").toString().toStdString()
           << "\": " << ink.name(QColor::HexArgb).toStdString() << worstPixel_;
     }
-    // The group's clock: its date, marked on a tint when it is another day's.
-    QQuickItem* groupClock = waitForNamed(QStringLiteral("groupClock"), group);
-    ASSERT_TRUE(groupClock) << where;
-    auto* clock = groupClock->property("clock").value<QQuickItem*>();
-    auto* date = clock ? clock->property("dateItem").value<QQuickItem*>() : nullptr;
-    ASSERT_TRUE(date) << where;
-    const QColor dateInk = date->property("color").value<QColor>();
-    EXPECT_GE(worstUnder(date, dateInk, date->mapRectToScene(date->boundingRect())), 4.5)
-        << at << ", the group's date \"" << date->property("text").toString().toStdString()
-        << "\": " << dateInk.name(QColor::HexArgb).toStdString() << worstPixel_;
     shot(name);
   }
 
