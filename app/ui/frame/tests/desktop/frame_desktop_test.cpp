@@ -56,10 +56,15 @@ void windowManagerMaximizes(const QString& window) {
   event.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
   event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
   event.data.data32[3] = 1;  // from an application
-  xcb_send_event(connection, 0, screen->root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(connection);
+  // Checked, so the server has taken the event before the connection goes: a request still in
+  // flight when the client disconnects can be dropped with it.
+  xcb_generic_error_t* error =
+      xcb_request_check(connection, xcb_send_event_checked(connection, 0, screen->root,
+                                                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                                                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                                           reinterpret_cast<const char*>(&event)));
+  EXPECT_EQ(error, nullptr) << "the server refused the event: " << int(error->error_code);
+  free(error);
   xcb_disconnect(connection);
 }
 
@@ -91,20 +96,9 @@ TEST(FrameDesktopTest, TheCaptionButtonsDriveTheRealWindow) {
 
   testing::runTool("xdotool", {"windowactivate", window});
   ASSERT_TRUE(eventually([&] { return xprop(window, "WM_STATE").contains("Normal"); }));
-  // Right after the window comes back the window manager can drop the request (on a loaded
-  // machine, for seconds): bring the window up and ask again until it holds.
-  ASSERT_TRUE(eventually(
-      [&, tries = 0]() mutable {
-        if (tries++ % 10 == 0) {
-          if (tries > 1) testing::runTool("xdotool", {"windowactivate", window});
-          windowManagerMaximizes(window);
-        }
-        return xprop(window, "_NET_WM_STATE").contains("MAXIMIZED");
-      },
-      300))
-      << xprop(window, "_NET_WM_STATE").toStdString() << xprop(window, "WM_STATE").toStdString()
-      << xprop(window, "_NET_WM_ALLOWED_ACTIONS").toStdString()
-      << xprop(window, "WM_NORMAL_HINTS").toStdString();
+  windowManagerMaximizes(window);
+  ASSERT_TRUE(eventually([&] { return xprop(window, "_NET_WM_STATE").contains("MAXIMIZED"); }))
+      << xprop(window, "_NET_WM_STATE").toStdString() << xprop(window, "WM_STATE").toStdString();
   EXPECT_EQ(program.waitFor("maximized "), "1");
   ASSERT_TRUE(eventually([&] { return geometry(window).width() > 360; }));
   // Maximised, the middle button (now restore) sits at the new right edge.
