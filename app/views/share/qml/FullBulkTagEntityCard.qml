@@ -19,8 +19,49 @@ Item {
     property var tapAction: null
     property bool dark: Theme.dark
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
-    // What is drawn over the sky takes the ink the sky behind it calls for.
-    readonly property var ink: SkyInk.over(sky.dark)
+    // What is written over the sky takes the ink the sky and the slider behind it call for, over
+    // a soft scrim just strong enough where neither ink reads there alone: the title row (the
+    // badge, the title and its count; the switch under it takes the same ink) and the clock with
+    // its date, each on its own.
+    readonly property var ink: titleInk.colors || SkyInk.over(sky.dark)
+    readonly property var titleInk: {
+        if (!built) return unweighed
+        return inkOver([{item: title}, {item: countText, tintRole: "onSurface", tintAlpha: 0.2}],
+                       [placeOf(title), placeOf(countText)])
+    }
+    // Another day's date lies on a tint of tertiaryContainer: its ink is the one that reads over
+    // that, at full strength.
+    readonly property var clockInk: {
+        if (!built) return unweighed
+        const date = groupClock.clock.dateItem
+        const otherDay = groupClock.clock.otherDay
+        return inkOver([{item: groupClock.clock, alpha: groupClock.inkAlpha},
+                        {item: date, alpha: otherDay ? 1 : groupClock.inkAlpha,
+                         tintRole: otherDay ? "tertiaryContainer" : "", tintAlpha: 0.5}],
+                       [placeOf(groupClock.clock), placeOf(date), otherDay])
+    }
+    readonly property var clockColors: clockInk.colors || SkyInk.over(sky.dark)
+    // Where `item` lies over the sky: its size, and its place and that of every item between it
+    // and the sky. A binding that reads it runs again whenever any of them moves, so that the ink
+    // is chosen for where the text is drawn once its rows and columns have settled.
+    function placeOf(item) {
+        const place = [item.width, item.height]
+        for (let at = item; at && at !== body; at = at.parent) place.push(at.x, at.y, at.visible)
+        return place
+    }
+    // Set once every binding of the card has run: until then a text's row may not stand where it
+    // will, and reading where it lies would run its bindings from inside this choice.
+    property bool built: false
+    Component.onCompleted: built = true
+    readonly property var unweighed: ({colors: SkyInk.over(sky.dark), scrim: 0, scrimColor: "black",
+                                       inks: []})
+    function inkOver(texts, places) {
+        // Read for the binding: the sky's hour and look, the slider's suns, and the palettes.
+        const settled = [sky.hour, sky.dark, sky.width, sky.height, slider.fixedTimes,
+                         slider.markers, slider.y, slider.width, slider.height, slider.visible,
+                         Theme.colors, places]
+        return SkyInk.overSky(sky, texts, slider)
+    }
     readonly property alias groupState: group
     readonly property alias slider: slider
     readonly property alias contextMenu: contextMenu
@@ -148,6 +189,23 @@ Item {
                     objectName: "groupTitleRow"
                     width: parent.width
                     height: titleRow.height
+                    // Under the badge, the title and the count as the row lays them out (from
+                    // either side, as the language reads), at full strength from 2 px around
+                    // them and fading out over 6 more.
+                    InkScrim {
+                        objectName: "groupTitleScrim"
+                        readonly property real start: Math.min(badge.x, memberBadge.x)
+                        readonly property real end: Math.max(badge.x + badge.width,
+                                                             memberBadge.x + memberBadge.width)
+                        x: titleRow.x + start - 8
+                        y: titleRow.y - 8
+                        width: end - start + 16
+                        height: titleRow.height + 16
+                        feather: 6
+                        color: card.titleInk.scrimColor || "black"
+                        opacity: card.titleInk.scrim || 0
+                        visible: opacity > 0
+                    }
                     TazelWell {
                         anchors.fill: parent
                         color: "transparent"
@@ -242,7 +300,12 @@ Item {
                 average: group.averageInstant
                 median: group.medianInstant
                 timeZone: group.zone
-                onSurface: card.ink.onSurface
+                onSurface: card.clockColors.onSurface
+                highlightColor: card.clockInk.inks && card.clockInk.inks.length > 1
+                                ? card.clockInk.inks[1] : card.clockColors.onSurface
+                highlightFill: card.clockColors.tertiaryContainer
+                scrimColor: card.clockInk.scrimColor || "black"
+                scrim: card.clockInk.scrim || 0
             }
         }
     }

@@ -291,6 +291,38 @@ class ContrastJourney : public Journey {
     shot(name);
   }
 
+  // A tag group card's title row (the title and its member count) and its clock (the time,
+  // large, and the date, on its tint when it is another day's): each one's ink, at the strength
+  // it is written at, over the pixels under it with it alone hidden.
+  void expectReadableGroupTexts(QQuickItem* group, const std::string& where) {
+    QQuickItem* titleRow = waitForNamed(QStringLiteral("groupTitleRow"), group);
+    QQuickItem* groupClock = waitForNamed(QStringLiteral("groupClock"), group);
+    ASSERT_TRUE(titleRow && groupClock) << where;
+    // An icon's glyph is read as the icon.
+    const auto isText = [this](QQuickItem* item) {
+      return (item->inherits("QQuickText") || item->inherits("meridale::ShadowedTextItem")) &&
+             !item->property("text").toString().isEmpty() && item->isVisible() &&
+             !(item->parentItem() && isType(item->parentItem(), "TazelIcon"));
+    };
+    std::vector<QQuickItem*> texts = findAll(isText, titleRow);
+    ASSERT_EQ(texts.size(), 2u) << where << ": the title and the member count";
+    const std::vector<QQuickItem*> clockLines = findAll(isText, groupClock);
+    ASSERT_EQ(clockLines.size(), 2u) << where << ": the time and the date";
+    texts.insert(texts.end(), clockLines.begin(), clockLines.end());
+    for (QQuickItem* text : texts) {
+      const QFont font =
+          text->inherits("QQuickText") ? text->property("font").value<QFont>() : QFont();
+      const double size =
+          text->inherits("QQuickText") ? font.pixelSize() : text->property("fontSize").toDouble();
+      QColor ink = text->property("color").value<QColor>();
+      ink.setAlphaF(ink.alphaF() * text->opacity());
+      EXPECT_GE(worstUnder(text, ink, text->mapRectToScene(text->boundingRect())),
+                size >= 24 ? 3.0 : 4.5)
+          << where << ", the group's \"" << text->property("text").toString().toStdString()
+          << "\": " << ink.name(QColor::HexArgb).toStdString() << worstPixel_;
+    }
+  }
+
   // The details page's title strip: the app name and the app bar's title (texts) and its back
   // arrow (an icon), and the caption buttons over the page's sky.
   void expectReadableDetails(QQuickItem* details, const std::string& where) {
@@ -459,9 +491,9 @@ TEST_F(ContrastJourney, CardsAndTitleStripsReadOverEverySkyInArabic) {
 }
 
 // A tag group card on home (the tag chip filters the list to the group): its average and median
-// letters over the group's sky by day, at dusk and by night, in the dark and light themes, then
-// right to left in Arabic.
-TEST_F(ContrastJourney, GroupMarkersReadOverDayDuskAndNight) {
+// letters, its title and count and its clock and date over the group's sky by day, at dusk and
+// by night, in the dark and light themes, then right to left in Arabic.
+TEST_F(ContrastJourney, GroupMarkersAndTextsReadOverDayDuskAndNight) {
   std::vector<JourneyCard> team = places_;
   for (JourneyCard& place : team) place.tags = {"team"};
   reachHome("Ada", "Europe/Lisbon", team);
@@ -487,6 +519,8 @@ TEST_F(ContrastJourney, GroupMarkersReadOverDayDuskAndNight) {
     for (const auto& phase : phases) {
       expectReadableMarkers(group, card, phase.hour, in + ", " + phase.phase,
                             "group_markers_" + lookName(look) + "_" + phase.phase);
+      ASSERT_FALSE(HasFatalFailure()) << in;
+      expectReadableGroupTexts(group, in + ", " + phase.phase);
       ASSERT_FALSE(HasFatalFailure()) << in;
     }
     QQuickItem* bar = waitForTimeBar();

@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -9,13 +10,18 @@
 #include <box_store/box.h>
 #include <box_store/box_store.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
+
+#include <test_support/contrast.h>
+#include <themes/theme_object.h>
 
 #include <settings/app_settings.h>
 #include <settings/settings_context.h>
@@ -33,6 +39,7 @@ namespace meridale {
 namespace {
 
 using namespace std::chrono_literals;
+using meridale::testing::wcagContrast;
 
 // 2025-01-15 12:00 UTC: 13:00 in Berlin, 21:00 in Tokyo, 07:00 in New York.
 constexpr TimePoint kPinned{1736942400000ms};
@@ -261,6 +268,90 @@ TEST_F(TagGroupCardTest, ItsTextsReadOverANightAndADaySkyInBothThemes) {
       EXPECT_EQ(badge.rgb() & 0xFFFFFF, ink.rgb() & 0xFFFFFF);
     }
   }
+}
+
+// The title, its count, the time and the date, read from the window's pixels as the group's
+// sky goes round a whole day under them in both themes: each text's ink, at the strength it is
+// written at, over every pixel next to its glyphs with the text alone hidden. 4.5 : 1, the time
+// (32 px, large) 3 : 1.
+TEST_F(TagGroupCardTest, ItsTitleCountTimeAndDateReadOverTheSkyAndTheSliderAllDay) {
+  QQuickItem* work = card("work");
+  for (auto* item : work->findChildren<QQuickItem*>())
+    if (item->inherits("meridale::SkyItem")) item->setProperty("transition", 1);
+  ThemeObject* theme = ThemeObject::of(work);
+  ASSERT_TRUE(theme);
+  std::vector<QQuickItem*> texts;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    // An icon's glyph is not a text.
+    if (!item->isVisible() || QByteArray(item->metaObject()->className()).startsWith("TazelIcon"))
+      return;
+    if ((item->inherits("QQuickText") || item->inherits("meridale::ShadowedTextItem")) &&
+        !item->property("text").toString().isEmpty())
+      texts.push_back(item);
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(child("work", "groupTitleRow"));
+  walk(child("work", "groupClock"));
+  ASSERT_EQ(texts.size(), 4u);
+  bool otherDay = false;
+  for (const bool dark : {false, true}) {
+    theme->setDark(dark);
+    for (int step = 0; step < 16; ++step) {
+      store->setCustomDateTime(berlin->at(kPinned + step * 90min), viewer());
+      QCoreApplication::processEvents();
+      otherDay = otherDay || child("work", "groupClock")
+                                 ->property("clock")
+                                 .value<QQuickItem*>()
+                                 ->property("otherDay")
+                                 .toBool();
+      const QImage shown = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+      for (QQuickItem* text : texts) {
+        QColor ink = text->property("color").value<QColor>();
+        ink.setAlphaF(ink.alphaF() * text->opacity());
+        const QRect box =
+            text->mapRectToScene(text->boundingRect()).toAlignedRect().intersected(shown.rect());
+        ASSERT_FALSE(box.isEmpty());
+        text->setOpacity(0);
+        const QImage behind = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        text->setOpacity(1);
+        const auto nextToGlyph = [&](int x, int y) {
+          for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+              const QPoint at(x + dx, y + dy);
+              if (box.contains(at) && shown.pixel(at) != behind.pixel(at)) return true;
+            }
+          }
+          return false;
+        };
+        double worst = 21;
+        QRgb worstUnder = 0;
+        const double a = ink.alphaF();
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+          for (int x = box.left(); x <= box.right(); ++x) {
+            if (!nextToGlyph(x, y)) continue;
+            const QRgb under = behind.pixel(x, y);
+            const QRgb over = qRgb(qRound(ink.red() * a + qRed(under) * (1 - a)),
+                                   qRound(ink.green() * a + qGreen(under) * (1 - a)),
+                                   qRound(ink.blue() * a + qBlue(under) * (1 - a)));
+            if (wcagContrast(over, under) < worst) {
+              worst = wcagContrast(over, under);
+              worstUnder = under;
+            }
+          }
+        }
+        const bool large = text->property("fontSize").toDouble() >= 24;
+        EXPECT_GE(worst, large ? 3.0 : 4.5)
+            << (dark ? "dark" : "light") << " theme, the group's average at "
+            << group("work")->property("averageHour").toDouble() << " h, \""
+            << text->property("text").toString().toStdString()
+            << "\": " << ink.name(QColor::HexArgb).toStdString() << " over "
+            << QColor(worstUnder).name().toStdString();
+      }
+    }
+  }
+  theme->setDark(true);
+  // Some of those hours fall on another day than the viewer's: the date on its tint was read.
+  EXPECT_TRUE(otherDay);
 }
 
 }  // namespace
