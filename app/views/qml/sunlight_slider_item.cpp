@@ -6,6 +6,8 @@
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QStyleHints>
 #include <QTimerEvent>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "shared_pictures.h"
@@ -35,12 +38,54 @@ namespace meridale {
 // (An opacity node, as the nodes below: the software scene graph places a child added to a
 // node shown already by the state it keeps of its parent, which it keeps of opacity, clip and
 // transform nodes only.)
+// A piece of a frame the window's own painter draws straight from it, on the software scene
+// graph: a step that changes the piece makes no texture and copies no pixels.
+class FramePieceNode : public QSGRenderNode {
+ public:
+  FramePieceNode(QQuickWindow* window, const QImage* frame) : window_(window), frame_(frame) {}
+
+  // The frame's pixels `piece` (none: nothing), drawn again at the next frame.
+  void show(QRect piece, qreal dpr) {
+    piece_ = piece;
+    rect_ = QRectF(piece.x() / dpr, piece.y() / dpr, piece.width() / dpr, piece.height() / dpr);
+    markDirty(QSGNode::DirtyMaterial);
+  }
+
+  QRectF rect() const override { return rect_; }
+  RenderingFlags flags() const override { return BoundedRectRendering; }
+  StateFlags changedStates() const override { return {}; }
+
+  void render(const RenderState* state) override {
+    if (piece_.isEmpty()) return;
+    auto* painter = static_cast<QPainter*>(
+        window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+    if (painter == nullptr) return;
+    // The region to draw again, in the window's coordinates: set before the node's transform.
+    if (const QRegion* clip = state->clipRegion(); clip != nullptr && !clip->isEmpty()) {
+      painter->setClipRegion(*clip, Qt::ReplaceClip);
+    }
+    painter->setTransform(matrix()->toTransform());
+    painter->setOpacity(inheritedOpacity());
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(rect_, *frame_, QRectF(piece_));
+  }
+
+ private:
+  QQuickWindow* window_;
+  const QImage* frame_;
+  QRect piece_;
+  QRectF rect_;
+};
+
 class MovingSunsNode : public QSGOpacityNode {
  public:
   static constexpr int kTile = 32;  // device pixels
 
-  // Tiles of `tile` device pixels.
-  explicit MovingSunsNode(int tile = kTile) : tile_(tile) {}
+  // Tiles of `tile` device pixels. `painted`: on the software scene graph the window's painter
+  // draws the changed tiles straight from the frame (FramePieceNode); elsewhere, and without it,
+  // each changed tile is a new texture of its pixels.
+  explicit MovingSunsNode(int tile = kTile, bool painted = false)
+      : tile_(tile), painted_(painted) {}
   static constexpr int kScaleStep = 3;
 
   // `sight` is the part of the frame the window shows (device pixels; none: all of it). A tile
@@ -134,17 +179,25 @@ class MovingSunsNode : public QSGOpacityNode {
     }
     discs_.clear();
     if (radius > 0) {
-      QPainter painter(&frame_);
-      painter.setWorldTransform(transform);
       // A whole-pixel rectangle: the discs are still blitted, not blended span by span.
-      if (const QRectF above = sunlightSliderAboveHorizon(render); !above.isNull()) {
-        painter.setClipRect(above);
-      }
+      const QRectF above = sunlightSliderAboveHorizon(render);
+      const QRectF aboveOnPixels(transform.map(above.topLeft()) * dpr, above.size() * dpr);
+      // Blended without a painter where that is the same pixels (a whole-pixel clip, if any).
+      const bool wholeClip = above.isNull() || aboveOnPixels == aboveOnPixels.toRect();
+      const QRect clip = above.isNull() ? frame_.rect() : aboveOnPixels.toRect();
+      std::optional<QPainter> painter;
       for (const QPointF& centre : suns) {
         const QImage disc = GlowDisc::image(radius, sun, kSliderGlowSigma, dpr);
         const QSizeF size = disc.deviceIndependentSize();
         const QPointF corner(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
-        painter.drawImage(corner, disc);
+        if (!wholeClip || !GlowDisc::blend(frame_, transform.map(corner) * dpr, disc, clip)) {
+          if (!painter) {
+            painter.emplace(&frame_);
+            painter->setWorldTransform(transform);
+            if (!above.isNull()) painter->setClipRect(above);
+          }
+          painter->drawImage(corner, disc);
+        }
         const QRect area =
             QRectF(transform.map(corner) * dpr, size * dpr).toAlignedRect().adjusted(-1, -1, 1, 1) &
             frame_.rect();
@@ -153,6 +206,8 @@ class MovingSunsNode : public QSGOpacityNode {
         touch(area.left(), area.right());
       }
     }
+    const bool painted =
+        painted_ && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     for (std::size_t t = 0; t < tiles_.size(); ++t) {
       Tile& tile = tiles_[t];
       if (!changed[t] && !(tile.behind && tile.columns.intersects(shown))) continue;
@@ -165,6 +220,13 @@ class MovingSunsNode : public QSGOpacityNode {
       for (const QRect& disc : discs_) {
         const QRect part = disc & tile.columns;
         if (!part.isEmpty()) shows |= part;
+      }
+      if (painted) {
+        const bool madeNow = tile.piece == nullptr;
+        if (madeNow) tile.piece = new FramePieceNode(window, &frame_);
+        tile.piece->show(shows, dpr);
+        if (madeNow) appendChildNode(tile.piece);
+        continue;
       }
       if (shows.isEmpty()) {
         if (tile.node != nullptr) tile.node->setRect(QRectF());
@@ -191,6 +253,7 @@ class MovingSunsNode : public QSGOpacityNode {
  private:
   struct Tile {
     QSGImageNode* node = nullptr;
+    FramePieceNode* piece = nullptr;  // instead of `node` where the tiles are painted
     std::unique_ptr<QSGTexture> texture;
     QRect columns;        // the tile's whole height
     QRect line;           // the part the line covers
@@ -225,9 +288,11 @@ class MovingSunsNode : public QSGOpacityNode {
     discs_.clear();
     shown_.clear();
     for (Tile& tile : tiles_) {
-      if (tile.node == nullptr) continue;
-      removeChildNode(tile.node);
-      delete tile.node;
+      for (QSGNode* node : {static_cast<QSGNode*>(tile.node), static_cast<QSGNode*>(tile.piece)}) {
+        if (node == nullptr) continue;
+        removeChildNode(node);
+        delete node;
+      }
     }
     tiles_.clear();
     for (int x = 0; x < pixels.width(); x += tile_) {
@@ -276,6 +341,7 @@ class MovingSunsNode : public QSGOpacityNode {
   }
 
   int tile_;
+  bool painted_;
   // What the line was drawn for.
   bool lineShown_ = false;
   QPainterPath lineCurve_;
@@ -480,7 +546,7 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
       auto* node = dynamic_cast<MovingSunsNode*>(old);
       if (node == nullptr) {
         delete old;
-        node = new MovingSunsNode();
+        node = new MovingSunsNode(MovingSunsNode::kTile, true);
       }
       // What the window shows of it: the band is wider than the window.
       const QRectF sight = mapRectFromScene(QRectF(0, 0, shown->width(), shown->height()));

@@ -120,4 +120,36 @@ std::size_t GlowDisc::cacheSize() {
   return cache().size();
 }
 
+bool GlowDisc::blend(QImage& target, QPointF corner, const QImage& disc, QRect clip) {
+  if (target.devicePixelRatio() != 1 || disc.devicePixelRatio() != 1 ||
+      target.format() != QImage::Format_ARGB32_Premultiplied ||
+      disc.format() != QImage::Format_ARGB32_Premultiplied) {
+    return false;
+  }
+  const QPoint at(qRound(corner.x()), qRound(corner.y()));
+  const QRect area = QRect(at, disc.size()) & clip & target.rect();
+  if (area.isEmpty()) return true;
+  // Each channel times alpha / 255, rounded as Qt's raster engine rounds it.
+  const auto times = [](quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+  };
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* source = reinterpret_cast<const quint32*>(disc.constScanLine(y - at.y()));
+    auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const quint32 s = source[x - at.x()];
+      if (s >= 0xff000000u) {
+        row[x] = s;
+      } else if (s != 0) {
+        row[x] = s + times(row[x], 255 - (s >> 24));
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace meridale

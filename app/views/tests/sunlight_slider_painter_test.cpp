@@ -434,6 +434,44 @@ TEST(SunlightSliderPainterTest, GlowDiscIsSolidInsideWithAFadingHalo) {
             2 * disc.width() - 2);
 }
 
+// Blended without a painter, the disc leaves the very pixels QPainter::drawImage leaves, over
+// half-covered pixels too, at corners between pixels (rounded either way), partly outside the
+// image and within a clip.
+TEST(SunlightSliderPainterTest, GlowDiscBlendedByHandIsWhatThePainterDraws) {
+  const QImage disc = GlowDisc::image(16, QColor::fromRgba(kSliderSunColor), 8, 1);
+  QImage under(120, 90, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < under.height(); ++y) {
+    for (int x = 0; x < under.width(); ++x) {
+      // A line's faded edge: every alpha, premultiplied.
+      const int a = (x * 7 + y * 3) % 256;
+      under.setPixel(x, y, qPremultiply(qRgba(200, 120 + y % 100, 40, a)));
+    }
+  }
+  struct Case {
+    QPointF corner;
+    QRect clip;
+  };
+  const QRect all = under.rect();
+  for (const Case& c :
+       {Case{{10, 5}, all}, Case{{10.5, 7.49}, all}, Case{{-30.5, -12.51}, all},
+        Case{{70.3, 40.7}, all}, Case{{20.2, 10.6}, QRect(25, 0, 60, 52)}, Case{{200, 10}, all}}) {
+    QImage byHand = under;
+    ASSERT_TRUE(GlowDisc::blend(byHand, c.corner, disc, c.clip));
+    QImage painted = under;
+    {
+      QPainter painter(&painted);
+      painter.setClipRect(c.clip);
+      painter.drawImage(c.corner, disc);
+    }
+    EXPECT_EQ(byHand, painted) << c.corner.x() << "," << c.corner.y();
+  }
+  // Elsewhere the painter draws it.
+  QImage sharp = under;
+  sharp.setDevicePixelRatio(2);
+  EXPECT_FALSE(GlowDisc::blend(sharp, QPointF(10, 10), disc, all));
+  EXPECT_EQ(sharp, under);
+}
+
 // The day line is drawn source-over. Composed per pixel with a luminosity blend over what is
 // already in the layer, the result differs by at most a few units.
 struct Rgba {

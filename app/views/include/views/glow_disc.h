@@ -19,6 +19,11 @@ class GlowDisc {
   // Draws it centred on `centre` at the painter's device pixel ratio.
   static void paint(QPainter& painter, QPointF centre, double radius, QColor color, double sigma);
   static std::size_t cacheSize();
+  // Puts `disc` (an image of `image`) over `target` with its top left corner at `corner` (the
+  // target's pixels), within `clip`: pixel for pixel what QPainter::drawImage puts there (the
+  // corner rounded to whole pixels, premultiplied source over), without a painter. False, with
+  // nothing drawn, at a pixel ratio other than 1 or in another format.
+  static bool blend(QImage& target, QPointF corner, const QImage& disc, QRect clip);
 };
 
 }  // namespace meridale

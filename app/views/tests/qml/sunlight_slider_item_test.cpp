@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include <box_store/box_store.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -296,6 +298,29 @@ SunlightSlider { x: 20; y: 40; width: 364; sunrise: 21600000; noon: 43500000; su
   EXPECT_EQ(SunlightSliderItem::paintedPictures() - before, 0);
 }
 
+// How far `shown` (a whole window) is from painting `band` whole over the window's colour: the
+// largest difference of a channel anywhere in the window.
+int mostApartFromBand(const QImage& window, const SunlightSliderItem& band) {
+  const QImage shown = window.convertToFormat(QImage::Format_ARGB32);
+  QImage direct(shown.size(), QImage::Format_ARGB32_Premultiplied);
+  direct.fill(shown.pixel(2, 2));
+  {
+    QPainter painter(&direct);
+    painter.translate(band.mapToScene(QPointF()));
+    band.paintSlider(painter);
+  }
+  int most = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb p = shown.pixel(x, y);
+      const QRgb q = direct.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return most;
+}
+
 // A band of a moving sun (the welcome page's) is drawn once; its frames, in which the sun moves,
 // show what painting the whole slider there shows.
 TEST_F(SunlightSliderItemTest, AMovingSunsFramesPaintNothingAndLookAsPainted) {
@@ -325,26 +350,7 @@ Item {
   std::vector<double> fractions{0.1, 0.27, 0.5, 0.73, 0.98};
   for (int step = 1; step <= 40; ++step) fractions.push_back(0.3 + step / 120.0);
   for (int step = 1; step <= 40; ++step) fractions.push_back(0.64 + step / 250.0);
-  const auto mostApart = [&] {
-    const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
-    QImage direct(shown.size(), QImage::Format_ARGB32_Premultiplied);
-    direct.fill(shown.pixel(2, 2));
-    {
-      QPainter painter(&direct);
-      painter.translate(band->mapToScene(QPointF()));
-      band->paintSlider(painter);
-    }
-    int most = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-      for (int x = 0; x < shown.width(); ++x) {
-        const QRgb p = shown.pixel(x, y);
-        const QRgb q = direct.pixel(x, y);
-        most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                         std::abs(qBlue(p) - qBlue(q))});
-      }
-    }
-    return most;
-  };
+  const auto mostApart = [&] { return mostApartFromBand(window.grabWindow(), *band); };
   for (double fraction : fractions) {
     band->setShownFraction(fraction);
     EXPECT_LE(mostApart(), 3) << fraction;
@@ -365,6 +371,52 @@ Item {
   // A selector, or anything else that needs the painter, takes the painted way again.
   band->setValue(0.4);
   EXPECT_FALSE(band->showsLineAndSunsOnly());
+}
+
+// What the window holds after the band's frames went to it one by one, each drawing again only
+// what changed (the frames above are drawn whole for the grab): the same pixels as painting the
+// band whole there, with no trace of the discs before.
+TEST_F(SunlightSliderItemTest, AMovingSunsFramesLeaveOnTheWindowWhatPaintingItShows) {
+  QQmlComponent component(&engine);
+  component.setData(R"(import QtQuick
+import Meridale
+Item {
+  // Beneath the band, in the window's colour: where it moves, the band is drawn again over it
+  // though none of the band changed there.
+  Rectangle { objectName: "under"; width: 24; height: 260; color: "white" }
+  SunlightSlider { objectName: "band"; x: -100; y: 30; width: 560; height: 170
+                   forcedHeight: 170; sunSize: 16; lineThickness: 8; showHorizonLine: false
+                   extendOutsideEdges: true; interactive: false; dark: false; shownFraction: 0.2 }
+})",
+                    QUrl(QStringLiteral("shownband.qml")));
+  std::unique_ptr<QQuickItem> root(
+      qobject_cast<QQuickItem*>(testing::createUnder(component, &scope)));
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* band = root->findChild<SunlightSliderItem*>("band");
+  auto* under = root->findChild<QQuickItem*>("under");
+  ASSERT_TRUE(band && under);
+  window.setColor(Qt::white);
+  window.resize(360, 260);
+  root->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+  const auto onWindow = [&] {
+    return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+  };
+  // Steps of the page's glide (4 to 5 pixels), a longer one and a jump back, by day and past
+  // sunset, where the disc goes down behind the horizon.
+  std::vector<double> fractions;
+  for (int step = 1; step <= 30; ++step) fractions.push_back(0.2 + step / 120.0);
+  for (double f : {0.55, 0.6, 0.3, 0.7}) fractions.push_back(f);
+  for (int step = 1; step <= 10; ++step) fractions.push_back(0.7 + step / 120.0);
+  for (double fraction : fractions) {
+    frames.clear();
+    under->setX(std::fmod(under->x() + 37, 340));
+    band->setShownFraction(fraction);
+    ASSERT_TRUE(frames.wait(2000)) << fraction;
+    EXPECT_LE(mostApartFromBand(onWindow(), *band), 3) << fraction;
+  }
 }
 
 }  // namespace
