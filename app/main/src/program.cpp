@@ -34,6 +34,7 @@
 #include <places/cloud_configs_document.h>
 #include <places/location_manager.h>
 #include <reminders/reminders_service.h>
+#include <reminders_ui/reminder_sheet_views.h>
 #include <services/app_manager.h>
 #include <services/detached_task.h>
 #include <services/timer_source.h>
@@ -47,6 +48,7 @@
 #include <settings/theme_mode.h>
 #include <shell/cache_migration.h>
 #include <shell/router.h>
+#include <shell/views_router.h>
 #include <signin/sign_in_services.h>
 #include <signin/tazel_google_provider.h>
 #include <tazel_storage/preferences_store.h>
@@ -63,7 +65,6 @@
 #include <window/single_instance.h>
 #include <window/system_manager.h>
 
-#include "app_router.h"
 #include "app_shell.h"
 #include "frame/system_title.h"
 #include "main/entry_arguments.h"
@@ -71,7 +72,6 @@
 #include "platform_clients.h"
 #include "process_diagnostics.h"
 #include "qml_module/app_qml_module.h"
-#include "reminder_sheets.h"
 #include "root_localization.h"
 #include "root_view.h"
 #include "startup_facts.h"
@@ -188,7 +188,7 @@ QCoro::Task<void> Program::startApp() {
   router_ = std::make_shared<Router>(
       std::make_shared<const RouteTable>(routes),
       Router::Options{.initialLocation = firstRoute, .redirect = appTopLevelRedirect});
-  AppRouter::instance()->setRouter(router_);
+  viewsRouter().setRouter(router_);
   localeController_ = std::make_unique<LocaleController>(*settings());
   if (RootLocalization* localization = rootView_->localization())
     localization->follow(localeController_.get());
@@ -245,6 +245,11 @@ void Program::initializeFirebase() {
   detachTask(std::weak_ptr<int>(), "restoreSession", clients_->auth->restoreSession());
 }
 
+void Program::closeCloud() {
+  // Closing the database client writes its queue and cache to disk.
+  clients_->firestore.reset();
+}
+
 QCoro::Task<void> Program::initializeStats() {
   StatService::configure(StatService::defaultConfig());
   co_return;
@@ -258,6 +263,11 @@ void Program::configureSignInProviders() {
                          .googleProvider = [this] { return clients_->googleSignIn.get(); }});
   AccountServices::set(clients_->auth.get(), {"password", "google.com", "apple.com"},
                        [this] { return accountDeletionStepsOver(deletionClients()); });
+}
+
+void Program::withdrawSignInProviders() {
+  AccountServices::clear();
+  clients_->googleSignIn.reset();
 }
 
 void Program::initializeHostedDatabase() {
@@ -297,6 +307,11 @@ void Program::openBoxes() {
   AppSettings::instance()->setBox(&settings);
 }
 
+void Program::releaseBoxes() {
+  // The box store and the storage commit every write as it is made.
+  AppSettings::instance()->setBox(nullptr);
+}
+
 Box& Program::general() {
   return boxes_->openBox("general");
 }
@@ -322,7 +337,9 @@ void Program::createSystemManager(ServiceRegistry& registry) {
   clients_->makeTray();
   SystemManager::Options options;
   options.generalBox = [this]() -> Box* { return boxes_ ? boxes_->box("general") : nullptr; };
-  options.goTo = [](const QString& location) { AppRouter::instance()->go(location); };
+  options.goTo = [](const QString& location) {
+    if (Router* router = viewsRouter().router()) router->go(location.toStdString());
+  };
   options.timers = TimerSource::qt();
   options.checkForUpdates = [this] {
     if (auto updates = registry_.find<UpdateService>()) updates->startCheckForUpdatesExplicitly();
@@ -335,6 +352,11 @@ void Program::createSystemManager(ServiceRegistry& registry) {
       std::move(options));
   detachTask(std::weak_ptr<SystemManager>(manager), "SystemManager.init", manager->init());
   registry.registerSingleton(manager, &SystemManager::dispose);
+}
+
+void Program::disposeServices() {
+  // Nothing waits on the network.
+  detachTask(std::weak_ptr<int>(), "registry reset", registry_.reset());
 }
 
 std::shared_ptr<StartupStore> Program::createAppManager() {
@@ -397,6 +419,12 @@ QCoro::Task<void> Program::setupWindowManager(bool firstRun) {
   co_return;
 }
 
+void Program::releaseWindow() {
+  // Before the box "settings" goes: the window saves its geometry there.
+  if (clients_->appWindow && clients_->windowManager)
+    clients_->windowManager->removeListener(&clients_->appWindow->listener());
+}
+
 QCoro::Task<void> Program::revealRegularWindow() {
   clients_->windowManager->setSkipTaskbar(false);
   clients_->appWindow->revealWindow();
@@ -452,12 +480,17 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   deps.presentDetails = [self = QPointer<Program>(this)](const Reminder& reminder) {
     // The root view: the sheet needs a view of the engine to be made in.
     QQuickItem* root = self ? self->rootView_->item() : nullptr;
-    return root && ReminderDetailsBottomSheet::show(root, reminder) != nullptr;
+    return root && reminderSheetViews().showDetails(root, reminder);
   };
   auto service = std::make_shared<RemindersService>(std::move(deps));
   provideReminderViewServices(service, scheduler);
   co_await service->init();
   registry.registerSingleton(service, &RemindersService::onDispose);
+}
+
+void Program::handOverReminders() {
+  // Still queued, they fire from the background part while the program is closed.
+  clients_->handOverReminders(boxes_.get());
 }
 
 QCoro::Task<void> Program::signOut() {
@@ -481,22 +514,10 @@ void Program::shutdown() {
   serviceContext_ = nullptr;
   releaseStoreObject();
   withdrawViewContexts();
-  AppRouter::instance()->setRouter(nullptr);
+  viewsRouter().setRouter(nullptr);
   if (RootLocalization* localization = rootView_->localization()) localization->follow(nullptr);
-  // The reminders: still queued, they fire from the background part while the program is
-  // closed.
-  clients_->handOverReminders(boxes_.get());
-  // The services go in reverse order of their registration; nothing waits on the network.
-  detachTask(std::weak_ptr<int>(), "registry reset", registry_.reset());
-  // The window's listener; the box "settings" goes with this program.
-  if (clients_->appWindow && clients_->windowManager)
-    clients_->windowManager->removeListener(&clients_->appWindow->listener());
-  AppSettings::instance()->setBox(nullptr);
-  // The sign-in's providers, then the cloud's clients: closing the database client writes its
-  // queue and cache to disk (the box store and the storage commit every write as it is made).
-  AccountServices::clear();
-  clients_->googleSignIn.reset();
-  clients_->firestore.reset();
+  // Then what the start-up's steps made, each step's end in reverse of the order they ran.
+  startup_.end();
 }
 
 }  // namespace meridale

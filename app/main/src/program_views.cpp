@@ -18,6 +18,7 @@
 #include <places/location_manager.h>
 #include <popovers/sign_post_view_services.h>
 #include <reminders/reminders_service.h>
+#include <reminders_ui/reminder_sheet_views.h>
 #include <reminders_ui/reminders_view_services.h>
 #include <search/place_search.h>
 #include <search/search_view_services.h>
@@ -33,6 +34,7 @@
 #include <settings/theme_mode.h>
 #include <share/share_view_services.h>
 #include <shell/startup_trace.h>
+#include <shell/views_router.h>
 #include <themes/theme_object.h>
 #include <updates/update_service.h>
 #include <views/time_controls.h>
@@ -41,13 +43,12 @@
 #include <window/qt_window_manager.h>
 #include <window/system_manager.h>
 
-#include "app_router.h"
 #include "app_shell.h"
 #include "frame/frame_context.h"
 #include "frame/system_title.h"
 #include "main/program.h"
 #include "platform_clients.h"
-#include "reminder_sheets.h"
+#include "qml_module/app_qml_module.h"
 #include "root_view.h"
 #include "self_test.h"
 
@@ -114,7 +115,7 @@ void Program::provideReminderViewServices(
         return !AppManagerObject::instance()->uid().isEmpty();
       }});
   // The home page's "Set Reminder" opens the reminder sheet.
-  views_.provide(setReminderSheetHooks());
+  views_.provide(reminderSheetViews().setReminderHooks());
 }
 
 // ---------------------------------------------------------------- the pages' contexts
@@ -324,7 +325,7 @@ void Program::followFrameState() {
     });
   }
   frame->setSystemChrome(titleChrome_.get());
-  AppRouter::instance()->setTitleSink([](const std::optional<std::string>& title) {
+  viewsRouter().setTitleSink([](const std::optional<std::string>& title) {
     setSystemTitle(title ? std::optional<QString>(QString::fromStdString(*title)) : std::nullopt);
   });
   frame->setSessionRestoreFailed(storeObject_ && storeObject_->sessionRestoreFailed());

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include <shell/router.h>
+#include <shell/views_router.h>
 #include <test_support/event_loop.h>
 
-#include "app_router.h"
 #include "app_shell.h"
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/qml_window.h"
@@ -37,7 +37,7 @@ class RootViewTest : public ::testing::Test {
     router = std::make_shared<Router>(
         std::make_shared<const RouteTable>(std::vector<ShellDefinition>{shell}),
         Router::Options{.initialLocation = "/home"});
-    AppRouter::instance()->setRouter(router);
+    viewsRouter().setRouter(router);
     shell_ = AppShell::instance();
     shell_->setTrayMode(false);
     shell_->setUnsupportedVersion(false);
@@ -57,7 +57,7 @@ class RootViewTest : public ::testing::Test {
   }
   void TearDown() override {
     root.reset();
-    AppRouter::instance()->setRouter(nullptr);
+    viewsRouter().setRouter(nullptr);
     shell_->setActions({});
   }
   bool shown(const char* name) {

@@ -3,6 +3,8 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 
+#include "app_router.h"
+#include "reminder_sheets.h"
 #include "universal_image_provider.h"
 
 // The module is a static plugin; importing it here keeps the linker from dropping it.
@@ -19,6 +21,14 @@ void useAppQmlModule(QQmlEngine& engine) {
   if (engine.imageProvider(QLatin1String(UniversalImageProvider::kProviderId)) == nullptr)
     engine.addImageProvider(QLatin1String(UniversalImageProvider::kProviderId),
                             new UniversalImageResponseProvider);
+}
+
+ViewsRouter& viewsRouter() {
+  return *AppRouter::instance();
+}
+
+const ReminderSheetViews& reminderSheetViews() {
+  return QuickReminderSheetViews::instance();
 }
 
 }  // namespace meridale

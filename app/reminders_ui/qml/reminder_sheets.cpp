@@ -96,6 +96,11 @@ SetReminderSheetState* SetReminderBottomSheet::lastState() {
   return lastShown();
 }
 
+const QuickReminderSheetViews& QuickReminderSheetViews::instance() {
+  static const QuickReminderSheetViews views;
+  return views;
+}
+
 SetReminderHooks setReminderSheetHooks() {
   SetReminderHooks hooks;
   hooks.ensurePermission = [](QPointer<QQuickItem> context) -> QCoro::Task<bool> {

@@ -14,6 +14,7 @@
 #include <sheets/bottom_sheet_route.h>
 #include <views/time_controls.h>
 
+#include "reminders_ui/reminder_sheet_views.h"
 #include "reminders_ui/set_reminder_sheet_logic.h"
 
 namespace meridale {
@@ -50,6 +51,16 @@ class ReminderDetailsBottomSheet {
   static BottomSheetRoute* show(QQuickItem* context, const Reminder& reminder);
   // What the sheet shows: reminderTitle, note, rows [{label, value, highlight}], texts.
   static QVariantMap contentFor(const Reminder& reminder, const QObject* context);
+};
+
+// The sheets above, as the program opens them.
+class QuickReminderSheetViews final : public ReminderSheetViews {
+ public:
+  static const QuickReminderSheetViews& instance();
+  SetReminderHooks setReminderHooks() const override { return setReminderSheetHooks(); }
+  bool showDetails(QQuickItem* view, const Reminder& reminder) const override {
+    return ReminderDetailsBottomSheet::show(view, reminder) != nullptr;
+  }
 };
 
 // The reminder sheets for views.

@@ -15,6 +15,7 @@
 
 #include "shell/router.h"
 #include "shell/router_helper.h"
+#include "shell/views_router.h"
 
 class QQuickItem;
 
@@ -24,7 +25,7 @@ namespace meridale {
 // by location or by name, and the pages of each navigator for NavigatorView. Extras from the
 // views arrive as QVariant: text becomes std::string, a flag bool, our argument records
 // themselves; anything else stays a QVariant.
-class AppRouter : public QObject {
+class AppRouter : public QObject, public ViewsRouter {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
@@ -38,11 +39,11 @@ class AppRouter : public QObject {
   static AppRouter* create(QQmlEngine*, QJSEngine*);
 
   // The process's router; none until the start-up has built it.
-  void setRouter(std::shared_ptr<Router> router);
-  Router* router() const { return router_.get(); }
+  void setRouter(std::shared_ptr<Router> router) override;
+  Router* router() const override { return router_.get(); }
   bool hasRouter() const { return router_ != nullptr; }
   // Where pushTitle sends the title back to (the window chrome's system title).
-  void setTitleSink(RouterHelper::TitleSink sink) { titleSink_ = std::move(sink); }
+  void setTitleSink(RouterHelper::TitleSink sink) override { titleSink_ = std::move(sink); }
 
   QString location() const;
   int activeShell() const;

@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <utility>
+
 #include <box_store/box.h>
 #include <tazel_logger/tazel_logger.h>
 
@@ -26,8 +29,10 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
     traceStartup("core");
     TazelLogger::info("Starting Meridale App",
                       {.data = Json{{"Operating System", "Linux"}, {"Platform", "linux"}}});
+    endsWith(&StartupSteps::closeCloud);
     steps_.initializeFirebase();
     co_await steps_.initializeStats();
+    endsWith(&StartupSteps::withdrawSignInProviders);
     steps_.configureSignInProviders();
     steps_.initializeHostedDatabase();
     traceStartup("cloud");
@@ -39,11 +44,13 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
     steps_.initializeStorage();
     co_await steps_.migrateCaches();
   }
+  endsWith(&StartupSteps::releaseBoxes);
   steps_.openBoxes();
   traceStartup("storage");
   TazelLogger::info("Registering SystemManager");
   steps_.ensureWindowManager();
   steps_.cacheWindowToolbarHeight();
+  endsWith(&StartupSteps::disposeServices);
   steps_.createSystemManager(registry_);
   auto store = steps_.createAppManager();
   store_ = store;
@@ -57,6 +64,7 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
   const bool firstRun = !steps_.general().containsKey(kIsFirstRun);
   if (!reinitialize) {
     TazelLogger::info("Setting up window manager.", {.data = Json{{"isFirstRun", firstRun}}});
+    endsWith(&StartupSteps::releaseWindow);
     std::exception_ptr failure;
     try {
       co_await steps_.setupWindowManager(firstRun);
@@ -97,8 +105,18 @@ QCoro::Task<void> AppStartup::initApp(bool reinitialize) {
   if (store->isAuthenticated()) TazelLogger::info("AppManager initialized successfully.");
 
   TazelLogger::info("Initializing RemindersService...");
+  endsWith(&StartupSteps::handOverReminders);
   co_await steps_.createRemindersService(registry_);
   traceStartup("reminders");
+}
+
+void AppStartup::endsWith(EndStep end) {
+  if (std::ranges::find(ends_, end) == ends_.end()) ends_.push_back(end);
+}
+
+void AppStartup::end() {
+  const std::vector<EndStep> ends = std::exchange(ends_, {});
+  for (auto end = ends.rbegin(); end != ends.rend(); ++end) (steps_.**end)();
 }
 
 std::string AppStartup::finishFirstStart() {

@@ -75,6 +75,9 @@ struct FakeSteps final : StartupSteps {
   ServiceRegistry* registry = nullptr;
   AppStartup* startup = nullptr;
 
+  // The end steps, as they ran.
+  std::vector<std::string> ends;
+
   void step(const std::string& name) {
     log.push_back(name);
     if (name == failing) throw std::runtime_error(name + " failed");
@@ -155,6 +158,13 @@ struct FakeSteps final : StartupSteps {
     co_await startup->initApp(true);
   }
   bool hasServerConfigs() const override { return configs; }
+
+  void closeCloud() override { ends.push_back("cloud closed"); }
+  void withdrawSignInProviders() override { ends.push_back("providers withdrawn"); }
+  void releaseBoxes() override { ends.push_back("boxes released"); }
+  void disposeServices() override { ends.push_back("services disposed"); }
+  void releaseWindow() override { ends.push_back("window released"); }
+  void handOverReminders() override { ends.push_back("reminders handed over"); }
 };
 
 template <typename Task>
@@ -300,6 +310,52 @@ TEST_F(AppStartupTest, AReinitialisationRegistersTheSevenServicesAgainAfterARese
     EXPECT_NE(std::find(steps.log.begin(), steps.log.end(), name), steps.log.end()) << name;
   }
   EXPECT_TRUE(registry.isRegistered<StoreStandIn>());
+}
+
+const std::vector<std::string> kEveryEnd = {"reminders handed over", "window released",
+                                            "services disposed",     "boxes released",
+                                            "providers withdrawn",   "cloud closed"};
+
+TEST_F(AppStartupTest, TheEndUndoesTheStepsInReverseOrderOnce) {
+  run(startup.initApp());
+  EXPECT_TRUE(steps.ends.empty());
+  startup.end();
+  EXPECT_EQ(steps.ends, kEveryEnd);
+  startup.end();
+  EXPECT_EQ(steps.ends, kEveryEnd);
+}
+
+TEST_F(AppStartupTest, AfterARecoverySignOutEachEndStillRunsOnceInTheSameOrder) {
+  steps.recoveryOnFirstStore = true;
+  run(startup.initApp());
+  startup.end();
+  EXPECT_EQ(steps.ends, kEveryEnd);
+}
+
+TEST_F(AppStartupTest, AStartThatFailedEndsWhatItBeganTheFailingStepIncluded) {
+  const struct {
+    const char* failing;
+    std::vector<std::string> ends;
+  } cases[] = {
+      {"Core.initialize", {}},
+      {"Firebase", {"cloud closed"}},
+      {"box store", {"providers withdrawn", "cloud closed"}},
+      {"boxes", {"boxes released", "providers withdrawn", "cloud closed"}},
+      {"SystemManager",
+       {"services disposed", "boxes released", "providers withdrawn", "cloud closed"}},
+      {"NotificationsService",
+       {"window released", "services disposed", "boxes released", "providers withdrawn",
+        "cloud closed"}},
+  };
+  for (const auto& c : cases) {
+    FakeSteps failing;
+    failing.failing = c.failing;
+    ServiceRegistry services;
+    AppStartup start(failing, services);
+    EXPECT_THROW(run(start.initApp()), std::runtime_error) << c.failing;
+    start.end();
+    EXPECT_EQ(failing.ends, c.ends) << c.failing;
+  }
 }
 
 }  // namespace

@@ -64,21 +64,26 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   ServiceRegistry& registry() { return registry_; }
   static Program* instance();
 
-  // ---- StartupSteps (program.cpp), in the order the start-up runs them.
+  // ---- StartupSteps (program.cpp), in the order the start-up runs them, each end after its
+  // step.
   void initializeCore() override;
   void initializeFirebase() override;
+  void closeCloud() override;
   QCoro::Task<void> initializeStats() override;
   void configureSignInProviders() override;
+  void withdrawSignInProviders() override;
   void initializeHostedDatabase() override;
   void initializeEventsRecorder() override;
   void openBoxStore() override;
   void initializeStorage() override;
   QCoro::Task<void> migrateCaches() override;
   void openBoxes() override;
+  void releaseBoxes() override;
   Box& general() override;
   void ensureWindowManager() override;
   void cacheWindowToolbarHeight() override;
   void createSystemManager(ServiceRegistry& registry) override;
+  void disposeServices() override;
   std::shared_ptr<StartupStore> createAppManager() override;
   QCoro::Task<void> createLocationManager(ServiceRegistry& registry) override;
   void registerAppManager(ServiceRegistry& registry,
@@ -86,10 +91,12 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   void createOnboardingManager(ServiceRegistry& registry) override;
   QCoro::Task<void> createUpdateService(ServiceRegistry& registry) override;
   QCoro::Task<void> setupWindowManager(bool firstRun) override;
+  void releaseWindow() override;
   QCoro::Task<void> revealRegularWindow() override;
   QCoro::Task<void> createNotificationsService(ServiceRegistry& registry) override;
   QCoro::Task<void> finishAccountDeletion(bool reinitialize) override;
   QCoro::Task<void> createRemindersService(ServiceRegistry& registry) override;
+  void handOverReminders() override;
   QCoro::Task<void> signOut() override;
   bool hasServerConfigs() const override;
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <state/service_registry.h>
 
@@ -26,15 +27,21 @@ class StartupStore {
 };
 
 // The steps of the start-up, each doing one thing of the program (or of a test's fake). The
-// sequence and its order live in AppStartup; a step that throws ends `initApp`.
+// sequence and its order live in AppStartup; a step that throws ends `initApp`. A step that
+// leaves something to undo at the end has an end step, declared after it, which
+// AppStartup::end runs in reverse of the order the steps ran.
 class StartupSteps {
  public:
   virtual ~StartupSteps() = default;
   // Process-wide, first start only.
   virtual void initializeCore() = 0;
   virtual void initializeFirebase() = 0;
+  // Ends initializeFirebase, also when it failed half-way: the cloud's clients close.
+  virtual void closeCloud() = 0;
   virtual QCoro::Task<void> initializeStats() = 0;
   virtual void configureSignInProviders() = 0;
+  // Ends configureSignInProviders.
+  virtual void withdrawSignInProviders() = 0;
   virtual void initializeHostedDatabase() = 0;
   virtual void openBoxStore() = 0;
   virtual void initializeStorage() = 0;
@@ -44,11 +51,16 @@ class StartupSteps {
   virtual void initializeEventsRecorder() = 0;
   // "general", then "settings"; open boxes are given back as they are.
   virtual void openBoxes() = 0;
+  // Ends openBoxes: what follows the box "settings" lets go of it.
+  virtual void releaseBoxes() = 0;
   virtual Box& general() = 0;
   virtual void ensureWindowManager() = 0;
   virtual void cacheWindowToolbarHeight() = 0;
-  // Creates the service, starts its init without waiting and registers it.
+  // Creates the service, starts its init without waiting and registers it. The first service
+  // of the registry.
   virtual void createSystemManager(ServiceRegistry& registry) = 0;
+  // Ends the services: the registry disposes them in reverse order, without waiting.
+  virtual void disposeServices() = 0;
   virtual std::shared_ptr<StartupStore> createAppManager() = 0;
   // Creates the service, awaits its init and registers it.
   virtual QCoro::Task<void> createLocationManager(ServiceRegistry& registry) = 0;
@@ -58,10 +70,15 @@ class StartupSteps {
   // Registers the service, then awaits its initAutoUpdater.
   virtual QCoro::Task<void> createUpdateService(ServiceRegistry& registry) = 0;
   virtual QCoro::Task<void> setupWindowManager(bool firstRun) = 0;
+  // Ends setupWindowManager: the window's events no longer reach the program.
+  virtual void releaseWindow() = 0;
   // The fallback of a failed window set-up: back in the taskbar, revealed.
   virtual QCoro::Task<void> revealRegularWindow() = 0;
   virtual QCoro::Task<void> createNotificationsService(ServiceRegistry& registry) = 0;
   virtual QCoro::Task<void> createRemindersService(ServiceRegistry& registry) = 0;
+  // Ends createRemindersService: the queued reminders are handed over to whoever shows them
+  // while the program is closed.
+  virtual void handOverReminders() = 0;
   // Before the store starts: finishes an account deletion that an earlier run began (the data
   // erased, the sign-in user still there), so no store ever starts for that user. Throws, with
   // the text to show, when the deletion cannot be finished now.
@@ -96,9 +113,18 @@ class AppStartup {
   // Milliseconds of the last AppManager.init.
   qint64 storeInitMilliseconds() const { return storeInitMilliseconds_; }
 
+  // The program's end: the end steps of the steps every `initApp` so far began, in reverse of
+  // the order they first ran, each once. Nothing is left to end after it.
+  void end();
+
  private:
+  using EndStep = void (StartupSteps::*)();
+  // Called before the step runs, so that one which fails half-way is ended too.
+  void endsWith(EndStep end);
+
   StartupSteps& steps_;
   ServiceRegistry& registry_;
+  std::vector<EndStep> ends_;
   std::shared_ptr<StartupStore> store_;
   qint64 storeInitMilliseconds_ = 0;
 };
