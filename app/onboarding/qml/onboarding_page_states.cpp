@@ -327,8 +327,7 @@ VerifyEmailPageState::VerifyEmailPageState(QObject* parent) : OnboardingPageStat
   const auto& services = context().services();
   FirebaseAuth* auth = services.auth ? services.auth() : nullptr;
   if (!auth) return;
-  controller_ = std::make_unique<VerifyEmailController>(
-      *auth, services.timers ? services.timers : TimerSource::qt());
+  controller_ = std::make_unique<VerifyEmailController>(*auth, services.timers);
   connect(controller_.get(), &VerifyEmailController::changed, this, &VerifyEmailPageState::changed);
   connect(controller_.get(), &VerifyEmailController::notice, this, &VerifyEmailPageState::onNotice);
 }

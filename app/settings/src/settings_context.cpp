@@ -258,7 +258,7 @@ QString SettingsContext::percent(double fraction) const {
 }
 
 QString SettingsContext::pendingWritesNotice() const {
-  const int count = services_.pendingCloudWrites ? services_.pendingCloudWrites() : 0;
+  const int count = services_.pendingCloudWrites();
   if (count <= 0) return {};
   return catalogue_->settingsLogOutPendingWrites(count, numbers_->digits(QString::number(count)));
 }
@@ -267,7 +267,7 @@ void SettingsContext::requestPackageInfo() {
   if (packageRequested_) return;
   packageRequested_ = true;
   try {
-    package_.info = services_.packageInfo ? services_.packageInfo() : currentPackageInfo();
+    package_.info = services_.packageInfo();
     package_.state = PackageInfoSnapshot::State::done;
   } catch (...) {
     logFailure("The package information is unavailable.");
@@ -548,13 +548,12 @@ std::optional<QString> SettingsContext::timezoneIssueBody() const {
     facts.detectedZone = QString::fromStdString(detected->timezone());
   }
   try {
-    const PackageInfo info = services_.packageInfo ? services_.packageInfo() : currentPackageInfo();
+    const PackageInfo info = services_.packageInfo();
     facts.appVersion = info.version + QLatin1Char('+') + info.buildNumber;
   } catch (const std::exception& error) {
     facts.appVersion = QStringLiteral("Unavailable: ") + QString::fromUtf8(error.what());
   }
-  facts.operatingSystem =
-      services_.operatingSystem ? services_.operatingSystem() : QSysInfo::prettyProductName();
+  facts.operatingSystem = services_.operatingSystem();
   facts.errorDescription = QString::fromStdString(failure->errorDescription());
   if (failure->stackTrace) facts.stackTrace = QString::fromStdString(*failure->stackTrace);
   return buildTimezoneIssueBody(facts);

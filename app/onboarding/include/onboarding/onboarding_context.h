@@ -8,13 +8,14 @@
 #include <functional>
 #include <memory>
 
+#include <services/timer_source.h>
+
 #include "onboarding/onboarding_store.h"
 
 namespace meridale {
 
 class AppLocalizations;
 class FirebaseAuth;
-class TimerSource;
 
 // What the first-run pages share: their texts and the services the program hands them.
 class OnboardingContext : public QObject {
@@ -39,8 +40,8 @@ class OnboardingContext : public QObject {
     std::function<void()> markTrayStepAnswered;
     // The authentication client (verification mail and polling); none before start-up.
     std::function<FirebaseAuth*()> auth;
-    // Qt's timers unless given others.
-    std::shared_ptr<TimerSource> timers;
+    // Qt's timers, unless a test gives others.
+    std::shared_ptr<TimerSource> timers = TimerSource::qt();
   };
 
   static OnboardingContext* instance();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QSysInfo>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -58,15 +59,17 @@ class SettingsContext : public QObject {
     std::function<void(double volume)> playTick;
     std::function<void()> slideHaptic;
     std::function<bool(const QUrl&)> openUrl;
-    std::function<PackageInfo()> packageInfo;
+    // The running build's own, unless a test gives another.
+    std::function<PackageInfo()> packageInfo = currentPackageInfo;
     std::function<void(std::string screenClass, std::string screenName)> logScreenView;
     std::function<void(std::string name, bool value)> logEvent;
     // The home-screen widgets; false when the desktop has none to refresh.
     std::function<QCoro::Task<bool>()> refreshWidgets;
-    // The operating system's name and version for problem reports.
-    std::function<QString()> operatingSystem;
-    // The signed-in user's changes that have not reached the cloud yet.
-    std::function<int()> pendingCloudWrites;
+    // The operating system's name and version for problem reports: the running one's, unless a
+    // test gives another.
+    std::function<QString()> operatingSystem = [] { return QSysInfo::prettyProductName(); };
+    // The signed-in user's changes that have not reached the cloud yet; none unless given.
+    std::function<int()> pendingCloudWrites = [] { return 0; };
   };
 
   static SettingsContext* instance();
