@@ -9,6 +9,8 @@
 #include <account/account_data_eraser.h>
 #include <box_store/box.h>
 #include <firebase/firebase_auth.h>
+#include <l10n/locale_controller.h>
+#include <l10n/locale_lookup.h>
 #include <tazel_logger/tazel_logger.h>
 
 namespace meridale {
@@ -61,6 +63,13 @@ AccountDeletion::Steps accountDeletionStepsOver(AccountDeletionClients given) {
     co_await QCoro::sleepFor(delay);
   };
   return steps;
+}
+
+BegunDeletionTexts BegunDeletionTexts::inLanguageOf(const Box* settings) {
+  const AppLocalizations texts =
+      lookupAppLocalizationsFor(LocaleController::persistedLocale(settings));
+  return {.unfinished = texts.authDeleteAccountUnfinished().toStdString(),
+          .signInAgain = texts.authDeleteAccountSignInAgain().toStdString()};
 }
 
 QCoro::Task<bool> finishBegunDeletion(AccountDeletionClients clients, bool justTried,

@@ -1,5 +1,6 @@
 #include "main/entry_arguments.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace meridale {
@@ -16,6 +17,10 @@ const std::vector<std::string>& entryArguments() {
 
 void setEntryArguments(std::vector<std::string> arguments) {
   stored() = std::move(arguments);
+}
+
+bool hasEntryArgument(std::string_view argument) {
+  return std::ranges::find(stored(), argument) != stored().end();
 }
 
 }  // namespace meridale

@@ -10,6 +10,7 @@
 #include <firebase/session_store.h>
 #include <firestore/firebase_firestore.h>
 #include <notifications/desktop_notifications.h>
+#include <notifications/qml_permission_sheets.h>
 #include <notifications/reminder_delivery.h>
 #include <services/firestore_cloud_documents.h>
 #include <services/timer_source.h>
@@ -78,6 +79,16 @@ QCoro::Task<void> PlatformClients::makeReminderClients() {
                                                           installedProgramPath());
   // Nothing of this object is touched once the wait is over.
   co_await reminderDelivery->take(std::chrono::seconds(5));
+}
+
+std::shared_ptr<LocalNotificationScheduler> PlatformClients::reminderScheduler(BoxStore& boxes) {
+  return reminderDelivery->scheduler(boxes, {.notifications = notifications,
+                                             .sheets = std::make_shared<QmlPermissionSheets>(),
+                                             .raiseWindow =
+                                                 [this] {
+                                                   if (appWindow) appWindow->revealWindow();
+                                                 },
+                                             .autostart = reminderAutostart});
 }
 
 void PlatformClients::handOverReminders(BoxStore* boxes) {

@@ -21,6 +21,7 @@ class FirebaseAuth;
 class FirebaseFirestore;
 class FirebaseStorage;
 class FreedesktopNotifications;
+class LocalNotificationScheduler;
 class PlatformTrayHelper;
 class QtScreenRetriever;
 class QtSystemTray;
@@ -81,6 +82,10 @@ struct PlatformClients {
   // the login entry that starts that part while reminders are queued. The clients may be gone
   // when it resumes.
   QCoro::Task<void> makeReminderClients();
+  // The window program's scheduler of the reminders queued in `boxes`: through the
+  // notifications' client, asking for the permission in a sheet, bringing the window up after a
+  // click, with the login entry while reminders are queued. After makeReminderClients.
+  std::shared_ptr<LocalNotificationScheduler> reminderScheduler(BoxStore& boxes);
   // At the program's end: the right to show them goes to a background part started now when
   // reminders are queued in `boxes`.
   void handOverReminders(BoxStore* boxes);

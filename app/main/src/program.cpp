@@ -12,23 +12,17 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalBlocker>
 
-#include <algorithm>
-#include <cstdio>
+#include <utility>
 
 #include <account/account_services.h>
 #include <box_store/box_store.h>
 #include <box_store/box_store_files.h>
-#include <changelog/changelog_store.h>
 #include <core/core.h>
 #include <firebase/firebase_auth.h>
 #include <firestore/firebase_firestore.h>
 #include <l10n/locale_controller.h>
-#include <l10n/locale_lookup.h>
 #include <notifications/notifications_service.h>
-#include <notifications/qml_permission_sheets.h>
-#include <notifications/reminder_delivery.h>
 #include <onboarding_store/cloud_onboarding_documents.h>
 #include <onboarding_store/onboarding_manager.h>
 #include <places/cloud_configs_document.h>
@@ -49,14 +43,12 @@
 #include <shell/cache_migration.h>
 #include <shell/router.h>
 #include <shell/views_router.h>
-#include <signin/sign_in_services.h>
 #include <signin/tazel_google_provider.h>
 #include <tazel_storage/preferences_store.h>
 #include <tazel_storage/shared_preferences_backend.h>
 #include <tazel_storage/tazel_storage.h>
 #include <themes/theme_fonts.h>
 #include <updates/update_startup.h>
-#include <upload/cloud_storage_service.h>
 #include <window/app_window.h>
 #include <window/end_with_window.h>
 #include <window/qt_screen_retriever.h>
@@ -115,24 +107,12 @@ Program::~Program() {
 bool Program::start() {
   // From the first line on, whatever fails can be reported.
   startProcessDiagnostics();
-  selfTest_ =
-      std::ranges::find(entryArguments(), std::string(kSelfTestArgument)) != entryArguments().end();
+  selfTest_ = hasEntryArgument(kSelfTestArgument);
   // One window program per home: its stores are held by the first start, so a later one shows
   // that start's window and ends before it opens anything.
   instance_ = std::make_unique<SingleInstance>(SingleInstance::defaultFolder());
-  switch (instance_->claim()) {
-    case SingleInstance::Claim::first:
-      break;
-    case SingleInstance::Claim::handedOver:
-      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-      return true;
-    case SingleInstance::Claim::unanswered:
-      std::fputs(
-          "Meridale is already running for this user but does not answer; end it and "
-          "start Meridale again.\n",
-          stderr);
-      return false;
-  }
+  if (const auto claim = instance_->claim(); claim != SingleInstance::Claim::first)
+    return SingleInstance::endLaterStart(claim);
   connect(instance_.get(), &SingleInstance::showRequested, this, [this] { showForLaterStart(); });
   // The program ends when the user ends it: Quit, or closing the window.
   closeEnds_ = std::make_unique<EndWithWindow>(*window_, [this] { orderlyExit(0); });
@@ -142,21 +122,13 @@ bool Program::start() {
   rootView_->preload([this] {
     if (!buildRootView()) QCoreApplication::exit(1);
   });
-  // Before any text exists, and quietly: told of new fonts, the window would drop every font
-  // engine and lay out all its texts again at its first frame.
-  {
-    const QSignalBlocker quiet(qApp);
-    ThemeFonts::registerBundled();
-  }
+  ThemeFonts::registerBundledQuietly();
   detachTask(std::weak_ptr<int>(std::make_shared<int>()), "startApp", startApp());
   return !rootView_->failed();
 }
 
 bool Program::buildRootView() {
-  if (rootView_->item()) return true;
-  if (!rootView_->build(settings())) return false;
-  if (changelogPresenter_) changelogPresenter_->setRoot(rootView_->item());
-  return true;
+  return rootView_->item() || rootView_->build(settings());
 }
 
 QCoro::Task<void> Program::startApp() {
@@ -183,11 +155,7 @@ QCoro::Task<void> Program::startApp() {
     co_return;
   }
   const std::string firstRoute = startup_.finishFirstStart();
-  const std::vector<ShellDefinition> routes =
-      appRoutes(routeFactsOver(registry_, *clients_->auth, general()));
-  router_ = std::make_shared<Router>(
-      std::make_shared<const RouteTable>(routes),
-      Router::Options{.initialLocation = firstRoute, .redirect = appTopLevelRedirect});
+  router_ = appRouter(routeFactsOver(registry_, *clients_->auth, general()), firstRoute);
   viewsRouter().setRouter(router_);
   localeController_ = std::make_unique<LocaleController>(*settings());
   if (RootLocalization* localization = rootView_->localization())
@@ -198,14 +166,12 @@ QCoro::Task<void> Program::startApp() {
     AppShell::instance()->useLanguageOf(settings());
     widgetRefresh_->schedule();
   });
-  detachTask(std::weak_ptr<int>(), "app_opened",
-             []() -> QCoro::Task<void> { co_await StatService::logAppOpen(); }());
-  if (EventsRecorder::isInitialized()) EventsRecorder::instance().recordEvent("event_app_opened");
+  StatService::tellAppOpened();
   followShellState();
   AppShell::instance()->setRunning();
   tellStartNotices();
   if (selfTest_) {
-    runSelfTest(routes);
+    runSelfTest(router_->table().shells());
     co_return;
   }
   openLaunchTapAfterFirstFrame(firstRoute);
@@ -239,9 +205,6 @@ void Program::initializeFirebase() {
       },
       // Its prompt was answered late: the sign-in is kept after all, and the notice is wrong now.
       [] { AppShell::instance()->noteKeyringBack(); }, openingFile_);
-  views_.provide(UploadViewServices{.storage = [this] { return clients_->storage.get(); }});
-  views_.provide(
-      ChangelogViewServices{std::make_shared<FirestoreChangelogStore>(clients_->firestore.get())});
   detachTask(std::weak_ptr<int>(), "restoreSession", clients_->auth->restoreSession());
 }
 
@@ -258,9 +221,6 @@ QCoro::Task<void> Program::initializeStats() {
 void Program::configureSignInProviders() {
   // E-mail and password, then Google through the system browser; Apple has no desktop flow.
   clients_->makeGoogleSignIn();
-  views_.provide(
-      SignInViewServices{.auth = [this] { return clients_->auth.get(); },
-                         .googleProvider = [this] { return clients_->googleSignIn.get(); }});
   AccountServices::set(clients_->auth.get(), {"password", "google.com", "apple.com"},
                        [this] { return accountDeletionStepsOver(deletionClients()); });
 }
@@ -270,9 +230,8 @@ void Program::withdrawSignInProviders() {
   clients_->googleSignIn.reset();
 }
 
-void Program::initializeHostedDatabase() {
-  // The place search makes its own clients from the server configuration.
-}
+// The place search makes its own clients from the server configuration.
+void Program::initializeHostedDatabase() {}
 
 void Program::initializeEventsRecorder() {
   EventsRecorder::init();
@@ -402,9 +361,10 @@ QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
     auto store = currentStore();
     return store ? store->minAppVersion() : std::nullopt;
   };
-  changelogPresenter_ = std::make_shared<QuickChangelogPresenter>(rootView_->item());
-  changelogPresenter_->setSettings(settings());
-  startup.presenter = changelogPresenter_;
+  startup.root = [self = QPointer<Program>(this)]() -> QQuickItem* {
+    return self ? self->rootView_->item() : nullptr;
+  };
+  startup.settings = settings();
   startup.quitForUpdate = [this] { orderlyExit(0); };
   startup.locale = [this] { return LocaleController::persistedLocale(settings()); };
   auto [facility, service] = makeUpdateServices(std::move(startup));
@@ -421,13 +381,11 @@ QCoro::Task<void> Program::setupWindowManager(bool firstRun) {
 
 void Program::releaseWindow() {
   // Before the box "settings" goes: the window saves its geometry there.
-  if (clients_->appWindow && clients_->windowManager)
-    clients_->windowManager->removeListener(&clients_->appWindow->listener());
+  if (clients_->appWindow) clients_->appWindow->stopListening();
 }
 
 QCoro::Task<void> Program::revealRegularWindow() {
-  clients_->windowManager->setSkipTaskbar(false);
-  clients_->appWindow->revealWindow();
+  clients_->appWindow->revealRegularWindow();
   co_return;
 }
 
@@ -443,10 +401,7 @@ QCoro::Task<void> Program::createNotificationsService(ServiceRegistry& registry)
 QCoro::Task<void> Program::finishAccountDeletion(bool reinitialize) {
   QPointer<Program> self(this);
   auto finishing = finishBegunDeletion(deletionClients(), reinitialize, [this] {
-    const AppLocalizations texts =
-        lookupAppLocalizationsFor(LocaleController::persistedLocale(settings()));
-    return BegunDeletionTexts{.unfinished = texts.authDeleteAccountUnfinished().toStdString(),
-                              .signInAgain = texts.authDeleteAccountSignInAgain().toStdString()};
+    return BegunDeletionTexts::inLanguageOf(settings());
   });
   const bool deleted = co_await std::move(finishing);
   if (!self || !deleted) co_return;
@@ -461,14 +416,7 @@ QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {
   QPointer<Program> self(this);
   co_await clients_->makeReminderClients();
   if (!self) co_return;
-  auto scheduler = clients_->reminderDelivery->scheduler(
-      *boxes_, {.notifications = clients_->notifications,
-                .sheets = std::make_shared<QmlPermissionSheets>(),
-                .raiseWindow =
-                    [this] {
-                      if (clients_->appWindow) clients_->appWindow->revealWindow();
-                    },
-                .autostart = clients_->reminderAutostart});
+  auto scheduler = clients_->reminderScheduler(*boxes_);
   RemindersService::Dependencies deps;
   deps.db = clients_->documents;
   deps.auth = clients_->session;

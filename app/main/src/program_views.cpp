@@ -8,7 +8,9 @@
 #include <cstdio>
 
 #include <account/demo_tour.h>
+#include <changelog/changelog_store.h>
 #include <firebase/firebase_auth.h>
+#include <firebase/firebase_storage.h>
 #include <firestore/firebase_firestore.h>
 #include <home/home_view_services.h>
 #include <l10n/locale_controller.h>
@@ -35,8 +37,11 @@
 #include <share/share_view_services.h>
 #include <shell/startup_trace.h>
 #include <shell/views_router.h>
+#include <signin/sign_in_services.h>
+#include <signin/tazel_google_provider.h>
 #include <themes/theme_object.h>
 #include <updates/update_service.h>
+#include <upload/cloud_storage_service.h>
 #include <views/time_controls.h>
 #include <views/time_view_services.h>
 #include <window/app_window.h>
@@ -95,6 +100,14 @@ void Program::provideViewServices(Box& settings) {
     auto manager = registry_.find<OnboardingManager>();
     return manager ? std::make_shared<OnboardingSignRecords>(manager) : nullptr;
   }});
+  // The cloud's clients are made by then: uploads go to its file storage, the release notes come
+  // from its documents, the sign-in pages use its sign-in and Google's.
+  views_.provide(UploadViewServices{.storage = [this] { return clients_->storage.get(); }});
+  views_.provide(
+      ChangelogViewServices{std::make_shared<FirestoreChangelogStore>(clients_->firestore.get())});
+  views_.provide(
+      SignInViewServices{.auth = [this] { return clients_->auth.get(); },
+                         .googleProvider = [this] { return clients_->googleSignIn.get(); }});
   // Share texts and group passports read whichever user is signed in at the time.
   views_.provide(ShareViewServices{.user = [this]() -> std::optional<Entity> {
                                      auto store = currentStore();

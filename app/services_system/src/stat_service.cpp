@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "services_system/events_recorder.h"
 #include "stats_build_settings.h"
 
 Q_LOGGING_CATEGORY(lcStats, "meridale.stats", QtInfoMsg)
@@ -124,6 +125,10 @@ void StatService::postInBackground(QCoro::Task<bool> posting) {
 
 QCoro::Task<bool> StatService::logAppOpen() {
   return postStat("app_opened");
+}
+void StatService::tellAppOpened() {
+  postInBackground(logAppOpen());
+  if (EventsRecorder::isInitialized()) EventsRecorder::instance().recordEvent("event_app_opened");
 }
 QCoro::Task<bool> StatService::logSignedOut() {
   return postStat("signed_out");

@@ -132,6 +132,13 @@ std::optional<std::string> onboardingGuard(const RouteFacts& facts) {
   });
 }
 
+std::shared_ptr<Router> appRouter(std::shared_ptr<const RouteFacts> facts,
+                                  std::string firstLocation) {
+  return std::make_shared<Router>(std::make_shared<const RouteTable>(appRoutes(std::move(facts))),
+                                  Router::Options{.initialLocation = std::move(firstLocation),
+                                                  .redirect = appTopLevelRedirect});
+}
+
 std::vector<ShellDefinition> appRoutes(std::shared_ptr<const RouteFacts> facts) {
   const auto guard = [facts](const RouteState&) { return onboardingGuard(*facts); };
 

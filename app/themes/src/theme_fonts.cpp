@@ -2,6 +2,8 @@
 
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QSignalBlocker>
 
 #include "themes/theme_data.h"
 
@@ -28,6 +30,11 @@ bool loadAll() {
 }
 
 }  // namespace
+
+bool ThemeFonts::registerBundledQuietly() {
+  const QSignalBlocker quiet(qApp);
+  return registerBundled();
+}
 
 bool ThemeFonts::registerBundled() {
   static const bool ok = [] {

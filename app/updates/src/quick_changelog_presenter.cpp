@@ -47,27 +47,29 @@ QObject* createView(QQuickItem* root, const char* file, const QVariantMap& prope
 }  // namespace
 
 bool QuickChangelogPresenter::hasContext() const {
-  return root_ != nullptr && root_->window() != nullptr && qmlEngine(root_) != nullptr;
+  QQuickItem* view = root();
+  return view != nullptr && view->window() != nullptr && qmlEngine(view) != nullptr;
 }
 
 void QuickChangelogPresenter::showWhatsNew(const Changelog& changelog) {
   if (!hasContext()) return;
-  const AppLocalizations texts = catalogueOf(root_);
+  QQuickItem* const view = root();
+  const AppLocalizations texts = catalogueOf(view);
   QString released;
   // The sheet's sky is drawn from the date; NaN when the note has none.
   const double date = changelog.date()
                           ? static_cast<double>(changelog.date()->time_since_epoch().count())
                           : std::numeric_limits<double>::quiet_NaN();
   if (changelog.date()) {
-    const AppDateFormat dates = AppDateFormat::of(root_, settings_);
+    const AppDateFormat dates = AppDateFormat::of(view, settings_);
     // Release dates are calendar days of the release, kept in UTC.
     const auto day = LocalDateTime::fromLocalTime(
         date::local_time<std::chrono::milliseconds>(changelog.date()->time_since_epoch()));
     released = texts.changelogReleasedOn(dates.longDate(day));
   }
   QObject* launcher = createView(
-      root_, "ChangelogSheetLauncher.qml",
-      {{"context", QVariant::fromValue<QObject*>(root_.data())},
+      view, "ChangelogSheetLauncher.qml",
+      {{"context", QVariant::fromValue<QObject*>(view)},
        {"title", texts.changelogWhatsNew()},
        {"releaseNotes", texts.changelogReleaseNotes()},
        {"version", QString::fromStdString(changelog.version())},
@@ -90,10 +92,11 @@ void QuickChangelogPresenter::showWhatsNew(const Changelog& changelog) {
 
 QCoro::Task<void> QuickChangelogPresenter::showChangelogError() {
   if (!hasContext()) co_return;
-  const AppLocalizations texts = catalogueOf(root_);
+  QQuickItem* const view = root();
+  const AppLocalizations texts = catalogueOf(view);
   QObject* dialog =
-      createView(root_, "ChangelogErrorDialog.qml",
-                 {{"parent", QVariant::fromValue<QObject*>(root_->window()->contentItem())},
+      createView(view, "ChangelogErrorDialog.qml",
+                 {{"parent", QVariant::fromValue<QObject*>(view->window()->contentItem())},
                   {"title", texts.servicesUiError()},
                   {"message", texts.servicesUiUpdateChangelogError()},
                   {"closeLabel", texts.entityUiOk()}});

@@ -92,13 +92,14 @@ UpdateServices makeUpdateServices(UpdateStartup startup) {
                               .publicKeyPem = AppcastUpdater::carriedPublicKey(),
                               .stagingDir = AppcastUpdater::defaultStagingDir(),
                               .onStaged = updateNotice(notifications, locale)});
+  auto presenter = std::make_shared<QuickChangelogPresenter>(std::move(startup.root));
+  presenter->setSettings(startup.settings);
   auto service = std::make_shared<UpdateService>(UpdateService::Dependencies{
       .facility = facility,
       .feed = UpdateService::defaultFeed(),
       .minAppVersion = std::move(startup.minAppVersion),
       .changelogs = std::make_shared<FirestoreChangelogSource>(startup.firestore),
-      .presenter =
-          startup.presenter ? startup.presenter : std::make_shared<QuickChangelogPresenter>(),
+      .presenter = presenter,
       .quitForUpdate = std::move(startup.quitForUpdate),
       .tellCheckOutcome = [notifications, chosen](UpdateCheckOutcome outcome,
                                                   const std::string& version) {

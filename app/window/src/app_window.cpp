@@ -47,7 +47,16 @@ AppWindow::AppWindow(WindowManager& manager, const PlatformTrayHelper& placement
       listener_(std::make_unique<AppWindowListener>(*this)) {}
 
 AppWindow::~AppWindow() {
+  stopListening();
+}
+
+void AppWindow::stopListening() {
   manager_.removeListener(listener_.get());
+}
+
+void AppWindow::revealRegularWindow() {
+  manager_.setSkipTaskbar(false);
+  revealWindow();
 }
 
 Box& AppWindow::settings() const {

@@ -1,5 +1,6 @@
 #include "window/single_instance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -100,6 +102,18 @@ void SingleInstance::listen() {
     TazelLogger::warning<SingleInstance>("Cannot listen for later starts: " +
                                          server_.errorString().toStdString());
   }
+}
+
+bool SingleInstance::endLaterStart(Claim claim) {
+  if (claim == Claim::unanswered) {
+    std::fputs(
+        "Meridale is already running for this user but does not answer; end it and "
+        "start Meridale again.\n",
+        stderr);
+    return false;
+  }
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  return true;
 }
 
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds wait) {

@@ -38,6 +38,9 @@ struct BegunDeletionTexts {
   std::string unfinished;
   // The service wants a new sign-in, which a start cannot ask for.
   std::string signInAgain;
+
+  // In the language chosen in the box "settings" (none, or no choice: the system's).
+  static BegunDeletionTexts inLanguageOf(const Box* settings);
 };
 
 // At start-up, before the store starts: finishes the deletion an earlier run began, for the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace meridale {
@@ -9,5 +10,7 @@ namespace meridale {
 // the module's entry.
 const std::vector<std::string>& entryArguments();
 void setEntryArguments(std::vector<std::string> arguments);
+// Whether `argument` is one of them.
+bool hasEntryArgument(std::string_view argument);
 
 }  // namespace meridale

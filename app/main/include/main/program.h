@@ -32,7 +32,6 @@ class HomeWidgetRefresh;
 class LocaleController;
 class LocalNotificationScheduler;
 class PortalColorScheme;
-class QuickChangelogPresenter;
 class RemindersService;
 class RootView;
 class Router;
@@ -162,7 +161,6 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::unique_ptr<EndWithWindow> closeEnds_;
   // The root view with the localisation scope above it.
   std::unique_ptr<RootView> rootView_;
-  std::shared_ptr<QuickChangelogPresenter> changelogPresenter_;
   ServiceRegistry registry_;
   // What every view asks of the program; installed while the program runs.
   ViewScope views_;

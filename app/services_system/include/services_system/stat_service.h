@@ -38,6 +38,9 @@ class StatService {
   static void postInBackground(QCoro::Task<bool> posting);
 
   static QCoro::Task<bool> logAppOpen();
+  // The program's start, once it runs: logAppOpen in the background and, when the usage events
+  // are recorded, "event_app_opened".
+  static void tellAppOpened();
   static QCoro::Task<bool> logSignedOut();
   static QCoro::Task<bool> logScreenView(std::string screenClass, std::string screenName);
   static QCoro::Task<bool> logEntityReordered();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/route.h"
+#include "shell/router.h"
 
 namespace meridale {
 
@@ -48,6 +49,11 @@ std::optional<std::string> onboardingGuard(const RouteFacts& facts);
 
 // The onboarding shell, then the main shell.
 std::vector<ShellDefinition> appRoutes(std::shared_ptr<const RouteFacts> facts);
+
+// The application's router over appRoutes(facts), at `firstLocation`, under the top-level
+// redirect below.
+std::shared_ptr<Router> appRouter(std::shared_ptr<const RouteFacts> facts,
+                                  std::string firstLocation);
 
 // The router's top-level redirect: "/link" (logged as a deep link) and "/" go to "/home".
 std::optional<std::string> appTopLevelRedirect(const RouteState& state);

@@ -14,6 +14,9 @@ struct ThemeFonts {
   // Adds the bundled fonts to the application's font database once; true when every one loaded.
   // Needs a QGuiApplication.
   static bool registerBundled();
+  // The same before any text exists, without telling the application: told of new fonts, a
+  // window would drop every font engine and lay out all its texts again at its first frame.
+  static bool registerBundledQuietly();
 
   // The icon font's family: the Material icons under a name of our own.
   static QString iconFamily();

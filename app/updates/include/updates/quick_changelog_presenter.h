@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <functional>
+#include <utility>
+
 #include "updates/changelog_source.h"
 
 namespace meridale {
@@ -14,10 +17,14 @@ class Box;
 // localisation scope; a root without one is a programming error.
 class QuickChangelogPresenter final : public ChangelogPresenter {
  public:
-  explicit QuickChangelogPresenter(QQuickItem* root = nullptr) : root_(root) {}
+  // Over the root view `root` gives, once it is built (none before).
+  explicit QuickChangelogPresenter(std::function<QQuickItem*()> root = {})
+      : root_(std::move(root)) {}
 
   // The root view, once it is built.
-  void setRoot(QQuickItem* root) { root_ = root; }
+  void setRoot(QQuickItem* root) {
+    root_ = [view = QPointer<QQuickItem>(root)] { return view.data(); };
+  }
   // The box "settings", for the 24-hour and digit choices of the release date.
   void setSettings(const Box* settings) { settings_ = settings; }
 
@@ -26,7 +33,9 @@ class QuickChangelogPresenter final : public ChangelogPresenter {
   QCoro::Task<void> showChangelogError() override;
 
  private:
-  QPointer<QQuickItem> root_;
+  QQuickItem* root() const { return root_ ? root_() : nullptr; }
+
+  std::function<QQuickItem*()> root_;
   const Box* settings_ = nullptr;
 };
 

@@ -14,6 +14,7 @@
 
 namespace meridale {
 
+class Box;
 class FirebaseFirestore;
 
 // What the start-up hands over to make this build's update service.
@@ -21,8 +22,10 @@ struct UpdateStartup {
   FirebaseFirestore* firestore = nullptr;  // where the release notes are read
   // AppManager's minimum version (meta/meta "min_version").
   std::function<std::optional<std::string>()> minAppVersion;
-  // Shows release notes over the root view; give it the root view once that exists.
-  std::shared_ptr<QuickChangelogPresenter> presenter;
+  // The root view the release notes are shown over, once it is built (none before), and the
+  // box "settings" for the release date's 24-hour and digit choices.
+  std::function<QQuickItem*()> root;
+  const Box* settings = nullptr;
   // The application's orderly exit (storage flushed, pending cloud writes kept).
   std::function<void()> quitForUpdate;
   // The language the user chose, for what a check tells and the update notice; none: the

@@ -79,6 +79,11 @@ class AppWindow : public QObject {
   // until the user moves the window).
   // `firstRun`: no size or place was stored yet (logged).
   void setupWindowManager(bool firstRun = false);
+  // The fallback of a set-up that failed: back in the taskbar, revealed.
+  void revealRegularWindow();
+  // Undoes the set-up's listener: the window's moves and focus no longer reach the application
+  // (its end, before the box "settings" goes).
+  void stopListening();
 
   // Focuses, shows and restores the window.
   void revealWindow();

@@ -37,6 +37,11 @@ class SingleInstance final : public QObject {
   // the first: the stores tell their own errors.
   Claim claim(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
 
+  // How a start that is not the first (`claim` is handedOver or unanswered) ends instead of
+  // running: handed over, with success once the event loop runs; unanswered, telling the user on
+  // the standard error how to go on. Answers whether the start itself succeeded.
+  static bool endLaterStart(Claim claim);
+
  signals:
   // A later start asked for the window.
   void showRequested();
