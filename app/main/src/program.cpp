@@ -1,8 +1,10 @@
 // The composition root. It reads top to bottom as the program runs:
 //   1. the program's life: made by the host, started, its root view built, ended;
 //   2. the start-up steps, in the order AppStartup (app/shell) runs them: each makes the platform
-//      clients or the service of its step and registers the service in the registry;
-//   3. the end, in one place: what the steps installed, undone in reverse.
+//      clients or the service of its step and registers the service in the registry; a step that
+//      leaves something to undo is followed by its end step, which AppStartup::end runs at the
+//      end, in reverse of the order the steps ran;
+//   3. the end: what the first start gave the views taken back, then the steps' ends.
 // What the views read of the program is provided in program_views.cpp, the sign-out's steps are
 // in program_sign_out.cpp, and each area's own logic stays in its area. A new service: a step of
 // its own here (see README, "How Meridale is put together").
@@ -267,7 +269,7 @@ void Program::openBoxes() {
 }
 
 void Program::releaseBoxes() {
-  // The box store and the storage commit every write as it is made.
+  // The box store itself goes with the program; it commits every write as it is made.
   AppSettings::instance()->setBox(nullptr);
 }
 
@@ -450,7 +452,7 @@ bool Program::hasServerConfigs() const {
   return places && places->serverConfigs().has_value();
 }
 
-// ---------------------------------------------------------------- the end, in reverse
+// ---------------------------------------------------------------- the end
 
 void Program::shutdown() {
   if (shutDown_) return;
