@@ -828,6 +828,30 @@ void SunlightSliderItem::placeSuns() {
   }
 }
 
+std::vector<QColor> SunlightSliderItem::tintsOver(const QRectF& box) const {
+  // The curve is made anew only by a layout, so it compares by its shared data.
+  if (render_.curve() != crossingsCurve_ || render_.width() != crossingsWidth_ ||
+      render_.curveStrokeWidth() != crossingsStroke_) {
+    crossingsCurve_ = render_.curve();
+    crossingsWidth_ = render_.width();
+    crossingsStroke_ = render_.curveStrokeWidth();
+    crossings_.clear();
+  }
+  const auto known =
+      std::find_if(crossings_.begin(), crossings_.end(),
+                   [&](const LineCrossing& crossing) { return crossing.box == box; });
+  bool crosses;
+  if (known != crossings_.end()) {
+    crosses = known->crosses;
+  } else {
+    crosses = sunlightSliderLineCrosses(render_, box);
+    // A card asks about a few boxes; one whose texts keep moving does not grow this without end.
+    if (crossings_.size() >= 32) crossings_.erase(crossings_.begin());
+    crossings_.push_back({box, crosses});
+  }
+  return sunlightSliderTintsOver(render_, box, crosses);
+}
+
 int SunlightSliderItem::sunViews() const {
   int views = 0;
   for (const auto& sun : suns_) views += sun != nullptr;

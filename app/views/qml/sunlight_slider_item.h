@@ -185,9 +185,7 @@ class SunlightSliderItem : public QQuickItem {
   Q_INVOKABLE bool handleKey(int key);
   // What the slider draws over the sky within `box` (its own coordinates): see
   // sunlightSliderTintsOver.
-  std::vector<QColor> tintsOver(const QRectF& box) const {
-    return sunlightSliderTintsOver(render_, box);
-  }
+  std::vector<QColor> tintsOver(const QRectF& box) const;
   Q_INVOKABLE void reset();
 
  signals:
@@ -270,6 +268,16 @@ class SunlightSliderItem : public QQuickItem {
   QMetaObject::Connection themeConnection_;
   std::optional<QPointF> pressPosition_;
   QBasicTimer holdTimer_;
+  // Whether the day line crosses the boxes tintsOver was asked about, for the line laid out
+  // (its curve, width and stroke).
+  struct LineCrossing {
+    QRectF box;
+    bool crosses = false;
+  };
+  mutable std::vector<LineCrossing> crossings_;
+  mutable QPainterPath crossingsCurve_;
+  mutable double crossingsWidth_ = -1;
+  mutable double crossingsStroke_ = -1;
 };
 
 }  // namespace meridale

@@ -172,22 +172,27 @@ std::vector<SunlightSliderMarker> sunlightSliderMarkers(const SunlightSliderRend
   return markers;
 }
 
+bool sunlightSliderLineCrosses(const SunlightSliderRenderObject& slider, const QRectF& box) {
+  if (!slider.laidOut() || box.isEmpty()) return false;
+  const double width = slider.width();
+  const double reach = slider.curveStrokeWidth();
+  for (int step = 0; step <= 8 && width > 0; ++step) {
+    const double x = box.left() + box.width() * step / 8;
+    const QPointF at = slider.getCurveFor(width, std::clamp(x / width, 0.0, 1.0));
+    if (at.y() >= box.top() - reach && at.y() <= box.bottom() + reach) return true;
+  }
+  return false;
+}
+
 std::vector<QColor> sunlightSliderTintsOver(const SunlightSliderRenderObject& slider,
-                                            const QRectF& box) {
+                                            const QRectF& box, std::optional<bool> lineCrosses) {
   if (!slider.laidOut() || box.isEmpty() || slider.points().empty()) return {};
   // Back to front, as they are drawn; only above the horizon, where the day line and the
   // glowing suns are.
   std::vector<QColor> layers;
-  const double width = slider.width();
-  const double reach = slider.curveStrokeWidth();
-  bool crossed = false;
-  for (int step = 0; step <= 8 && !crossed; ++step) {
-    const double x = box.left() + box.width() * step / 8;
-    if (width <= 0) break;
-    const QPointF at = slider.getCurveFor(width, std::clamp(x / width, 0.0, 1.0));
-    crossed = at.y() >= box.top() - reach && at.y() <= box.bottom() + reach;
+  if (lineCrosses ? *lineCrosses : sunlightSliderLineCrosses(slider, box)) {
+    layers.push_back(slider.dayLineColor());
   }
-  if (crossed) layers.push_back(slider.dayLineColor());
   const QColor sun = slider.sunAboveHorizonColor();
   double clear = 1;
   if (slider.sunRadius() > 0) {

@@ -159,6 +159,26 @@ TEST_F(SunlightSliderItemTest, SunViewsSitOnTheirSortedPoints) {
   EXPECT_EQ(points[1].offset, QPointF(0, 12));  // the second sun at 0.25 hangs one diameter lower
 }
 
+// The texts over a slider ask it what it draws under them at every step; it keeps whether its
+// day line crosses each box, which a new layout (another width) changes.
+TEST_F(SunlightSliderItemTest, TintsOverABoxFollowTheSunAndANewLayout) {
+  SunlightSliderItem* slider = load(R"(SunlightSlider {
+    width: 360; interactive: false; sunrise: 21600000; noon: 43200000; sunset: 64800000
+  })");
+  ASSERT_TRUE(slider);
+  const QPointF far = slider->renderObject().getCurveFor(slider->renderObject().width(), 0.3);
+  const QRectF box(far.x() - 10, far.y() - 6, 20, 12);
+  for (const double shown : {0.3, 0.7, 0.3}) {
+    slider->setShownFraction(shown);
+    EXPECT_EQ(slider->tintsOver(box), sunlightSliderTintsOver(slider->renderObject(), box))
+        << shown;
+  }
+  const std::vector<QColor> before = slider->tintsOver(box);
+  slider->setWidth(120);
+  EXPECT_NE(slider->tintsOver(box), before);
+  EXPECT_EQ(slider->tintsOver(box), sunlightSliderTintsOver(slider->renderObject(), box));
+}
+
 TEST_F(SunlightSliderItemTest, ThemeAndSettingsTakeEffectAtOnce) {
   auto store = BoxStore::inMemory();
   Box& settings = store->openBox("settings");
