@@ -292,7 +292,7 @@ bool EntityCardState::inView() const {
 
 void EntityCardState::momentMoved() {
   if (inView()) {
-    rebuild();
+    rebuildMoment();
     return;
   }
   momentWaits_ = true;
@@ -303,7 +303,19 @@ void EntityCardState::checkView() {
   if (!momentWaits_ || !inView()) return;
   momentWaits_ = false;
   stopWatchingView();
-  rebuild();
+  rebuildMoment();
+}
+
+void EntityCardState::rebuildMoment() {
+  if (!built_ || !entity_ || !resolved_) {
+    rebuild();
+    return;
+  }
+  if (momentWaits_) {
+    momentWaits_ = false;
+    stopWatchingView();
+  }
+  updateMoment();
 }
 
 void EntityCardState::watchView() {
@@ -355,6 +367,7 @@ void EntityCardState::rebuild() {
     return;
   }
   stale_ = false;
+  built_ = true;
   if (momentWaits_) {
     momentWaits_ = false;
     stopWatchingView();
@@ -385,52 +398,60 @@ void EntityCardState::rebuild() {
   radii_ = radii;
   if (layoutMoved) emit layoutChanged();
   if (!entity_ || !resolved_) {
-    const bool momentMoved = moment_.has_value() || resolved_ != notifiedStore_;
-    moment_.reset();
-    notifiedStore_ = resolved_;
     if (entityDirty_) {
       entityDirty_ = false;
       emit lookChanged();
     }
-    if (momentMoved || !notifiedOnce_) {
-      notifiedOnce_ = true;
-      emit changed();
-    }
+    updateMoment();
     return;
   }
-  const std::optional<CardMoment> before = std::move(moment_);
-  const DifferenceChip chipBefore = chip_;
   const Entity& entity = *entity_;
-  // A live card shows the minute its clock ticks on: every card of a list shows one instant
-  // (and cards alike share their pictures), whenever within the minute each was made.
-  const TimePoint minute = std::chrono::floor<std::chrono::minutes>(clock().now());
-  moment_ = cardMoment(entity, *resolved_, minute);
   const CardTitles titles = cardTitles(entity, title_.isValid() && !title_.isNull()
                                                    ? std::optional<QString>(title_.toString())
                                                    : std::nullopt);
-  const QObject* context = this->context();
-  Box* box = settings();
-  const bool showZero = box && box->getBool(AppNumberFormat::kShowZeroForNoDiffKey, false);
-  const QObject* scoped = scope_ ? static_cast<const QObject*>(scope_.data()) : context;
-  const QString noDifference = AppLocalizations::of(scoped).entityNoTimeDifference();
-  // Without a zone of the user's own, the device's stands in.
-  const ZoneLocationPtr mine =
-      resolved_->myLocation() ? resolved_->myLocation() : WorldMap::localLocation();
-  chip_ = differenceChip(timeDifferenceAt(*mine, *moment_->zone, moment_->shown.instant),
-                         AppNumberFormat::of(scoped, box), showZero, noDifference);
   const AvatarLook avatar = avatarLook(entity);
   const bool lookMoved = entityDirty_ || titles != titles_ || avatar != avatar_;
   entityDirty_ = false;
   titles_ = titles;
   avatar_ = avatar;
   if (lookMoved) emit lookChanged();
-  const bool momentMoved = !before || !sameMoment(*before, *moment_) || chip_ != chipBefore ||
-                           resolved_ != notifiedStore_;
-  notifiedStore_ = resolved_;
-  if (momentMoved || !notifiedOnce_) {
-    notifiedOnce_ = true;
-    emit changed();
+  updateMoment();
+}
+
+void EntityCardState::updateMoment() {
+  const std::optional<CardMoment> before = std::move(moment_);
+  const DifferenceChip chipBefore = chip_;
+  if (!entity_ || !resolved_) {
+    moment_.reset();
+  } else {
+    // A live card shows the minute its clock ticks on: every card of a list shows one instant
+    // (and cards alike share their pictures), whenever within the minute each was made.
+    const TimePoint minute = std::chrono::floor<std::chrono::minutes>(clock().now());
+    moment_ = cardMoment(*entity_, *resolved_, minute);
+    Box* box = settings();
+    const bool showZero = box && box->getBool(AppNumberFormat::kShowZeroForNoDiffKey, false);
+    const QObject* scoped = scope_ ? static_cast<const QObject*>(scope_.data()) : context();
+    const QString noDifference = AppLocalizations::of(scoped).entityNoTimeDifference();
+    // Without a zone of the user's own, the device's stands in.
+    const ZoneLocationPtr mine =
+        resolved_->myLocation() ? resolved_->myLocation() : WorldMap::localLocation();
+    chip_ = differenceChip(timeDifferenceAt(*mine, *moment_->zone, moment_->shown.instant),
+                           AppNumberFormat::of(scoped, box), showZero, noDifference);
   }
+  // Each group tells only when it moved (all of them the first time): a scrub's step moves the
+  // moment alone, and the bindings on the rest are left alone.
+  const bool first = !notifiedOnce_;
+  notifiedOnce_ = true;
+  const bool shownMoved =
+      before.has_value() != moment_.has_value() || resolved_ != notifiedStore_ ||
+      (before && (before->zone != moment_->zone || before->custom != moment_->custom ||
+                  before->focal != moment_->focal));
+  const bool instantMoved =
+      before.has_value() != moment_.has_value() || (before && !sameMoment(*before, *moment_));
+  notifiedStore_ = resolved_;
+  if (shownMoved || first) emit changed();
+  if (instantMoved || first) emit momentChanged();
+  if (chip_ != chipBefore || first) emit chipChanged();
 }
 
 QString EntityCardState::entityId() const {

@@ -64,8 +64,9 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(
       QVariant borderRadius READ borderRadius WRITE setBorderRadius NOTIFY inputsChanged FINAL)
 
-  // Outputs, in three groups that each notify only when one of their values changed: the
-  // moment (which a scrub or the minute moves), the entity's look, and the sizes.
+  // Outputs, in groups that each notify only when one of their values changed: what the card
+  // shows at all (its store, zone, and whether it pins the instant), the moment (which a scrub
+  // or the minute moves), the difference, the entity's look, and the sizes.
   Q_PROPERTY(bool valid READ valid NOTIFY changed FINAL)
   Q_PROPERTY(meridale::TimeControlsStore* resolvedStore READ resolvedStore NOTIFY changed FINAL)
   Q_PROPERTY(QString entityId READ entityId NOTIFY lookChanged FINAL)
@@ -74,10 +75,10 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(bool custom READ custom NOTIFY changed FINAL)
   Q_PROPERTY(bool focal READ focal NOTIFY changed FINAL)
   // Hours since the zone's midnight of the shown time, and it as a day fraction.
-  Q_PROPERTY(double shownHour READ shownHour NOTIFY changed FINAL)
-  Q_PROPERTY(double shownFraction READ shownFraction NOTIFY changed FINAL)
+  Q_PROPERTY(double shownHour READ shownHour NOTIFY momentChanged FINAL)
+  Q_PROPERTY(double shownFraction READ shownFraction NOTIFY momentChanged FINAL)
   // The focal card's pinned day fraction, else null.
-  Q_PROPERTY(QVariant selector READ selector NOTIFY changed FINAL)
+  Q_PROPERTY(QVariant selector READ selector NOTIFY momentChanged FINAL)
   // Milliseconds since local midnight (null without coordinates) for the slider, hours for the
   // sky (NaN without).
   Q_PROPERTY(QVariant sunrise READ sunrise NOTIFY lookChanged FINAL)
@@ -87,11 +88,11 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(double noonHour READ noonHour NOTIFY lookChanged FINAL)
   Q_PROPERTY(double sunsetHour READ sunsetHour NOTIFY lookChanged FINAL)
   // The pinned instant (invalid while live): the clock stands on it.
-  Q_PROPERTY(QDateTime fixedTime READ fixedTime NOTIFY changed FINAL)
+  Q_PROPERTY(QDateTime fixedTime READ fixedTime NOTIFY momentChanged FINAL)
   Q_PROPERTY(QString titleText READ titleText NOTIFY lookChanged FINAL)
   Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY lookChanged FINAL)
-  Q_PROPERTY(QString chipText READ chipText NOTIFY changed FINAL)
-  Q_PROPERTY(QColor chipColor READ chipColor NOTIFY changed FINAL)
+  Q_PROPERTY(QString chipText READ chipText NOTIFY chipChanged FINAL)
+  Q_PROPERTY(QColor chipColor READ chipColor NOTIFY chipChanged FINAL)
   Q_PROPERTY(QString photoUrl READ photoUrl NOTIFY lookChanged FINAL)
   Q_PROPERTY(QString iconGlyph READ iconGlyph NOTIFY lookChanged FINAL)
   Q_PROPERTY(QColor iconColor READ iconColor NOTIFY lookChanged FINAL)
@@ -241,6 +242,8 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   void entityChanged();
   void inputsChanged();
   void changed();
+  void momentChanged();
+  void chipChanged();
   void lookChanged();
   void layoutChanged();
 
@@ -264,6 +267,11 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   void watchView();
   void stopWatchingView();
   Q_SLOT void checkView();
+  // Only what a new instant changes (the moment and the difference), once the rest is worked
+  // out; else the whole rebuild.
+  void rebuildMoment();
+  // The moment and the difference from the resolved store, and the notifications of what moved.
+  void updateMoment();
 
   std::optional<Entity> entity_;
   QPointer<QQuickItem> card_;
@@ -305,6 +313,8 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   // What the last `changed` told: the store, and whether it was told at all.
   TimeControlsStore* notifiedStore_ = nullptr;
   bool notifiedOnce_ = false;
+  // The look and the sizes are worked out for the inputs as they are.
+  bool built_ = false;
 
   // Made (componentComplete ran); inputs arrived since the last rebuild.
   bool complete_ = false;

@@ -198,12 +198,28 @@ TEST_F(CardItemsTest, AScrubStepNotifiesOnlyTheMoment) {
   ASSERT_TRUE(load(kTwoCards));
   auto* paris = find<QQuickItem>("paris");
   auto* state = paris->property("cardState").value<EntityCardState*>();
-  QSignalSpy moment(state, &EntityCardState::changed);
+  QSignalSpy shown(state, &EntityCardState::changed);
+  QSignalSpy moment(state, &EntityCardState::momentChanged);
+  QSignalSpy chip(state, &EntityCardState::chipChanged);
   QSignalSpy look(state, &EntityCardState::lookChanged);
   QSignalSpy layout(state, &EntityCardState::layoutChanged);
   auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+  // The first step pins the instant; the next ones move only the moment: the zone, the pin and
+  // the difference (no clocks change in Paris on that day) stay.
   QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.6));
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_TRUE(state->custom());
   EXPECT_GE(moment.count(), 1);
+  const int chips = chip.count();
+  const double before = state->shownFraction();
+  for (const double step : {0.65, 0.7}) {
+    const int moments = moment.count();
+    QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+    EXPECT_EQ(moment.count(), moments + 1) << step;
+  }
+  EXPECT_NE(state->shownFraction(), before);
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_EQ(chip.count(), chips);
   EXPECT_EQ(look.count(), 0);
   EXPECT_EQ(layout.count(), 0);
   // A new name reaches the look; a denser card its sizes.
