@@ -52,6 +52,7 @@ Item {
                                             {item: chip, large: false, fill: header.cardState.chipColor}]
                                            .concat(eventLabelJoins === "name" ? [{item: eventLabel}] : []),
                                            [nameArea.x, nameArea.y, nameArea.height, chip.visible,
+                                            subtitle.x, subtitle.width, title.x, title.width,
                                             eventLabelJoins === "name" ? eventLabelPlace : null])
     // The date of another day lies on a tint: its ink is the one that reads over that.
     readonly property var clockInk: inkOver([{item: clock, large: false},
@@ -154,10 +155,15 @@ Item {
                 id: nameColumn
                 anchors.verticalCenter: parent.verticalCenter
                 width: nameArea.width - avatar.width - 10
+                // Each line as wide as its text, up to the column's width: the column follows
+                // the clock's width, which a scrub changes at every step, and a line that fits
+                // is then neither laid out again nor moved. The ink is chosen over this box,
+                // which is where the line's letters lie.
                 Text {
                     id: subtitle
                     visible: text !== ""
-                    width: parent.width
+                    x: header.mirrored ? parent.width - width : 0
+                    width: Math.min(implicitWidth, parent.width)
                     horizontalAlignment: Text.AlignLeft
                     text: header.cardState.subtitleText
                     color: header.nameColors.onSurface
@@ -170,7 +176,8 @@ Item {
                 Item { width: 1; height: 4; visible: subtitle.visible }
                 Text {
                     id: title
-                    width: parent.width
+                    x: header.mirrored ? parent.width - width : 0
+                    width: Math.min(implicitWidth, parent.width)
                     horizontalAlignment: Text.AlignLeft
                     text: header.cardState.titleText
                     color: header.nameColors.onSurface
