@@ -302,12 +302,9 @@ void Program::createSystemManager(ServiceRegistry& registry) {
     if (Router* router = viewsRouter().router()) router->go(location.toStdString());
   };
   options.timers = TimerSource::qt();
-  options.checkForUpdates = [this] {
-    if (auto updates = registry_.find<UpdateService>()) updates->startCheckForUpdatesExplicitly();
-  };
-  options.showWhatsNew = [this] {
-    if (auto updates = registry_.find<UpdateService>()) updates->startFetchAndShowLatestChangelog();
-  };
+  const UpdateCommands updates = updateCommandsIn(registry_);
+  options.checkForUpdates = updates.checkForUpdates;
+  options.showWhatsNew = updates.showWhatsNew;
   auto manager = std::make_shared<SystemManager>(
       *clients_->appWindow, createTrayIconBackend(*clients_->tray, *clients_->screens),
       std::move(options));

@@ -41,6 +41,7 @@
 #include <signin/tazel_google_provider.h>
 #include <themes/theme_object.h>
 #include <updates/update_service.h>
+#include <updates/update_startup.h>
 #include <upload/cloud_storage_service.h>
 #include <views/time_controls.h>
 #include <views/time_view_services.h>
@@ -313,12 +314,9 @@ void Program::followShellState() {
     if (auto updates = registry_.find<UpdateService>()) updates->startGoToUpdateSource();
   };
   actions.exitNow = [this] { orderlyExit(0); };
-  actions.checkForUpdates = [this] {
-    if (auto updates = registry_.find<UpdateService>()) updates->startCheckForUpdatesExplicitly();
-  };
-  actions.showWhatsNew = [this] {
-    if (auto updates = registry_.find<UpdateService>()) updates->startFetchAndShowLatestChangelog();
-  };
+  const UpdateCommands updates = updateCommandsIn(registry_);
+  actions.checkForUpdates = updates.checkForUpdates;
+  actions.showWhatsNew = updates.showWhatsNew;
   actions.dismissSessionRestoreNotice = [this] {
     if (auto store = currentStore()) store->dismissSessionRestoreNotice();
   };

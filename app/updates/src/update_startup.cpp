@@ -4,6 +4,7 @@
 
 #include <l10n/locale_lookup.h>
 #include <notifications/desktop_notifications.h>
+#include <state/service_registry.h>
 #include <tazel_logger/tazel_logger.h>
 
 #include "updates/firestore_changelog_source.h"
@@ -106,6 +107,19 @@ UpdateServices makeUpdateServices(UpdateStartup startup) {
         tellOutcome(notifications, chosen(), outcome, version);
       }});
   return {std::move(facility), std::move(service)};
+}
+
+UpdateCommands updateCommandsIn(const ServiceRegistry& registry) {
+  return {.checkForUpdates =
+              [&registry] {
+                if (auto updates = registry.find<UpdateService>())
+                  updates->startCheckForUpdatesExplicitly();
+              },
+          .showWhatsNew =
+              [&registry] {
+                if (auto updates = registry.find<UpdateService>())
+                  updates->startFetchAndShowLatestChangelog();
+              }};
 }
 
 }  // namespace meridale

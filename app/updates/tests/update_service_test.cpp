@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <l10n/locale_lookup.h>
+#include <state/service_registry.h>
 
 #include <tazel_logger_testing/log_recorder.h>
 #include <test_support/run_task.h>
@@ -383,6 +384,22 @@ TEST_F(UpdateServiceTest, LatestChangelogIsShownOrItsErrorReported) {
                      : std::vector<std::string>{})
         << c.name;
   }
+}
+
+TEST_F(UpdateServiceTest, TheMenuCommandsRunOnTheServiceRegisteredWhenChosen) {
+  ServiceRegistry registry;
+  // Made before the service, as the tray's menu is: chosen then, they do nothing.
+  const UpdateCommands commands = updateCommandsIn(registry);
+  commands.checkForUpdates();
+  commands.showWhatsNew();
+  EXPECT_THAT(facility->calls, IsEmpty());
+  EXPECT_THAT(presenter->shown, IsEmpty());
+  changelogs->latestNote.emplace("2.2.0", "**New**", TimePoint{});
+  registry.registerSingleton(std::make_shared<UpdateService>(dependencies()));
+  commands.checkForUpdates();
+  commands.showWhatsNew();
+  EXPECT_THAT(facility->calls, ElementsAre("checkForUpdates foreground"));
+  EXPECT_THAT(presenter->shown, ElementsAre("whats-new 2.2.0"));
 }
 
 // The notice of a staged update speaks the language chosen when it is shown, not the system's.

@@ -16,6 +16,7 @@ namespace meridale {
 
 class Box;
 class FirebaseFirestore;
+class ServiceRegistry;
 
 // What the start-up hands over to make this build's update service.
 struct UpdateStartup {
@@ -50,5 +51,13 @@ std::function<void(const QString& version, const QString& file)> updateNotice(
 // carries, the user's staging folder and the installed version. The start-up registers the
 // service (onDispose as its release step) and then awaits initAutoUpdater.
 UpdateServices makeUpdateServices(UpdateStartup startup);
+
+// The menu's "Check for updates..." and "What's new", also behind their shortcuts: each runs on
+// the update service registered in `registry` when it is chosen, and does nothing while none is.
+struct UpdateCommands {
+  std::function<void()> checkForUpdates;
+  std::function<void()> showWhatsNew;
+};
+UpdateCommands updateCommandsIn(const ServiceRegistry& registry);
 
 }  // namespace meridale
