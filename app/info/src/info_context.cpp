@@ -166,9 +166,8 @@ QString InfoContext::versionText() const {
 }
 
 void InfoContext::requestPackageInfo() {
-  const auto& services = SettingsContext::instance()->services();
   try {
-    package_.info = services.packageInfo ? services.packageInfo() : currentPackageInfo();
+    package_.info = SettingsContext::instance()->services().packageInfo();
     package_.state = PackageInfoSnapshot::State::done;
   } catch (...) {
     logFailure("The package information is unavailable.");

@@ -129,6 +129,16 @@ TEST_F(InfoContextTest, TheVersionCarriesTheBuildNumberWhenThereIsOne) {
   }
 }
 
+TEST_F(InfoContextTest, WithTheServicesWithdrawnTheVersionIsTheRunningBuilds) {
+  const QString before = QCoreApplication::applicationVersion();
+  QCoreApplication::setApplicationVersion("7.8.9");
+  SettingsContext::instance()->setServices({});
+  InfoContext::instance()->requestPackageInfo();
+  EXPECT_TRUE(InfoContext::instance()->versionText().startsWith("v7.8.9"))
+      << InfoContext::instance()->versionText().toStdString();
+  QCoreApplication::setApplicationVersion(before);
+}
+
 TEST_F(InfoContextTest, TheLegalNoticeTakesTheLocalesDigitsOnlyWhenAskedTo) {
   settings->put("locale_preference", "ar");
   settings->put("use_native_digits", true);
