@@ -407,6 +407,83 @@ class OwnPictureNode : public QSGOpacityNode {
   std::unique_ptr<QSGTexture> texture_;
 };
 
+// A small part of a slider's picture that moves as the suns and the selector do (a sunken sun,
+// the selector's line or disc): painted once for where it falls within a device pixel, then
+// moved from pixel to pixel. Its node lives in `holder`, an opacity node (see MovingSunsNode)
+// that keeps the parts' order.
+class MovedPictureNode {
+ public:
+  explicit MovedPictureNode(QSGNode* holder) : holder_(holder) {}
+
+  // Shows the part `paint` draws (in the slider's coordinates) within `bounds`, its place being
+  // `anchor`; `look` is everything else its pixels depend on.
+  template <typename Paint>
+  void show(QQuickWindow* window, QPointF anchor, const QRectF& bounds, QByteArray look,
+            QPointF origin, QSize pixels, qreal dpr, bool antialiased, Paint&& paint) {
+    const QPointF device = (anchor + origin) * dpr;
+    const QRect covers =
+        QRectF((bounds.topLeft() + origin) * dpr, bounds.size() * dpr).toAlignedRect() &
+        QRect(QPoint(), pixels);
+    if (covers.isEmpty()) {
+      hide();
+      return;
+    }
+    const QPoint whole(static_cast<int>(std::floor(device.x())),
+                       static_cast<int>(std::floor(device.y())));
+    appendToKey(look, std::lround((device.x() - whole.x()) * 256));
+    appendToKey(look, std::lround((device.y() - whole.y()) * 256));
+    appendToKey(look, covers.x() - whole.x());
+    appendToKey(look, covers.y() - whole.y());
+    appendToKey(look, covers.width());
+    appendToKey(look, covers.height());
+    appendToKey(look, dpr);
+    appendToKey(look, antialiased);
+    if (look != key_ || !texture_) {
+      key_ = look;
+      QImage image(covers.size(), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(dpr);
+      image.fill(Qt::transparent);
+      {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.translate(-QPointF(covers.topLeft()) / dpr);
+        painter.translate(origin);
+        paint(painter);
+      }
+      ++painted();
+      texture_.reset(window->createTextureFromImage(image));
+      if (node_ != nullptr) node_->setTexture(texture_.get());
+    }
+    const bool madeNow = node_ == nullptr;
+    if (madeNow) {
+      node_ = window->createImageNode();
+      node_->setOwnsTexture(false);
+      node_->setFiltering(QSGTexture::Nearest);
+      node_->setTexture(texture_.get());
+    }
+    const QRectF rect(QPointF(covers.topLeft()) / dpr, QSizeF(covers.size()) / dpr);
+    if (node_->rect() != rect) node_->setRect(rect);
+    // Whole before it joins the scene: the software scene graph reads it then.
+    if (madeNow) holder_->appendChildNode(node_);
+  }
+
+  void hide() {
+    if (node_ != nullptr && !node_->rect().isEmpty()) node_->setRect(QRectF());
+  }
+
+  // How many parts' pictures were painted in this process.
+  static int& painted() {
+    static int count = 0;
+    return count;
+  }
+
+ private:
+  QSGNode* holder_;
+  QSGImageNode* node_ = nullptr;  // a child of holder_, which owns it
+  std::unique_ptr<QSGTexture> texture_;
+  QByteArray key_;
+};
+
 // Paints `paint` into `image` a few rows at a time: each fill then has fewer spans than Qt's
 // raster engine would hand to its pool (at most one a pixel of the clip, and a clip of 8 rows
 // of a small picture holds no fill of many), so it is painted on this thread.
@@ -435,10 +512,18 @@ class SliderLayersNode : public QSGOpacityNode {
       : under_(new SharedPictureNode(window)),
         line_(new MovingSunsNode(kCardTile)),
         over_(new SharedPictureNode(window)),
-        top_(new OwnPictureNode()) {
+        sunken_(new QSGOpacityNode()),
+        selectorLine_(new QSGOpacityNode()),
+        selectorDisc_(new QSGOpacityNode()),
+        top_(new OwnPictureNode()),
+        selectorLinePicture_(selectorLine_),
+        selectorDiscPicture_(selectorDisc_) {
     appendChildNode(under_);
     appendChildNode(line_);
     appendChildNode(over_);
+    appendChildNode(sunken_);
+    appendChildNode(selectorLine_);
+    appendChildNode(selectorDisc_);
     appendChildNode(top_);
   }
 
@@ -471,12 +556,53 @@ class SliderLayersNode : public QSGOpacityNode {
                   childCount != static_cast<int>(render.points().size()));
     layer(over_, 'o', [&](QPainter& painter) { paintSunlightSliderOver(painter, render); });
 
+    // The sunken suns and the selector move apart, as pictures of their own: a step paints none
+    // of them.
+    const bool apart = sunlightSliderTopApart(render, childCount);
+    const bool drawSuns = childCount != static_cast<int>(render.points().size());
+    std::size_t sunken = 0;
+    if (apart && drawSuns) {
+      QByteArray look;
+      appendToKey(look, render.sunRadius());
+      appendToKey(look, render.sunBelowHorizonColor().rgba64());
+      for (const auto& point : render.points()) {
+        if (!sunlightSliderSunkenSunWhole(render, point.value)) continue;
+        if (sunkenPictures_.size() <= sunken) {
+          sunkenPictures_.push_back(std::make_unique<MovedPictureNode>(sunken_));
+        }
+        sunkenPictures_[sunken++]->show(
+            window, point.value, sunlightSliderSunkenSunBounds(render, point.value), look, origin,
+            pixels, dpr, antialiased,
+            [&](QPainter& painter) { paintSunlightSliderSunkenSun(painter, render, point.value); });
+      }
+    }
+    for (std::size_t i = sunken; i < sunkenPictures_.size(); ++i) sunkenPictures_[i]->hide();
+    if (apart && render.selector()) {
+      QByteArray look;
+      appendToKey(look, render.sunRadius());
+      appendToKey(look, render.size().height());
+      appendToKey(look, render.selectorColor().rgba64());
+      // The line spans the box's height wherever the disc lies along it.
+      selectorLinePicture_.show(
+          window, QPointF(render.selector()->x(), 0), sunlightSliderSelectorLineBounds(render),
+          look, origin, pixels, dpr, antialiased,
+          [&](QPainter& painter) { paintSunlightSliderSelectorLine(painter, render); });
+      selectorDiscPicture_.show(
+          window, *render.selector(), sunlightSliderSelectorDiscBounds(render), look, origin,
+          pixels, dpr, antialiased,
+          [&](QPainter& painter) { paintSunlightSliderSelectorDisc(painter, render); });
+    } else {
+      selectorLinePicture_.hide();
+      selectorDiscPicture_.hide();
+    }
+
     QByteArray topKey =
-        sunlightSliderPictureKey(render, childCount, QFont(), transform, pixels, dpr);
+        sunlightSliderTopKey(render, childCount, QFont(), transform, pixels, dpr, apart);
     appendToKey(topKey, antialiased);
     if (topKey == topKey_) return;
     topKey_ = topKey;
-    const QRectF shows = transform.mapRect(sunlightSliderTopBounds(render, childCount, QFont()));
+    const QRectF shows =
+        transform.mapRect(sunlightSliderTopBounds(render, childCount, QFont(), apart));
     const QRect bounds =
         QRectF(shows.topLeft() * dpr, shows.size() * dpr).toAlignedRect() & QRect(QPoint(), pixels);
     if (bounds.isEmpty()) {
@@ -490,18 +616,34 @@ class SliderLayersNode : public QSGOpacityNode {
       painter.setRenderHint(QPainter::Antialiasing, antialiased);
       painter.translate(-QPointF(bounds.topLeft()) / dpr);
       painter.translate(origin);
-      paintSunlightSliderTop(painter, render, childCount);
+      paintSunlightSliderTop(painter, render, childCount, apart);
     });
+    ++paintedTops();
     top.setOffset(bounds.topLeft());
     top_->show(window, top, dpr);
   }
 
+  // How many sliders' own pictures (their Top layers and its parts apart) were painted in this
+  // process.
+  static int painted() { return paintedTops() + MovedPictureNode::painted(); }
+
  private:
+  static int& paintedTops() {
+    static int count = 0;
+    return count;
+  }
+
   SharedPictureNode* under_;  // children of this node, which owns them
   MovingSunsNode* line_;
   SharedPictureNode* over_;
+  QSGOpacityNode* sunken_;
+  QSGOpacityNode* selectorLine_;
+  QSGOpacityNode* selectorDisc_;
   OwnPictureNode* top_;
   QByteArray topKey_;
+  std::vector<std::unique_ptr<MovedPictureNode>> sunkenPictures_;
+  MovedPictureNode selectorLinePicture_;
+  MovedPictureNode selectorDiscPicture_;
 };
 
 // The drawing: a painted child a little larger than the box, so the glow, the part of the
@@ -874,6 +1016,10 @@ QByteArray SunlightSliderItem::pictureKey(QPointF origin, QSize pixels, qreal dp
 
 int SunlightSliderItem::paintedPictures() {
   return SunlightSliderCanvas::pictures().painted();
+}
+
+int SunlightSliderItem::paintedOwnPictures() {
+  return SliderLayersNode::painted();
 }
 
 void SunlightSliderItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

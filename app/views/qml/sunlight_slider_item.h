@@ -177,6 +177,9 @@ class SunlightSliderItem : public QQuickItem {
   int sunViewCount() const { return sunViews(); }
   // How many slider pictures were painted in this process (each a miss of the shared ones).
   static int paintedPictures();
+  // How many pictures of a slider's own (what lies over its shared ones) were painted in this
+  // process.
+  static int paintedOwnPictures();
 
   Q_INVOKABLE void increase();
   Q_INVOKABLE void decrease();

@@ -340,6 +340,15 @@ SunlightSliderRenderObject SunlightSliderRenderObject::withSunsOnPixels(QPointF 
     point.value =
         QPointF(onPixel(point.value.x(), origin.x()), onPixel(point.value.y(), origin.y()));
   }
+  // The selector on a pixel's middle: its one pixel line is sharp, and its picture can be
+  // moved from pixel to pixel without being painted again.
+  const auto onMiddle = [&](double at, double from) {
+    return (std::floor((from + at) * dpr) + 0.5) / dpr - from;
+  };
+  if (copy.selector_) {
+    copy.selector_ = QPointF(onMiddle(copy.selector_->x(), origin.x()),
+                             onMiddle(copy.selector_->y(), origin.y()));
+  }
   return copy;
 }
 

@@ -289,16 +289,29 @@ void paintEventDots(QPainter& painter, const SunlightSliderRenderObject& slider)
 }
 
 // The suns below the horizon as dark discs with a light rim (the caller clips to below it).
-void paintSunkenSuns(QPainter& painter, const SunlightSliderRenderObject& slider) {
+void paintSunkenSun(QPainter& painter, const SunlightSliderRenderObject& slider, QPointF centre) {
   const double radius = slider.sunRadius();
-  for (const auto& point : slider.points()) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(slider.sunBelowHorizonColor());
-    painter.drawEllipse(point.value, radius, radius);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(stroke(QColor::fromRgba(kSliderSunColor), 1));
-    painter.drawEllipse(point.value, radius - 0.5, radius - 0.5);
-  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(slider.sunBelowHorizonColor());
+  painter.drawEllipse(centre, radius, radius);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(stroke(QColor::fromRgba(kSliderSunColor), 1));
+  painter.drawEllipse(centre, radius - 0.5, radius - 0.5);
+}
+
+void paintSunkenSuns(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  for (const auto& point : slider.points()) paintSunkenSun(painter, slider, point.value);
+}
+
+// The night's clip: below the horizon, within the box.
+QRectF nightClip(const SunlightSliderRenderObject& slider) {
+  return QRectF(0, slider.middle(), slider.size().width(), slider.height());
+}
+
+// A sunken disc's reach (its rim and the antialiased pixels around it).
+QRectF sunkenDiscBounds(const SunlightSliderRenderObject& slider, QPointF centre) {
+  const double reach = slider.sunRadius() + 1;
+  return QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
 }
 
 // Steps 1 to 7: everything beneath the selector.
@@ -373,22 +386,34 @@ void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, b
   }
 }
 
-// Steps 8 to 10: the selector, stacked suns' connectors and the event label.
-void paintAbove(QPainter& painter, const SunlightSliderRenderObject& slider, bool drawSuns) {
-  const double boxHeight = slider.size().height();
+void paintSelectorLine(QPainter& painter, const SunlightSliderRenderObject& slider,
+                       QPointF selector) {
+  painter.setPen(stroke(slider.selectorColor(), 0, Qt::RoundCap));
+  painter.drawLine(QPointF(selector.x(), 0), QPointF(selector.x(), slider.size().height()));
+}
+
+void paintSelectorDisc(QPainter& painter, const SunlightSliderRenderObject& slider,
+                       QPointF selector) {
+  const double radius = slider.sunRadius();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(slider.selectorColor());
+  painter.drawEllipse(selector, radius, radius);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(stroke(QColor::fromRgba(kSliderSunBelowColor), 0));
+  painter.drawEllipse(selector, radius, radius);
+}
+
+// Steps 8 to 10: the selector (unless `withSelector` is false), stacked suns' connectors and
+// the event label.
+void paintAbove(QPainter& painter, const SunlightSliderRenderObject& slider, bool drawSuns,
+                bool withSelector = true) {
   const double radius = slider.sunRadius();
   const auto& points = slider.points();
 
   // 8. Selector.
-  if (const auto selector = slider.selector()) {
-    painter.setPen(stroke(slider.selectorColor(), 0, Qt::RoundCap));
-    painter.drawLine(QPointF(selector->x(), 0), QPointF(selector->x(), boxHeight));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(slider.selectorColor());
-    painter.drawEllipse(*selector, radius, radius);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(stroke(QColor::fromRgba(kSliderSunBelowColor), 0));
-    painter.drawEllipse(*selector, radius, radius);
+  if (const auto selector = slider.selector(); selector && withSelector) {
+    paintSelectorLine(painter, slider, *selector);
+    paintSelectorDisc(painter, slider, *selector);
   }
 
   // 9. Connectors of stacked sun views (the views themselves are the owner's children).
@@ -521,6 +546,41 @@ QByteArray sunlightSliderPictureKey(const SunlightSliderRenderObject& slider, in
   return key;
 }
 
+QByteArray sunlightSliderTopKey(const SunlightSliderRenderObject& slider, int childCount,
+                                const QFont& font, const QTransform& transform, QSize pixels,
+                                qreal dpr, bool apart) {
+  if (!apart) return sunlightSliderPictureKey(slider, childCount, font, transform, pixels, dpr);
+  if (!slider.laidOut()) return QByteArrayLiteral("empty");
+  const bool drawSuns = childCount != static_cast<int>(slider.points().size());
+  QByteArray key = QByteArrayLiteral("apart");
+  put(key, slider.size().width());
+  put(key, slider.size().height());
+  for (double v : {slider.middle(), slider.height(), slider.sunRadius()}) put(key, v);
+  put(key, slider.showHorizonLine());
+  put(key, drawSuns);
+  put(key, slider.sunBelowHorizonColor());
+  put(key, slider.selectorColor());
+  // What stays in the picture: discs the horizon cuts, connectors of stacked sun views.
+  for (const auto& point : slider.points()) {
+    if (drawSuns && sunlightSliderSunkenSunWhole(slider, point.value)) continue;
+    put(key, point.value);
+    if (!drawSuns) put(key, point.offset);
+  }
+  const auto label = sunlightSliderEventLabel(slider);
+  put(key, label);
+  if (label) put(key, slider.eventLabelColor());
+  put(key, slider.visualDensity() ? slider.visualDensity()->horizontal : 0.0);
+  put(key, font.key());
+  for (double v : {transform.m11(), transform.m12(), transform.m21(), transform.m22(),
+                   transform.dx(), transform.dy()}) {
+    put(key, v);
+  }
+  put(key, pixels.width());
+  put(key, pixels.height());
+  put(key, dpr);
+  return key;
+}
+
 void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& slider,
                          int childCount, SunlightSliderLayer* layer) {
   if (!slider.laidOut()) return;
@@ -619,8 +679,69 @@ void paintSunlightSliderOver(QPainter& painter, const SunlightSliderRenderObject
   painter.restore();
 }
 
+bool sunlightSliderSunkenSunWhole(const SunlightSliderRenderObject& slider, QPointF centre) {
+  return slider.laidOut() && slider.showHorizonLine() &&
+         nightClip(slider).contains(sunkenDiscBounds(slider, centre));
+}
+
+bool sunlightSliderTopApart(const SunlightSliderRenderObject& slider, int childCount) {
+  if (!slider.laidOut()) return false;
+  const bool drawSuns = childCount != static_cast<int>(slider.points().size());
+  if (!slider.showHorizonLine() || !drawSuns) return true;
+  // A disc cut by the horizon stays in the picture, drawn after the parts apart: only where
+  // nothing apart could lie beneath it.
+  int whole = 0, cut = 0;
+  for (const auto& point : slider.points()) {
+    if (sunlightSliderSunkenSunWhole(slider, point.value)) {
+      ++whole;
+    } else if (sunkenDiscBounds(slider, point.value).intersects(nightClip(slider))) {
+      ++cut;
+    }
+  }
+  return cut == 0 || (whole == 0 && !slider.selector());
+}
+
+void paintSunlightSliderSunkenSun(QPainter& painter, const SunlightSliderRenderObject& slider,
+                                  QPointF centre) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  paintSunkenSun(painter, slider, centre);
+  painter.restore();
+}
+
+void paintSunlightSliderSelectorLine(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  if (!slider.laidOut() || !slider.selector()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  paintSelectorLine(painter, slider, *slider.selector());
+  painter.restore();
+}
+
+void paintSunlightSliderSelectorDisc(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  if (!slider.laidOut() || !slider.selector()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  paintSelectorDisc(painter, slider, *slider.selector());
+  painter.restore();
+}
+
+QRectF sunlightSliderSelectorLineBounds(const SunlightSliderRenderObject& slider) {
+  if (!slider.laidOut() || !slider.selector()) return {};
+  return QRectF(slider.selector()->x() - 2, -2, 4, slider.size().height() + 4);
+}
+
+QRectF sunlightSliderSelectorDiscBounds(const SunlightSliderRenderObject& slider) {
+  if (!slider.laidOut() || !slider.selector()) return {};
+  const double reach = slider.sunRadius() + 2;
+  return QRectF(*slider.selector() - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+}
+
+QRectF sunlightSliderSunkenSunBounds(const SunlightSliderRenderObject& slider, QPointF centre) {
+  return sunkenDiscBounds(slider, centre);
+}
+
 void paintSunlightSliderTop(QPainter& painter, const SunlightSliderRenderObject& slider,
-                            int childCount) {
+                            int childCount, bool apart) {
   if (!slider.laidOut()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -628,17 +749,19 @@ void paintSunlightSliderTop(QPainter& painter, const SunlightSliderRenderObject&
   if (slider.showHorizonLine() && drawSuns) {
     painter.save();
     // Within the caller's clip, if it has one.
-    painter.setClipRect(QRectF(0, slider.middle(), slider.size().width(), slider.height()),
-                        Qt::IntersectClip);
-    paintSunkenSuns(painter, slider);
+    painter.setClipRect(nightClip(slider), Qt::IntersectClip);
+    for (const auto& point : slider.points()) {
+      if (apart && sunlightSliderSunkenSunWhole(slider, point.value)) continue;
+      paintSunkenSun(painter, slider, point.value);
+    }
     painter.restore();
   }
-  paintAbove(painter, slider, drawSuns);
+  paintAbove(painter, slider, drawSuns, !apart);
   painter.restore();
 }
 
 QRectF sunlightSliderTopBounds(const SunlightSliderRenderObject& slider, int childCount,
-                               const QFont& font) {
+                               const QFont& font, bool apart) {
   if (!slider.laidOut()) return {};
   const bool drawSuns = childCount != static_cast<int>(slider.points().size());
   const double radius = slider.sunRadius();
@@ -646,13 +769,14 @@ QRectF sunlightSliderTopBounds(const SunlightSliderRenderObject& slider, int chi
   QRectF bounds;
   if (slider.showHorizonLine() && drawSuns) {
     for (const auto& point : slider.points()) {
+      if (apart && sunlightSliderSunkenSunWhole(slider, point.value)) continue;
       QRectF disc(point.value - QPointF(radius + 1, radius + 1),
                   QSizeF(2 * radius + 2, 2 * radius + 2));
       disc.setTop(std::max(disc.top(), middle - 1));
       if (disc.height() > 0) bounds |= disc;
     }
   }
-  if (const auto selector = slider.selector()) {
+  if (const auto selector = slider.selector(); selector && !apart) {
     bounds |= QRectF(selector->x() - radius - 2, -2, 2 * radius + 4, slider.size().height() + 4);
     bounds |=
         QRectF(*selector - QPointF(radius + 2, radius + 2), QSizeF(2 * radius + 4, 2 * radius + 4));

@@ -186,8 +186,9 @@ class SunlightSliderRenderObject {
   const std::vector<CurveSegment>& segments() const { return segments_; }
   // Sorted by x, with their stacking offsets.
   const std::vector<SunPoint<QPointF>>& points() const { return points_; }
-  // A copy whose suns stand on whole device pixels of a picture at `dpr` drawn from `origin`:
-  // the picture changes when a sun moves by a pixel, not with each minute's fifth of one.
+  // A copy whose suns stand on whole device pixels of a picture at `dpr` drawn from `origin`,
+  // and its selector on a pixel's middle: the picture changes when a sun moves by a pixel, not
+  // with each minute's fifth of one.
   SunlightSliderRenderObject withSunsOnPixels(QPointF origin, qreal dpr) const;
   std::optional<QPointF> selector() const { return selector_; }
 

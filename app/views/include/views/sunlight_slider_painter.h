@@ -138,9 +138,27 @@ QRectF sunlightSliderAboveHorizon(const SunlightSliderRenderObject& slider);
 void paintSunlightSliderUnder(QPainter& painter, const SunlightSliderRenderObject& slider);
 void paintSunlightSliderOver(QPainter& painter, const SunlightSliderRenderObject& slider);
 void paintSunlightSliderTop(QPainter& painter, const SunlightSliderRenderObject& slider,
-                            int childCount);
+                            int childCount, bool apart = false);
 QRectF sunlightSliderTopBounds(const SunlightSliderRenderObject& slider, int childCount,
-                               const QFont& font);
+                               const QFont& font, bool apart = false);
+// The Top layer with its moving parts apart, for views that move a picture of each instead of
+// painting the layer again at every step: beneath the rest of it, each sunken sun the horizon
+// does not cut (paintSunlightSliderSunkenSun, unclipped), then the selector's line and its
+// disc. `apart` leaves those out of paintSunlightSliderTop and its bounds. Drawn back to front,
+// they give the Top layer's pixels whenever sunlightSliderTopApart accepts the slider.
+bool sunlightSliderTopApart(const SunlightSliderRenderObject& slider, int childCount);
+bool sunlightSliderSunkenSunWhole(const SunlightSliderRenderObject& slider, QPointF centre);
+void paintSunlightSliderSunkenSun(QPainter& painter, const SunlightSliderRenderObject& slider,
+                                  QPointF centre);
+QRectF sunlightSliderSunkenSunBounds(const SunlightSliderRenderObject& slider, QPointF centre);
+void paintSunlightSliderSelectorLine(QPainter& painter, const SunlightSliderRenderObject& slider);
+QRectF sunlightSliderSelectorLineBounds(const SunlightSliderRenderObject& slider);
+void paintSunlightSliderSelectorDisc(QPainter& painter, const SunlightSliderRenderObject& slider);
+QRectF sunlightSliderSelectorDiscBounds(const SunlightSliderRenderObject& slider);
+// What changes the Top layer's pixels, with the moving parts apart or not.
+QByteArray sunlightSliderTopKey(const SunlightSliderRenderObject& slider, int childCount,
+                                const QFont& font, const QTransform& transform, QSize pixels,
+                                qreal dpr, bool apart);
 // What changes the Under or Over layer's pixels (`layer` tells them apart): the suns' places
 // do not.
 QByteArray sunlightSliderLayerKey(const SunlightSliderRenderObject& slider, char layer,

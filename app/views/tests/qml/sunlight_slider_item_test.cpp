@@ -300,8 +300,11 @@ SunlightSlider { x: 20; y: 40; width: 364; sunrise: 21600000; noon: 43500000; su
   };
   for (const bool dark : {false, true}) {
     slider->setDark(dark);
-    for (const Case& c : {Case{"day", 0.55, {}}, Case{"sunrise", 0.252, {}},
-                          Case{"night", 0.05, {}}, Case{"selector", 0.4, 0.7}}) {
+    for (const Case& c :
+         {Case{"day", 0.55, {}}, Case{"sunrise", 0.252, {}}, Case{"night", 0.05, {}},
+          Case{"selector", 0.4, 0.7}, Case{"selector by night", 0.05, 0.9},
+          Case{"selector on the horizon", 0.9, 0.249},
+          Case{"sun cut by the horizon, selector", 0.246, 0.5}}) {
       slider->setShownFraction(c.shown);
       slider->setValue(c.value);
       const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
@@ -316,6 +319,20 @@ SunlightSlider { x: 20; y: 40; width: 364; sunrise: 21600000; noon: 43500000; su
     (void)window.grabWindow();
   }
   EXPECT_EQ(SunlightSliderItem::paintedPictures() - before, 0);
+  // A drag by night, the sunken sun under the selector, moves their pictures: after the first
+  // step, the steps paint none of the slider's own, and each looks as painted whole.
+  for (const bool dark : {false, true}) {
+    slider->setDark(dark);
+    int painted = 0;
+    for (double at = 0.8; at < 0.98; at += 1.0 / 96) {
+      slider->setShownFraction(at);
+      slider->setValue(at);
+      const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+      EXPECT_LE(mostApartFromPainted(shown, *slider), 2) << at << (dark ? " dark" : " light");
+      if (painted == 0) painted = SunlightSliderItem::paintedOwnPictures();
+    }
+    EXPECT_EQ(SunlightSliderItem::paintedOwnPictures(), painted) << (dark ? "dark" : "light");
+  }
 }
 
 // How far `shown` (a whole window) is from painting `band` whole over the window's colour: the
