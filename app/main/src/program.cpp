@@ -239,20 +239,14 @@ void Program::initializeEventsRecorder() {
   EventsRecorder::init();
 }
 
-// Each store is named for the failure view while it opens; one found damaged and moved aside is
-// told once the program runs.
 void Program::openBoxStore() {
-  openingFile_ = programBoxStorePath();
-  boxes_ = BoxStore::open(openingFile_);
-  AppShell::instance()->noteMovedAside(std::exchange(openingFile_, {}), boxes_->damagedCopy());
+  boxes_ = openStartStore(openingFile_, programBoxStorePath(), &BoxStore::open);
 }
 
 void Program::initializeStorage() {
-  openingFile_ = QString::fromStdString(PreferencesStore::defaultPath());
-  auto preferences = PreferencesStore::openDefault();
-  AppShell::instance()->noteMovedAside(
-      std::exchange(openingFile_, {}),
-      QString::fromStdString(preferences->damagedCopy().value_or(std::string())));
+  auto preferences = openStartStore(
+      openingFile_, QString::fromStdString(PreferencesStore::defaultPath()),
+      [](const QString& file) { return PreferencesStore::open(file.toStdString()); });
   TazelStorage::init(std::make_shared<SharedPreferencesBackend>(std::move(preferences)));
 }
 
@@ -365,11 +359,8 @@ QCoro::Task<void> Program::createUpdateService(ServiceRegistry& registry) {
   };
   startup.settings = settings();
   startup.quitForUpdate = [this] { orderlyExit(0); };
-  startup.locale = [this] { return LocaleController::persistedLocale(settings()); };
-  auto [facility, service] = makeUpdateServices(std::move(startup));
-  // The facility lives as long as the service.
-  registry.registerSingleton(
-      service, [service, facility = std::move(facility)] { return service->onDispose(); });
+  const std::shared_ptr<UpdateService> service = makeUpdateServices(std::move(startup)).service;
+  registry.registerSingleton(service, &UpdateService::onDispose);
   co_await service->initAutoUpdater();
 }
 
@@ -402,12 +393,8 @@ QCoro::Task<void> Program::finishAccountDeletion(bool reinitialize) {
   auto finishing = finishBegunDeletion(deletionClients(), reinitialize, [this] {
     return BegunDeletionTexts::inLanguageOf(settings());
   });
-  const bool deleted = co_await std::move(finishing);
-  if (!self || !deleted) co_return;
   // Nothing of the user stays on this device either; the start goes on to the welcome page.
-  forgetUid();
-  clearStorage();
-  if (Box* box = settings()) clearPreferencesKeepingWindowGeometry(*box);
+  if (co_await std::move(finishing) && self) signOut_.forgetDeletedUser();
 }
 
 QCoro::Task<void> Program::createRemindersService(ServiceRegistry& registry) {

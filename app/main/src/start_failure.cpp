@@ -109,4 +109,12 @@ void showStartFailure(const std::exception_ptr& failure,
       StartFailureFacts::about(openingFile, QString::fromStdString(DiagnosticLog::defaultPath()))));
 }
 
+void noteStoreOpened(QString& opening, const QString& copy) {
+  AppShell::instance()->noteMovedAside(std::exchange(opening, {}), copy);
+}
+
+void noteStoreOpened(QString& opening, const std::optional<std::string>& copy) {
+  noteStoreOpened(opening, copy ? QString::fromStdString(*copy) : QString());
+}
+
 }  // namespace meridale

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+#include <box_store/box_store.h>
+
+#include "app_shell.h"
 #include "main/start_failure.h"
 
 namespace meridale {
@@ -43,6 +52,41 @@ TEST(StartFailureTest, TheFailureViewNamesTheCauseTheFileAndTheLog) {
   // Outside any store: the error and the log alone.
   EXPECT_EQ(describeStartFailure(QStringLiteral("boom"), StartFailureFacts{}),
             QStringLiteral("The error: boom"));
+}
+
+// The failure view reads the file being opened; the start's notice tells where a damaged one went.
+TEST(StartFailureTest, AStoreIsNamedWhileItOpensAndItsDamagedCopyIsTold) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("boxes.db");
+  {
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, 'x'));
+  }
+  QString opening;
+  QString namedWhileOpening;
+  auto store = openStartStore(opening, file, [&](const QString& path) {
+    namedWhileOpening = opening;
+    return BoxStore::open(path);
+  });
+  EXPECT_EQ(namedWhileOpening, file);
+  EXPECT_TRUE(opening.isEmpty());
+  ASSERT_FALSE(store->damagedCopy().isEmpty());
+  AppShell::instance()->tellStartNotices(nullptr);
+  EXPECT_TRUE(
+      AppShell::instance()->startNotice().contains(QDir::toNativeSeparators(store->damagedCopy())))
+      << AppShell::instance()->startNotice().toStdString();
+  // A sound store has nothing to tell; one that cannot be opened stays named.
+  openStartStore(opening, dir.filePath("sound.db"), &BoxStore::open);
+  AppShell::instance()->tellStartNotices(nullptr);
+  EXPECT_TRUE(AppShell::instance()->startNotice().isEmpty());
+  const QString unopenable = dir.filePath("full.db");
+  EXPECT_THROW(openStartStore(opening, unopenable,
+                              [](const QString&) -> std::unique_ptr<BoxStore> {
+                                throw std::runtime_error("database or disk is full");
+                              }),
+               std::runtime_error);
+  EXPECT_EQ(opening, unopenable);
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ QCoro::Task<SignOut::Outcome> SignOut::signOut(Request request) {
   co_return outcome;
 }
 
+void SignOut::forgetDeletedUser() {
+  steps_.forgetUid();
+  steps_.clearStorage();
+  if (Box* settings = steps_.settings()) clearPreferencesKeepingWindowGeometry(*settings);
+}
+
 QCoro::Task<SignOut::Outcome> SignOut::run(Request request) {
   // Asked now, before anything is torn down.
   const bool resetLocale = request.clearPreferences && request.viewMounted && request.viewMounted();

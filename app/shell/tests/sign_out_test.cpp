@@ -94,6 +94,24 @@ TEST_F(SignOutTest, ClearingPreferencesKeepsTheWindowGeometryAndResetsTheLanguag
   EXPECT_NE(std::find(steps.log.begin(), steps.log.end(), "resetLocale"), steps.log.end());
 }
 
+TEST_F(SignOutTest, ADeletedUserIsForgottenHereWithTheWindowGeometryKept) {
+  Box& settings = steps.boxes->openBox("settings");
+  const auto fill = [&settings] {
+    settings.putAll({{"window_x", 10.0}, {"window_width", 360.0}, {"locale_preference", "de"}});
+  };
+  fill();
+  signOut.forgetDeletedUser();
+  EXPECT_EQ(steps.log, (std::vector<std::string>{"forgetUid", "clearStorage"}));
+  EXPECT_EQ(settings.keys(), (std::vector<std::string>{"window_width", "window_x"}));
+  // A storage that cannot be cleared throws, the preferences still there.
+  steps.log.clear();
+  steps.clearFails = true;
+  fill();
+  EXPECT_THROW(signOut.forgetDeletedUser(), std::runtime_error);
+  EXPECT_EQ(settings.keys(),
+            (std::vector<std::string>{"locale_preference", "window_width", "window_x"}));
+}
+
 TEST_F(SignOutTest, ASecondRequestJoinsTheRunningOneAndItsCallbackNeverRuns) {
   steps.gate = std::make_shared<QPromise<void>>();
   steps.gate->start();

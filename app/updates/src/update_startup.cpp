@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <l10n/locale_controller.h>
 #include <l10n/locale_lookup.h>
 #include <notifications/desktop_notifications.h>
 #include <state/service_registry.h>
@@ -86,8 +87,9 @@ UpdateServices makeUpdateServices(UpdateStartup startup) {
   const std::shared_ptr<DesktopNotifications> notifications =
       startup.notifications ? startup.notifications : std::make_shared<FreedesktopNotifications>();
   // Read at each notification: a language chosen since start-up is the one it speaks.
-  const std::function<std::optional<AppLocale>()> locale = std::move(startup.locale);
-  const auto chosen = [locale]() { return locale ? locale() : std::nullopt; };
+  const std::function<std::optional<AppLocale>()> locale = [settings = startup.settings] {
+    return LocaleController::persistedLocale(settings);
+  };
   auto facility = std::make_shared<AppcastUpdater>(
       AppcastUpdater::Options{.installedVersion = installed,
                               .publicKeyPem = AppcastUpdater::carriedPublicKey(),
@@ -102,9 +104,9 @@ UpdateServices makeUpdateServices(UpdateStartup startup) {
       .changelogs = std::make_shared<FirestoreChangelogSource>(startup.firestore),
       .presenter = presenter,
       .quitForUpdate = std::move(startup.quitForUpdate),
-      .tellCheckOutcome = [notifications, chosen](UpdateCheckOutcome outcome,
+      .tellCheckOutcome = [notifications, locale](UpdateCheckOutcome outcome,
                                                   const std::string& version) {
-        tellOutcome(notifications, chosen(), outcome, version);
+        tellOutcome(notifications, locale(), outcome, version);
       }});
   return {std::move(facility), std::move(service)};
 }

@@ -5,6 +5,8 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace meridale {
 
@@ -34,5 +36,21 @@ QString describeStartFailure(const QString& error, const StartFailureFacts& fact
 // and the view's text about the file being opened then.
 void showStartFailure(const std::exception_ptr& failure,
                       const std::function<WindowManager&()>& window, const QString& openingFile);
+
+// A damaged file the store `opening` names was moved aside to `copy` (none or empty: it was
+// sound): noted for the start's notice; `opening` names nothing any more. For openStartStore.
+void noteStoreOpened(QString& opening, const QString& copy);
+void noteStoreOpened(QString& opening, const std::optional<std::string>& copy);
+
+// A store of the start opened with `open(file)`: `file` is named in `opening` while it opens, so
+// that the failure view tells which file could not be opened (it stays named when `open` throws).
+// A damaged file the store moved aside (its `damagedCopy()`) is told once the program runs.
+template <class Open>
+auto openStartStore(QString& opening, const QString& file, Open open) {
+  opening = file;
+  auto store = open(file);
+  noteStoreOpened(opening, store->damagedCopy());
+  return store;
+}
 
 }  // namespace meridale

@@ -87,6 +87,12 @@ class SignOut {
   QCoro::Task<Outcome> signOut(Request request);
   bool running() const { return running_.has_value(); }
 
+  // The local part of an account deletion the cloud finished at start-up (one an earlier run
+  // began): nothing of the user stays on this device, the window's position and size aside. The
+  // uid is forgotten, the storage cleared (throws when it cannot be; the preferences then stay),
+  // then the box "settings". Nothing is torn down or started again: the start goes on.
+  void forgetDeletedUser();
+
  private:
   QCoro::Task<Outcome> run(Request request);
 

@@ -23,20 +23,19 @@ struct UpdateStartup {
   FirebaseFirestore* firestore = nullptr;  // where the release notes are read
   // AppManager's minimum version (meta/meta "min_version").
   std::function<std::optional<std::string>()> minAppVersion;
-  // The root view the release notes are shown over, once it is built (none before), and the
-  // box "settings" for the release date's 24-hour and digit choices.
+  // The root view the release notes are shown over, once it is built (none before).
   std::function<QQuickItem*()> root;
+  // The box "settings": the release date's 24-hour and digit choices, and the language the user
+  // chose, read at each check's outcome and update notice (none chosen: the system's).
   const Box* settings = nullptr;
   // The application's orderly exit (storage flushed, pending cloud writes kept).
   std::function<void()> quitForUpdate;
-  // The language the user chose, for what a check tells and the update notice; none: the
-  // system's.
-  std::function<std::optional<AppLocale>()> locale;
   // Where what a check tells and the update notice go; none: the desktop's notification service.
   std::shared_ptr<DesktopNotifications> notifications;
 };
 
 struct UpdateServices {
+  // Held by the service as well, as long as it lives.
   std::shared_ptr<AppcastUpdater> facility;
   std::shared_ptr<UpdateService> service;
 };
