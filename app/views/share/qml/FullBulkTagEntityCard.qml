@@ -22,8 +22,14 @@ Item {
     // What is written over the sky takes the ink the sky and the slider behind it call for, over
     // a soft scrim just strong enough where neither ink reads there alone: the title row (the
     // badge, the title and its count; the switch under it takes the same ink) and the clock with
-    // its date, each on its own.
-    readonly property var ink: titleInk.colors || SkyInk.over(sky.dark)
+    // its date, each on its own. What the texts are drawn with follows the choice's plain values,
+    // so that a step of the slider that leaves them as they were sets nothing else off.
+    readonly property var ink: {
+        const palettes = Theme.colors  // read for the binding: the palettes the ink comes from
+        return SkyInk.over(titleLight)
+    }
+    readonly property bool titleLight: titleInk.lightInk
+    readonly property real titleScrim: titleInk.scrim
     readonly property var titleInk: {
         if (!built) return unweighed
         return inkOver([{item: title}, {item: countText, tintRole: "onSurface", tintAlpha: 0.2}],
@@ -40,7 +46,14 @@ Item {
                          tintRole: otherDay ? "tertiaryContainer" : "", tintAlpha: 0.5}],
                        [placeOf(groupClock.clock), placeOf(date), otherDay])
     }
-    readonly property var clockColors: clockInk.colors || SkyInk.over(sky.dark)
+    readonly property var clockColors: {
+        const palettes = Theme.colors  // read for the binding: the palettes the ink comes from
+        return SkyInk.over(clockLight)
+    }
+    readonly property bool clockLight: clockInk.lightInk
+    readonly property real clockScrim: clockInk.scrim
+    readonly property color dateInk: clockInk.inks.length > 1 ? clockInk.inks[1]
+                                                              : clockColors.onSurface
     // Where `item` lies over the sky: its size, and its place and that of every item between it
     // and the sky. A binding that reads it runs again whenever any of them moves, so that the ink
     // is chosen for where the text is drawn once its rows and columns have settled.
@@ -53,13 +66,13 @@ Item {
     // will, and reading where it lies would run its bindings from inside this choice.
     property bool built: false
     Component.onCompleted: built = true
-    readonly property var unweighed: ({colors: SkyInk.over(sky.dark), scrim: 0, scrimColor: "black",
-                                       inks: []})
+    readonly property var unweighed: ({lightInk: sky.dark, scrim: 0, inks: []})
     function inkOver(texts, places) {
-        // Read for the binding: the sky's hour and look, the slider's suns, and the palettes.
-        const settled = [sky.hour, sky.dark, sky.width, sky.height, slider.fixedTimes,
-                         slider.markers, slider.y, slider.width, slider.height, slider.visible,
-                         Theme.colors, places]
+        // Read for the binding: the sky's hour and look, the slider's suns (what it draws under
+        // the texts: its day line and their glow, laid out again before their times are told),
+        // and the palettes.
+        const settled = [sky.hour, sky.dark, sky.width, sky.height, slider.fixedTimes, slider.y,
+                         slider.width, slider.height, slider.visible, Theme.colors, places]
         return SkyInk.overSky(sky, texts, slider)
     }
     readonly property alias groupState: group
@@ -202,8 +215,8 @@ Item {
                         width: end - start + 16
                         height: titleRow.height + 16
                         feather: 6
-                        color: card.titleInk.scrimColor || "black"
-                        opacity: card.titleInk.scrim || 0
+                        color: card.titleLight ? "black" : "white"
+                        opacity: card.titleScrim
                         visible: opacity > 0
                     }
                     TazelWell {
@@ -301,11 +314,10 @@ Item {
                 median: group.medianInstant
                 timeZone: group.zone
                 onSurface: card.clockColors.onSurface
-                highlightColor: card.clockInk.inks && card.clockInk.inks.length > 1
-                                ? card.clockInk.inks[1] : card.clockColors.onSurface
+                highlightColor: card.dateInk
                 highlightFill: card.clockColors.tertiaryContainer
-                scrimColor: card.clockInk.scrimColor || "black"
-                scrim: card.clockInk.scrim || 0
+                scrimColor: card.clockLight ? "black" : "white"
+                scrim: card.clockScrim
             }
         }
     }
