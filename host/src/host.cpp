@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/frame_theme.h"
+#include "host/scene_graph_choice.h"
 #include "host/window_geometry.h"
 #include "main/app_entry.h"
 
@@ -89,6 +90,7 @@ bool Host::createWindow() {
   if (window_->handle() == nullptr) {
     return false;
   }
+  keepUpdateRequestsSettled(*window_);
   // The frame follows the desktop's colour scheme; without a portal it keeps its default look.
   portal_ = std::make_unique<ColorSchemePortal>();
   QObject::connect(portal_.get(), &ColorSchemePortal::changed, window_.get(),

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   }
 
   meridale::settleRasterPainting();
+  meridale::settleUpdateRequests();
   // A QApplication, for the tray icon and its menu.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Meridale"));

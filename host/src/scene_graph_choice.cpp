@@ -3,8 +3,16 @@
 #include <QDir>
 #include <QQuickWindow>
 #include <QThreadPool>
+#include <QWindow>
 
 namespace meridale {
+
+namespace {
+
+constexpr char kUpdateIdleTime[] = "QT_QPA_UPDATE_IDLE_TIME";
+bool updateIdleTimeSetHere = false;
+
+}  // namespace
 
 SceneGraph chooseSceneGraph(bool overridden, bool gpuDevice, bool softwareGlForced) {
   if (overridden) return SceneGraph::platformDefault;
@@ -37,6 +45,21 @@ void settleRasterPainting() {
   // And they stay: a pooled thread left without work ends after 30 s, waking to do so, and the
   // next minute's repaint of home would start a new one.
   QThreadPool::globalInstance()->setExpiryTimeout(-1);
+}
+
+bool settleUpdateRequests() {
+  if (qEnvironmentVariableIsSet(kUpdateIdleTime)) return false;
+  qputenv(kUpdateIdleTime, "0");
+  updateIdleTimeSetHere = true;
+  return true;
+}
+
+void keepUpdateRequestsSettled(QWindow& window) {
+  if (!updateIdleTimeSetHere) return;
+  // A hidden window's request draws nothing.
+  window.requestUpdate();
+  qunsetenv(kUpdateIdleTime);
+  updateIdleTimeSetHere = false;
 }
 
 }  // namespace meridale

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtGlobal>
 
 #include "host/command_line.h"
@@ -111,6 +112,24 @@ TEST(SceneGraphTest, WithoutAGpuOrWithCpuOpenGlTheSoftwareGraphDraws) {
     EXPECT_EQ(chooseSceneGraph(c.overridden, c.gpuDevice, c.softwareGlForced), c.expected)
         << c.overridden << c.gpuDevice << c.softwareGlForced;
   }
+}
+
+TEST(UpdateRequestsTest, SetBeforeTheApplicationAndTakenOutOfTheEnvironmentOnceAWindowExists) {
+  constexpr char kName[] = "QT_QPA_UPDATE_IDLE_TIME";
+  qunsetenv(kName);
+  ASSERT_TRUE(settleUpdateRequests());
+  EXPECT_EQ(qgetenv(kName), "0");
+  QWindow window;
+  window.create();
+  keepUpdateRequestsSettled(window);
+  // Programs started from here get Qt's default.
+  EXPECT_FALSE(qEnvironmentVariableIsSet(kName));
+  // A value the user set holds, for this program and the ones it starts.
+  qputenv(kName, "7");
+  EXPECT_FALSE(settleUpdateRequests());
+  keepUpdateRequestsSettled(window);
+  EXPECT_EQ(qgetenv(kName), "7");
+  qunsetenv(kName);
 }
 
 TEST(VersionTest, TheProgramCarriesItsProductVersion) {

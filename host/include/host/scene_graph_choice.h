@@ -1,5 +1,7 @@
 #pragma once
 
+class QWindow;
+
 namespace meridale {
 
 // Which scene graph the window renders with.
@@ -28,5 +30,16 @@ SceneGraph applySceneGraphChoice();
 // painted on at most two workers, not split over one per core (their waking costs more than
 // the work and keeps every core awake while a page animates).
 void settleRasterPainting();
+
+// Has Qt hand a window its update request at the next turn of the event loop instead of 5 ms
+// later (QT_QPA_UPDATE_IDLE_TIME; a value the user set holds): a page that moves on a timer of
+// its own (the welcome page's sun) then wakes once a step, not twice. Before the application
+// object; true when it set the value.
+bool settleUpdateRequests();
+
+// Once the program's first native window exists: has Qt read that value (it does so at the first
+// update request and keeps it) and takes it out of the environment again, so that programs
+// started from here (a browser, the reminders' background part) run with their own defaults.
+void keepUpdateRequestsSettled(QWindow& window);
 
 }  // namespace meridale
