@@ -1,4 +1,5 @@
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -58,20 +59,26 @@ class SystemZoneFilesTest : public ::testing::Test {
       std::ofstream(folder_.filePath(QString::fromStdString(name)).toStdString(), std::ios::binary)
           << data;
     }
-    std::ofstream(folder_.filePath("tzdata.zi").toStdString())
-        << "# version " << release << "\n# This zic input file is in the public domain.\n"
-        << "R w 1916 o - Ap 23 0 1 D\n"
-        << "Z America/Winnipeg -6:28:36 - LMT 1887 Jul 16\n-4 - -04\n"
-        << "Z Europe/Berlin 0:53:28 - LMT 1893 Ap\n1 E CE%sT\n"
-        << "Z Etc/UTC 0 - UTC\nZ Factory 0 - -00\n"
-        << "L Etc/UTC UTC\nL Europe/Berlin Europe/Busingen\n"
-        << index;
+    const std::string indexFile = folder_.filePath("tzdata.zi").toStdString();
+    std::ofstream(indexFile) << "# version " << release
+                             << "\n# This zic input file is in the public domain.\n"
+                             << "R w 1916 o - Ap 23 0 1 D\n"
+                             << "Z America/Winnipeg -6:28:36 - LMT 1887 Jul 16\n-4 - -04\n"
+                             << "Z Europe/Berlin 0:53:28 - LMT 1893 Ap\n1 E CE%sT\n"
+                             << "Z Etc/UTC 0 - UTC\nZ Factory 0 - -00\n"
+                             << "L Etc/UTC UTC\nL Europe/Berlin Europe/Busingen\n"
+                             << index;
+    // Each install is later than the one before, as a package's is: writes a few milliseconds
+    // apart can share a time stamp, and the releases' names are of the same length.
+    std::filesystem::last_write_time(indexFile, std::filesystem::file_time_type::clock::now() +
+                                                    std::chrono::seconds(++installs_));
   }
 
   QString path() const { return folder_.path(); }
 
   QTemporaryDir folder_;
   std::vector<std::pair<std::string, std::string>> files_;
+  int installs_ = 0;
 };
 
 TEST_F(SystemZoneFilesTest, NewerSystemReleaseServesEveryZone) {
