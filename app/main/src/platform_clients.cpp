@@ -9,6 +9,7 @@
 #include <firebase/firebase_storage.h>
 #include <firebase/session_store.h>
 #include <firestore/firebase_firestore.h>
+#include <frame/system_title.h>
 #include <notifications/desktop_notifications.h>
 #include <notifications/qml_permission_sheets.h>
 #include <notifications/reminder_delivery.h>
@@ -65,6 +66,8 @@ void PlatformClients::makeWindow(QQuickWindow& window, std::function<Box*()> set
   screens = std::make_unique<QtScreenRetriever>();
   placement = std::make_unique<PlatformTrayHelper>(*screens);
   appWindow = std::make_unique<AppWindow>(*windowManager, *placement, std::move(settings));
+  windowTitle = std::make_unique<WindowTitleChrome>(
+      [manager = windowManager.get()](const QString& label) { manager->setTitle(label); });
 }
 
 void PlatformClients::makeTray() {

@@ -26,6 +26,7 @@ class PlatformTrayHelper;
 class QtScreenRetriever;
 class QtSystemTray;
 class QtWindowManager;
+class SystemChrome;
 class ReminderAutostart;
 class TazelGoogleProvider;
 class WindowReminderDelivery;
@@ -60,6 +61,8 @@ struct PlatformClients {
   // Where the window goes next to the tray icon.
   std::unique_ptr<PlatformTrayHelper> placement;
   std::unique_ptr<AppWindow> appWindow;
+  // Where the page titles go: the window's title, which the task bar and the switcher show.
+  std::unique_ptr<SystemChrome> windowTitle;
   std::unique_ptr<QtSystemTray> tray;
   std::shared_ptr<FreedesktopNotifications> notifications;
   // The right to show queued reminders, taken from the background part and handed back at exit,
@@ -74,7 +77,8 @@ struct PlatformClients {
   void makeCloud(std::function<void(bool noAnswer)> keyringFailed,
                  std::function<void()> keyringBack, QString& opening);
   void makeGoogleSignIn();
-  // The window's managers over `window`, once: the failure view may have made them first.
+  // The window's managers and its title over `window`, once: the failure view may have made
+  // them first.
   void makeWindow(QQuickWindow& window, std::function<Box*()> settings);
   void makeTray();
   // The notifications' client and, once per process, the right to show the queued reminders

@@ -40,7 +40,6 @@
 #include <services_system/sfx_service.h>
 #include <services_system/stat_service.h>
 #include <settings/app_settings.h>
-#include <settings/portal_color_scheme.h>
 #include <settings/theme_mode.h>
 #include <shell/cache_migration.h>
 #include <shell/router.h>
@@ -60,7 +59,6 @@
 #include <window/system_manager.h>
 
 #include "app_shell.h"
-#include "frame/system_title.h"
 #include "main/entry_arguments.h"
 #include "main/start_failure.h"
 #include "platform_clients.h"

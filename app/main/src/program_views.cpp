@@ -31,7 +31,6 @@
 #include <services_system/home_widget_service.h>
 #include <services_system/sfx_service.h>
 #include <services_system/stat_service.h>
-#include <settings/portal_color_scheme.h>
 #include <settings/settings_context.h>
 #include <settings/theme_mode.h>
 #include <share/share_view_services.h>
@@ -142,10 +141,6 @@ void Program::installSettingsServices() {
     themeMode_ = ThemeModeStore::openForProgram([](const QString& file, const QString& copy) {
       AppShell::instance()->noteMovedAside(file, copy);
     });
-    colorScheme_ = std::make_unique<PortalColorScheme>();
-    connect(colorScheme_.get(), &PortalColorScheme::prefersDarkChanged, themeMode_.get(),
-            &ThemeModeStore::setSystemDark);
-    colorScheme_->start();
     themeMode_->setRebuildThemes([this] { ThemeObject::of(&engine_)->reload(settings()); });
     connect(themeMode_.get(), &ThemeModeStore::darkInEffectChanged, this,
             [this] { ThemeObject::of(&engine_)->setDark(themeMode_->darkInEffect()); });
@@ -330,12 +325,7 @@ void Program::followFrameState() {
   frame->setWindowToolbarHeight(clients_->appWindow ? clients_->appWindow->windowToolbarHeight()
                                                     : 0);
   frame->setWindowManager(clients_->windowManager.get());
-  if (!titleChrome_) {
-    titleChrome_ = std::make_unique<WindowTitleChrome>([this](const QString& label) {
-      if (clients_->windowManager) clients_->windowManager->setTitle(label);
-    });
-  }
-  frame->setSystemChrome(titleChrome_.get());
+  frame->setSystemChrome(clients_->windowTitle.get());
   viewsRouter().setTitleSink([](const std::optional<std::string>& title) {
     setSystemTitle(title ? std::optional<QString>(QString::fromStdString(*title)) : std::nullopt);
   });

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "settings/portal_color_scheme.h"
 #include "tazel_logger/tazel_logger.h"
 #include "tazel_storage/preferences_store.h"
 
@@ -136,7 +137,12 @@ std::unique_ptr<ThemeModeStore> ThemeModeStore::openForProgram(
     TazelLogger::error("The theme preferences could not be opened.",
                        {.error = LogError::of(error)});
   }
-  return std::make_unique<ThemeModeStore>(preferences);
+  auto store = std::make_unique<ThemeModeStore>(preferences);
+  auto* scheme = new PortalColorScheme(store.get());
+  connect(scheme, &PortalColorScheme::prefersDarkChanged, store.get(),
+          &ThemeModeStore::setSystemDark);
+  scheme->start();
+  return store;
 }
 
 }  // namespace meridale

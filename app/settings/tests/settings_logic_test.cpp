@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "l10n/locale_lookup.h"
 #include "settings/language_list.h"
 #include "settings/package_version.h"
+#include "settings/portal_color_scheme.h"
 #include "settings/theme_mode.h"
 #include "settings/timezone_report.h"
 #include "tazel_storage/preferences_store.h"
@@ -144,6 +146,23 @@ TEST(ThemeModeStore, StartsDarkWithoutASavedModeAndResetReturnsThere) {
   ThemeModeStore again(preferences);
   EXPECT_EQ(again.mode(), ThemeMode::system);
   EXPECT_EQ(again.defaultMode(), ThemeMode::dark);
+}
+
+TEST(ThemeModeStore, TheProgramsFollowsTheDesktopsBrightness) {
+  QTemporaryDir data;
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  auto store = ThemeModeStore::openForProgram({});
+  store->setMode(ThemeMode::system);
+  // What the portal tells, as its change signal brings it.
+  auto* portal = store->findChild<PortalColorScheme*>();
+  ASSERT_NE(portal, nullptr);
+  emit portal->prefersDarkChanged(true);
+  EXPECT_TRUE(store->darkInEffect());
+  emit portal->prefersDarkChanged(false);
+  EXPECT_FALSE(store->darkInEffect());
+  store.reset();
+  qputenv("XDG_DATA_HOME", before);
 }
 
 TEST(TimezoneReport, CarriesTheZoneFactsAndNothingPersonal) {

@@ -31,12 +31,10 @@ class EndWithWindow;
 class HomeWidgetRefresh;
 class LocaleController;
 class LocalNotificationScheduler;
-class PortalColorScheme;
 class RemindersService;
 class RootView;
 class Router;
 class SingleInstance;
-class SystemChrome;
 class ThemeModeStore;
 struct PlatformClients;
 
@@ -171,11 +169,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::unique_ptr<PlatformClients> clients_;
   std::unique_ptr<LocaleController> localeController_;
   std::unique_ptr<ThemeModeStore> themeMode_;
-  std::unique_ptr<PortalColorScheme> colorScheme_;
   std::shared_ptr<Router> router_;
   AppManagerObject* storeObject_ = nullptr;
-  // Where the page titles go: the window title.
-  std::unique_ptr<SystemChrome> titleChrome_;
   std::unique_ptr<HomeWidgetRefresh> widgetRefresh_;
   // Connections to the services of the current start, renewed by every start.
   QObject* serviceContext_ = nullptr;

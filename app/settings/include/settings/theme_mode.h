@@ -42,7 +42,8 @@ class ThemeModeStore : public QObject {
   // Over the program's own preferences file beside the storage's (a sign-out clears the
   // storage's but keeps the theme). A damaged file is moved aside, told to `movedAside` (the
   // file, where it went), and the choice is kept in a new one; one that cannot be opened at all
-  // is logged and the mode lives for this run only.
+  // is logged and the mode lives for this run only. It follows the desktop portal's light or dark
+  // preference (for the system mode) for as long as it lives.
   static std::unique_ptr<ThemeModeStore> openForProgram(
       const std::function<void(const QString& file, const QString& copy)>& movedAside);
   ~ThemeModeStore() override;
