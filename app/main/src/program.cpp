@@ -271,8 +271,7 @@ Box& Program::general() {
 
 void Program::ensureWindowManager() {
   if (clients_->windowManager) return;
-  clients_->makeWindow(*window_,
-                       [this]() -> Box* { return boxes_ ? boxes_->box("settings") : nullptr; });
+  clients_->makeWindow(*window_, [this] { return settings(); });
   // Quit ends the program also when the window it closes is hidden (the tray window). Queued:
   // the menu item that asked finishes first.
   clients_->appWindow->setExitHandler([self = QPointer<Program>(this)] {
@@ -316,7 +315,7 @@ std::shared_ptr<StartupStore> Program::createAppManager() {
   deps.system = std::make_shared<DesktopSystemServices>();
   deps.deviceTimezone = DeviceTimezoneSource::system();
   deps.timers = TimerSource::qt();
-  deps.settings = boxes_->box("settings");
+  deps.settings = settings();
   deps.storage = TazelStorage::instance().shared_from_this();
   deps.signOut = [this]() -> QCoro::Task<void> { co_await signOut(); };
   return std::make_shared<StoreAdapter>(std::make_shared<AppManager>(std::move(deps)));
