@@ -34,6 +34,11 @@ Row {
                 anchors.fill: parent
                 color: "transparent"
                 radius: 4
+                // Read by its word, and as chosen or not, as the label shows it.
+                Accessible.name: parent.modelData.label
+                Accessible.description: ""
+                Accessible.checkable: true
+                Accessible.checked: parent.chosen
                 action: function() {
                     if (!parent.chosen) SettingsContext.setTagClockModeForNow(parent.modelData.mode)
                 }

@@ -21,8 +21,8 @@ Item {
     readonly property var colors: dark ? Theme.darkColors : Theme.lightColors
     // What is written over the sky takes the ink the sky and the slider behind it call for, over
     // a soft scrim just strong enough where neither ink reads there alone: the title row (the
-    // badge, the title and its count; the switch under it takes the same ink) and the clock with
-    // its date, each on its own. What the texts are drawn with follows the choice's plain values,
+    // badge, the title and its count), the Average | Median switch and the clock with its date,
+    // each on its own. What the texts are drawn with follows the choice's plain values,
     // so that a step of the slider that leaves them as they were sets nothing else off.
     readonly property var ink: {
         const palettes = Theme.colors  // read for the binding: the palettes the ink comes from
@@ -34,6 +34,18 @@ Item {
         if (!built) return unweighed
         return inkOver([{item: title}, {item: countText, tintRole: "onSurface", tintAlpha: 0.2}],
                        [placeOf(title), placeOf(countText)])
+    }
+    // The Average | Median switch under the title row, its words on a chosen segment's tint.
+    readonly property var switchInk: {
+        if (!built) return unweighed
+        return inkOver([{item: modeSwitch, tintRole: "onSurface", tintAlpha: 0.2}],
+                       [placeOf(modeSwitch)])
+    }
+    readonly property bool switchLight: switchInk.lightInk
+    readonly property real switchScrim: switchInk.scrim
+    readonly property var switchColors: {
+        const palettes = Theme.colors  // read for the binding: the palettes the ink comes from
+        return SkyInk.over(switchLight)
     }
     // Another day's date lies on a tint of tertiaryContainer: its ink is the one that reads over
     // that, at full strength.
@@ -223,6 +235,7 @@ Item {
                         anchors.fill: parent
                         color: "transparent"
                         radius: 8
+                        Accessible.name: group.title
                         action: card.tapAction ? function() { card.tapAction() } : null
                     }
                     Row {
@@ -299,11 +312,27 @@ Item {
                     }
                 }
                 Item { width: 1; height: 4 }
-                AverageMedianSwitch {
-                    id: modeSwitch
-                    x: 8
-                    texts: group.texts
-                    onSurface: card.ink.onSurface
+                Item {
+                    width: modeSwitch.x + modeSwitch.width
+                    height: modeSwitch.height
+                    InkScrim {
+                        objectName: "groupModeSwitchScrim"
+                        x: modeSwitch.x - 8
+                        y: -8
+                        width: modeSwitch.width + 16
+                        height: modeSwitch.height + 16
+                        feather: 6
+                        color: card.switchLight ? "black" : "white"
+                        opacity: card.switchScrim
+                        visible: opacity > 0
+                    }
+                    AverageMedianSwitch {
+                        id: modeSwitch
+                        objectName: "groupModeSwitch"
+                        x: 8
+                        texts: group.texts
+                        onSurface: card.switchColors.onSurface
+                    }
                 }
             }
             AverageMedianClock {

@@ -291,13 +291,14 @@ class ContrastJourney : public Journey {
     shot(name);
   }
 
-  // A tag group card's title row (the title and its member count) and its clock (the time,
-  // large, and the date, on its tint when it is another day's): each one's ink, at the strength
-  // it is written at, over the pixels under it with it alone hidden.
+  // A tag group card's title row (the title and its member count), its Average | Median switch
+  // and its clock (the time, large, and the date, on its tint when it is another day's): each one's
+  // ink, at the strength it is written at, over the pixels under it with it alone hidden.
   void expectReadableGroupTexts(QQuickItem* group, const std::string& where) {
     QQuickItem* titleRow = waitForNamed(QStringLiteral("groupTitleRow"), group);
     QQuickItem* groupClock = waitForNamed(QStringLiteral("groupClock"), group);
-    ASSERT_TRUE(titleRow && groupClock) << where;
+    QQuickItem* modeSwitch = waitForNamed(QStringLiteral("groupModeSwitch"), group);
+    ASSERT_TRUE(titleRow && groupClock && modeSwitch) << where;
     // An icon's glyph is read as the icon.
     const auto isText = [this](QQuickItem* item) {
       return (item->inherits("QQuickText") || item->inherits("meridale::ShadowedTextItem")) &&
@@ -309,6 +310,9 @@ class ContrastJourney : public Journey {
     const std::vector<QQuickItem*> clockLines = findAll(isText, groupClock);
     ASSERT_EQ(clockLines.size(), 2u) << where << ": the time and the date";
     texts.insert(texts.end(), clockLines.begin(), clockLines.end());
+    const std::vector<QQuickItem*> choices = findAll(isText, modeSwitch);
+    ASSERT_EQ(choices.size(), 2u) << where << ": \"Average\" and \"Median\"";
+    texts.insert(texts.end(), choices.begin(), choices.end());
     for (QQuickItem* text : texts) {
       const QFont font =
           text->inherits("QQuickText") ? text->property("font").value<QFont>() : QFont();

@@ -144,8 +144,10 @@ class ScreenReaderJourney : public Journey {
       if (name.empty()) unnamed.push_back(spoken(node));
     }
     EXPECT_GT(controls, 0) << page;
+    std::string which;
+    for (const std::string& control : unnamed) which += (which.empty() ? "" : "; ") + control;
     EXPECT_TRUE(unnamed.empty()) << page << ": " << unnamed.size() << " of " << controls
-                                 << " controls without a name";
+                                 << " controls without a name: " << which;
   }
   void dump(const std::vector<json>& nodes) {
     for (const json& node : nodes)
@@ -311,6 +313,14 @@ TEST_F(ScreenReaderJourney, AGroupSliderSaysItsAverageAndMedian) {
     nodes = readTree();
     return groupSlider(nodes) != nodes.end();
   })) << "no slider says an average";
+  // The card's Average | Median choice is read by its words, as the slider is.
+  expectEveryControlNamed(nodes, "home with a tag's group");
+  for (const char* segment : {"Average", "Median"}) {
+    EXPECT_TRUE(std::any_of(
+        nodes.begin(), nodes.end(),
+        [segment](const json& n) { return n.value("name", "") == segment && isControl(n); }))
+        << "no control named \"" << segment << "\"";
+  }
   const json& slider = *groupSlider(nodes);
   const std::string text = slider.value("name", "");
   const std::vector<std::string> median = localTimes("Europe/Lisbon", "+%H:%M");
