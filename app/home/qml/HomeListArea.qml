@@ -17,12 +17,22 @@ Item {
 
     function scrollToTop() { scrollAnimation.restart() }
 
+    // A chip chosen or let go from the keyboard moves its row (above the list while filtering, at
+    // the list's top otherwise): the focus follows it to the row now shown.
+    function focusTagInShownRow(tag) {
+        Qt.callLater(function() {
+            const row = area.filtering ? fixedRow : (listView.headerItem ? listView.headerItem.tags : null)
+            if (row && row.visible) row.focusTag(tag)
+        })
+    }
+
     TagsView {
         id: fixedRow
         visible: area.tagged && area.filtering
         width: parent.width
         height: visible ? 34 : 0
         store: area.store
+        keyedAction: area.focusTagInShownRow
     }
 
     // The group card of the chosen tags, pinned above the list: it comes up from 32 px below,
@@ -79,10 +89,13 @@ Item {
                 if (listView.contentY <= -listView.topMargin)
                     listView.contentY = -height - listView.topMargin
             }
+            readonly property alias tags: headerTags
             TagsView {
+                id: headerTags
                 visible: area.tagged && !area.filtering
                 width: parent.width
                 store: area.store
+                keyedAction: area.focusTagInShownRow
             }
         }
         footer: Item { width: listView.width; height: 4 + 180 }

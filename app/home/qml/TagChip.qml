@@ -38,6 +38,10 @@ Item {
         Behavior on border.color { ColorAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: chip.easeOutQuart } }
     }
 
+    // Whether the keyboard's focus is on the chip, and a way to put it there.
+    readonly property bool keyFocused: well.activeFocus
+    function takeFocus() { well.forceActiveFocus(Qt.TabFocusReason) }
+
     TazelWell {
         id: well
         anchors.fill: parent

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <test_support/event_loop.h>
 #include <QJSValue>
 #include <QQuickItem>
 #include <QTest>
@@ -211,6 +212,28 @@ TEST_F(HomePageTest, ChoosingATagChipFiltersShowsTheGroupCardAndEndsReordering) 
   animations.step(500);
   EXPECT_TRUE(store->selectedTagList().isEmpty());
   EXPECT_DOUBLE_EQ(find("homeGroupHeader")->height(), 0);
+}
+
+// A chip chosen and let go from the keyboard: its row gives way to the other, and the focus is
+// on the same tag there each time, not on a chip no longer shown.
+TEST_F(HomePageTest, AChipChosenFromTheKeyboardKeepsTheFocusOnItsTag) {
+  load();
+  QQuickItem* chip = findVisible("tagChip_Work");
+  ASSERT_NE(chip, nullptr);
+  QMetaObject::invokeMethod(chip, "takeFocus");
+  for (const bool filtering : {true, false}) {
+    SCOPED_TRACE(filtering ? "chosen" : "let go");
+    QTest::keyClick(&ui.window, Qt::Key_Space);
+    animations.step(500);
+    testing::drainEvents();
+    EXPECT_EQ(store->selectedTagList().isEmpty(), !filtering);
+    QQuickItem* focused = ui.window.activeFocusItem();
+    ASSERT_NE(focused, nullptr);
+    QQuickItem* shown = findVisible("tagChip_Work");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->property("keyFocused").toBool()) << focused->metaObject()->className();
+    EXPECT_TRUE(focused->isVisible());
+  }
 }
 
 TEST_F(HomePageTest, ChoosingATagChipPostsTagsFilteredOnceAndLettingItGoNothing) {

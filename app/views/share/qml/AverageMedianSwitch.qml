@@ -15,20 +15,25 @@ Row {
             {mode: "median", label: modeSwitch.texts.entityUiMedian || "", start: false}
         ]
         delegate: Item {
+            id: segment
             required property var modelData
             objectName: "segment_" + modelData.mode
             readonly property bool chosen: modeSwitch.mode === modelData.mode
             width: label.implicitWidth + 16
             height: 20
-            clip: true
-            // Rounded on the outer side only: the inner rounded edge lies outside the clip.
-            Rectangle {
-                x: parent.modelData.start ? 0 : -4
-                width: parent.width + 4
-                height: parent.height
-                radius: 4
-                color: Qt.rgba(modeSwitch.onSurface.r, modeSwitch.onSurface.g, modeSwitch.onSurface.b,
-                               parent.chosen ? 0.2 : 0.1)
+            // Rounded on the outer side only: the inner rounded edge lies outside the clip. The
+            // clip holds the fill alone, so that the focus ring around the segment shows whole.
+            Item {
+                anchors.fill: parent
+                clip: true
+                Rectangle {
+                    x: segment.modelData.start ? 0 : -4
+                    width: segment.width + 4
+                    height: segment.height
+                    radius: 4
+                    color: Qt.rgba(modeSwitch.onSurface.r, modeSwitch.onSurface.g, modeSwitch.onSurface.b,
+                                   segment.chosen ? 0.2 : 0.1)
+                }
             }
             TazelWell {
                 anchors.fill: parent

@@ -8,6 +8,9 @@ TagChip {
     id: tagItem
     property HomeStore store: null
     property var toggledAction: null
+    // Told the tag after a press from the keyboard changed it: the row the chip stands in can go
+    // (a filter chosen or let go), and the keyboard's focus goes on to the same tag in the other.
+    property var keyedAction: null
     // The store tells of every change of a count, an account-only one included.
     readonly property int count: store ? (store.tagCounts[tag] || 0) : 0
 
@@ -17,8 +20,10 @@ TagChip {
     trailing: count === 1 ? null : badge
     tapAction: function() {
         if (!tagItem.store) return
+        const keyed = tagItem.keyFocused
         const now = tagItem.store.toggleTag(tagItem.tag)
         if (tagItem.toggledAction) tagItem.toggledAction(now)
+        if (keyed && tagItem.keyedAction) tagItem.keyedAction(tagItem.tag)
     }
 
     Component {

@@ -8,6 +8,16 @@ ListView {
     property HomeStore store: null
     // The page's colours (the chips and badges take its on-surface colour).
     property var colors: Theme.colors
+    // Told the tag of a chip the keyboard changed (see TagItemView).
+    property var keyedAction: null
+    // Puts the keyboard's focus on the chip of `tag`, scrolled into view.
+    function focusTag(tag) {
+        const index = (store ? store.liveTags : []).indexOf(tag)
+        if (index < 0) return
+        positionViewAtIndex(index, ListView.Contain)
+        const chip = itemAtIndex(index)
+        if (chip) chip.takeFocus()
+    }
     orientation: ListView.Horizontal
     implicitHeight: 34
     height: 34
@@ -23,6 +33,7 @@ ListView {
         tag: modelData
         store: tagRow.store
         on: tagRow.colors.onSurface
+        keyedAction: tagRow.keyedAction
         toggledAction: function(selected) {
             if (selected) HomeActions.record("tagsFiltered")
         }

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QImage>
 #include <QJSValue>
 #include <QQmlComponent>
@@ -16,11 +17,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include <test_support/contrast.h>
+#include <test_support/event_loop.h>
 #include <themes/theme_object.h>
 
 #include <settings/app_settings.h>
@@ -233,6 +236,40 @@ TEST_F(TagGroupCardTest, TheSwitchChangesEveryCardsClockButNotTheStoredChoice) {
   EXPECT_EQ(AppSettings::instance()->tagClockMode(), "average");
   tap(child("other", "segment_average"));
   EXPECT_EQ(clockTime("work"), group("work")->averageInstant());
+}
+
+// Each segment of the switch is a focus stop read by its word and its state, whose focus ring
+// shows whole (no item around it clips it away), and that Space chooses.
+TEST_F(TagGroupCardTest, TheSwitchsSegmentsAreNamedFocusStopsWithTheirWholeRing) {
+  for (const auto& [segmentName, word, mode] :
+       {std::tuple{"segment_median", "Median", "median"},
+        std::tuple{"segment_average", "Average", "average"}}) {
+    SCOPED_TRACE(segmentName);
+    QQuickItem* segment = child("work", segmentName);
+    ASSERT_TRUE(segment);
+    QQuickItem* ring = segment->findChild<QQuickItem*>(QStringLiteral("focusRing"));
+    ASSERT_TRUE(ring);
+    // The ring's band lies in the ring that fills the well.
+    QQuickItem* well = ring->parentItem()->parentItem();
+    EXPECT_TRUE(well->activeFocusOnTab());
+    well->forceActiveFocus(Qt::TabFocusReason);
+    testing::drainEvents();
+    ASSERT_TRUE(ring->isVisible());
+    const QRectF shown = ring->mapRectToScene(ring->boundingRect());
+    for (QQuickItem* around = ring->parentItem(); around; around = around->parentItem()) {
+      if (around->clip())
+        EXPECT_TRUE(around->mapRectToScene(around->boundingRect()).contains(shown))
+            << around->metaObject()->className() << " " << around->objectName().toStdString()
+            << " clips the ring";
+    }
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(well);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->text(QAccessible::Name), word);
+    EXPECT_FALSE(access->state().checked);
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_EQ(SettingsContext::instance()->tagClockMode(), mode);
+    EXPECT_TRUE(access->state().checked);
+  }
 }
 
 TEST_F(TagGroupCardTest, ItsTextsReadOverANightAndADaySkyInBothThemes) {
