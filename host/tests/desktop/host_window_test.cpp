@@ -125,7 +125,9 @@ TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
   program.start(MERIDALE_PROGRAM, {});
   ASSERT_TRUE(program.waitForStarted());
 
-  const QStringList found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Meridale$"});
+  // Named "Meridale", then "Meridale | " and its page once the first page is up.
+  const QStringList found =
+      xdotool({"search", "--sync", "--onlyvisible", "--name", "^Meridale( \\| .+)?$"});
   ASSERT_EQ(found.size(), 1);
   const QStringList geometry = xdotool({"getwindowgeometry", found.front()});
   // The start-up gives the window its saved size, 360 x 700 when none is saved.
