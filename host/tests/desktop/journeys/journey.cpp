@@ -841,6 +841,10 @@ void Journey::chooseLook(Look look) {
 
 QString Journey::shot(const QString& name) {
   if (!window()) return {};
+  return shotOf(window()->grabWindow(), name);
+}
+
+QString Journey::shotOf(const QImage& image, const QString& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const QString test = info ? QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name())
                             : QStringLiteral("journey");
@@ -851,7 +855,7 @@ QString Journey::shot(const QString& name) {
                            .arg(shots_, test)
                            .arg(++shotCount_, 2, 10, QLatin1Char('0'))
                            .arg(safe);
-  window()->grabWindow().save(path);
+  image.save(path);
   return path;
 }
 

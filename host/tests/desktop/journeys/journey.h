@@ -9,6 +9,7 @@
 #include <places_testing/local_places.h>
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <QProcess>
@@ -310,6 +311,8 @@ class Journey : public ::testing::Test {
   // ---- screenshots ----
   // The window as it is now, as <screenshots>/<Suite>.<Test>_NN_<name>.png; gives the path.
   QString shot(const QString& name);
+  // `image` saved as a shot is; gives the path.
+  QString shotOf(const QImage& image, const QString& name);
 
   // ---- the cloud, as its owner ----
   LocalCloud& cloud() const { return LocalCloud::shared(); }

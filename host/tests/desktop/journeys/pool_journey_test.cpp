@@ -1,7 +1,7 @@
 // Home left alone at the minute: its cards' skies and sun lines, shown in bands of rows so that
 // drawing them hands nothing to Qt's global pool, look the same across the tick, away from the
-// clock's own texts; and the frames of the tick hand the pool less than they did when each
-// picture was drawn whole (printed, for the record).
+// card's texts and the scrims under them; and the frames of the tick hand the pool less than they
+// did when each picture was drawn whole (printed, for the record).
 
 #include <QImage>
 #include <QQuickWindow>
@@ -20,9 +20,15 @@ namespace {
 using PoolJourney = Journey;
 
 // The pixels of `now` that differ from `was` by more than `tolerance` in a channel, outside
-// `skip` (both images of one size).
-int differing(const QImage& was, const QImage& now, const QList<QRect>& skip, int tolerance) {
+// `skip` (both images of one size), and the box they lie in.
+struct Difference {
   int count = 0;
+  QRect box;
+};
+
+Difference differing(const QImage& was, const QImage& now, const QList<QRect>& skip,
+                     int tolerance) {
+  Difference difference;
   for (int y = 0; y < was.height(); ++y) {
     for (int x = 0; x < was.width(); ++x) {
       if (std::any_of(skip.begin(), skip.end(), [&](const QRect& r) { return r.contains(x, y); }))
@@ -30,11 +36,13 @@ int differing(const QImage& was, const QImage& now, const QList<QRect>& skip, in
       const QRgb a = was.pixel(x, y);
       const QRgb b = now.pixel(x, y);
       if (std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
-          std::abs(qBlue(a) - qBlue(b)) > tolerance)
-        ++count;
+          std::abs(qBlue(a) - qBlue(b)) > tolerance) {
+        ++difference.count;
+        difference.box |= QRect(x, y, 1, 1);
+      }
     }
   }
-  return count;
+  return difference;
 }
 
 TEST_F(PoolJourney, HomesCardLooksTheSameAcrossTheMinuteAwayFromItsClock) {
@@ -51,35 +59,69 @@ TEST_F(PoolJourney, HomesCardLooksTheSameAcrossTheMinuteAwayFromItsClock) {
   ASSERT_TRUE(waitForText(QStringLiteral("Aiko")));
   QTest::qWait(1500);  // the rows' entrance and the signs' exit
 
-  // The card in the window's pixels, and its clock's texts (which change at the minute).
+  // The card in the window's pixels.
   const qreal dpr = window()->effectiveDevicePixelRatio();
   const auto inPixels = [&](const QRectF& box) {
     return QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect();
   };
   const QRect card = inPixels(sceneRect(mine));
-  QList<QRect> clock;
-  for (QQuickItem* text : allOfType("meridale::ShadowedTextItem", mine)) {
-    clock.push_back(inPixels(sceneRect(text)).adjusted(-4, -4, 4, 4).translated(-card.topLeft()));
-  }
-  ASSERT_FALSE(clock.isEmpty());
+  // What may change at the minute: the clock's texts, and with the clock's width and the sky's
+  // shade the other texts' ink and the soft scrims under them, which fade out beyond their boxes.
+  const auto texts = [&] {
+    QList<QRect> boxes;
+    const auto add = [&](const char* type, int margin) {
+      for (QQuickItem* item : allOfType(type, mine)) {
+        boxes.push_back(inPixels(sceneRect(item))
+                            .adjusted(-margin, -margin, margin, margin)
+                            .translated(-card.topLeft()));
+      }
+    };
+    add("meridale::ShadowedTextItem", 4);
+    add("QQuickText", 4);
+    add("meridale::InkScrimItem", 2);
+    return boxes;
+  };
 
-  std::optional<RenderedPoolWork> pool(window());
-  const QString before = time();
-  const QImage was = window()->grabWindow().copy(card);
-  // Up to a minute for the tick, and generous for a loaded machine.
-  const bool ticked = waitFor([&] { return time() != before; }, 3 * kStep);
-  QTest::qWait(1000);
-  const int frames = pool->frames();
-  const long long handed = pool->handed();
-  pool.reset();
-  ASSERT_TRUE(ticked) << before.toStdString();
-  const QImage now = window()->grabWindow().copy(card);
+  // A sign that lights up during the minute covers the card: it is dismissed and the minute
+  // watched again.
+  int frames = 0;
+  long long handed = 0;
+  QImage was;
+  QImage now;
+  QList<QRect> skip;
+  bool covered = true;
+  for (int attempt = 0; attempt < 3 && covered; ++attempt) {
+    std::optional<RenderedPoolWork> pool(window());
+    const QString before = time();
+    skip = texts();
+    ASSERT_FALSE(skip.isEmpty());
+    was = window()->grabWindow().copy(card);
+    // Up to a minute for the tick, and generous for a loaded machine.
+    const bool ticked = waitFor([&] { return time() != before; }, 3 * kStep);
+    QTest::qWait(1000);
+    frames = pool->frames();
+    handed = pool->handed();
+    pool.reset();
+    ASSERT_TRUE(ticked) << before.toStdString();
+    now = window()->grabWindow().copy(card);
+    skip += texts();
+    covered = named(QStringLiteral("signDismiss")) != nullptr;
+    if (covered) dismissSigns();
+  }
+  ASSERT_FALSE(covered) << "a sign lit up over home in each of three minutes";
   std::printf("the minute's %d frames handed the pool %lld pieces of work\n", frames, handed);
   EXPECT_GT(frames, 0) << "the minute was not drawn";
   // The sky may turn by a shade in a minute, and the sun step by a pixel; a band out of place
   // or a seam would differ along whole rows.
-  const int changed = differing(was, now, clock, 6);
-  EXPECT_LT(changed, card.width()) << changed << " pixels changed away from the clock";
+  const Difference changed = differing(was, now, skip, 6);
+  std::printf("%d pixels changed away from the card's texts, within %s\n", changed.count,
+              describe(QRectF(changed.box)).c_str());
+  EXPECT_LT(changed.count, card.width())
+      << changed.count << " pixels changed away from the card's texts, within "
+      << describe(QRectF(changed.box)) << " of the card's "
+      << describe(QRectF(QPoint(), card.size()))
+      << "; the card before and after the minute: " << shotOf(was, "card-before").toStdString()
+      << " and " << shotOf(now, "card-after").toStdString();
   shot("dark");
   chooseLook(Look::light);
   ASSERT_FALSE(HasFatalFailure());
