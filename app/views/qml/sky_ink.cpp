@@ -287,64 +287,62 @@ class InkAnswers {
   QHash<QByteArray, InkOverSky> answers_;
 };
 
-// A text of overSky's list as it is given.
-struct GivenText {
-  QQuickItem* item = nullptr;
-  QRectF box;  // in the sky's coordinates
-  bool large = false;
-  QVariant fill;
-  QByteArray tintRole;
-  double tintAlpha = 1;
-  float inkAlpha = 1;
-  // What a slider over the sky draws under the text (see SunlightSliderItem::tintsOver).
-  std::vector<QColor> tints;
-};
-
 template <typename T>
 void addRaw(QByteArray& key, const T& value) {
   key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 }  // namespace
 
-QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts,
-                                  QQuickItem* sliderItem) const {
-  ThemeObject* found = theme();
+SkyInkText SkyInkText::fromEntry(const QVariant& value) {
+  const QVariantMap entry = value.toMap();
+  SkyInkText text;
+  text.item = qobject_cast<QQuickItem*>(entry.value(QStringLiteral("item")).value<QObject*>());
+  text.large = entry.value(QStringLiteral("large")).toBool();
+  text.fill = entry.value(QStringLiteral("fill"));
+  text.tintRole = entry.value(QStringLiteral("tintRole")).toString().toLatin1();
+  text.tintAlpha = entry.value(QStringLiteral("tintAlpha"), 1.0).toDouble();
+  text.inkAlpha = std::clamp(entry.value(QStringLiteral("alpha"), 1.0).toFloat(), 0.0f, 1.0f);
+  return text;
+}
+
+SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
+                          const std::vector<SkyInkText>& texts, QQuickItem* sliderItem) {
+  SkyInkChoice result;
+  if (theme == nullptr) return result;
   auto* sky = qobject_cast<SkyItem*>(skyItem);
   auto* slider = qobject_cast<SunlightSliderItem*>(sliderItem);
   if (slider != nullptr && !slider->isVisible()) slider = nullptr;
-  QVariantMap result;
-  if (found == nullptr) return result;
-  const ThemeColors lightInk = found->darkColors(), darkInk = found->lightColors();
+  const ThemeColors lightInk = theme->darkColors(), darkInk = theme->lightColors();
   const bool skyDark = sky != nullptr && sky->dark();
-  std::vector<GivenText> given(texts.size());
+  // What each weighed text's box and tints are (the rest of the answer's key).
+  struct Placed {
+    QRectF box;  // in the sky's coordinates
+    std::vector<QColor> tints;
+  };
+  std::vector<Placed> placed(texts.size());
   QByteArray answerKey;
   answerKey.reserve(64 + 48 * texts.size());
   answerKey.append(skyDark ? '1' : '0');
   for (const QColor& ink : {lightInk.onSurface, darkInk.onSurface}) addRaw(answerKey, ink.rgba64());
   if (sky != nullptr) sky->appendColorsKey(answerKey);
-  for (int i = 0; i < texts.size(); ++i) {
-    const QVariantMap entry = texts[i].toMap();
-    GivenText& text = given[i];
-    text.item = qobject_cast<QQuickItem*>(entry.value(QStringLiteral("item")).value<QObject*>());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const SkyInkText& text = texts[i];
+    Placed& place = placed[i];
     const bool weighed = sky != nullptr && text.item != nullptr && text.item->isVisible();
     answerKey.append(weighed ? 'w' : '-');
     if (!weighed) continue;
-    text.box = text.item->mapRectToItem(sky, text.item->boundingRect());
-    text.large = entry.value(QStringLiteral("large")).toBool();
-    text.fill = entry.value(QStringLiteral("fill"));
-    text.tintRole = entry.value(QStringLiteral("tintRole")).toString().toLatin1();
-    text.tintAlpha = entry.value(QStringLiteral("tintAlpha"), 1.0).toDouble();
-    text.inkAlpha = std::clamp(entry.value(QStringLiteral("alpha"), 1.0).toFloat(), 0.0f, 1.0f);
-    for (const qreal edge : {text.box.x(), text.box.y(), text.box.width(), text.box.height()})
+    const QRectF bounds = text.item->boundingRect();
+    place.box = text.item->mapRectToItem(sky, bounds);
+    for (const qreal edge : {place.box.x(), place.box.y(), place.box.width(), place.box.height()})
       addRaw(answerKey, edge);
     answerKey.append(text.large ? 'l' : 'n');
     addRaw(answerKey, text.inkAlpha);
     addRaw(answerKey, text.fill.isValid() ? text.fill.value<QColor>().rgba64() : QRgba64());
     answerKey.append(text.fill.isValid() ? 'f' : '-');
     if (slider != nullptr)
-      text.tints = slider->tintsOver(text.item->mapRectToItem(slider, text.item->boundingRect()));
-    answerKey.append(static_cast<char>(std::min<size_t>(text.tints.size(), 255)));
-    for (const QColor& tint : text.tints) addRaw(answerKey, tint.rgba64());
+      place.tints = slider->tintsOver(text.item->mapRectToItem(slider, bounds));
+    answerKey.append(static_cast<char>(std::min<size_t>(place.tints.size(), 255)));
+    for (const QColor& tint : place.tints) addRaw(answerKey, tint.rgba64());
     if (!text.tintRole.isEmpty()) {
       // The tint as each ink's palette has it.
       TextOverSky tinted;
@@ -365,13 +363,13 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
     InkOverSky made;
     std::vector<TextOverSky> over;
     made.indexOf.assign(texts.size(), -1);
-    for (int i = 0; i < texts.size(); ++i) {
-      const GivenText& text = given[i];
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const SkyInkText& text = texts[i];
       if (sky == nullptr || text.item == nullptr || !text.item->isVisible()) continue;
       TextOverSky weighed;
       std::vector<Rgba> tints;
-      for (const QColor& tint : text.tints) tints.push_back(rgbaOf(tint));
-      for (const QColor& behind : sky->colorsBehind(text.box)) {
+      for (const QColor& tint : placed[i].tints) tints.push_back(rgbaOf(tint));
+      for (const QColor& behind : sky->colorsBehind(placed[i].box)) {
         const Rgb bare = rgbaOf(behind).rgb;
         weighed.behind.push_back(bare);
         for (const Rgba& tint : tints) weighed.behind.push_back(laidOver(tint.rgb, tint.a, bare));
@@ -395,21 +393,34 @@ QVariantMap SkyInkObject::overSky(QQuickItem* skyItem, const QVariantList& texts
     made.choice = *known;
     answer = answers.insert(answerKey, std::move(made));
   }
-  const InkChoice* known = &answer->choice;
-  const std::vector<int>& indexOf = answer->indexOf;
-  const ThemeColors& chosen = known->lightInk ? lightInk : darkInk;
-  const ThemeColors& other = known->lightInk ? darkInk : lightInk;
-  QVariantList inks;
-  for (int i = 0; i < texts.size(); ++i) {
-    const int at = indexOf[i];
-    inks.append(at >= 0 && known->otherInk[at] ? other.onSurface : chosen.onSurface);
+  const InkChoice& known = answer->choice;
+  const ThemeColors& chosen = known.lightInk ? lightInk : darkInk;
+  const ThemeColors& other = known.lightInk ? darkInk : lightInk;
+  result.valid = true;
+  result.colors = chosen;
+  result.lightInk = known.lightInk;
+  result.scrim = known.scrim;
+  result.scrimColor = known.lightInk ? QColor(Qt::black) : QColor(Qt::white);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int at = answer->indexOf[i];
+    result.inks.append(at >= 0 && known.otherInk[at] ? other.onSurface : chosen.onSurface);
   }
-  result.insert(QStringLiteral("colors"), QVariant::fromValue(chosen));
-  result.insert(QStringLiteral("lightInk"), known->lightInk);
-  result.insert(QStringLiteral("scrim"), static_cast<double>(known->scrim));
-  result.insert(QStringLiteral("scrimColor"),
-                known->lightInk ? QColor(Qt::black) : QColor(Qt::white));
-  result.insert(QStringLiteral("inks"), inks);
+  return result;
+}
+
+QVariantMap SkyInkObject::overSky(QQuickItem* sky, const QVariantList& texts,
+                                  QQuickItem* slider) const {
+  std::vector<SkyInkText> given;
+  given.reserve(texts.size());
+  for (const QVariant& entry : texts) given.push_back(SkyInkText::fromEntry(entry));
+  const SkyInkChoice choice = chooseSkyInk(theme(), sky, given, slider);
+  QVariantMap result;
+  if (!choice.valid) return result;
+  result.insert(QStringLiteral("colors"), QVariant::fromValue(choice.colors));
+  result.insert(QStringLiteral("lightInk"), choice.lightInk);
+  result.insert(QStringLiteral("scrim"), choice.scrim);
+  result.insert(QStringLiteral("scrimColor"), choice.scrimColor);
+  result.insert(QStringLiteral("inks"), choice.inks);
   return result;
 }
 

@@ -7,9 +7,39 @@
 #include <QQuickItem>
 #include <QVariantMap>
 
+#include <vector>
+
 #include <themes/theme_object.h>
 
 namespace meridale {
+
+// A text whose ink is chosen over a sky: an entry of SkyInk.overSky's `texts`.
+struct SkyInkText {
+  QPointer<QQuickItem> item;
+  bool large = false;
+  QVariant fill;
+  QByteArray tintRole;
+  double tintAlpha = 1;
+  float inkAlpha = 1;
+
+  // From {item, large, fill, tintRole, tintAlpha, alpha}.
+  static SkyInkText fromEntry(const QVariant& entry);
+  bool operator==(const SkyInkText&) const = default;
+};
+
+// What SkyInk.overSky gives (not valid without a theme).
+struct SkyInkChoice {
+  bool valid = false;
+  ThemeColors colors;
+  bool lightInk = false;
+  double scrim = 0;
+  QColor scrimColor;
+  QVariantList inks;
+};
+
+// SkyInk.overSky's choice for texts already read from their entries.
+SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* sky, const std::vector<SkyInkText>& texts,
+                          QQuickItem* slider);
 
 // The colours of what is drawn over a sky, for every view that puts text, links or window
 // buttons on one: `SkyInk.over(sky.dark).onSurface` over a `Sky`, `SkyInk.overColor(c)` over a

@@ -56,11 +56,13 @@ Item {
         // Chosen with the header's texts whose scrim the label's meets.
         if (header.eventLabelJoins === "name") return header.nameInk
         if (header.eventLabelJoins === "clock") return header.clockInk
-        const behind = card.inkSky || sky
-        // Read for the binding: the sky's hour and look, and where the label lies over it.
-        const settled = [behind.hour, behind.dark, behind.height, body.width, eventLabelArea.x,
-                         eventLabelArea.y, eventLabelArea.width, eventLabelArea.height, Theme.colors]
-        return SkyInk.overSky(behind, [{item: eventLabelArea, large: false}])
+        return labelInk
+    }
+    InkOverSky {
+        id: labelInk
+        active: eventLabelArea.visible && header.eventLabelJoins === ""
+        sky: card.inkSky || sky
+        texts: [{item: eventLabelArea, large: false}]
     }
 
     implicitWidth: 360
@@ -217,8 +219,8 @@ Item {
             showSolarEvents: card.showSolarEvents
             interactive: !card.readOnly
             dark: card.dark
-            eventLabelColor: card.eventLabelInk ? card.eventLabelInk.colors.onSurface
-                                                : Qt.rgba(1, 1, 1, 0.5)
+            eventLabelColor: card.eventLabelInk && card.eventLabelInk.colors
+                             ? card.eventLabelInk.colors.onSurface : Qt.rgba(1, 1, 1, 0.5)
             onChangeStarted: (value) => cardState.slide(value)
             onChanged: (value) => cardState.slide(value)
             onChangeEnded: (value) => {

@@ -45,32 +45,29 @@ Item {
         if (clock.visible && meets(clockScrim)) return "clock"
         return ""
     }
-    readonly property var eventLabelPlace: eventLabel ? [eventLabel.x, eventLabel.y, eventLabel.width,
-                                                         eventLabel.height] : null
-    readonly property var nameInk: inkOver([{item: subtitle, large: false},
-                                            {item: title, large: title.font.pixelSize >= 24},
-                                            {item: chip, large: false, fill: header.cardState.chipColor}]
-                                           .concat(eventLabelJoins === "name" ? [{item: eventLabel}] : []),
-                                           [nameArea.x, nameArea.y, nameArea.height, chip.visible,
-                                            subtitle.x, subtitle.width, title.x, title.width,
-                                            eventLabelJoins === "name" ? eventLabelPlace : null])
-    // The date of another day lies on a tint: its ink is the one that reads over that.
-    readonly property var clockInk: inkOver([{item: clock, large: false},
-                                             {item: clock.dateItem, large: false,
-                                              tintRole: clock.otherDay ? "tertiaryContainer" : "",
-                                              tintAlpha: 0.5}]
-                                            .concat(eventLabelJoins === "clock" ? [{item: eventLabel}] : []),
-                                            [clockArea.x, clockArea.y, clockArea.height, clock.visible,
-                                             clock.otherDay, eventLabelJoins === "clock" ? eventLabelPlace : null])
+    // Each chosen once a frame, for where the sky, the slider and the texts end up.
+    readonly property alias nameInk: nameInk
+    readonly property alias clockInk: clockInk
     readonly property var nameColors: nameInk.colors || header.colors
     readonly property var clockColors: clockInk.colors || header.colors
-    function inkOver(texts, geometry) {
-        if (!header.sky) return {colors: header.colors, scrim: 0, scrimColor: "black", inks: []}
-        // Read for the binding: the sky's hour and look, and where the texts lie over it.
-        const settled = [header.sky.hour, header.sky.dark, header.sky.height, header.y, geometry,
-                         header.slider ? [header.slider.shownFraction, header.slider.value,
-                                          header.slider.width, header.slider.height] : null]
-        return SkyInk.overSky(header.sky, texts, header.slider)
+    InkOverSky {
+        id: nameInk
+        sky: header.sky
+        slider: header.slider
+        texts: [{item: subtitle, large: false},
+                {item: title, large: title.font.pixelSize >= 24},
+                {item: chip, large: false, fill: header.cardState.chipColor}]
+               .concat(header.eventLabelJoins === "name" ? [{item: header.eventLabel}] : [])
+    }
+    // The date of another day lies on a tint: its ink is the one that reads over that.
+    InkOverSky {
+        id: clockInk
+        sky: header.sky
+        slider: header.slider
+        texts: [{item: clock, large: false},
+                {item: clock.dateItem, large: false,
+                 tintRole: clock.otherDay ? "tertiaryContainer" : "", tintAlpha: 0.5}]
+               .concat(header.eventLabelJoins === "clock" ? [{item: header.eventLabel}] : [])
     }
     // A scrim reaches this far past the texts, fading out over its last scrimFeather: within the
     // card's 10 px padding.

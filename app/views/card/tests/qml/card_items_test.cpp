@@ -37,6 +37,7 @@
 #include "qml_testing/qml_window.h"
 #include "qml_testing/test_view_scope.h"
 #include "shadowed_text_item.h"
+#include "sky_ink.h"
 #include "sunlight_slider_item.h"
 #include "themes/theme_object.h"
 #include "utils/app_number_format.h"
@@ -548,6 +549,77 @@ Column {
   EXPECT_GT(otherDays, 0);
   EXPECT_GT(labelsOverDark, 0);
   EXPECT_GT(labelsOverLight, 0);
+  theme->setDark(true);
+}
+
+// The names', the clock's and the slider label's inks are chosen once a frame, before it is
+// drawn: after each step of a scrub the frame shows the ink SkyInk.overSky gives for the sky, the
+// slider and the texts as they then stand, on both cards, solar events included (where the
+// label shows), in both themes.
+TEST_F(CardItemsTest, EachFrameShowsTheInkOfTheSkyAndTextsAsTheyStand) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 400
+  Column {
+    EntityCard {
+      objectName: "tokyo"; width: 384; margin: 0
+      entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+                userLocation: {type: "timezone", timezone: "Asia/Tokyo",
+                               latitude: 35.7, longitude: 139.7}})
+    }
+    EntityCard {
+      objectName: "paris"; width: 384; margin: 0
+      entity: ({id: "p", owner: "u", roles: {u: "owner"}, name: "Pierre",
+                userLocation: {type: "timezone", timezone: "Europe/Paris",
+                               latitude: 48.9, longitude: 2.35}})
+    }
+  }
+})",
+                   {400, 400}));
+  auto* skyInk = engine.singletonInstance<SkyInkObject*>(qmlTypeId("Meridale", 1, 0, "SkyInk"));
+  ASSERT_NE(skyInk, nullptr);
+  ThemeObject* theme = ThemeObject::of(&engine);
+  auto* tokyo = find<QQuickItem>("tokyo");
+  auto* slider = tokyo->property("slider").value<QQuickItem*>();
+  auto* tokyoState = tokyo->property("cardState").value<EntityCardState*>();
+  std::vector<double> fractions;
+  for (double at = 0.02; at < 1; at += 1.0 / 12) fractions.push_back(at);
+  for (const double hour :
+       {tokyoState->sunriseHour(), tokyoState->noonHour(), tokyoState->sunsetHour()})
+    fractions.push_back(hour / 24);
+  int labels = 0;
+  for (const bool dark : {true, false}) {
+    theme->setDark(dark);
+    for (const double fraction : fractions) {
+      QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, fraction));
+      QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(fraction)));
+      window.grabWindow();
+      for (const char* name : {"tokyo", "paris"}) {
+        auto* card = find<QQuickItem>(name);
+        auto* header = card->property("header").value<QQuickItem*>();
+        std::vector<std::pair<const char*, QObject*>> inks = {
+            {"name", header->property("nameInk").value<QObject*>()},
+            {"clock", header->property("clockInk").value<QObject*>()}};
+        if (auto* label = card->property("eventLabelInk").value<QObject*>()) {
+          inks.push_back({"label", label});
+          ++labels;
+        }
+        for (const auto& [what, ink] : inks) {
+          ASSERT_NE(ink, nullptr) << what;
+          const QVariantMap fresh = skyInk->overSky(ink->property("sky").value<QQuickItem*>(),
+                                                    ink->property("texts").toList(),
+                                                    ink->property("slider").value<QQuickItem*>());
+          const std::string where = std::string(name) + " at " + std::to_string(fraction) + ", " +
+                                    (dark ? "dark" : "light") + " theme, " + what;
+          EXPECT_EQ(ink->property("lightInk"), fresh.value("lightInk")) << where;
+          EXPECT_DOUBLE_EQ(ink->property("scrim").toDouble(), fresh.value("scrim").toDouble())
+              << where;
+          EXPECT_EQ(ink->property("inks"), fresh.value("inks")) << where;
+        }
+      }
+    }
+  }
+  EXPECT_GT(labels, 0);
   theme->setDark(true);
 }
 

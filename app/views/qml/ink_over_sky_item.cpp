@@ -1,0 +1,134 @@
+#include "ink_over_sky_item.h"
+
+#include <QSet>
+
+#include <themes/theme_object.h>
+
+#include "sky_item.h"
+#include "sunlight_slider_item.h"
+
+namespace meridale {
+
+InkOverSkyItem::InkOverSkyItem(QQuickItem* parent) : QQuickItem(parent) {
+  chosen_.scrimColor = Qt::black;
+}
+
+void InkOverSkyItem::setSky(QQuickItem* value) {
+  if (sky_ == value) return;
+  sky_ = value;
+  rewire();
+  emit inputsChanged();
+}
+
+void InkOverSkyItem::setSlider(QQuickItem* value) {
+  if (slider_ == value) return;
+  slider_ = value;
+  rewire();
+  emit inputsChanged();
+}
+
+void InkOverSkyItem::setTexts(const QVariantList& value) {
+  if (textEntries_ == value) return;
+  textEntries_ = value;
+  texts_.clear();
+  for (const QVariant& entry : value) texts_.push_back(SkyInkText::fromEntry(entry));
+  rewire();
+  emit inputsChanged();
+}
+
+void InkOverSkyItem::setActive(bool value) {
+  if (active_ == value) return;
+  active_ = value;
+  rewire();
+  emit inputsChanged();
+}
+
+QVariant InkOverSkyItem::colors() const {
+  return chosen_.valid ? QVariant::fromValue(chosen_.colors) : QVariant();
+}
+
+void InkOverSkyItem::componentComplete() {
+  QQuickItem::componentComplete();
+  rewire();
+}
+
+void InkOverSkyItem::rewire() {
+  for (const QMetaObject::Connection& connection : watching_) disconnect(connection);
+  watching_.clear();
+  if (!isComponentComplete()) return;
+  if (!active_) return;
+  markDirty();
+  if (!sky_) return;
+  auto watch = [this](auto* sender, auto signal, auto slot) {
+    watching_.push_back(connect(sender, signal, this, slot));
+  };
+  const auto dirty = [this] { markDirty(); };
+  // Where an item lies over the sky: its place, and that of every item up to the one it shares
+  // with the sky (the sky's own way up to there too); a new parent changes the way.
+  QSet<QQuickItem*> skyWay;
+  for (QQuickItem* at = sky_; at != nullptr; at = at->parentItem()) skyWay.insert(at);
+  QSet<QQuickItem*> watched;
+  QSet<QQuickItem*> meetings;
+  auto watchPlace = [&](QQuickItem* item) {
+    if (watched.contains(item)) return;
+    watched.insert(item);
+    watch(item, &QQuickItem::xChanged, dirty);
+    watch(item, &QQuickItem::yChanged, dirty);
+    watch(item, &QQuickItem::widthChanged, dirty);
+    watch(item, &QQuickItem::heightChanged, dirty);
+    watch(item, &QQuickItem::parentChanged, [this] { rewire(); });
+  };
+  auto watchWayOf = [&](QQuickItem* item) {
+    if (item == nullptr) return;
+    // Shown or hidden, by itself or with any item it lies in.
+    watch(item, &QQuickItem::visibleChanged, dirty);
+    QQuickItem* at = item;
+    for (; at != nullptr && !skyWay.contains(at); at = at->parentItem()) watchPlace(at);
+    if (at != nullptr) meetings.insert(at);
+  };
+  for (const SkyInkText& text : texts_) watchWayOf(text.item);
+  watchWayOf(slider_);
+  for (QQuickItem* meeting : meetings)
+    for (QQuickItem* at = sky_; at != nullptr && at != meeting; at = at->parentItem())
+      watchPlace(at);
+  if (auto* sky = qobject_cast<SkyItem*>(sky_.data())) {
+    watch(sky, &SkyItem::skyChanged, dirty);
+    watch(sky, &SkyItem::darkChanged, dirty);
+  }
+  if (auto* slider = qobject_cast<SunlightSliderItem*>(slider_.data())) {
+    watch(slider, &SunlightSliderItem::shownFractionChanged, dirty);
+    watch(slider, &SunlightSliderItem::inputsChanged, dirty);
+  }
+  // Looked up once: the theme singleton outlives the views.
+  if (!theme_) theme_ = ThemeObject::of(this);
+  if (theme_) watch(theme_.data(), &ThemeObject::themesChanged, dirty);
+}
+
+void InkOverSkyItem::markDirty() {
+  if (dirty_) return;
+  dirty_ = true;
+  polish();
+}
+
+void InkOverSkyItem::updatePolish() {
+  if (!dirty_) return;
+  dirty_ = false;
+  if (active_) choose();
+}
+
+void InkOverSkyItem::choose() {
+  SkyInkChoice next;
+  if (sky_) {
+    if (!theme_) theme_ = ThemeObject::of(this);
+    next = chooseSkyInk(theme_, sky_, texts_, slider_);
+  }
+  if (!next.valid) next.scrimColor = Qt::black;
+  if (next.valid == chosen_.valid && next.colors == chosen_.colors &&
+      next.lightInk == chosen_.lightInk && next.scrim == chosen_.scrim &&
+      next.scrimColor == chosen_.scrimColor && next.inks == chosen_.inks)
+    return;
+  chosen_ = std::move(next);
+  emit chosenChanged();
+}
+
+}  // namespace meridale

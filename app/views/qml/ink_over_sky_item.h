@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QMetaObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QVariant>
+
+#include <vector>
+
+#include "sky_ink.h"
+
+namespace meridale {
+
+// The ink of a few texts over a sky, as SkyInk.overSky chooses it, chosen at most once a frame:
+// a move of the sky, of the slider drawn under the texts or of a text over the sky (its place
+// or that of any item between it and the sky) only marks the choice, which is made again before
+// the frame is drawn. A slider's step moves the sky's hour, the slider's sun and the clock's
+// width one after the other; the ink is chosen once for where they all end up.
+// Draws nothing: place it among the texts' items, outside any positioner.
+class InkOverSkyItem : public QQuickItem {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(InkOverSky)
+  // A `Sky`; without one the choice is empty (colors undefined, no scrim).
+  Q_PROPERTY(QQuickItem* sky READ sky WRITE setSky NOTIFY inputsChanged)
+  // A SunlightSlider drawn over the sky, under the texts (or null).
+  Q_PROPERTY(QQuickItem* slider READ slider WRITE setSlider NOTIFY inputsChanged)
+  // As SkyInk.overSky takes them: {item, large, fill, tintRole, tintAlpha, alpha}.
+  Q_PROPERTY(QVariantList texts READ texts WRITE setTexts NOTIFY inputsChanged)
+  // False: nothing is watched nor chosen (the last choice stays).
+  Q_PROPERTY(bool active READ active WRITE setActive NOTIFY inputsChanged)
+  // The choice, as overSky's answer has it.
+  Q_PROPERTY(QVariant colors READ colors NOTIFY chosenChanged)
+  Q_PROPERTY(bool lightInk READ lightInk NOTIFY chosenChanged)
+  Q_PROPERTY(double scrim READ scrim NOTIFY chosenChanged)
+  Q_PROPERTY(QColor scrimColor READ scrimColor NOTIFY chosenChanged)
+  Q_PROPERTY(QVariantList inks READ inks NOTIFY chosenChanged)
+
+ public:
+  explicit InkOverSkyItem(QQuickItem* parent = nullptr);
+
+  QQuickItem* sky() const { return sky_; }
+  void setSky(QQuickItem* value);
+  QQuickItem* slider() const { return slider_; }
+  void setSlider(QQuickItem* value);
+  QVariantList texts() const { return textEntries_; }
+  void setTexts(const QVariantList& value);
+  bool active() const { return active_; }
+  void setActive(bool value);
+
+  QVariant colors() const;
+  bool lightInk() const { return chosen_.lightInk; }
+  double scrim() const { return chosen_.scrim; }
+  QColor scrimColor() const { return chosen_.scrimColor; }
+  QVariantList inks() const { return chosen_.inks; }
+
+ signals:
+  void inputsChanged();
+  void chosenChanged();
+
+ protected:
+  void componentComplete() override;
+  void updatePolish() override;
+
+ private:
+  // Watches again what the texts' places over the sky depend on.
+  void rewire();
+  void markDirty();
+  void choose();
+
+  QPointer<QQuickItem> sky_;
+  QPointer<QQuickItem> slider_;
+  QVariantList textEntries_;
+  std::vector<SkyInkText> texts_;
+  bool active_ = true;
+  bool dirty_ = false;
+  SkyInkChoice chosen_;
+  QPointer<ThemeObject> theme_;
+  std::vector<QMetaObject::Connection> watching_;
+};
+
+}  // namespace meridale
