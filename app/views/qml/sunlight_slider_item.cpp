@@ -79,7 +79,11 @@ class FramePieceNode : public QSGRenderNode {
 
 class MovingSunsNode : public QSGOpacityNode {
  public:
-  static constexpr int kTile = 32;  // device pixels
+  // Device pixels. Each tile is a node the software renderer goes over at every frame, and
+  // each changed one a piece of the region it draws again: 48 columns keep both few (eight or
+  // nine across the welcome page's window, about six changed a step) without drawing much beside
+  // the line.
+  static constexpr int kTile = 48;
 
   // Tiles of `tile` device pixels. `painted`: on the software scene graph the window's painter
   // draws the changed tiles straight from the frame (FramePieceNode); elsewhere, and without it,

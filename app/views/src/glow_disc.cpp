@@ -9,6 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace meridale {
 
 namespace {
@@ -140,13 +144,35 @@ bool GlowDisc::blend(QImage& target, QPointF corner, const QImage& disc, QRect c
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const auto* source = reinterpret_cast<const quint32*>(disc.constScanLine(y - at.y()));
     auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const quint32 s = source[x - at.x()];
-      if (s >= 0xff000000u) {
-        row[x] = s;
-      } else if (s != 0) {
-        row[x] = s + times(row[x], 255 - (s >> 24));
-      }
+    const quint32* from = source + (area.left() - at.x());
+    quint32* to = row + area.left();
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, a channel in 16 bits: the same products and rounding as `times`.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const auto under = [&](__m128i pixels, __m128i alphas) {
+      __m128i t = _mm_mullo_epi16(pixels, _mm_sub_epi16(opaque, alphas));
+      t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half);
+      return _mm_srli_epi16(t, 8);
+    };
+    for (; i + 4 <= area.width(); i += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+      __m128i a = _mm_srli_epi32(s, 24);
+      a = _mm_or_si128(a, _mm_slli_epi32(a, 16));  // each pixel's alpha in both its halves
+      const __m128i low = under(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(a, a));
+      const __m128i high = under(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(a, a));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_add_epi32(s, _mm_packus_epi16(low, high)));
+    }
+#endif
+    // Without a branch: an opaque pixel keeps none of what lay under it and a clear one all of
+    // it, exactly.
+    for (; i < area.width(); ++i) {
+      const quint32 s = from[i];
+      to[i] = s + times(to[i], 255 - (s >> 24));
     }
   }
   return true;
