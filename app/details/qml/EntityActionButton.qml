@@ -5,6 +5,8 @@ import Meridale
 // label, both in `color` when given.
 TazelWell {
     id: button
+    // Its group clips at its edges: the focus ring lies inside the row.
+    focusRingGap: -6
     property string icon: ""
     property string label: ""
     Accessible.name: label

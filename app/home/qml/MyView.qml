@@ -5,6 +5,8 @@ import Meridale
 // rounded, its slider on the visit's shared time.
 EntityCard {
     id: mine
+    // Drawn to the window's edges: the ring lies inside, where the window does not cut it.
+    focusRingGap: -6
     property HomeStore homeStore: null
     entity: homeStore ? homeStore.me : null
     bodyHeight: 110

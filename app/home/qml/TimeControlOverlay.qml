@@ -52,6 +52,8 @@ Item {
         }
         TazelTextButton {
             id: reminderButton
+            // The bar clips at its edges: the focus ring stays within its height.
+            focusRingGap: -3
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -63,6 +65,8 @@ Item {
         }
         TazelTextButton {
             id: resetButton
+            // The bar clips at its edges: the focus ring stays within its height.
+            focusRingGap: -3
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter

@@ -147,6 +147,8 @@ Item {
         id: languageRow
         TazelWell {
             id: rowWell
+            // The list clips at its edges: the focus ring lies inside the row.
+            focusRingGap: -6
             property var entry
             readonly property var row: entry ? entry.row : ({})
             readonly property bool isSystem: entry ? entry.kind === "system" : false

@@ -5,6 +5,8 @@ import Meridale
 // reports it through `toggled`; the row itself keeps showing `checked` as its owner binds it.
 TazelWell {
     id: tile
+    // Its group clips at its edges: the focus ring lies inside the row.
+    focusRingGap: -6
     property string title: ""
     property string subtitle: ""
     property bool checked: false

@@ -5,6 +5,8 @@ import Meridale
 // view (a chevron unless given), an optional footer. Pressable only with a tap action.
 TazelWell {
     id: row
+    // Its group clips at its edges: the focus ring lies inside the row.
+    focusRingGap: -6
     property string title: ""
     property string subtitle: ""
     property string badge: ""

@@ -122,7 +122,10 @@ Item {
         })
     }
 
-    FocusRing { radius: 16; shown: card.activeFocus; anchors.fill: body }
+    // Where the focus ring lies: just outside the card, in the gap a list leaves around it;
+    // a card drawn to the window's edges keeps it inside (-6).
+    property real focusRingGap: 0
+    FocusRing { radius: 16; gap: card.focusRingGap; shown: card.activeFocus; anchors.fill: body }
 
     Component {
         id: pickerComponent

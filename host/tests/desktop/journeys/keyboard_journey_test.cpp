@@ -2,6 +2,9 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <set>
+#include <string>
+
 #include "accessible_names.h"
 #include "journey.h"
 
@@ -20,11 +23,38 @@ class KeyboardJourney : public Journey {
   // Tab (or Shift+Tab) until the focus is on `target`; fails the journey past `most` presses.
   void tabTo(QQuickItem* target, bool backwards = false, int most = 40) {
     ASSERT_TRUE(target);
-    for (int i = 0; i < most && !focusIsOn(target); ++i)
+    for (int i = 0; i < most && !focusIsOn(target); ++i) {
       key(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+      expectRingWhole();
+    }
     ASSERT_TRUE(focusIsOn(target)) << "Tab never reached " << target->objectName().toStdString()
                                    << "; the focus is on " << focusName();
   }
+  // The focus ring shown shows whole: no item around it clips part of it away (a ring cut to
+  // its item's box shows only as corners). A page still sliding in is given time to settle;
+  // each stop is told once.
+  void expectRingWhole() {
+    const auto cut = [&]() -> std::string {
+      const auto rings = findAll(
+          [](QQuickItem* item) { return item->objectName() == QLatin1String("focusRing"); });
+      for (QQuickItem* ring : rings) {
+        const QRectF shown = sceneRect(ring);
+        for (QQuickItem* around = ring->parentItem(); around; around = around->parentItem()) {
+          if (around->clip() && !sceneRect(around).adjusted(-0.5, -0.5, 0.5, 0.5).contains(shown))
+            return describe(shown) + " is cut by " + around->metaObject()->className() + " " +
+                   around->objectName().toStdString() + " at " + describe(sceneRect(around));
+        }
+      }
+      return {};
+    };
+    if (cut().empty()) return;
+    QTest::qWait(800);
+    const std::string where = cut();
+    if (!where.empty() && cutRings_.insert(focusName()).second)
+      ADD_FAILURE() << "the focus ring of " << focusName() << " at " << where;
+  }
+  std::set<std::string> cutRings_;
+
   std::string focusName() const {
     QQuickItem* item = window()->activeFocusItem();
     if (item == nullptr) return "nothing";
