@@ -30,16 +30,19 @@ Item {
     }
     readonly property bool titleLight: titleInk.lightInk
     readonly property real titleScrim: titleInk.scrim
-    readonly property var titleInk: {
-        if (!built) return unweighed
-        return inkOver([{item: title}, {item: countText, tintRole: "onSurface", tintAlpha: 0.2}],
-                       [placeOf(title), placeOf(countText)])
+    // Each chosen once a frame, for where the sky, the slider and the texts end up.
+    InkOverSky {
+        id: titleInk
+        sky: sky
+        slider: slider
+        texts: [{item: title}, {item: countText, tintRole: "onSurface", tintAlpha: 0.2}]
     }
     // The Average | Median switch under the title row, its words on a chosen segment's tint.
-    readonly property var switchInk: {
-        if (!built) return unweighed
-        return inkOver([{item: modeSwitch, tintRole: "onSurface", tintAlpha: 0.2}],
-                       [placeOf(modeSwitch)])
+    InkOverSky {
+        id: switchInk
+        sky: sky
+        slider: slider
+        texts: [{item: modeSwitch, tintRole: "onSurface", tintAlpha: 0.2}]
     }
     readonly property bool switchLight: switchInk.lightInk
     readonly property real switchScrim: switchInk.scrim
@@ -49,14 +52,17 @@ Item {
     }
     // Another day's date lies on a tint of tertiaryContainer: its ink is the one that reads over
     // that, at full strength.
-    readonly property var clockInk: {
-        if (!built) return unweighed
-        const date = groupClock.clock.dateItem
-        const otherDay = groupClock.clock.otherDay
-        return inkOver([{item: groupClock.clock, alpha: groupClock.inkAlpha},
-                        {item: date, alpha: otherDay ? 1 : groupClock.inkAlpha,
-                         tintRole: otherDay ? "tertiaryContainer" : "", tintAlpha: 0.5}],
-                       [placeOf(groupClock.clock), placeOf(date), otherDay])
+    InkOverSky {
+        id: clockInk
+        sky: sky
+        slider: slider
+        texts: {
+            const date = groupClock.clock.dateItem
+            const otherDay = groupClock.clock.otherDay
+            return [{item: groupClock.clock, alpha: groupClock.inkAlpha},
+                    {item: date, alpha: otherDay ? 1 : groupClock.inkAlpha,
+                     tintRole: otherDay ? "tertiaryContainer" : "", tintAlpha: 0.5}]
+        }
     }
     readonly property var clockColors: {
         const palettes = Theme.colors  // read for the binding: the palettes the ink comes from
@@ -66,27 +72,6 @@ Item {
     readonly property real clockScrim: clockInk.scrim
     readonly property color dateInk: clockInk.inks.length > 1 ? clockInk.inks[1]
                                                               : clockColors.onSurface
-    // Where `item` lies over the sky: its size, and its place and that of every item between it
-    // and the sky. A binding that reads it runs again whenever any of them moves, so that the ink
-    // is chosen for where the text is drawn once its rows and columns have settled.
-    function placeOf(item) {
-        const place = [item.width, item.height]
-        for (let at = item; at && at !== body; at = at.parent) place.push(at.x, at.y, at.visible)
-        return place
-    }
-    // Set once every binding of the card has run: until then a text's row may not stand where it
-    // will, and reading where it lies would run its bindings from inside this choice.
-    property bool built: false
-    Component.onCompleted: built = true
-    readonly property var unweighed: ({lightInk: sky.dark, scrim: 0, inks: []})
-    function inkOver(texts, places) {
-        // Read for the binding: the sky's hour and look, the slider's suns (what it draws under
-        // the texts: its day line and their glow, laid out again before their times are told),
-        // and the palettes.
-        const settled = [sky.hour, sky.dark, sky.width, sky.height, slider.fixedTimes, slider.y,
-                         slider.width, slider.height, slider.visible, Theme.colors, places]
-        return SkyInk.overSky(sky, texts, slider)
-    }
     readonly property alias groupState: group
     readonly property alias slider: slider
     readonly property alias contextMenu: contextMenu
