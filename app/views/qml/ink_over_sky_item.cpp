@@ -123,12 +123,14 @@ void InkOverSkyItem::choose() {
     next = chooseSkyInk(theme_, sky_, texts_, slider_);
   }
   if (!next.valid) next.scrimColor = Qt::black;
-  if (next.valid == chosen_.valid && next.colors == chosen_.colors &&
-      next.lightInk == chosen_.lightInk && next.scrim == chosen_.scrim &&
-      next.scrimColor == chosen_.scrimColor && next.inks == chosen_.inks)
-    return;
+  const bool colors = next.valid != chosen_.valid || !(next.colors == chosen_.colors) ||
+                      next.lightInk != chosen_.lightInk;
+  const bool scrim = next.scrim != chosen_.scrim || next.scrimColor != chosen_.scrimColor;
+  const bool inks = next.inks != chosen_.inks;
   chosen_ = std::move(next);
-  emit chosenChanged();
+  if (colors) emit colorsChanged();
+  if (scrim) emit scrimChanged();
+  if (inks) emit inksChanged();
 }
 
 }  // namespace meridale

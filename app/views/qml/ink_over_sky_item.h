@@ -30,12 +30,13 @@ class InkOverSkyItem : public QQuickItem {
   Q_PROPERTY(QVariantList texts READ texts WRITE setTexts NOTIFY inputsChanged)
   // False: nothing is watched nor chosen (the last choice stays).
   Q_PROPERTY(bool active READ active WRITE setActive NOTIFY inputsChanged)
-  // The choice, as overSky's answer has it.
-  Q_PROPERTY(QVariant colors READ colors NOTIFY chosenChanged)
-  Q_PROPERTY(bool lightInk READ lightInk NOTIFY chosenChanged)
-  Q_PROPERTY(double scrim READ scrim NOTIFY chosenChanged)
-  Q_PROPERTY(QColor scrimColor READ scrimColor NOTIFY chosenChanged)
-  Q_PROPERTY(QVariantList inks READ inks NOTIFY chosenChanged)
+  // The choice, as overSky's answer has it; each part tells its own change (a step of a scrub
+  // often moves the scrim alone).
+  Q_PROPERTY(QVariant colors READ colors NOTIFY colorsChanged)
+  Q_PROPERTY(bool lightInk READ lightInk NOTIFY colorsChanged)
+  Q_PROPERTY(double scrim READ scrim NOTIFY scrimChanged)
+  Q_PROPERTY(QColor scrimColor READ scrimColor NOTIFY scrimChanged)
+  Q_PROPERTY(QVariantList inks READ inks NOTIFY inksChanged)
 
  public:
   explicit InkOverSkyItem(QQuickItem* parent = nullptr);
@@ -57,7 +58,9 @@ class InkOverSkyItem : public QQuickItem {
 
  signals:
   void inputsChanged();
-  void chosenChanged();
+  void colorsChanged();
+  void scrimChanged();
+  void inksChanged();
 
  protected:
   void componentComplete() override;
