@@ -187,19 +187,28 @@ bool sunlightSliderLineCrosses(const SunlightSliderRenderObject& slider, const Q
 std::vector<QColor> sunlightSliderTintsOver(const SunlightSliderRenderObject& slider,
                                             const QRectF& box, std::optional<bool> lineCrosses) {
   if (!slider.laidOut() || box.isEmpty() || slider.points().empty()) return {};
-  // Back to front, as they are drawn; only above the horizon, where the day line and the
-  // glowing suns are.
+  // Back to front, as they are drawn: the horizon and the night's line where a text reaches down
+  // to them, the day line, the glowing suns.
   std::vector<QColor> layers;
+  if (slider.showHorizonLine() && box.bottom() >= slider.middle() - 1) {
+    const QRectF horizon(0, slider.middle() - 1, slider.size().width(), 2);
+    if (horizon.intersects(box)) layers.push_back(slider.horizonLineColor());
+    const QRectF night =
+        box.intersected(QRectF(0, slider.middle(), slider.size().width(), slider.size().height()));
+    if (!night.isEmpty() && slider.curveOutline(slider.curveStrokeWidth()).intersects(night))
+      layers.push_back(slider.nightLineColor());
+  }
   if (lineCrosses ? *lineCrosses : sunlightSliderLineCrosses(slider, box)) {
     layers.push_back(slider.dayLineColor());
   }
   const QColor sun = slider.sunAboveHorizonColor();
+  // Every sun glows above the horizon, one just below it too (its disc is drawn dark beneath).
   double clear = 1;
-  if (slider.sunRadius() > 0) {
-    for (const auto& point : slider.points()) {
-      if (point.value.y() > slider.middle()) continue;  // below the horizon: a sunken disc
-      clear *= 1 - glowOver(box, point.value, slider.sunRadius(), sun);
-    }
+  QRectF above = box;
+  above.setBottom(std::min(box.bottom(), slider.middle()));
+  if (slider.sunRadius() > 0 && above.height() > 0) {
+    for (const auto& point : slider.points())
+      clear *= 1 - glowOver(above, point.value, slider.sunRadius(), sun);
   }
   if (clear < 1) {
     QColor glow = sun;

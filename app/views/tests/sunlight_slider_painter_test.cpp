@@ -392,13 +392,14 @@ TEST(SunlightSliderPainterTest, TintsOverABoxAreWhatTheSliderDrawsThere) {
     for (const QColor& tint : tints) most = std::max(most, tint.alpha());
     return most;
   };
-  const auto mostUnder = [&](const QRectF& box) {
+  const auto mostIn = [](const QImage& painted, const QRectF& box) {
     int most = 0;
     for (int y = static_cast<int>(box.top()); y < box.bottom(); ++y)
       for (int x = static_cast<int>(box.left()); x < box.right(); ++x)
-        most = std::max(most, qAlpha(image.pixel(x, y)));
+        most = std::max(most, qAlpha(painted.pixel(x, y)));
     return most;
   };
+  const auto mostUnder = [&](const QRectF& box) { return mostIn(image, box); };
   // A line of text over the sun: its disc, solid, is among the tints.
   const QRectF overSun(sun.x() - 30, sun.y() - 6, 60, 12);
   const std::vector<QColor> over = sunlightSliderTintsOver(s, overSun);
@@ -415,6 +416,24 @@ TEST(SunlightSliderPainterTest, TintsOverABoxAreWhatTheSliderDrawsThere) {
   EXPECT_GE(strongest(line) + 2, mostUnder(overLine));
   // High above the curve's ends, clear of the sun: nothing.
   EXPECT_TRUE(sunlightSliderTintsOver(s, QRectF(2, s.top() - 40, 20, 10)).empty());
+
+  // A sun just below the horizon, before dawn, glows above it and the horizon line is drawn
+  // there: a text reaching down to the horizon beside the sun gets both.
+  double dawnTime = 0.5;
+  for (double t = 0.5; t > 0; t -= 0.001) {
+    if (s.getCurveFor(s.width(), t).y() > s.middle() + s.sunRadius() / 2) {
+      dawnTime = t;
+      break;
+    }
+  }
+  auto dawn = slider({dawnTime});
+  const QImage beforeDawn = render(dawn);
+  const QPointF low = dawn.points().front().value;
+  ASSERT_GT(low.y(), dawn.middle());
+  const QRectF beside(low.x() - 24, dawn.middle() - 10, 24, 11);
+  const std::vector<QColor> glow = sunlightSliderTintsOver(dawn, beside);
+  EXPECT_GE(strongest(glow) + 2, mostIn(beforeDawn, beside));
+  EXPECT_GT(mostIn(beforeDawn, beside), 2);
 }
 
 TEST(SunlightSliderPainterTest, GlowDiscIsSolidInsideWithAFadingHalo) {
