@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <vector>
@@ -79,26 +80,35 @@ class ClockJumpJourney : public Journey {
     EXPECT_EQ(child.exitCode(), 0) << "the journey under the faked clock failed (output above)";
   }
 
-  // Moves this process's wall clock to `offset` from the real one ("+37m", "-3h", "+0"), waits
-  // until the process reads it so, and tells the program's step watcher.
-  void jumpTo(const char* offset, std::chrono::minutes from) {
+  // The wall clock less the monotonic one, in whole seconds: what a jump of the wall clock moves.
+  static std::chrono::seconds wallLessMonotonic() {
     using namespace std::chrono;
-    QFile file(qEnvironmentVariable("MERIDALE_FAKED_CLOCK"));
+    return duration_cast<seconds>(system_clock::now().time_since_epoch() -
+                                  steady_clock::now().time_since_epoch());
+  }
+
+  // Moves this process's wall clock to `offset` from the real one ("+37m", "-3h", "+0"), waits
+  // until the process reads it so, `ahead` of the real clock, and tells the program's step
+  // watcher. The offset is measured against the real clock read at the start, never against the
+  // last reading: libfaketime may read the file again at any moment.
+  void jumpTo(const char* offset, std::chrono::minutes ahead) {
+    using namespace std::chrono;
+    // Written whole and moved into place, so that no read finds the file half written.
+    const QString path = qEnvironmentVariable("MERIDALE_FAKED_CLOCK");
+    QFile file(path + QStringLiteral(".new"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(offset) + '\n');
     file.close();
-    const auto wallLessMonotonic = [] {
-      return duration_cast<seconds>(system_clock::now().time_since_epoch() -
-                                    steady_clock::now().time_since_epoch());
-    };
-    const auto before = wallLessMonotonic();
+    ASSERT_EQ(std::rename(QFile::encodeName(file.fileName()).constData(),
+                          QFile::encodeName(path).constData()),
+              0);
     ASSERT_TRUE(waitFor(
         [&] {
-          const auto moved = wallLessMonotonic() - before;
-          return std::chrono::abs(moved - from) < seconds(5);
+          return std::chrono::abs(wallLessMonotonic() - realWallLessMonotonic_ - ahead) <
+                 seconds(5);
         },
         10000))
-        << "the faked clock did not move by " << from.count() << " min";
+        << "the faked clock did not move to " << ahead.count() << " min from the real one";
     QObject* watcher = QCoreApplication::instance()->findChild<QObject*>(
         QStringLiteral("wallClockStepWatcher"), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(watcher) << "no clock listens on home";
@@ -169,6 +179,10 @@ class ClockJumpJourney : public Journey {
 
  private:
   QTemporaryDir offsets_;
+
+ protected:
+  // Read while the faked clock still keeps the real one's time.
+  std::chrono::seconds realWallLessMonotonic_ = wallLessMonotonic();
 };
 
 TEST_F(ClockJumpJourney, HomesCardsFollowJumpsOfTheWallClockWithinTwoSeconds) {
@@ -190,18 +204,18 @@ TEST_F(ClockJumpJourney, HomesCardsFollowJumpsOfTheWallClockWithinTwoSeconds) {
   shot("before");
 
   struct Jump {
-    const char* offset;  // from the real clock, after the jump
-    std::chrono::minutes by;
+    const char* offset;          // from the real clock, after the jump
+    std::chrono::minutes ahead;  // of the real clock
     const char* name;
   };
   // Forward and back by 37 minutes, then back and forward by three hours.
   const Jump jumps[] = {{"+37m", 37min, "forward-37min"},
-                        {"+0", -37min, "back-37min"},
+                        {"+0", 0min, "back-37min"},
                         {"-3h", -180min, "back-3h"},
-                        {"+0", 180min, "forward-3h"}};
+                        {"+0", 0min, "forward-3h"}};
   for (const Jump& jump : jumps) {
     SCOPED_TRACE(jump.name);
-    jumpTo(jump.offset, jump.by);
+    jumpTo(jump.offset, jump.ahead);
     ASSERT_FALSE(HasFatalFailure());
     QElapsedTimer took;
     took.start();
