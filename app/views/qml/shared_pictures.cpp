@@ -44,7 +44,8 @@ std::shared_ptr<SharedPictures::Texture> SharedPictures::texture(QQuickWindow* w
   return made;
 }
 
-SharedPictureNode::SharedPictureNode(QQuickWindow* window) : window_(window) {}
+SharedPictureNode::SharedPictureNode(QQuickWindow* window, QSGTexture::Filtering filtering)
+    : window_(window), filtering_(filtering) {}
 
 QImage croppedToContent(const QImage& image) {
   int top = image.height(), bottom = -1, left = image.width(), right = -1;
@@ -81,7 +82,7 @@ void SharedPictureNode::showTexture(QSGTexture* texture, QSize pixels, const QRe
     QSGImageNode* band = madeNow ? window_->createImageNode() : bands_[i];
     if (madeNow) {
       band->setOwnsTexture(false);
-      band->setFiltering(QSGTexture::Linear);
+      band->setFiltering(filtering_);
     }
     if (band->texture() != texture) band->setTexture(texture);
     if (laidOut && !madeNow) continue;

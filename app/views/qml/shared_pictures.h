@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSGImageNode>
 #include <QSGOpacityNode>
+#include <QSGTexture>
 #include <QSize>
 
 #include <atomic>
@@ -17,7 +18,6 @@
 #include <vector>
 
 class QQuickWindow;
-class QSGTexture;
 
 namespace meridale {
 
@@ -108,7 +108,10 @@ class SharedPictureNode : public QSGOpacityNode {
  public:
   static constexpr int kBandRows = 32;
 
-  explicit SharedPictureNode(QQuickWindow* window);
+  // `filtering`: how the bands sample their texture (Nearest: a picture always shown at its own
+  // pixels).
+  explicit SharedPictureNode(QQuickWindow* window,
+                             QSGTexture::Filtering filtering = QSGTexture::Linear);
 
   // Shows `key`'s picture from `rect`'s top left corner, painting it only when it is not
   // painted yet. It is shown at its own pixels (over `rect` when that is a whole number of them):
@@ -161,6 +164,7 @@ class SharedPictureNode : public QSGOpacityNode {
   void showTexture(QSGTexture* texture, QSize pixels, const QRectF& rect);
 
   QQuickWindow* window_;
+  QSGTexture::Filtering filtering_;
   std::vector<QSGImageNode*> bands_;  // children of this node, which owns them
   std::shared_ptr<SharedPictures::Texture> texture_;
   QByteArray key_;

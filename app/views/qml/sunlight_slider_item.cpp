@@ -135,6 +135,10 @@ class MovingSunsNode : public QSGOpacityNode {
     // Only what changed is worked out again: the tiles whose columns' brightness moved (the
     // rows of the line in them) and the places of the discs before and now.
     const int width = pixels.width();
+    // Taken once for the columns below, not once a column.
+    frameBits_ = reinterpret_cast<quint32*>(frame_.bits());
+    lineBits_ = reinterpret_cast<const quint32*>(line_.constBits());
+    stride_ = frame_.bytesPerLine() / 4;
     std::vector<quint32>& scale = scale_;
     scale.resize(static_cast<std::size_t>(width));
     sunlightSliderLineScales(render, origin.x(), dpr, scale);
@@ -315,10 +319,10 @@ class MovingSunsNode : public QSGOpacityNode {
 
   // The rows of column `x` the line covers, at the column's brightness (shownScale_).
   void composeColumn(int x) {
-    const qsizetype stride = frame_.bytesPerLine() / 4;
+    const qsizetype stride = stride_;
     const quint32 k = shownScale_[x];
-    const auto* source = reinterpret_cast<const quint32*>(line_.constBits()) + x;
-    auto* target = reinterpret_cast<quint32*>(frame_.bits()) + x;
+    const quint32* source = lineBits_ + x;
+    quint32* target = frameBits_ + x;
     for (int y = top_[x]; y <= bottom_[x]; ++y) {
       const quint32 p = source[y * stride];
       target[y * stride] = scaled(p, k);
@@ -359,6 +363,10 @@ class MovingSunsNode : public QSGOpacityNode {
   std::vector<int> top_;
   std::vector<int> bottom_;
   QImage frame_;
+  // Where frame_'s and line_'s pixels are during one update (composeColumn).
+  quint32* frameBits_ = nullptr;
+  const quint32* lineBits_ = nullptr;
+  qsizetype stride_ = 0;
   std::vector<quint32> shownScale_;
   std::vector<quint32> scale_;  // kept between frames: no allocation a step
   std::vector<char> changed_;   // the tiles a step changed
@@ -367,48 +375,6 @@ class MovingSunsNode : public QSGOpacityNode {
   std::vector<QPointF> shown_;
   QColor sunColor_;
   double sunRadius_ = -1;
-};
-
-// A picture of one slider's own (it changes with the slider, so no other shares it), shown in
-// bands like SharedPictureNode's.
-class OwnPictureNode : public QSGOpacityNode {
- public:
-  // `picture` lies at its offset from the canvas's corner.
-  void show(QQuickWindow* window, const QImage& picture, qreal dpr) {
-    std::unique_ptr<QSGTexture> made;
-    const int rows = picture.isNull() ? 0 : picture.height();
-    const int count = (rows + SharedPictureNode::kBandRows - 1) / SharedPictureNode::kBandRows;
-    if (count > 0) made.reset(window->createTextureFromImage(picture));
-    while (static_cast<int>(bands_.size()) > count) {
-      removeChildNode(bands_.back());
-      delete bands_.back();
-      bands_.pop_back();
-    }
-    for (int i = 0; i < count; ++i) {
-      const int top = i * SharedPictureNode::kBandRows;
-      const int height = std::min(SharedPictureNode::kBandRows, rows - top);
-      const bool madeNow = i >= static_cast<int>(bands_.size());
-      QSGImageNode* band = madeNow ? window->createImageNode() : bands_[i];
-      if (madeNow) {
-        band->setOwnsTexture(false);
-        band->setFiltering(QSGTexture::Nearest);
-      }
-      band->setTexture(made.get());
-      band->setSourceRect(QRectF(0, top, picture.width(), height));
-      band->setRect(QRectF(QPointF(picture.offset().x(), picture.offset().y() + top) / dpr,
-                           QSizeF(picture.width(), height) / dpr));
-      // Whole before it joins the scene: the software scene graph reads it then.
-      if (madeNow) {
-        appendChildNode(band);
-        bands_.push_back(band);
-      }
-    }
-    texture_ = std::move(made);
-  }
-
- private:
-  std::vector<QSGImageNode*> bands_;  // children of this node, which owns them
-  std::unique_ptr<QSGTexture> texture_;
 };
 
 // A small part of a slider's picture that moves as the suns and the selector do (a sunken sun,
@@ -506,8 +472,8 @@ void paintInFewRows(QImage& image, Paint&& paint) {
 
 // A slider whose suns move without its picture being painted again: the horizon and the
 // night line with the event dots are pictures painted once per look (shared by sliders alike),
-// the day line and glowing suns a MovingSunsNode, and the sunken suns, selector and label a
-// small picture of the slider's own, painted again only when they change.
+// the day line and glowing suns a MovingSunsNode, and the sunken suns, selector and label
+// small pictures over them, painted only for a look no slider has shown yet.
 class SliderLayersNode : public QSGOpacityNode {
  public:
   static constexpr int kCardTile = 128;
@@ -519,7 +485,7 @@ class SliderLayersNode : public QSGOpacityNode {
         sunken_(new QSGOpacityNode()),
         selectorLine_(new QSGOpacityNode()),
         selectorDisc_(new QSGOpacityNode()),
-        top_(new OwnPictureNode()),
+        top_(new SharedPictureNode(window, QSGTexture::Nearest)),
         selectorLinePicture_(selectorLine_),
         selectorDiscPicture_(selectorDisc_) {
     appendChildNode(under_);
@@ -609,22 +575,24 @@ class SliderLayersNode : public QSGOpacityNode {
         transform.mapRect(sunlightSliderTopBounds(render, childCount, QFont(), apart));
     const QRect bounds =
         QRectF(shows.topLeft() * dpr, shows.size() * dpr).toAlignedRect() & QRect(QPoint(), pixels);
-    if (bounds.isEmpty()) {
-      top_->show(window, QImage(), dpr);
-      return;
-    }
-    QImage top(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    top.setDevicePixelRatio(dpr);
-    top.fill(Qt::transparent);
-    paintInFewRows(top, [&](QPainter& painter) {
-      painter.setRenderHint(QPainter::Antialiasing, antialiased);
-      painter.translate(-QPointF(bounds.topLeft()) / dpr);
-      painter.translate(origin);
-      paintSunlightSliderTop(painter, render, childCount, apart);
+    if (bounds.isEmpty()) topKey = QByteArrayLiteral("none");
+    // Shared by its key: a scrub over the same hours shows the same label and the same sun cut by
+    // the horizon again, and cards in one zone show them alike.
+    top_->showMade(topPictures(), window, topKey, bounds.size(), dpr, canvas, [&](QImage& top) {
+      if (bounds.isEmpty()) {
+        top = QImage();
+        return;
+      }
+      top.fill(Qt::transparent);
+      paintInFewRows(top, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.translate(-QPointF(bounds.topLeft()) / dpr);
+        painter.translate(origin);
+        paintSunlightSliderTop(painter, render, childCount, apart);
+      });
+      ++paintedTops();
+      top.setOffset(bounds.topLeft());
     });
-    ++paintedTops();
-    top.setOffset(bounds.topLeft());
-    top_->show(window, top, dpr);
   }
 
   // How many sliders' own pictures (their Top layers and its parts apart) were painted in this
@@ -636,6 +604,12 @@ class SliderLayersNode : public QSGOpacityNode {
     static int count = 0;
     return count;
   }
+  // The sliders' own pictures by their keys (top keys begin with "apart" or a whole slider's
+  // key, or are "none").
+  static SharedPictures& topPictures() {
+    static SharedPictures shared(2 * 1024 * 1024);
+    return shared;
+  }
 
   SharedPictureNode* under_;  // children of this node, which owns them
   MovingSunsNode* line_;
@@ -643,7 +617,7 @@ class SliderLayersNode : public QSGOpacityNode {
   QSGOpacityNode* sunken_;
   QSGOpacityNode* selectorLine_;
   QSGOpacityNode* selectorDisc_;
-  OwnPictureNode* top_;
+  SharedPictureNode* top_;
   QByteArray topKey_;
   std::vector<std::unique_ptr<MovedPictureNode>> sunkenPictures_;
   MovedPictureNode selectorLinePicture_;
@@ -976,26 +950,30 @@ void SunlightSliderItem::placeSuns() {
 
 std::vector<QColor> SunlightSliderItem::tintsOver(const QRectF& box) const {
   // The curve is made anew only by a layout, so it compares by its shared data.
+  const QRectF laidOut(0, render_.middle(), render_.size().width(), render_.size().height());
   if (render_.curve() != crossingsCurve_ || render_.width() != crossingsWidth_ ||
-      render_.curveStrokeWidth() != crossingsStroke_) {
+      render_.curveStrokeWidth() != crossingsStroke_ || laidOut != crossingsBox_ ||
+      render_.showHorizonLine() != crossingsHorizon_) {
     crossingsCurve_ = render_.curve();
     crossingsWidth_ = render_.width();
     crossingsStroke_ = render_.curveStrokeWidth();
+    crossingsBox_ = laidOut;
+    crossingsHorizon_ = render_.showHorizonLine();
     crossings_.clear();
   }
   const auto known =
       std::find_if(crossings_.begin(), crossings_.end(),
                    [&](const LineCrossing& crossing) { return crossing.box == box; });
-  bool crosses;
+  SunlightSliderLinesMet lines;
   if (known != crossings_.end()) {
-    crosses = known->crosses;
+    lines = known->lines;
   } else {
-    crosses = sunlightSliderLineCrosses(render_, box);
+    lines = sunlightSliderLinesMet(render_, box);
     // A card asks about a few boxes; one whose texts keep moving does not grow this without end.
     if (crossings_.size() >= 32) crossings_.erase(crossings_.begin());
-    crossings_.push_back({box, crosses});
+    crossings_.push_back({box, lines});
   }
-  return sunlightSliderTintsOver(render_, box, crosses);
+  return sunlightSliderTintsOver(render_, box, lines);
 }
 
 int SunlightSliderItem::sunViews() const {

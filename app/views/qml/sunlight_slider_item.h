@@ -271,16 +271,18 @@ class SunlightSliderItem : public QQuickItem {
   QMetaObject::Connection themeConnection_;
   std::optional<QPointF> pressPosition_;
   QBasicTimer holdTimer_;
-  // Whether the day line crosses the boxes tintsOver was asked about, for the line laid out
-  // (its curve, width and stroke).
+  // Which lines cross the boxes tintsOver was asked about, for the lines laid out (the curve,
+  // its width and stroke, the horizon and the box below it).
   struct LineCrossing {
     QRectF box;
-    bool crosses = false;
+    SunlightSliderLinesMet lines;
   };
   mutable std::vector<LineCrossing> crossings_;
   mutable QPainterPath crossingsCurve_;
   mutable double crossingsWidth_ = -1;
   mutable double crossingsStroke_ = -1;
+  mutable QRectF crossingsBox_;
+  mutable bool crossingsHorizon_ = false;
 };
 
 }  // namespace meridale

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -184,23 +185,35 @@ bool sunlightSliderLineCrosses(const SunlightSliderRenderObject& slider, const Q
   return false;
 }
 
+namespace {
+bool nightLineMet(const SunlightSliderRenderObject& slider, const QRectF& box) {
+  if (!slider.showHorizonLine() || box.bottom() < slider.middle() - 1) return false;
+  const QRectF night =
+      box.intersected(QRectF(0, slider.middle(), slider.size().width(), slider.size().height()));
+  return !night.isEmpty() && slider.curveOutline(slider.curveStrokeWidth()).intersects(night);
+}
+}  // namespace
+
+SunlightSliderLinesMet sunlightSliderLinesMet(const SunlightSliderRenderObject& slider,
+                                              const QRectF& box) {
+  if (!slider.laidOut() || box.isEmpty()) return {};
+  return {sunlightSliderLineCrosses(slider, box), nightLineMet(slider, box)};
+}
+
 std::vector<QColor> sunlightSliderTintsOver(const SunlightSliderRenderObject& slider,
-                                            const QRectF& box, std::optional<bool> lineCrosses) {
+                                            const QRectF& box,
+                                            std::optional<SunlightSliderLinesMet> lines) {
   if (!slider.laidOut() || box.isEmpty() || slider.points().empty()) return {};
+  if (!lines) lines = sunlightSliderLinesMet(slider, box);
   // Back to front, as they are drawn: the horizon and the night's line where a text reaches down
   // to them, the day line, the glowing suns.
   std::vector<QColor> layers;
   if (slider.showHorizonLine() && box.bottom() >= slider.middle() - 1) {
     const QRectF horizon(0, slider.middle() - 1, slider.size().width(), 2);
     if (horizon.intersects(box)) layers.push_back(slider.horizonLineColor());
-    const QRectF night =
-        box.intersected(QRectF(0, slider.middle(), slider.size().width(), slider.size().height()));
-    if (!night.isEmpty() && slider.curveOutline(slider.curveStrokeWidth()).intersects(night))
-      layers.push_back(slider.nightLineColor());
+    if (lines->nightLine) layers.push_back(slider.nightLineColor());
   }
-  if (lineCrosses ? *lineCrosses : sunlightSliderLineCrosses(slider, box)) {
-    layers.push_back(slider.dayLineColor());
-  }
+  if (lines->dayLine) layers.push_back(slider.dayLineColor());
   const QColor sun = slider.sunAboveHorizonColor();
   // Every sun glows above the horizon, one just below it too (its disc is drawn dark beneath).
   double clear = 1;
@@ -451,36 +464,50 @@ void paintAbove(QPainter& painter, const SunlightSliderRenderObject& slider, boo
 
 namespace {
 
+// A key's bytes gathered in place and made one QByteArray at the end: a key takes dozens of
+// values, and each append to a QByteArray is a call of its own.
+class KeyBytes {
+ public:
+  KeyBytes() = default;
+  explicit KeyBytes(QByteArrayView start) { add(start.data(), start.size()); }
+  void add(const void* data, qsizetype size) {
+    bytes_.append(static_cast<const char*>(data), size);
+  }
+  QByteArray bytes() const { return QByteArray(bytes_.constData(), bytes_.size()); }
+
+ private:
+  QVarLengthArray<char, 1024> bytes_;
+};
+
 template <typename T>
-void put(QByteArray& key, const T& value) {
-  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+void put(KeyBytes& key, const T& value) {
+  key.add(&value, sizeof value);
 }
-void put(QByteArray& key, const QColor& color) {
+void put(KeyBytes& key, const QColor& color) {
   put(key, color.rgba64());
 }
-void put(QByteArray& key, const QString& text) {
+void put(KeyBytes& key, const QString& text) {
   put(key, text.size());
-  key.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
+  key.add(text.constData(), text.size() * 2);
 }
-void put(QByteArray& key, const QPointF& point) {
+void put(KeyBytes& key, const QPointF& point) {
   put(key, point.x());
   put(key, point.y());
 }
-void put(QByteArray& key, const QRectF& rect) {
+void put(KeyBytes& key, const QRectF& rect) {
   put(key, rect.topLeft());
   put(key, rect.bottomRight());
 }
 template <typename T>
-void put(QByteArray& key, const std::optional<T>& value) {
+void put(KeyBytes& key, const std::optional<T>& value) {
   put(key, value.has_value());
   if (value) put(key, *value);
 }
 
 // What the part beneath the selector reads, and where it lands on the device.
-QByteArray beneathKey(const SunlightSliderRenderObject& slider, bool drawSuns, const QFont& font,
-                      const QTransform& transform, QSize pixels, qreal dpr, bool withSuns = true) {
-  QByteArray key;
-  key.reserve(512);
+void beneathKey(KeyBytes& key, const SunlightSliderRenderObject& slider, bool drawSuns,
+                const QFont& font, const QTransform& transform, QSize pixels, qreal dpr,
+                bool withSuns = true) {
   put(key, slider.horizonLineColor());
   put(key, slider.nightLineColor());
   put(key, slider.dayLineColor());
@@ -533,7 +560,6 @@ QByteArray beneathKey(const SunlightSliderRenderObject& slider, bool drawSuns, c
   put(key, pixels.width());
   put(key, pixels.height());
   put(key, dpr);
-  return key;
 }
 
 }  // namespace
@@ -543,7 +569,8 @@ QByteArray sunlightSliderPictureKey(const SunlightSliderRenderObject& slider, in
                                     qreal dpr) {
   if (!slider.laidOut()) return QByteArrayLiteral("empty");
   const bool drawSuns = childCount != static_cast<int>(slider.points().size());
-  QByteArray key = beneathKey(slider, drawSuns, font, transform, pixels, dpr);
+  KeyBytes key;
+  beneathKey(key, slider, drawSuns, font, transform, pixels, dpr);
   // Steps 8 to 10.
   put(key, slider.selector());
   put(key, slider.selectorColor());
@@ -552,7 +579,7 @@ QByteArray sunlightSliderPictureKey(const SunlightSliderRenderObject& slider, in
   if (label) put(key, slider.eventLabelColor());
   put(key, slider.visualDensity() ? slider.visualDensity()->horizontal : 0.0);
   put(key, font.key());
-  return key;
+  return key.bytes();
 }
 
 QByteArray sunlightSliderTopKey(const SunlightSliderRenderObject& slider, int childCount,
@@ -561,7 +588,7 @@ QByteArray sunlightSliderTopKey(const SunlightSliderRenderObject& slider, int ch
   if (!apart) return sunlightSliderPictureKey(slider, childCount, font, transform, pixels, dpr);
   if (!slider.laidOut()) return QByteArrayLiteral("empty");
   const bool drawSuns = childCount != static_cast<int>(slider.points().size());
-  QByteArray key = QByteArrayLiteral("apart");
+  KeyBytes key("apart");
   put(key, slider.size().width());
   put(key, slider.size().height());
   for (double v : {slider.middle(), slider.height(), slider.sunRadius()}) put(key, v);
@@ -587,7 +614,7 @@ QByteArray sunlightSliderTopKey(const SunlightSliderRenderObject& slider, int ch
   put(key, pixels.width());
   put(key, pixels.height());
   put(key, dpr);
-  return key;
+  return key.bytes();
 }
 
 void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& slider,
@@ -603,8 +630,9 @@ void paintSunlightSlider(QPainter& painter, const SunlightSliderRenderObject& sl
   if (layer != nullptr && raster) {
     const QSize pixels(device->width(), device->height());
     const qreal dpr = device->devicePixelRatioF();
-    const QByteArray key =
-        beneathKey(slider, drawSuns, painter.font(), painter.worldTransform(), pixels, dpr);
+    KeyBytes bytes;
+    beneathKey(bytes, slider, drawSuns, painter.font(), painter.worldTransform(), pixels, dpr);
+    const QByteArray key = bytes.bytes();
     const QImage* image = layer->images_.object(key);
     if (image == nullptr) {
       // Drawn with the painter's own transform onto an image of the device's pixels, so the
@@ -811,15 +839,15 @@ QRectF sunlightSliderTopBounds(const SunlightSliderRenderObject& slider, int chi
 QByteArray sunlightSliderLayerKey(const SunlightSliderRenderObject& slider, char layer,
                                   const QTransform& transform, QSize pixels, qreal dpr) {
   // What the part beneath the selector reads but where the suns are.
-  QByteArray key = beneathKey(slider, true, QFont(), transform, pixels, dpr, false);
-  key.prepend(layer);
-  return key;
+  KeyBytes key;
+  put(key, layer);
+  beneathKey(key, slider, true, QFont(), transform, pixels, dpr, false);
+  return key.bytes();
 }
 
 QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
                                  const QTransform& transform, QSize pixels, qreal dpr) {
-  QByteArray key;
-  key.reserve(256);
+  KeyBytes key;
   put(key, slider.dayLineColor());
   const QPainterPath& curve = slider.curve();
   put(key, curve.elementCount());
@@ -838,7 +866,7 @@ QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
   put(key, pixels.width());
   put(key, pixels.height());
   put(key, dpr);
-  return key;
+  return key.bytes();
 }
 
 double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, double x) {

@@ -78,13 +78,21 @@ std::vector<SunlightSliderMarker> sunlightSliderMarkers(const SunlightSliderRend
 // strongest there: the day line where it passes and the suns' glow (their discs at full
 // strength). Every mix of them is given, as for a marker, so that texts drawn over the slider
 // (a card's names and clock) can choose their ink over the sky and over each of these.
-// `lineCrosses`, when given, is what sunlightSliderLineCrosses says of the box (the day line
-// keeps its place while the suns move, so a view may keep that answer per box).
-std::vector<QColor> sunlightSliderTintsOver(const SunlightSliderRenderObject& slider,
-                                            const QRectF& box,
-                                            std::optional<bool> lineCrosses = std::nullopt);
+// The lines keep their places while the suns move: `lines`, when given, is what
+// sunlightSliderLinesMet says of the box, which a view may keep per box until a new layout.
+struct SunlightSliderLinesMet {
+  bool dayLine = false;
+  bool nightLine = false;
+};
+std::vector<QColor> sunlightSliderTintsOver(
+    const SunlightSliderRenderObject& slider, const QRectF& box,
+    std::optional<SunlightSliderLinesMet> lines = std::nullopt);
 // Whether the laid-out day line passes within `box` (or within its stroke width of it).
 bool sunlightSliderLineCrosses(const SunlightSliderRenderObject& slider, const QRectF& box);
+// Which of the laid-out day line and the night's line (the curve below the horizon, where the
+// horizon is shown) pass within `box`.
+SunlightSliderLinesMet sunlightSliderLinesMet(const SunlightSliderRenderObject& slider,
+                                              const QRectF& box);
 
 // Draws the laid-out slider in its own coordinates, back to front: horizon, day line around
 // each sun, glowing suns, event dots, night line and sunken suns, average and median markers,

@@ -159,24 +159,50 @@ TEST_F(SunlightSliderItemTest, SunViewsSitOnTheirSortedPoints) {
   EXPECT_EQ(points[1].offset, QPointF(0, 12));  // the second sun at 0.25 hangs one diameter lower
 }
 
-// The texts over a slider ask it what it draws under them at every step; it keeps whether its
-// day line crosses each box, which a new layout (another width) changes.
+// The texts over a slider ask it what it draws under them at every step; it keeps which of its
+// lines cross each box, which a new layout (another width, another height) changes.
 TEST_F(SunlightSliderItemTest, TintsOverABoxFollowTheSunAndANewLayout) {
   SunlightSliderItem* slider = load(R"(SunlightSlider {
     width: 360; interactive: false; sunrise: 21600000; noon: 43200000; sunset: 64800000
   })");
   ASSERT_TRUE(slider);
-  const QPointF far = slider->renderObject().getCurveFor(slider->renderObject().width(), 0.3);
-  const QRectF box(far.x() - 10, far.y() - 6, 20, 12);
-  for (const double shown : {0.3, 0.7, 0.3}) {
-    slider->setShownFraction(shown);
-    EXPECT_EQ(slider->tintsOver(box), sunlightSliderTintsOver(slider->renderObject(), box))
-        << shown;
+  const SunlightSliderRenderObject& render = slider->renderObject();
+  const QPointF morning = render.getCurveFor(render.width(), 0.3);
+  const QPointF night = render.getCurveFor(render.width(), 0.1);
+  struct Case {
+    const char* name;
+    QRectF box;
+  };
+  // Over the day line, over the night's line below the horizon, and across the horizon beside
+  // where the curve meets it.
+  const std::vector<Case> cases{
+      {"day line", QRectF(morning.x() - 10, morning.y() - 6, 20, 12)},
+      {"night line", QRectF(night.x() - 10, night.y() - 6, 20, 12)},
+      {"horizon", QRectF(render.width() * 0.25 - 30, render.middle() - 8, 24, 16)}};
+  const auto direct = [&](const QRectF& box) { return sunlightSliderTintsOver(render, box); };
+  for (const Case& c : cases) {
+    for (const double shown : {0.3, 0.7, 0.1, 0.3}) {
+      slider->setShownFraction(shown);
+      EXPECT_EQ(slider->tintsOver(c.box), direct(c.box)) << c.name << " " << shown;
+    }
   }
-  const std::vector<QColor> before = slider->tintsOver(box);
+  EXPECT_EQ(sunlightSliderLinesMet(render, cases[0].box).dayLine, true);
+  EXPECT_EQ(sunlightSliderLinesMet(render, cases[1].box).nightLine, true);
+  for (const Case& c : cases) (void)slider->tintsOver(c.box);
+  const auto relaidOut = [&](const char* change) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(slider->tintsOver(c.box), direct(c.box)) << c.name << " after " << change;
+    }
+  };
+  const std::vector<QColor> before = slider->tintsOver(cases[0].box);
   slider->setWidth(120);
-  EXPECT_NE(slider->tintsOver(box), before);
-  EXPECT_EQ(slider->tintsOver(box), sunlightSliderTintsOver(slider->renderObject(), box));
+  EXPECT_NE(slider->tintsOver(cases[0].box), before);
+  relaidOut("a new width");
+  slider->setWidth(360);
+  slider->setForcedHeight(60);
+  relaidOut("a new height");
+  slider->setShowHorizonLine(false);
+  relaidOut("the horizon hidden");
 }
 
 TEST_F(SunlightSliderItemTest, ThemeAndSettingsTakeEffectAtOnce) {
@@ -333,6 +359,45 @@ SunlightSlider { x: 20; y: 40; width: 364; sunrise: 21600000; noon: 43500000; su
     }
     EXPECT_EQ(SunlightSliderItem::paintedOwnPictures(), painted) << (dark ? "dark" : "light");
   }
+}
+
+// A slider's own pictures (the event label, a sun the horizon cuts) are kept by their look: two
+// sliders alike paint one between them, and a scrub back over the same hours paints none again.
+TEST_F(SunlightSliderItemTest, ASlidersOwnPicturesAreSharedByTheirLook) {
+  QQmlComponent component(&engine);
+  // A width no other test shows: its pictures are not painted yet.
+  component.setData(R"(import QtQuick
+import Meridale
+Column {
+  // Apart: each drawing reaches past its box.
+  spacing: 160
+  SunlightSlider { objectName: "a"; width: 333; sunrise: 21600000; noon: 43500000
+                   sunset: 64800000; shownFraction: 0.252 }
+  SunlightSlider { objectName: "b"; width: 333; sunrise: 21600000; noon: 43500000
+                   sunset: 64800000; shownFraction: 0.252 }
+})",
+                    QUrl(QStringLiteral("own.qml")));
+  std::unique_ptr<QQuickItem> column(
+      qobject_cast<QQuickItem*>(testing::createUnder(component, &scope)));
+  ASSERT_TRUE(column) << component.errorString().toStdString();
+  auto* a = column->findChild<SunlightSliderItem*>("a");
+  auto* b = column->findChild<SunlightSliderItem*>("b");
+  ASSERT_TRUE(a && b);
+  const int before = SunlightSliderItem::paintedOwnPictures();
+  window.resize(420, 520);
+  column->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QImage first = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(SunlightSliderItem::paintedOwnPictures() - before, 1);
+  EXPECT_LE(mostApartFromPainted(first, *b), 2);
+  for (const double shown : {0.3, 0.252, 0.3, 0.252}) {
+    a->setShownFraction(shown);
+    b->setShownFraction(shown);
+    const QImage step = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_LE(mostApartFromPainted(step, *a), 2) << shown;
+  }
+  EXPECT_EQ(SunlightSliderItem::paintedOwnPictures() - before, 1);
 }
 
 // How far `shown` (a whole window) is from painting `band` whole over the window's colour: the
