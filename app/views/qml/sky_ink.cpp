@@ -4,6 +4,8 @@
 #include <QQuickItem>
 
 #include <QHash>
+#include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -291,6 +293,21 @@ template <typename T>
 void addRaw(QByteArray& key, const T& value) {
   key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
+
+// The texts' part of an answer's key, gathered in place: a card's texts add some fifty values a
+// frame, and each append to a QByteArray is a call of its own.
+class TextsKey {
+ public:
+  void add(char c) { bytes_.append(c); }
+  template <typename T>
+  void addRaw(const T& value) {
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  void appendTo(QByteArray& key) const { key.append(bytes_.constData(), bytes_.size()); }
+
+ private:
+  QVarLengthArray<char, 512> bytes_;
+};
 }  // namespace
 
 SkyInkText SkyInkText::fromEntry(const QVariant& value) {
@@ -325,24 +342,35 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
   answerKey.append(skyDark ? '1' : '0');
   for (const QColor& ink : {lightInk.onSurface, darkInk.onSurface}) addRaw(answerKey, ink.rgba64());
   if (sky != nullptr) sky->appendColorsKey(answerKey);
+  // From the sky to the slider once; each text is then mapped to the sky alone.
+  bool sliderMapped = false;
+  const QTransform skyToSlider = sky != nullptr && slider != nullptr
+                                     ? sky->itemTransform(slider, &sliderMapped)
+                                     : QTransform();
+  TextsKey textsKey;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const SkyInkText& text = texts[i];
     Placed& place = placed[i];
     const bool weighed = sky != nullptr && text.item != nullptr && text.item->isVisible();
-    answerKey.append(weighed ? 'w' : '-');
+    textsKey.add(weighed ? 'w' : '-');
     if (!weighed) continue;
     const QRectF bounds = text.item->boundingRect();
-    place.box = text.item->mapRectToItem(sky, bounds);
+    bool skyMapped = false;
+    const QTransform toSky = text.item->itemTransform(sky, &skyMapped);
+    place.box = toSky.mapRect(bounds);
     for (const qreal edge : {place.box.x(), place.box.y(), place.box.width(), place.box.height()})
-      addRaw(answerKey, edge);
-    answerKey.append(text.large ? 'l' : 'n');
-    addRaw(answerKey, text.inkAlpha);
-    addRaw(answerKey, text.fill.isValid() ? text.fill.value<QColor>().rgba64() : QRgba64());
-    answerKey.append(text.fill.isValid() ? 'f' : '-');
-    if (slider != nullptr)
-      place.tints = slider->tintsOver(text.item->mapRectToItem(slider, bounds));
-    answerKey.append(static_cast<char>(std::min<size_t>(place.tints.size(), 255)));
-    for (const QColor& tint : place.tints) addRaw(answerKey, tint.rgba64());
+      textsKey.addRaw(edge);
+    textsKey.add(text.large ? 'l' : 'n');
+    textsKey.addRaw(text.inkAlpha);
+    textsKey.addRaw(text.fill.isValid() ? text.fill.value<QColor>().rgba64() : QRgba64());
+    textsKey.add(text.fill.isValid() ? 'f' : '-');
+    if (slider != nullptr) {
+      const QRectF onSlider = skyMapped && sliderMapped ? (toSky * skyToSlider).mapRect(bounds)
+                                                        : text.item->mapRectToItem(slider, bounds);
+      place.tints = slider->tintsOver(onSlider);
+    }
+    textsKey.add(static_cast<char>(std::min<size_t>(place.tints.size(), 255)));
+    for (const QColor& tint : place.tints) textsKey.addRaw(tint.rgba64());
     if (!text.tintRole.isEmpty()) {
       // The tint as each ink's palette has it.
       TextOverSky tinted;
@@ -350,13 +378,14 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
       tinted.tintAlpha = text.tintAlpha;
       for (const ThemeColors* palette : {&lightInk, &darkInk}) {
         const auto fill = tintedBy({tinted}, *palette).front().fill;
-        addRaw(answerKey, fill ? fill->rgb.r : -1.0f);
-        addRaw(answerKey, fill ? fill->rgb.g : -1.0f);
-        addRaw(answerKey, fill ? fill->rgb.b : -1.0f);
-        addRaw(answerKey, fill ? fill->a : -1.0f);
+        textsKey.addRaw(fill ? fill->rgb.r : -1.0f);
+        textsKey.addRaw(fill ? fill->rgb.g : -1.0f);
+        textsKey.addRaw(fill ? fill->rgb.b : -1.0f);
+        textsKey.addRaw(fill ? fill->a : -1.0f);
       }
     }
   }
+  textsKey.appendTo(answerKey);
   static InkAnswers answers;
   const InkOverSky* answer = answers.find(answerKey);
   if (answer == nullptr) {

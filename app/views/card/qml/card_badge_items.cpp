@@ -265,15 +265,25 @@ QSGNode* InkScrimItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         auto outside = [feather](double at, double end) {
           return std::max({feather - at, at - end, 0.0});
         };
+        const int red = opaque.red(), green = opaque.green(), blue = opaque.blue();
+        std::vector<double> across(static_cast<std::size_t>(pixels.width()));
+        for (int x = 0; x < pixels.width(); ++x) across[x] = outside(x + 0.5, right);
+        // A row's pixels follow from how far it lies past the inner box alone: the rows within
+        // it (most of a scrim's rows) are made once and copied.
+        const QRgb* within = nullptr;
         for (int y = 0; y < pixels.height(); ++y) {
           const double dy = outside(y + 0.5, bottom);
           auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-          for (int x = 0; x < pixels.width(); ++x) {
-            const double dx = outside(x + 0.5, right);
-            const double t = std::clamp(1 - std::hypot(dx, dy) / feather, 0.0, 1.0);
-            const int a = static_cast<int>(std::lround(255 * t * t * (3 - 2 * t)));
-            row[x] = qPremultiply(qRgba(opaque.red(), opaque.green(), opaque.blue(), a));
+          if (dy == 0 && within != nullptr) {
+            std::copy(within, within + pixels.width(), row);
+            continue;
           }
+          for (int x = 0; x < pixels.width(); ++x) {
+            const double t = std::clamp(1 - std::hypot(across[x], dy) / feather, 0.0, 1.0);
+            const int a = static_cast<int>(std::lround(255 * t * t * (3 - 2 * t)));
+            row[x] = qPremultiply(qRgba(red, green, blue, a));
+          }
+          if (dy == 0) within = row;
         }
       });
   return node;

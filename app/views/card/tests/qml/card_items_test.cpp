@@ -859,6 +859,40 @@ Column {
   EXPECT_EQ(find<QQuickItem>("a")->width(), 26);
 }
 
+// A scrim is at full strength a feather's width inside its edges and fades out over that width
+// as smoothstep, alike on every side, its corners rounded: read back as black over the window's
+// white, for a look no other test shows (so it is made here).
+TEST_F(CardItemsTest, AScrimIsWholeWithinItsFeatherAndFadesAlikeOnEverySide) {
+  ASSERT_TRUE(load(R"(
+Rectangle {
+  color: "white"
+  InkScrim { objectName: "scrim"; x: 10; y: 10; width: 61; height: 37; feather: 7; color: "black" }
+})"));
+  const QImage shown = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+  constexpr int kX = 10, kY = 10, kWidth = 61, kHeight = 37;
+  constexpr double kFeather = 7;
+  const auto alpha = [&](int x, int y) { return 255 - qRed(shown.pixel(kX + x, kY + y)); };
+  const auto smoothstep = [](double t) { return 255 * t * t * (3 - 2 * t); };
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(alpha(x, y), alpha(kWidth - 1 - x, y)) << x << "," << y;
+      ASSERT_EQ(alpha(x, y), alpha(x, kHeight - 1 - y)) << x << "," << y;
+      const double inX = std::min(x + 0.5, kWidth - x - 0.5);
+      const double inY = std::min(y + 0.5, kHeight - y - 0.5);
+      if (inX >= kFeather && inY >= kFeather) {
+        ASSERT_GE(alpha(x, y), 254) << x << "," << y;
+      }
+      // Across the middle rows, the fade alone.
+      if (inY >= kFeather && inX < kFeather) {
+        ASSERT_NEAR(alpha(x, y), smoothstep(inX / kFeather), 1.5) << x << "," << y;
+      }
+    }
+  }
+  // Rounded: a corner's pixel is fainter than an edge's at the same depth.
+  EXPECT_LT(alpha(2, 2), alpha(2, kHeight / 2));
+  EXPECT_EQ(alpha(-1, kHeight / 2), 0);
+}
+
 TEST_F(CardItemsTest, SettingsChangesShowAtOnce) {
   ASSERT_TRUE(load(kTwoCards));
   auto* paris = find<QQuickItem>("paris");
