@@ -162,8 +162,12 @@ void ClockWidgetState::rebuild() {
   ClockTexts texts = clockTexts(shown, format, clockMode == WallClockMode::second, showDate_,
                                 markOtherDay_, viewer.local.day);
   if (texts == texts_) return;
+  const bool time = texts.time != texts_.time || texts.seconds != texts_.seconds ||
+                    texts.dayPeriod != texts_.dayPeriod;
+  const bool date = texts.date != texts_.date || texts.otherDay != texts_.otherDay;
   texts_ = std::move(texts);
-  emit textsChanged();
+  if (time) emit timeTextsChanged();
+  if (date) emit dateTextsChanged();
 }
 
 }  // namespace meridale

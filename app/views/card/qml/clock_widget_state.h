@@ -33,11 +33,13 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QDateTime fixedTime READ fixedTime WRITE setFixedTime NOTIFY inputsChanged FINAL)
   Q_PROPERTY(bool showDate READ showDate WRITE setShowDate NOTIFY inputsChanged FINAL)
   Q_PROPERTY(bool markOtherDay READ markOtherDay WRITE setMarkOtherDay NOTIFY inputsChanged FINAL)
-  Q_PROPERTY(QString timeText READ timeText NOTIFY textsChanged FINAL)
-  Q_PROPERTY(QString secondsText READ secondsText NOTIFY textsChanged FINAL)
-  Q_PROPERTY(QString dayPeriodText READ dayPeriodText NOTIFY textsChanged FINAL)
-  Q_PROPERTY(QString dateText READ dateText NOTIFY textsChanged FINAL)
-  Q_PROPERTY(bool otherDay READ otherDay NOTIFY textsChanged FINAL)
+  // The time's texts and the date's tell their changes apart: a scrub's step moves the time,
+  // the date only as it passes midnight.
+  Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextsChanged FINAL)
+  Q_PROPERTY(QString secondsText READ secondsText NOTIFY timeTextsChanged FINAL)
+  Q_PROPERTY(QString dayPeriodText READ dayPeriodText NOTIFY timeTextsChanged FINAL)
+  Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextsChanged FINAL)
+  Q_PROPERTY(bool otherDay READ otherDay NOTIFY dateTextsChanged FINAL)
   Q_PROPERTY(bool following READ following NOTIFY followingChanged FINAL)
 
  public:
@@ -75,7 +77,8 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
 
  signals:
   void inputsChanged();
-  void textsChanged();
+  void timeTextsChanged();
+  void dateTextsChanged();
   void followingChanged();
 
  private:

@@ -213,11 +213,23 @@ TEST_F(CardItemsTest, AScrubStepNotifiesOnlyTheMoment) {
   EXPECT_GE(moment.count(), 1);
   const int chips = chip.count();
   const double before = state->shownFraction();
+  // Paris's clock moves its time within one morning: its date's texts stay.
+  auto* clock = paris->findChild<ClockWidgetState*>();
+  ASSERT_TRUE(clock);
+  QSignalSpy time(clock, &ClockWidgetState::timeTextsChanged);
+  QSignalSpy date(clock, &ClockWidgetState::dateTextsChanged);
+  const QString dateBefore = clock->dateText();
   for (const double step : {0.65, 0.7}) {
     const int moments = moment.count();
+    const int times = time.count();
+    const QString timeBefore = clock->timeText();
     QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
     EXPECT_EQ(moment.count(), moments + 1) << step;
+    EXPECT_NE(clock->timeText(), timeBefore) << step;
+    EXPECT_EQ(time.count(), times + 1) << step;
   }
+  EXPECT_EQ(clock->dateText(), dateBefore);
+  EXPECT_EQ(date.count(), 0);
   EXPECT_NE(state->shownFraction(), before);
   EXPECT_EQ(shown.count(), 1);
   EXPECT_EQ(chip.count(), chips);
