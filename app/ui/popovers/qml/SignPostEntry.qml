@@ -6,7 +6,7 @@ import Meridale
 // rounded cut-out over the sign's control, rings the control, and shows the sign's pop-over
 // under it (above it when there is no room). It follows the control when it moves; when the
 // control is gone the sign is discontinued. A press released on the control closes the sign and
-// moves on to the next one.
+// moves on to the next one; Escape dismisses it.
 Item {
     id: entry
     property SignPostOverlay overlay: null
@@ -82,6 +82,13 @@ Item {
     Connections {
         target: entry.post
         function onVisibleChanged() { entry.checkTarget() }
+    }
+    // Escape closes the sign on screen as it closes any pop-over, wherever the focus is; once no
+    // sign is shown the key reaches the focused control again.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: entry.lit
+        onActivated: entry.dismiss()
     }
     onPostChanged: checkTarget()
     Component.onCompleted: controller.runAfterFrame(function() { entry.repositionRect() })

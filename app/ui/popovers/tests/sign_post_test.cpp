@@ -59,7 +59,10 @@ class SignPostTest : public ::testing::Test {
                 title: "Add a person or place"
                 description: "Start by adding a new location by tapping this button."
                 Rectangle {
+                    property int escapes: 0
                     width: 40; height: 40; color: "red"
+                    focus: true
+                    Keys.onEscapePressed: escapes++
                     MouseArea { anchors.fill: parent; onClicked: root.targetClicks++ }
                 }
             }
@@ -140,6 +143,29 @@ TEST_F(SignPostTest, AClickOnTheTargetReachesItClosesTheSignAndRecordsIt) {
   EXPECT_TRUE(records->marked.contains("add_new"));
   EXPECT_EQ(signs->currentSignId(), "");
   EXPECT_EQ(layer->count(), 0);
+}
+
+TEST_F(SignPostTest, EscapeDismissesTheSignAndThenReachesTheFocusedControlAgain) {
+  QQuickItem* target = nullptr;
+  for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+    if (item->property("escapes").isValid()) target = item;
+  }
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(QMetaObject::invokeMethod(target, "forceActiveFocus"));
+  showFirstSign();
+  auto* controller =
+      signs->currentEntry()->property("controller").value<AnchoredOverlayController*>();
+  ASSERT_NE(controller, nullptr);
+  QTest::keyClick(&ui.window, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(controller->isClosing());
+  frames.advance(milliseconds(300));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(records->marked.contains("add_new"));
+  EXPECT_EQ(signs->currentSignId(), "");
+  EXPECT_EQ(target->property("escapes").toInt(), 0) << "the sign's Escape reached the control";
+  QTest::keyClick(&ui.window, Qt::Key_Escape);
+  EXPECT_EQ(target->property("escapes").toInt(), 1);
 }
 
 TEST_F(SignPostTest, AClickOnTheTargetAsTheSignOpensReachesIt) {

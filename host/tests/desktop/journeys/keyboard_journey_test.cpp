@@ -174,11 +174,18 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
 
 void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QString& title,
                                                const QString& name) {
-  // The signs over home: each one's "dismiss" by Tab and Enter.
+  // The signs over home: the first one by Escape, the others by their "dismiss", Tab and Enter.
   for (int i = 0; i < 5; ++i) {
     if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; },
                  i == 0 ? 5000 : 1500))
       break;
+    if (i == 0) {
+      QTest::qWait(400);  // faded in
+      key(Qt::Key_Escape);
+      EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000))
+          << "Escape left the sign on screen";
+      continue;
+    }
     press(named(QStringLiteral("signDismiss")));
     ASSERT_FALSE(HasFatalFailure());
     waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
