@@ -12,23 +12,27 @@ Item {
     property Item groupSlider: null
     property point origin: groupSlider ? Qt.point(groupSlider.x, groupSlider.y) : Qt.point(0, 0)
     readonly property var markers: groupSlider ? groupSlider.markers : []
-    readonly property var chosen: {
-        if (!skyBehind || markers.length === 0) return null
-        // Read for the binding: the sky's hour and look, and where the letters lie over it.
-        const settled = [skyBehind.hour, skyBehind.dark, skyBehind.width,
-                         skyBehind.height, first.x, first.y, first.width,
-                         second.x, second.y, second.width, Theme.colors]
-        const texts = []
-        const areas = [first, second]
-        for (let i = 0; i < Math.min(markers.length, areas.length); ++i) {
-            texts.push({item: areas[i]})
-            const tints = markers[i].tints
-            for (let t = 0; t < tints.length; ++t) texts.push({item: areas[i], fill: tints[t]})
+    readonly property bool shown: skyBehind !== null && markers.length > 0
+    // Chosen once a frame, for where the sky and the letters end up: a scrub's step moves the
+    // sky's hour and the letters one after the other.
+    InkOverSky {
+        id: ink
+        active: markerInk.shown
+        sky: markerInk.skyBehind
+        texts: {
+            const texts = []
+            const areas = [first, second]
+            const markers = markerInk.markers
+            for (let i = 0; i < Math.min(markers.length, areas.length); ++i) {
+                texts.push({item: areas[i]})
+                const tints = markers[i].tints
+                for (let t = 0; t < tints.length; ++t) texts.push({item: areas[i], fill: tints[t]})
+            }
+            return texts
         }
-        return SkyInk.overSky(skyBehind, texts)
     }
-    readonly property color color: chosen && chosen.colors ? chosen.colors.onSurface
-                                                           : Qt.rgba(1, 1, 1, 0.8)
+    readonly property var chosen: shown && ink.colors ? ink : null
+    readonly property color color: chosen ? chosen.colors.onSurface : Qt.rgba(1, 1, 1, 0.8)
 
     component MarkerArea: Item {
         required property int index

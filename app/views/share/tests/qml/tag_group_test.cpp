@@ -257,10 +257,11 @@ TEST_F(TagGroupCardTest, TheSwitchsSegmentsAreNamedFocusStopsWithTheirWholeRing)
     ASSERT_TRUE(ring->isVisible());
     const QRectF shown = ring->mapRectToScene(ring->boundingRect());
     for (QQuickItem* around = ring->parentItem(); around; around = around->parentItem()) {
-      if (around->clip())
+      if (around->clip()) {
         EXPECT_TRUE(around->mapRectToScene(around->boundingRect()).contains(shown))
             << around->metaObject()->className() << " " << around->objectName().toStdString()
             << " clips the ring";
+      }
     }
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(well);
     ASSERT_TRUE(access);
@@ -292,6 +293,8 @@ TEST_F(TagGroupCardTest, ItsTextsReadOverANightAndADaySkyInBothThemes) {
     for (const auto& [at, light] : {std::pair(*night, true), std::pair(*day, false)}) {
       store->setCustomDateTime(berlin->at(at), viewer());
       QCoreApplication::processEvents();
+      // The inks are chosen before a frame is drawn.
+      (void)window.grabWindow();
       SCOPED_TRACE(std::string(dark ? "dark theme, " : "light theme, ") +
                    (light ? "night sky" : "day sky"));
       const QColor ink = title->property("color").value<QColor>();
