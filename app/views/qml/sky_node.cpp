@@ -68,6 +68,31 @@ QByteArray shapeKeyOf(const SkyLook& look) {
   return key;
 }
 
+// The fill of the whole sky, one pixel wide (every column of it is alike), kept by its look
+// and shape: a scrub back and forth, and the cards of one zone, meet the same skies again.
+QImage columnOf(const SkyLook& look, const QByteArray& key) {
+  static std::mutex mutex;
+  // About two thousand card skies' columns.
+  static QCache<QByteArray, QImage> columns(1024 * 1024);
+  std::lock_guard lock(mutex);
+  if (const QImage* hit = columns.object(key)) return *hit;
+  const int h = look.pixels.height();
+  QImage column(1, h, QImage::Format_ARGB32_Premultiplied);
+  column.fill(Qt::transparent);
+  {
+    QPainter painter(&column);
+    for (int top = 0; top < h; top += kColumnRows) {
+      painter.resetTransform();
+      painter.setClipRect(QRect(0, top, 1, kColumnRows));
+      painter.scale(look.dpr, look.dpr);
+      if (rounded(look.radii)) painter.setRenderHint(QPainter::Antialiasing);
+      paintFill(painter, look, QSizeF(1 / look.dpr, look.area.height()));
+    }
+  }
+  columns.insert(key, new QImage(column), std::max<qsizetype>(1, column.sizeInBytes()));
+  return column;
+}
+
 }  // namespace
 
 void paintSky(QPainter& painter, const SkyLook& look, double starOpacity) {
@@ -103,6 +128,9 @@ int skyStarLevel(double starOpacity) {
 struct SkyNode::Shape {
   QSize pixels;
   std::vector<quint8> coverage;  // row by row
+  // Per row, the run of whole pixels (a convex shape has one): [left, right], empty when
+  // left > right.
+  std::vector<int> left, right;
   struct Piece {
     QRect rect;
     bool partial;
@@ -144,9 +172,8 @@ struct SkyNode::Shape {
       paint();
     }
     coverage.resize(static_cast<std::size_t>(w) * h);
-    // Per row, the run of whole pixels (a convex shape has one): [left, right], empty when
-    // left > right.
-    std::vector<int> left(h, w), right(h, -1);
+    left.assign(h, w);
+    right.assign(h, -1);
     for (int y = 0; y < h; ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
       for (int x = 0; x < w; ++x) {
@@ -158,23 +185,30 @@ struct SkyNode::Shape {
         }
       }
     }
-    // Rows with no whole pixel (a bottom between two pixels) are shown in part across; the
-    // rest in bands of rows alike: the corners above, the straight middle, the corners below.
+    // The straight middle (rows alike) in bands: the whole pixels, and the edges on either
+    // side where they lie between two pixels. Above and below it, the corners and any row with
+    // no whole pixel: one piece across each, so that a card's sky is a few pieces the frame
+    // goes over, not one per corner.
     const int middle = h / 2;
     const auto same = [&](int y) { return left[y] == left[middle] && right[y] == right[middle]; };
     int top = 0;
     while (top < h && left[top] > right[top]) ++top;
     int bottom = h;
     while (bottom > top && left[bottom - 1] > right[bottom - 1]) --bottom;
-    if (top > 0) pieces.push_back({QRect(0, 0, w, top), true});
     if (bottom <= top) {
-      if (bottom < h) pieces.push_back({QRect(0, top, w, h - top), true});
+      if (h > 0) pieces.push_back({QRect(0, 0, w, h), true});
       return;
     }
     int midTop = std::min(std::max(top, middle), bottom);
     while (midTop > top && same(midTop - 1)) --midTop;
     int midBottom = std::max(midTop, std::min(middle + 1, bottom));
     while (midBottom < bottom && same(midBottom)) ++midBottom;
+    const auto across = [&](int from, int to) {
+      if (to <= from) return;
+      bool whole = true;
+      for (int y = from; y < to && whole; ++y) whole = left[y] == 0 && right[y] == w - 1;
+      pieces.push_back({QRect(0, from, w, to - from), !whole});
+    };
     const auto band = [&](int from, int to) {
       if (to <= from) return;
       int l = 0, r = w - 1;
@@ -190,16 +224,55 @@ struct SkyNode::Shape {
       pieces.push_back({QRect(l, from, r - l + 1, to - from), false});
       if (r < w - 1) pieces.push_back({QRect(r + 1, from, w - 1 - r, to - from), true});
     };
-    band(top, midTop);
+    across(0, midTop);
     band(midTop, midBottom);
-    band(midBottom, bottom);
-    if (bottom < h) pieces.push_back({QRect(0, bottom, w, h - bottom), true});
+    across(midBottom, h);
+  }
+};
+
+// The stars of one shape at one brightness, as the pixels they lighten (premultiplied, cut to
+// the shape), row by row: a hundred small discs over a sky of tens of thousands of pixels.
+struct SkyNode::Stars {
+  struct Pixel {
+    int x, y;
+    quint32 color;
+  };
+  std::vector<Pixel> pixels;
+
+  template <typename Image>
+  static std::shared_ptr<const Stars> of(const QByteArray& key, Image&& imageOf) {
+    static std::mutex mutex;
+    static QCache<QByteArray, std::shared_ptr<const Stars>> known(64);
+    std::lock_guard lock(mutex);
+    if (auto* hit = known.object(key)) return *hit;
+    const QImage image = imageOf();
+    auto stars = std::make_shared<Stars>();
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if (row[x] != 0) stars->pixels.push_back({x, y, row[x]});
+      }
+    }
+    known.insert(key, new std::shared_ptr<const Stars>(stars));
+    return stars;
+  }
+
+  // Lays the stars over `image`, which shows `rect` of the sky, as the frame would blend them.
+  void over(QImage& image, const QRect& rect) const {
+    auto* bits = reinterpret_cast<quint32*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / 4;
+    for (const Pixel& star : pixels) {
+      const int x = star.x - rect.x(), y = star.y - rect.y();
+      if (y >= rect.height()) break;  // row by row
+      if (x < 0 || y < 0 || x >= rect.width()) continue;
+      quint32& at = bits[y * stride + x];
+      at = star.color + byteMul(at, 255 - qAlpha(star.color));
+    }
   }
 };
 
 struct SkyNode::Part {
   Shape::Piece piece;
-  QImage image;  // a partial piece's pixels
   std::unique_ptr<QSGTexture> texture;
   std::vector<QSGImageNode*> bands;  // children of the node once attached, which owns them
   bool attached = false;
@@ -221,8 +294,39 @@ void SkyNode::show(const SkyLook& look, SharedPictures& stars) {
     layOut(look);
     columnKey_.clear();
   }
-  showColumn(look);
-  showStars(look, stars);
+  const int level = look.flatColor.isValid() ? 0 : skyStarLevel(look.frame.starOpacity);
+  starsShown_ = level > 0;
+  const std::shared_ptr<const Stars> shown = starsShown_ ? starsOf(look, stars, level) : nullptr;
+  showColumn(look, level, shown.get());
+}
+
+std::shared_ptr<const SkyNode::Stars> SkyNode::starsOf(const SkyLook& look, SharedPictures& stars,
+                                                       int level) const {
+  // The stars lie in the upper half, none more than a pixel across.
+  const int rows =
+      std::min(look.pixels.height(),
+               static_cast<int>(std::ceil((look.area.height() / 2 + 1) * look.dpr)) + 1);
+  const QSize pixels(look.pixels.width(), rows);
+  QByteArray key = QByteArrayLiteral("stars") + shapeKey_;
+  appendToKey(key, level);
+  return Stars::of(key, [&] {
+    return stars.madeImage(key, pixels, look.dpr, [&](QImage& image) {
+      image.fill(Qt::transparent);
+      {
+        // Small discs, each a fill of a few spans: painted on this thread.
+        QPainter painter(&image);
+        paintSkyStars(painter, look.area, double(level) / kStarLevels);
+      }
+      // Cut to the shape as the sky is.
+      for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+          const quint8 a = shape_->at(x, y);
+          if (a != 255) row[x] = byteMul(row[x], a);
+        }
+      }
+    });
+  });
 }
 
 void SkyNode::layOut(const SkyLook& look) {
@@ -255,7 +359,7 @@ void SkyNode::layOut(const SkyLook& look) {
   }
 }
 
-void SkyNode::showColumn(const SkyLook& look) {
+void SkyNode::showColumn(const SkyLook& look, int starLevel, const Stars* stars) {
   const int h = look.pixels.height();
   QByteArray key;
   key.reserve(96);
@@ -267,22 +371,12 @@ void SkyNode::showColumn(const SkyLook& look) {
   appendToKey(key, look.grayscale);
   appendToKey(key, look.enforceMinHeight);
   appendToKey(key, look.minHeight);
+  const QByteArray lookKey = key + shapeKey_;
+  appendToKey(key, starLevel);
   if (key == columnKey_ && columnTexture_) return;
   columnKey_ = key;
 
-  // The fill of the whole sky, one pixel wide: every column of it is alike.
-  if (column_.height() != h) column_ = QImage(1, h, QImage::Format_ARGB32_Premultiplied);
-  column_.fill(Qt::transparent);
-  {
-    QPainter painter(&column_);
-    for (int top = 0; top < h; top += kColumnRows) {
-      painter.resetTransform();
-      painter.setClipRect(QRect(0, top, 1, kColumnRows));
-      painter.scale(look.dpr, look.dpr);
-      if (rounded(look.radii)) painter.setRenderHint(QPainter::Antialiasing);
-      paintFill(painter, look, QSizeF(1 / look.dpr, look.area.height()));
-    }
-  }
+  column_ = columnOf(look, lookKey);
   const auto* pixels = reinterpret_cast<const quint32*>(column_.constBits());
   const qsizetype stride = column_.bytesPerLine() / 4;
   // An opaque fill is shown as such: the raster engine copies its rows instead of blending
@@ -290,34 +384,45 @@ void SkyNode::showColumn(const SkyLook& look) {
   bool opaque = true;
   for (int y = 0; y < h && opaque; ++y) opaque = qAlpha(pixels[y * stride]) == 255;
   // The column laid across the sky's width: the whole pieces are then copied row by row,
-  // where a one pixel wide picture would be scaled, pixel by pixel, at every frame.
+  // where a one pixel wide picture would be scaled, pixel by pixel, at every frame. The stars
+  // are laid into it, as into the pieces in part: the frame blends no picture of them.
   QImage fill(look.pixels.width(), h,
               opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   const int width = fill.width();
+  auto* fillBits = reinterpret_cast<quint32*>(fill.bits());
+  const qsizetype fillStride = fill.bytesPerLine() / 4;
   for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<quint32*>(fill.scanLine(y));
+    quint32* row = fillBits + y * fillStride;
     // The pixel, then what is done so far copied after itself: a few block copies a row.
     row[0] = pixels[y * stride];
     for (int done = 1; done < width; done *= 2) {
       std::memcpy(row + done, row, sizeof(quint32) * std::min(done, width - done));
     }
   }
+  if (stars != nullptr) stars->over(fill, fill.rect());
   std::unique_ptr<QSGTexture> column(window_->createTextureFromImage(fill));
   for (Part& part : parts_) {
     QSGTexture* shown = column.get();
     if (part.piece.partial) {
       const QRect& rect = part.piece.rect;
-      if (part.image.size() != rect.size()) {
-        part.image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
-      }
+      // A new image each time: the last one's pixels are its texture's.
+      QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+      auto* bits = reinterpret_cast<quint32*>(image.bits());
+      const qsizetype partStride = image.bytesPerLine() / 4;
       for (int y = 0; y < rect.height(); ++y) {
-        const quint32 fill = pixels[(rect.y() + y) * stride];
-        auto* row = reinterpret_cast<quint32*>(part.image.scanLine(y));
-        for (int x = 0; x < rect.width(); ++x) {
-          row[x] = byteMul(fill, shape_->at(rect.x() + x, rect.y() + y));
-        }
+        const int sy = rect.y() + y;
+        const quint32 color = pixels[sy * stride];
+        quint32* row = bits + y * partStride;
+        // The run of whole pixels takes the fill as it is; the rest its share of it.
+        const int from = std::clamp(shape_->left[sy], rect.x(), rect.right() + 1);
+        const int to = std::clamp(shape_->right[sy] + 1, from, rect.right() + 1);
+        for (int x = rect.x(); x < from; ++x) row[x - rect.x()] = byteMul(color, shape_->at(x, sy));
+        std::fill(row + (from - rect.x()), row + (to - rect.x()), color);
+        for (int x = to; x <= rect.right(); ++x)
+          row[x - rect.x()] = byteMul(color, shape_->at(x, sy));
       }
-      std::unique_ptr<QSGTexture> made(window_->createTextureFromImage(part.image));
+      if (stars != nullptr) stars->over(image, rect);
+      std::unique_ptr<QSGTexture> made(window_->createTextureFromImage(image));
       shown = made.get();
       for (QSGImageNode* band : part.bands) band->setTexture(shown);
       part.texture = std::move(made);
@@ -326,60 +431,12 @@ void SkyNode::showColumn(const SkyLook& look) {
     }
   }
   columnTexture_ = std::move(column);
-  // Parts join the scene with their pictures (the software scene graph reads them then),
-  // beneath the stars.
+  // Parts join the scene with their pictures (the software scene graph reads them then).
   for (Part& part : parts_) {
     if (part.attached) continue;
     part.attached = true;
-    for (QSGImageNode* band : part.bands) {
-      if (stars_ != nullptr) {
-        insertChildNodeBefore(band, stars_);
-      } else {
-        appendChildNode(band);
-      }
-    }
+    for (QSGImageNode* band : part.bands) appendChildNode(band);
   }
-}
-
-void SkyNode::showStars(const SkyLook& look, SharedPictures& stars) {
-  const int level = look.flatColor.isValid() ? 0 : skyStarLevel(look.frame.starOpacity);
-  starsShown_ = level > 0;
-  if (!starsShown_) {
-    if (stars_ != nullptr) {
-      removeChildNode(stars_);
-      delete stars_;
-      stars_ = nullptr;
-    }
-    return;
-  }
-  // The stars lie in the upper half, none more than a pixel across.
-  const int rows =
-      std::min(look.pixels.height(),
-               static_cast<int>(std::ceil((look.area.height() / 2 + 1) * look.dpr)) + 1);
-  const QSize pixels(look.pixels.width(), rows);
-  QByteArray key = QByteArrayLiteral("stars") + shapeKey_;
-  appendToKey(key, level);
-  if (stars_ == nullptr) {
-    stars_ = new SharedPictureNode(window_);
-    appendChildNode(stars_);
-  }
-  stars_->showMade(stars, window_, key, pixels, look.dpr, QRectF(QPointF(), look.area),
-                   [&](QImage& image) {
-                     image.fill(Qt::transparent);
-                     {
-                       // Small discs, each a fill of a few spans: painted on this thread.
-                       QPainter painter(&image);
-                       paintSkyStars(painter, look.area, double(level) / kStarLevels);
-                     }
-                     // Cut to the shape as the sky is.
-                     for (int y = 0; y < image.height(); ++y) {
-                       auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-                       for (int x = 0; x < image.width(); ++x) {
-                         const quint8 a = shape_->at(x, y);
-                         if (a != 255) row[x] = byteMul(row[x], a);
-                       }
-                     }
-                   });
 }
 
 }  // namespace meridale

@@ -19,7 +19,6 @@ class QSGTexture;
 
 namespace meridale {
 
-class SharedPictureNode;
 class SharedPictures;
 
 // What one sky shows: its frame over `area` (logical pixels, drawn on `pixels` at `dpr`) inside
@@ -38,11 +37,13 @@ struct SkyLook {
 
 // A sky put together from parts that a change of its colours never paints again with a fill:
 // its gradient as one column of pixels, laid across its width by block copies so that the
-// frame copies the sky's rows rather than scaling a column, the pixels its shape covers only
-// in part (its corners, an edge between two pixels) as that column times the shape's coverage,
-// kept per shape, and its stars from a picture painted once per size and brightness (one of
-// kStarLevels), left out where they would not show. A scrub that changes a card's sky at every
-// step thus paints one column and a few hundred corner pixels, on the frame's own thread:
+// frame copies the sky's rows rather than scaling a column, the rows its shape covers only in
+// part (its corners, an edge between two pixels) as that column times the shape's coverage,
+// kept per shape, and its stars, from a picture painted once per size and brightness (one of
+// kStarLevels) and left out where they would not show, laid into those pictures. A card's sky
+// is thus a few pictures for the frame to go over: the rows of its top corners, its middle in
+// bands, the rows of its bottom corners. A scrub that changes a card's sky at every step paints
+// one column, its corners' rows and its stars' few hundred pixels, on the frame's own thread:
 // nothing goes to Qt's raster pool. Shows exactly what paintSky paints, but for the stars'
 // brightness, which is the nearest level's.
 class SkyNode : public QSGOpacityNode {
@@ -61,19 +62,19 @@ class SkyNode : public QSGOpacityNode {
 
  private:
   struct Shape;
+  struct Stars;
   struct Part;
   void layOut(const SkyLook& look);
-  void showColumn(const SkyLook& look);
-  void showStars(const SkyLook& look, SharedPictures& stars);
+  std::shared_ptr<const Stars> starsOf(const SkyLook& look, SharedPictures& stars, int level) const;
+  void showColumn(const SkyLook& look, int starLevel, const Stars* stars);
 
   QQuickWindow* window_;
   std::shared_ptr<const Shape> shape_;
   QByteArray shapeKey_;
   QByteArray columnKey_;
-  QImage column_;
+  QImage column_;  // the fill, one pixel wide
   std::unique_ptr<QSGTexture> columnTexture_;
   std::vector<Part> parts_;
-  SharedPictureNode* stars_ = nullptr;  // a child, owned by this node
   bool starsShown_ = false;
 };
 

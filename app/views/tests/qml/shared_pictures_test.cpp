@@ -361,10 +361,11 @@ TEST(SkyStarsTest, NoneAreDrawnAboutNoonAndAllByNight) {
   EXPECT_GT(skyStarLevel(sky.currentFrame().starOpacity), SkyNode::kStarLevels / 2);
 }
 
-// A sky shown from its parts (a column of its gradient, its corners, its stars) shows what
-// painting it whole shows, by day, in the twilight and by night, square and rounded, on whole
-// pixels and with a bottom between two; and a scrub's steps, which change its colours and its
-// stars' brightness, hand Qt's pool nothing.
+// A sky shown from its parts (a column of its gradient, the rows of its corners, its stars
+// laid into them) shows what painting it whole shows, by day, in the twilight and by night,
+// square and rounded, on whole pixels and with a bottom between two, over a light page and a
+// dark one; and a scrub's steps, which change its colours and its stars' brightness, hand Qt's
+// pool nothing.
 TEST_F(SharedPictureNodeTest, ASkyShownFromPartsLooksAsPaintedAndItsStepsSpareThePool) {
   ASSERT_NO_FATAL_FAILURE(holdPoolThreads());
   struct Shape {
@@ -376,20 +377,30 @@ TEST_F(SharedPictureNodeTest, ASkyShownFromPartsLooksAsPaintedAndItsStepsSpareTh
     sky->setPosition(QPointF(10, 20));
     sky->setSize(shape.size);
     sky->setRadius(shape.radius);
-    // Noon, the twilight after sunset (18), and midnight under every star.
-    for (const double hour : {12.0, 18.4, 0.0}) {
-      SCOPED_TRACE(::testing::Message() << "radius " << shape.radius << ", height "
-                                        << shape.size.height() << ", hour " << hour);
-      sky->setHour(hour);
-      const QImage shown = window.grabWindow();
-      QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
-      painted.fill(Qt::white);
-      QPainter painter(&painted);
-      painter.translate(sky->position());
-      sky->paint(&painter);
-      painter.end();
-      EXPECT_LE(mostApart(shown, painted), 3);
+    // Each hour shown at once, not swept to.
+    sky->setTransition(SkyItem::None);
+    // Noon, the twilight after sunset (18), just after midnight under every star, and later
+    // that night (the colours alike, the stars fainter); the corners' rows are blended over
+    // what lies beneath. By night, hours whose stars' brightness is one of the levels the sky
+    // shows them at (it shows the nearest).
+    for (const QColor page : {QColor(Qt::white), QColor(0x12, 0x14, 0x18)}) {
+      window.setColor(page);
+      for (const double hour : {12.0, 18.4, 0.125, 2.0}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "radius " << shape.radius << ", height " << shape.size.height() << ", hour "
+                     << hour << ", page " << qPrintable(page.name()));
+        sky->setHour(hour);
+        const QImage shown = window.grabWindow();
+        QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(page);
+        QPainter painter(&painted);
+        painter.translate(sky->position());
+        sky->paint(&painter);
+        painter.end();
+        EXPECT_LE(mostApart(shown, painted), 3);
+      }
     }
+    window.setColor(Qt::white);
     // A scrub across the evening: new colours and new star levels at every step.
     const long long before = settledPoolWork();
     for (double hour = 17; hour < 21; hour += 0.25) {
