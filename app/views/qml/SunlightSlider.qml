@@ -17,15 +17,7 @@ SunlightSliderItem {
     Item {
         objectName: "sliderAccess"
         anchors.fill: parent
-        readonly property real value: {
-            if (slider.decorative) return 0
-            if (slider.markersText.length > 0) {
-                const day = slider.average - Math.floor(slider.average)
-                return Math.round(day * 1440) % 1440
-            }
-            const parts = slider.valueText.split(":")
-            return parts.length === 2 ? Number(parts[0]) * 60 + Number(parts[1]) : 0
-        }
+        readonly property real value: slider.decorative ? 0 : slider.minuteShown
         readonly property real minimumValue: 0
         readonly property real maximumValue: 1439
         readonly property real stepSize: 1

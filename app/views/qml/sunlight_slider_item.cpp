@@ -752,10 +752,16 @@ SunlightSliderItem::SunlightSliderItem(QQuickItem* parent)
     }
     forceActiveFocus(Qt::OtherFocusReason);
   });
+  // Worked out once a change, not by a binding taking the time text apart at every step.
+  for (const auto changed : {&SunlightSliderItem::stateChanged, &SunlightSliderItem::inputsChanged,
+                             &SunlightSliderItem::markersChanged}) {
+    connect(this, changed, this, &SunlightSliderItem::updateMinuteShown);
+  }
   applyTheme();
   readSettings();
   updateCursor();
   sync();
+  updateMinuteShown();
 }
 
 SunlightSliderItem::~SunlightSliderItem() = default;
@@ -1158,6 +1164,15 @@ QString SunlightSliderItem::valueText() const {
   return QStringLiteral("%1:%2")
       .arg(minutes / 60, 2, 10, QLatin1Char('0'))
       .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+void SunlightSliderItem::updateMinuteShown() {
+  const bool group = !markers_.empty() && render_.average() && render_.median();
+  const double f = group ? *render_.average() : control_.value().value_or(control_.shownFraction());
+  const int minute = static_cast<int>(std::lround((f - std::floor(f)) * 1440)) % 1440;
+  if (minute == minuteShown_) return;
+  minuteShown_ = minute;
+  emit minuteShownChanged();
 }
 
 QQmlListProperty<QQuickItem> SunlightSliderItem::sunWidgets() {

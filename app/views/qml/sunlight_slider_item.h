@@ -87,6 +87,9 @@ class SunlightSliderItem : public QQuickItem {
   // The slider's own value (null: none), and it as a time of day ("06:15") for screen readers.
   Q_PROPERTY(QVariant currentValue READ currentValue NOTIFY stateChanged)
   Q_PROPERTY(QString valueText READ valueText NOTIFY stateChanged)
+  // The minute of the day screen readers hear the slider stand at: valueText's, or for a group
+  // (with markersText) its average's.
+  Q_PROPERTY(int minuteShown READ minuteShown NOTIFY minuteShownChanged)
   Q_PROPERTY(double baselineOffset READ baselineOffsetValue NOTIFY inputsChanged)
 
  public:
@@ -161,6 +164,7 @@ class SunlightSliderItem : public QQuickItem {
   bool hovered() const { return hovered_; }
   QVariant currentValue() const { return toVariant(control_.value()); }
   QString valueText() const;
+  int minuteShown() const { return minuteShown_; }
   double baselineOffsetValue() const { return render_.baseline(); }
 
   const SunlightSliderRenderObject& renderObject() const { return render_; }
@@ -201,6 +205,7 @@ class SunlightSliderItem : public QQuickItem {
   void markerLabelColorChanged();
   void markersChanged();
   void stateChanged();
+  void minuteShownChanged();
   // With each new value while dragging (and on a key step).
   void changed(double value);
   void changeStarted(double value);
@@ -247,6 +252,7 @@ class SunlightSliderItem : public QQuickItem {
   void applyCatalogue();
   void placeSuns();
   void updateCursor();
+  void updateMinuteShown();
   int sunViews() const;
 
   SunlightSliderRenderObject render_;
@@ -262,6 +268,7 @@ class SunlightSliderItem : public QQuickItem {
   std::vector<SunlightSliderMarker> markers_;
   QString averageText_;
   QString medianText_;
+  int minuteShown_ = -1;
   bool interactive_ = true;
   bool hovered_ = false;
   bool labelsSet_ = false;

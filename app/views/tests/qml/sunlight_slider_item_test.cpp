@@ -110,6 +110,43 @@ TEST_F(SunlightSliderItemTest, DoubleTapResetsAndKeysStepAPinnedValue) {
   EXPECT_FALSE(slider->currentValue().isValid());
 }
 
+// Screen readers hear the slider's value as the minute of the day its time text says, and a
+// group's slider at its average; a decorative one at none.
+TEST_F(SunlightSliderItemTest, ScreenReadersHearTheMinuteOfItsTimeOrOfAGroupsAverage) {
+  SunlightSliderItem* slider = load("SunlightSlider { width: 384; shownFraction: 0.25 }");
+  ASSERT_TRUE(slider);
+  auto* access = slider->findChild<QQuickItem*>("sliderAccess");
+  ASSERT_TRUE(access);
+  const auto heard = [&] { return access->property("value").toDouble(); };
+  EXPECT_EQ(heard(), 360);  // 06:00
+  struct Case {
+    QVariant value;
+    const char* text;
+    double minute;
+  };
+  for (const Case& c :
+       {Case{0.5, "12:00", 720}, Case{0.5 + 1.0 / 96, "12:15", 735}, Case{0.9993, "23:59", 1439},
+        Case{0.9997, "00:00", 0}, Case{1.25, "06:00", 360}, Case{QVariant(), "06:00", 360}}) {
+    slider->setValue(c.value);
+    EXPECT_EQ(slider->valueText(), c.text) << c.value.toDouble();
+    EXPECT_EQ(heard(), c.minute) << c.value.toDouble();
+  }
+  slider->setShownFraction(0.75);
+  EXPECT_EQ(heard(), 1080);
+  slider->increase();
+  EXPECT_EQ(heard(), 1095);
+  // A group: 0.35 of the day is 08:24.
+  slider->setFixedTimes({0.3, 0.4});
+  slider->setMedian(0.36);
+  slider->setAverage(0.35);
+  ASSERT_FALSE(slider->markersText().isEmpty());
+  EXPECT_EQ(heard(), 504);
+  slider->setAverage(0.5);
+  EXPECT_EQ(heard(), 720);
+  slider->setProperty("decorative", true);
+  EXPECT_EQ(heard(), 0);
+}
+
 TEST_F(SunlightSliderItemTest, RightIsLaterInARightToLeftLanguageToo) {
   // The day is drawn left to right whatever the language: its keys are not mirrored.
   QGuiApplication::setLayoutDirection(Qt::RightToLeft);
