@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QTransform>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 
 #include "sky_item.h"
 #include "sunlight_slider_item.h"
+#include "views/key_bytes.h"
 #include "views/sky_timeline.h"
 
 namespace meridale {
@@ -294,20 +294,6 @@ void addRaw(QByteArray& key, const T& value) {
   key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// The texts' part of an answer's key, gathered in place: a card's texts add some fifty values a
-// frame, and each append to a QByteArray is a call of its own.
-class TextsKey {
- public:
-  void add(char c) { bytes_.append(c); }
-  template <typename T>
-  void addRaw(const T& value) {
-    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
-  }
-  void appendTo(QByteArray& key) const { key.append(bytes_.constData(), bytes_.size()); }
-
- private:
-  QVarLengthArray<char, 512> bytes_;
-};
 }  // namespace
 
 SkyInkText SkyInkText::fromEntry(const QVariant& value) {
@@ -347,7 +333,8 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
   const QTransform skyToSlider = sky != nullptr && slider != nullptr
                                      ? sky->itemTransform(slider, &sliderMapped)
                                      : QTransform();
-  TextsKey textsKey;
+  // The texts' part, gathered in place: a card's texts add some fifty values a frame.
+  KeyBytes textsKey;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const SkyInkText& text = texts[i];
     Placed& place = placed[i];

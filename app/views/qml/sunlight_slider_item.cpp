@@ -919,16 +919,25 @@ QVariantList SunlightSliderItem::markers() const {
   return list;
 }
 
+// The minute of the day a day fraction stands at, whole days left out, and it as "06:15".
+static int minuteOfDay(double fraction) {
+  return static_cast<int>(std::lround((fraction - std::floor(fraction)) * 1440)) % 1440;
+}
+static QString clockText(int minute) {
+  return QStringLiteral("%1:%2")
+      .arg(minute / 60, 2, 10, QLatin1Char('0'))
+      .arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool SunlightSliderItem::showsGroupTimes() const {
+  return !markers_.empty() && render_.average() && render_.median();
+}
+
 QString SunlightSliderItem::markersText() const {
-  if (markers_.empty() || !render_.average() || !render_.median()) return {};
-  const auto clock = [](double f) {
-    const int minutes = static_cast<int>(std::lround((f - std::floor(f)) * 1440)) % 1440;
-    return QStringLiteral("%1:%2")
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-  };
+  if (!showsGroupTimes()) return {};
   return QStringLiteral("%1 %2, %3 %4")
-      .arg(averageText_, clock(*render_.average()), medianText_, clock(*render_.median()));
+      .arg(averageText_, clockText(minuteOfDay(*render_.average())), medianText_,
+           clockText(minuteOfDay(*render_.median())));
 }
 
 void SunlightSliderItem::setEventLabelColor(const QColor& value) {
@@ -1158,18 +1167,12 @@ MERIDALE_SLIDER_LABEL(AverageMedianLabel)
 #undef MERIDALE_SLIDER_LABEL
 
 QString SunlightSliderItem::valueText() const {
-  const double f = control_.value().value_or(control_.shownFraction());
-  const double day = f - std::floor(f);
-  const int minutes = static_cast<int>(std::lround(day * 1440)) % 1440;
-  return QStringLiteral("%1:%2")
-      .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-      .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  return clockText(minuteOfDay(control_.value().value_or(control_.shownFraction())));
 }
 
 void SunlightSliderItem::updateMinuteShown() {
-  const bool group = !markers_.empty() && render_.average() && render_.median();
-  const double f = group ? *render_.average() : control_.value().value_or(control_.shownFraction());
-  const int minute = static_cast<int>(std::lround((f - std::floor(f)) * 1440)) % 1440;
+  const int minute = minuteOfDay(
+      showsGroupTimes() ? *render_.average() : control_.value().value_or(control_.shownFraction()));
   if (minute == minuteShown_) return;
   minuteShown_ = minute;
   emit minuteShownChanged();

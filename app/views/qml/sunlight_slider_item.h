@@ -253,6 +253,8 @@ class SunlightSliderItem : public QQuickItem {
   void placeSuns();
   void updateCursor();
   void updateMinuteShown();
+  // Whether the slider shows a group's average and median (markersText is set).
+  bool showsGroupTimes() const;
   int sunViews() const;
 
   SunlightSliderRenderObject render_;

@@ -5,12 +5,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 
 #include "views/glow_disc.h"
+#include "views/key_bytes.h"
 #include "views/sunlight_slider_geometry.h"
 
 namespace meridale {
@@ -464,24 +464,9 @@ void paintAbove(QPainter& painter, const SunlightSliderRenderObject& slider, boo
 
 namespace {
 
-// A key's bytes gathered in place and made one QByteArray at the end: a key takes dozens of
-// values, and each append to a QByteArray is a call of its own.
-class KeyBytes {
- public:
-  KeyBytes() = default;
-  explicit KeyBytes(QByteArrayView start) { add(start.data(), start.size()); }
-  void add(const void* data, qsizetype size) {
-    bytes_.append(static_cast<const char*>(data), size);
-  }
-  QByteArray bytes() const { return QByteArray(bytes_.constData(), bytes_.size()); }
-
- private:
-  QVarLengthArray<char, 1024> bytes_;
-};
-
 template <typename T>
 void put(KeyBytes& key, const T& value) {
-  key.add(&value, sizeof value);
+  key.addRaw(value);
 }
 void put(KeyBytes& key, const QColor& color) {
   put(key, color.rgba64());

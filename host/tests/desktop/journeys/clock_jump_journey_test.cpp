@@ -179,8 +179,6 @@ class ClockJumpJourney : public Journey {
 
  private:
   QTemporaryDir offsets_;
-
- protected:
   // Read while the faked clock still keeps the real one's time.
   std::chrono::seconds realWallLessMonotonic_ = wallLessMonotonic();
 };
