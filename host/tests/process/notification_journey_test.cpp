@@ -128,8 +128,12 @@ TEST_F(NotificationJourney, AReminderDueSoonIsShownAndItsActionOpensTheProgram) 
   const qint64 pid = process::runTool("xdotool", {"getwindowpid", window}).toLongLong();
   ASSERT_GT(pid, 0);
   EXPECT_NE(pid, agent.pid());
-  process::runTool("xdotool",
-                   {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+  process::closeByKeys(window, [&] {
+    return process::processEnded(pid) ||
+           process::runTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+               .trimmed()
+               .isEmpty();
+  });
   EXPECT_TRUE(QTest::qWaitFor([&] { return process::processEnded(pid); }, 30000))
       << "the opened program did not end when its window closed";
 }
