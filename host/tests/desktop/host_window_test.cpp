@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <test_support/desktop_program.h>
+
 #include "host/host.h"
 
 namespace meridale {
@@ -140,7 +142,7 @@ TEST(HostWindowTest, TheProgramShowsItsWindowAndEndsWithZeroWhenItIsClosed) {
   EXPECT_TRUE(xprop.readAllStandardOutput().startsWith("_NET_WM_ICON(CARDINAL)"));
 
   // Closed through the window manager, as a user would.
-  xdotool({"windowactivate", "--sync", found.front(), "key", "--clearmodifiers", "alt+F4"});
+  testing::closeByKeys(found.front(), [&] { return program.state() == QProcess::NotRunning; });
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);

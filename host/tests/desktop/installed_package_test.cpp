@@ -271,7 +271,7 @@ TEST_F(InstalledPackageTest, StartsFromItsDesktopEntryOnTheWelcomePage) {
   xdotool({"key", "Escape"});
 
   // Closed through the window manager, as a user would.
-  xdotool({"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+  testing::closeByKeys(window, [&] { return meridale.state() == QProcess::NotRunning; });
   ASSERT_TRUE(meridale.waitForFinished(30000));
   EXPECT_EQ(meridale.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(meridale.exitCode(), 0);

@@ -53,10 +53,11 @@ TEST(ProgramEmulatorTest, TheProgramStartsAgainstTheEmulatorsAndDrawsItsFirstRou
   EXPECT_TRUE(out.contains("startup: first frame /")) << out.toStdString();
 
   // Closed through the window manager, as a user would: the program ends cleanly.
-  QProcess xdotool;
-  xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Meridale$",
-                            "windowactivate", "--sync", "key", "--clearmodifiers", "alt+F4"});
-  ASSERT_TRUE(xdotool.waitForFinished(30000));
+  const QString window =
+      testing::runTool("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Meridale$"});
+  ASSERT_FALSE(window.isEmpty());
+  testing::closeByKeys(window.section(u'\n', 0, 0),
+                       [&] { return program.state() == QProcess::NotRunning; });
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);

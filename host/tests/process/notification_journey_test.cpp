@@ -128,12 +128,7 @@ TEST_F(NotificationJourney, AReminderDueSoonIsShownAndItsActionOpensTheProgram) 
   const qint64 pid = process::runTool("xdotool", {"getwindowpid", window}).toLongLong();
   ASSERT_GT(pid, 0);
   EXPECT_NE(pid, agent.pid());
-  process::closeByKeys(window, [&] {
-    return process::processEnded(pid) ||
-           process::runTool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
-               .trimmed()
-               .isEmpty();
-  });
+  process::closeByKeys(window, [&] { return process::processEnded(pid); });
   EXPECT_TRUE(QTest::qWaitFor([&] { return process::processEnded(pid); }, 30000))
       << "the opened program did not end when its window closed";
 }

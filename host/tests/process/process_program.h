@@ -15,12 +15,11 @@
 
 #include <test_support/desktop_program.h>
 
-#include <functional>
-
 #include <signal.h>
 
 namespace meridale::process {
 
+using testing::closeByKeys;
 using testing::runTool;
 using testing::UnlockedKeyring;
 
@@ -35,16 +34,6 @@ struct StartOptions {
   // Added to the test's environment.
   QList<std::pair<QString, QString>> environment;
 };
-
-// Presses the window manager's close key on `window` until `closed` holds, up to three times: a
-// press can go elsewhere on a busy desktop, and one made while the window manager is still taking
-// in a window that has just come up never reaches it (the program gets no close at all).
-inline void closeByKeys(const QString& window, const std::function<bool()>& closed) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    runTool("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
-    if (QTest::qWaitFor(closed, 10000)) return;
-  }
-}
 
 // One start of the built program under a home of the test's: its data, settings and log in that
 // home, its output read by the test.
@@ -152,7 +141,7 @@ class Meridale {
   void closeWindow() {
     const QString window = waitForWindow();
     ASSERT_FALSE(window.isEmpty()) << "no window of " << pid();
-    closeByKeys(window, [&] { return !running() || mainWindow().isEmpty(); });
+    closeByKeys(window, [&] { return !running(); });
   }
   // Quits the program by its quit key and gives its exit code; the key is pressed again while
   // its window stays up, when a busy desktop let the press go elsewhere (a keyring's prompt that

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 namespace meridale::testing {
 
 // Runs a command-line tool (xprop, xdotool, …) to its end and gives its output, trimmed.
@@ -16,6 +18,22 @@ inline QString runTool(const QString& tool, const QStringList& arguments) {
   EXPECT_TRUE(process.waitForFinished(30000))
       << tool.toStdString() << ' ' << arguments.join(' ').toStdString();
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Whether the window `window` (an X window id) is mapped and viewable.
+inline bool windowShown(const QString& window) {
+  return runTool("xwininfo", {"-id", window}).contains("Map State: IsViewable");
+}
+
+// Closes `window` by the window manager's close key, pressed again while the window stays up (up
+// to three times): a press can go elsewhere on a busy desktop, and one made while the window
+// manager is still taking in a window that has just come up never reaches the program (it gets
+// no close at all). `ended` tells when the program has ended meanwhile.
+inline void closeByKeys(const QString& window, const std::function<bool()>& ended) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    runTool("xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"});
+    if (QTest::qWaitFor([&] { return ended() || !windowShown(window); }, 10000)) return;
+  }
 }
 
 // The desktop's keyring with its login collection unlocked under `home`, as a desktop session
