@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "shared_pictures.h"
@@ -137,7 +139,6 @@ class MovingSunsNode : public QSGOpacityNode {
     const int width = pixels.width();
     // Taken once for the columns below, not once a column.
     frameBits_ = reinterpret_cast<quint32*>(frame_.bits());
-    lineBits_ = reinterpret_cast<const quint32*>(line_.constBits());
     stride_ = frame_.bytesPerLine() / 4;
     std::vector<quint32>& scale = scale_;
     scale.resize(static_cast<std::size_t>(width));
@@ -270,11 +271,11 @@ class MovingSunsNode : public QSGOpacityNode {
 
   void buildLine(const SunlightSliderRenderObject& render, const QTransform& transform,
                  QSize pixels, qreal dpr) {
-    line_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    line_.setDevicePixelRatio(dpr);
-    line_.fill(Qt::transparent);
+    QImage line(pixels, QImage::Format_ARGB32_Premultiplied);
+    line.setDevicePixelRatio(dpr);
+    line.fill(Qt::transparent);
     {
-      QPainter painter(&line_);
+      QPainter painter(&line);
       painter.setWorldTransform(transform);
       paintSunlightSliderLine(painter, render);
     }
@@ -282,13 +283,14 @@ class MovingSunsNode : public QSGOpacityNode {
     top_.assign(static_cast<std::size_t>(pixels.width()), pixels.height());
     bottom_.assign(static_cast<std::size_t>(pixels.width()), -1);
     for (int y = 0; y < pixels.height(); ++y) {
-      const auto* row = reinterpret_cast<const quint32*>(line_.constScanLine(y));
+      const auto* row = reinterpret_cast<const quint32*>(line.constScanLine(y));
       for (int x = 0; x < pixels.width(); ++x) {
         if (row[x] == 0) continue;
         top_[x] = std::min(top_[x], y);
         bottom_[x] = y;
       }
     }
+    keepColumns(line);
     frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     frame_.setDevicePixelRatio(dpr);
     frame_.fill(Qt::transparent);
@@ -317,16 +319,65 @@ class MovingSunsNode : public QSGOpacityNode {
     }
   }
 
-  // The rows of column `x` the line covers, at the column's brightness (shownScale_).
-  void composeColumn(int x) {
+  // The line's pixels of each column over the rows it covers (top_ to bottom_), one column after
+  // the other: a few kilobytes where the whole image took hundreds, so a step reads little
+  // memory for the columns it changes. As indices into the line's colours (one colour at each
+  // coverage: at most 256) when they are that few, else as the pixels themselves.
+  void keepColumns(const QImage& line) {
+    const int width = line.width();
+    columnStart_.assign(static_cast<std::size_t>(width) + 1, 0);
+    for (int x = 0; x < width; ++x) {
+      columnStart_[x + 1] = columnStart_[x] + std::max(0, bottom_[x] - top_[x] + 1);
+    }
+    const auto rows = static_cast<std::size_t>(columnStart_[width]);
+    colours_.clear();
+    columnIndices_.assign(rows, 0);
+    columnPixels_.clear();
+    std::unordered_map<quint32, quint8> index;
+    for (int x = 0; x < width; ++x) {
+      for (int y = top_[x]; y <= bottom_[x]; ++y) {
+        const quint32 p = reinterpret_cast<const quint32*>(line.constScanLine(y))[x];
+        auto known = index.find(p);
+        if (known == index.end() && colours_.size() == 256) {
+          // More colours than indices: the pixels as they are.
+          colours_.clear();
+          columnIndices_.clear();
+          columnPixels_.resize(rows);
+          for (int c = 0; c < width; ++c) {
+            for (int r = top_[c]; r <= bottom_[c]; ++r) {
+              columnPixels_[columnStart_[c] + r - top_[c]] =
+                  reinterpret_cast<const quint32*>(line.constScanLine(r))[c];
+            }
+          }
+          return;
+        }
+        if (known == index.end()) {
+          known = index.emplace(p, static_cast<quint8>(colours_.size())).first;
+          colours_.push_back(p);
+        }
+        columnIndices_[columnStart_[x] + y - top_[x]] = known->second;
+      }
+    }
+  }
+
+  // The rows of column `x` the line covers (those from `from` to `to`), at the column's
+  // brightness (shownScale_).
+  void composeColumn(int x, int from = 0, int to = std::numeric_limits<int>::max()) {
     const qsizetype stride = stride_;
     const quint32 k = shownScale_[x];
-    const quint32* source = lineBits_ + x;
-    quint32* target = frameBits_ + x;
-    for (int y = top_[x]; y <= bottom_[x]; ++y) {
-      const quint32 p = source[y * stride];
-      target[y * stride] = scaled(p, k);
+    const int top = std::max(top_[x], from);
+    const int rows = std::min(bottom_[x], to) - top + 1;
+    if (rows <= 0) return;
+    quint32* target = frameBits_ + x + top * stride;
+    const std::size_t at = columnStart_[x] + (top - top_[x]);
+    if (colours_.empty()) {
+      const quint32* source = columnPixels_.data() + at;
+      for (int i = 0; i < rows; ++i) target[i * stride] = scaled(source[i], k);
+      return;
     }
+    const quint8* source = columnIndices_.data() + at;
+    const quint32* colours = colours_.data();
+    for (int i = 0; i < rows; ++i) target[i * stride] = scaled(colours[source[i]], k);
   }
 
   // Premultiplied: every channel scales alike.
@@ -335,17 +386,14 @@ class MovingSunsNode : public QSGOpacityNode {
            ((((p >> 8) & 0x00ff00ffu) * k) & 0xff00ff00u);
   }
 
-  // The line over `area` at the brightness of its columns (shownScale_), row by row.
+  // The line over `area` at the brightness of its columns (shownScale_): the area cleared, then
+  // the rows of each column the line covers in it.
   void compose(const QRect& area) {
     if (area.isEmpty()) return;
-    const quint32* k = shownScale_.data();
     for (int y = area.top(); y <= area.bottom(); ++y) {
-      const auto* source = reinterpret_cast<const quint32*>(line_.constScanLine(y));
-      auto* target = reinterpret_cast<quint32*>(frame_.scanLine(y));
-      for (int x = area.left(); x <= area.right(); ++x) {
-        target[x] = scaled(source[x], k[x]);
-      }
+      std::fill_n(frameBits_ + y * stride_ + area.left(), area.width(), 0u);
     }
+    for (int x = area.left(); x <= area.right(); ++x) composeColumn(x, area.top(), area.bottom());
   }
 
   int tile_;
@@ -359,13 +407,16 @@ class MovingSunsNode : public QSGOpacityNode {
   QPointF lineOrigin_;
   QSize linePixels_;
   qreal lineDpr_ = 0;
-  QImage line_;
   std::vector<int> top_;
   std::vector<int> bottom_;
+  // The line (keepColumns).
+  std::vector<int> columnStart_;
+  std::vector<quint32> colours_;
+  std::vector<quint8> columnIndices_;
+  std::vector<quint32> columnPixels_;
   QImage frame_;
-  // Where frame_'s and line_'s pixels are during one update (composeColumn).
+  // Where frame_'s pixels are during one update (composeColumn).
   quint32* frameBits_ = nullptr;
-  const quint32* lineBits_ = nullptr;
   qsizetype stride_ = 0;
   std::vector<quint32> shownScale_;
   std::vector<quint32> scale_;  // kept between frames: no allocation a step

@@ -17,9 +17,16 @@ namespace meridale {
 
 namespace {
 
+// The pixels of a row of a disc's image that are not clear: from `first` to before `end`.
+struct Span {
+  int first = 0;
+  int end = 0;
+};
+
 struct Entry {
   std::tuple<double, QRgb, double, double> key;
   QImage image;
+  std::vector<Span> rows;  // the image's rows' spans (its corners and the halo's tail are clear)
 };
 
 // A few sizes are in use at a time (suns, event dots, markers); the least recently used goes.
@@ -97,6 +104,27 @@ QImage render(double radius, QColor color, double sigma, double pixelRatio) {
   return image;
 }
 
+std::vector<Span> rowSpans(const QImage& image) {
+  std::vector<Span> rows(static_cast<std::size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int first = 0;
+    int end = image.width();
+    while (first < end && qAlpha(line[first]) == 0) ++first;
+    while (end > first && qAlpha(line[end - 1]) == 0) --end;
+    rows[y] = {first, end};
+  }
+  return rows;
+}
+
+// The spans of `disc` if it is one of the cached images.
+const std::vector<Span>* spansOf(const QImage& disc) {
+  for (const Entry& entry : cache()) {
+    if (entry.image.cacheKey() == disc.cacheKey()) return &entry.rows;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 QImage GlowDisc::image(double radius, QColor color, double sigma, double pixelRatio) {
@@ -108,7 +136,9 @@ QImage GlowDisc::image(double radius, QColor color, double sigma, double pixelRa
       return it->image;
     }
   }
-  entries.push_front({key, render(std::max(radius, 0.0), color, std::max(sigma, 0.0), pixelRatio)});
+  QImage made = render(std::max(radius, 0.0), color, std::max(sigma, 0.0), pixelRatio);
+  std::vector<Span> rows = rowSpans(made);
+  entries.push_front({key, std::move(made), std::move(rows)});
   if (entries.size() > kCacheCapacity) entries.pop_back();
   return entries.front().image;
 }
@@ -141,11 +171,23 @@ bool GlowDisc::blend(QImage& target, QPointF corner, const QImage& disc, QRect c
     x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
     return x | t;
   };
+  // A clear pixel leaves what lies under it as it is: only each row's span is blended.
+  const std::vector<Span>* spans = spansOf(disc);
+  quint32* bits = reinterpret_cast<quint32*>(target.bits());
+  const qsizetype stride = target.bytesPerLine() / 4;
   for (int y = area.top(); y <= area.bottom(); ++y) {
+    int left = area.left();
+    int right = area.right() + 1;
+    if (spans != nullptr) {
+      const Span& span = (*spans)[y - at.y()];
+      left = std::max(left, at.x() + span.first);
+      right = std::min(right, at.x() + span.end);
+      if (left >= right) continue;
+    }
     const auto* source = reinterpret_cast<const quint32*>(disc.constScanLine(y - at.y()));
-    auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
-    const quint32* from = source + (area.left() - at.x());
-    quint32* to = row + area.left();
+    const quint32* from = source + (left - at.x());
+    quint32* to = bits + y * stride + left;
+    const int width = right - left;
     int i = 0;
 #if defined(__SSE2__)
     // Four pixels at a time, a channel in 16 bits: the same products and rounding as `times`.
@@ -157,7 +199,7 @@ bool GlowDisc::blend(QImage& target, QPointF corner, const QImage& disc, QRect c
       t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half);
       return _mm_srli_epi16(t, 8);
     };
-    for (; i + 4 <= area.width(); i += 4) {
+    for (; i + 4 <= width; i += 4) {
       const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
       __m128i a = _mm_srli_epi32(s, 24);
@@ -170,7 +212,7 @@ bool GlowDisc::blend(QImage& target, QPointF corner, const QImage& disc, QRect c
 #endif
     // Without a branch: an opaque pixel keeps none of what lay under it and a clear one all of
     // it, exactly.
-    for (; i < area.width(); ++i) {
+    for (; i < width; ++i) {
       const quint32 s = from[i];
       to[i] = s + times(to[i], 255 - (s >> 24));
     }
