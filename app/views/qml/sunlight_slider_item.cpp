@@ -207,9 +207,12 @@ class MovingSunsNode : public QSGOpacityNode {
           }
           painter->drawImage(corner, disc);
         }
-        const QRect area =
-            QRectF(transform.map(corner) * dpr, size * dpr).toAlignedRect().adjusted(-1, -1, 1, 1) &
-            frame_.rect();
+        // What the disc does not leave clear (the corner rounded either way).
+        const QRectF shown = GlowDisc::shownRect(disc);
+        const QRect area = QRectF(transform.map(corner) * dpr + shown.topLeft(), shown.size())
+                               .toAlignedRect()
+                               .adjusted(-1, -1, 1, 1) &
+                           frame_.rect();
         if (area.isEmpty()) continue;
         discs_.push_back(area);
         touch(area.left(), area.right());

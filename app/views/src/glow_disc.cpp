@@ -154,6 +154,17 @@ std::size_t GlowDisc::cacheSize() {
   return cache().size();
 }
 
+QRect GlowDisc::shownRect(const QImage& disc) {
+  const std::vector<Span>* spans = spansOf(disc);
+  if (spans == nullptr) return disc.rect();
+  QRect shown;
+  for (int y = 0; y < static_cast<int>(spans->size()); ++y) {
+    const Span& span = (*spans)[y];
+    if (span.end > span.first) shown |= QRect(span.first, y, span.end - span.first, 1);
+  }
+  return shown;
+}
+
 bool GlowDisc::blend(QImage& target, QPointF corner, const QImage& disc, QRect clip) {
   if (target.devicePixelRatio() != 1 || disc.devicePixelRatio() != 1 ||
       target.format() != QImage::Format_ARGB32_Premultiplied ||

@@ -453,6 +453,25 @@ TEST(SunlightSliderPainterTest, GlowDiscIsSolidInsideWithAFadingHalo) {
             2 * disc.width() - 2);
 }
 
+// The part of a disc that is not clear: every pixel of its image that is not clear lies in it,
+// and each of its edges holds one; the halo fades out before the image's edges.
+TEST(SunlightSliderPainterTest, GlowDiscShownRectIsWhereItsImageIsNotClear) {
+  for (const QColor& color : {QColor::fromRgba(kSliderSunColor), QColor(255, 200, 0, 90)}) {
+    const QImage disc = GlowDisc::image(8, color, 8, 1);
+    QRect notClear;
+    for (int y = 0; y < disc.height(); ++y) {
+      for (int x = 0; x < disc.width(); ++x) {
+        if (qAlpha(disc.pixel(x, y)) > 0) notClear |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_EQ(GlowDisc::shownRect(disc), notClear) << color.alpha();
+    EXPECT_LT(notClear.width(), disc.width());
+  }
+  // Another image than the disc's: all of it.
+  const QImage other(10, 12, QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(GlowDisc::shownRect(other), other.rect());
+}
+
 // Blended without a painter, the disc leaves the very pixels QPainter::drawImage leaves, over
 // half-covered pixels too, at corners between pixels (rounded either way), partly outside the
 // image and within a clip.

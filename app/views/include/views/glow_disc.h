@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 
 class QPainter;
 
@@ -19,6 +20,9 @@ class GlowDisc {
   // Draws it centred on `centre` at the painter's device pixel ratio.
   static void paint(QPainter& painter, QPointF centre, double radius, QColor color, double sigma);
   static std::size_t cacheSize();
+  // The part of `disc` (an image of `image`) that is not clear, in its pixels: the halo fades
+  // out before the image's edges.
+  static QRect shownRect(const QImage& disc);
   // Puts `disc` (an image of `image`) over `target` with its top left corner at `corner` (the
   // target's pixels), within `clip`: pixel for pixel what QPainter::drawImage puts there (the
   // corner rounded to whole pixels, premultiplied source over), without a painter. False, with
