@@ -154,6 +154,8 @@ class MovingSunsNode : public QSGOpacityNode {
     for (std::size_t t = 0; t < tiles_.size(); ++t) {
       Tile& tile = tiles_[t];
       const bool inSight = tile.columns.intersects(shown);
+      // Left behind out of the window already: nothing to look at until it shows again.
+      if (!inSight && tile.behind) continue;
       bool moved = false;
       for (int x = tile.columns.left(); x <= tile.columns.right(); ++x) {
         // A column whose brightness moved by less than kScaleStep / 256 of the line's colour
