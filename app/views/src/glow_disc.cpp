@@ -27,6 +27,7 @@ struct Entry {
   std::tuple<double, QRgb, double, double> key;
   QImage image;
   std::vector<Span> rows;  // the image's rows' spans (its corners and the halo's tail are clear)
+  QRect shown;             // what the spans cover
 };
 
 // A few sizes are in use at a time (suns, event dots, markers); the least recently used goes.
@@ -117,10 +118,20 @@ std::vector<Span> rowSpans(const QImage& image) {
   return rows;
 }
 
-// The spans of `disc` if it is one of the cached images.
-const std::vector<Span>* spansOf(const QImage& disc) {
+// The rectangle the rows' spans take.
+QRect coveredBy(const std::vector<Span>& rows) {
+  QRect shown;
+  for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+    const Span& span = rows[y];
+    if (span.end > span.first) shown |= QRect(span.first, y, span.end - span.first, 1);
+  }
+  return shown;
+}
+
+// The cached entry of `disc`, if it is one of the cached images.
+const Entry* entryOf(const QImage& disc) {
   for (const Entry& entry : cache()) {
-    if (entry.image.cacheKey() == disc.cacheKey()) return &entry.rows;
+    if (entry.image.cacheKey() == disc.cacheKey()) return &entry;
   }
   return nullptr;
 }
@@ -138,7 +149,8 @@ QImage GlowDisc::image(double radius, QColor color, double sigma, double pixelRa
   }
   QImage made = render(std::max(radius, 0.0), color, std::max(sigma, 0.0), pixelRatio);
   std::vector<Span> rows = rowSpans(made);
-  entries.push_front({key, std::move(made), std::move(rows)});
+  const QRect shown = coveredBy(rows);
+  entries.push_front({key, std::move(made), std::move(rows), shown});
   if (entries.size() > kCacheCapacity) entries.pop_back();
   return entries.front().image;
 }
@@ -155,14 +167,8 @@ std::size_t GlowDisc::cacheSize() {
 }
 
 QRect GlowDisc::shownRect(const QImage& disc) {
-  const std::vector<Span>* spans = spansOf(disc);
-  if (spans == nullptr) return disc.rect();
-  QRect shown;
-  for (int y = 0; y < static_cast<int>(spans->size()); ++y) {
-    const Span& span = (*spans)[y];
-    if (span.end > span.first) shown |= QRect(span.first, y, span.end - span.first, 1);
-  }
-  return shown;
+  const Entry* entry = entryOf(disc);
+  return entry != nullptr ? entry->shown : disc.rect();
 }
 
 bool GlowDisc::blend(QImage& target, QPointF corner, const QImage& disc, QRect clip) {
@@ -183,7 +189,8 @@ bool GlowDisc::blend(QImage& target, QPointF corner, const QImage& disc, QRect c
     return x | t;
   };
   // A clear pixel leaves what lies under it as it is: only each row's span is blended.
-  const std::vector<Span>* spans = spansOf(disc);
+  const Entry* entry = entryOf(disc);
+  const std::vector<Span>* spans = entry != nullptr ? &entry->rows : nullptr;
   quint32* bits = reinterpret_cast<quint32*>(target.bits());
   const qsizetype stride = target.bytesPerLine() / 4;
   for (int y = area.top(); y <= area.bottom(); ++y) {
