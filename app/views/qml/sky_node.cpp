@@ -337,6 +337,12 @@ void SkyNode::layOut(const SkyLook& look) {
     }
   }
   parts_.clear();
+  fillRows_ = QRect();
+  for (const Shape::Piece& piece : shape_->pieces) {
+    if (!piece.partial) {
+      fillRows_ |= QRect(0, piece.rect.y(), look.pixels.width(), piece.rect.height());
+    }
+  }
   for (const Shape::Piece& piece : shape_->pieces) {
     Part part;
     part.piece = piece;
@@ -351,8 +357,9 @@ void SkyNode::layOut(const SkyLook& look) {
       const QRect shows(piece.rect.x(), piece.rect.y() + top, piece.rect.width(), rows);
       band->setRect(QRectF(QPointF(shows.topLeft()) / look.dpr, QSizeF(shows.size()) / look.dpr));
       // The fill is as wide as the sky: a whole piece is copied from it, not stretched.
-      band->setSourceRect(piece.partial ? QRectF(0, top, shows.width(), rows)
-                                        : QRectF(shows.x(), shows.y(), shows.width(), rows));
+      band->setSourceRect(piece.partial
+                              ? QRectF(0, top, shows.width(), rows)
+                              : QRectF(shows.x(), shows.y() - fillRows_.y(), shows.width(), rows));
       part.bands.push_back(band);
     }
     parts_.push_back(std::move(part));
@@ -379,27 +386,31 @@ void SkyNode::showColumn(const SkyLook& look, int starLevel, const Stars* stars)
   column_ = columnOf(look, lookKey);
   const auto* pixels = reinterpret_cast<const quint32*>(column_.constBits());
   const qsizetype stride = column_.bytesPerLine() / 4;
+  // Only the rows the whole pieces show: the pieces in part make their own rows, and a fill
+  // of every row wrote a third of the sky's pixels again for nothing at every step.
+  const QRect rows = fillRows_.isEmpty() ? QRect(0, 0, 1, 1) : fillRows_;
   // An opaque fill is shown as such: the raster engine copies its rows instead of blending
   // them.
   bool opaque = true;
-  for (int y = 0; y < h && opaque; ++y) opaque = qAlpha(pixels[y * stride]) == 255;
+  for (int y = rows.top(); y <= rows.bottom() && y < h && opaque; ++y) {
+    opaque = qAlpha(pixels[y * stride]) == 255;
+  }
   // The column laid across the sky's width: the whole pieces are then copied row by row,
   // where a one pixel wide picture would be scaled, pixel by pixel, at every frame. The stars
   // are laid into it, as into the pieces in part: the frame blends no picture of them.
-  QImage fill(look.pixels.width(), h,
-              opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  QImage fill(rows.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   const int width = fill.width();
   auto* fillBits = reinterpret_cast<quint32*>(fill.bits());
   const qsizetype fillStride = fill.bytesPerLine() / 4;
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < fill.height(); ++y) {
     quint32* row = fillBits + y * fillStride;
     // The pixel, then what is done so far copied after itself: a few block copies a row.
-    row[0] = pixels[y * stride];
+    row[0] = pixels[std::min(rows.y() + y, h - 1) * stride];
     for (int done = 1; done < width; done *= 2) {
       std::memcpy(row + done, row, sizeof(quint32) * std::min(done, width - done));
     }
   }
-  if (stars != nullptr) stars->over(fill, fill.rect());
+  if (stars != nullptr) stars->over(fill, rows);
   std::unique_ptr<QSGTexture> column(window_->createTextureFromImage(fill));
   for (Part& part : parts_) {
     QSGTexture* shown = column.get();

@@ -75,6 +75,7 @@ class SkyNode : public QSGOpacityNode {
   QImage column_;  // the fill, one pixel wide
   std::unique_ptr<QSGTexture> columnTexture_;
   std::vector<Part> parts_;
+  QRect fillRows_;  // the rows of the sky its whole pieces show, which its fill holds
   bool starsShown_ = false;
 };
 
