@@ -181,9 +181,12 @@ TEST_F(FirestoreFaultsTest, NothingOfOneUserReachesTheNext) {
   ASSERT_TRUE(waitUntil([&] { return relay.heldBytes() > 0; }, kWait));
   runTask(auth.signOut());
   runTask(auth.signInAnonymously());
-  relay.cut();
+  // Refused until the write has failed: gRPC sends a call the server never saw again on a new
+  // connection by itself, which would deliver it after all.
+  relay.close();
   relay.release();
   ASSERT_TRUE(waitUntil([&] { return lost.settled(); }, kWait));
+  relay.reopen();
   EXPECT_EQ(*lost.outcome, "cancelled");
   EXPECT_TRUE(read("accounts/" + bob).is_null());
 }
@@ -238,9 +241,11 @@ TEST_F(FirestoreFaultsTest, AUsersUnsentWritesWaitForTheirNextSignIn) {
     BackgroundWrite lost(account(alice).set({{"n", 3}}));
     ASSERT_TRUE(waitUntil([&] { return relay.heldBytes() > 0; }, kWait));
     runTask(auth.signOut());
-    relay.cut();
+    // Refused until the write has failed, as above.
+    relay.close();
     relay.release();
     ASSERT_TRUE(waitUntil([&] { return lost.settled(); }, kWait));
+    relay.reopen();
     EXPECT_EQ(*lost.outcome, "cancelled");
     EXPECT_EQ(read("accounts/" + alice), (Json{{"n", 1}}));
     runTask(auth.signInWithEmailAndPassword(aliceEmail, "secret12"));
