@@ -246,7 +246,8 @@ class ContrastJourney : public Journey {
     QQuickItem* bar = waitForTimeBar();
     ASSERT_TRUE(bar) << where;
     click(bar->property("resetButton").value<QQuickItem*>());
-    EXPECT_TRUE(waitFor([&] { return slider->property("eventLabelBox").toRectF().isEmpty(); }))
+    // Live again (the label itself may stay: now can lie within a quarter hour of an event).
+    EXPECT_TRUE(waitFor([&] { return !bar->property("custom").toBool(); }))
         << where << ": the moment stayed pinned";
   }
 
