@@ -110,9 +110,19 @@ Item {
             timeControls: area.timeControls
         }
         ScrollBar.vertical: ScrollBar {
+            id: scrollBar
+            objectName: "homeScrollBar"
             policy: area.alwaysShowScrollbars ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             width: 5
-            contentItem: Rectangle { radius: 5; implicitWidth: 5; color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.4) }
+            // Shown while the list is scrolled or the bar is used, and only when there is
+            // something to scroll; always when the setting asks for it.
+            contentItem: Rectangle {
+                radius: 5
+                implicitWidth: 5
+                color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.4)
+                opacity: scrollBar.size < 1 && (scrollBar.policy === ScrollBar.AlwaysOn || scrollBar.active) ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 250 } }
+            }
         }
 
         // ---- dragging a row ----

@@ -368,6 +368,29 @@ TEST_F(HomePageTest, SearchFindsTagsAndOffersToAddWhenNothingMatches) {
   EXPECT_FALSE(store->showSearchView());
 }
 
+TEST_F(HomePageTest, TheScrollBarShowsOnlyWhenTheListHasMoreThanItShows) {
+  // The bar's thumb with the list scrolled or at rest, by the "always show" setting's policy.
+  const auto thumbOpacity = [&](const char* policy, bool active) {
+    QQuickItem* bar = find("homeScrollBar");
+    if (bar == nullptr) return -1.0;
+    bar->setProperty("policy", QString::fromLatin1(policy));
+    bar->setProperty("active", active);
+    animations.step(400);
+    return bar->property("contentItem").value<QQuickItem*>()->opacity();
+  };
+  load();
+  EXPECT_EQ(thumbOpacity("AlwaysOn", false), 1);
+  EXPECT_EQ(thumbOpacity("AsNeeded", false), 0);
+  EXPECT_EQ(thumbOpacity("AsNeeded", true), 1);
+
+  // One card: nothing to scroll, no bar at all.
+  setEntities({entity("a", "Tokyo office", "Asia/Tokyo", 35.7, 139.7)});
+  animations.step(800);
+  ASSERT_EQ(find("homeList")->property("count").toInt(), 1);
+  EXPECT_EQ(thumbOpacity("AlwaysOn", false), 0);
+  EXPECT_EQ(thumbOpacity("AsNeeded", true), 0);
+}
+
 TEST_F(HomePageTest, EmptyListShowsTheInvitation) {
   setEntities({});
   load();
