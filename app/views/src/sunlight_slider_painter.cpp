@@ -854,13 +854,15 @@ QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
   return key.bytes();
 }
 
-double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, double x) {
-  const double full = slider.dayLineColor().alphaF();
-  if (full <= 0 || slider.points().empty()) return 0;
-  const double halfWidth = dayLineHalfWidth(slider);
+namespace {
+
+// The line's opacity at `x` with the suns at `points`, `full` being the line colour's own alpha
+// (above 0) and `halfWidth` each sun's reach: read from the slider once, not at every column.
+double lineOpacityAt(const std::vector<SunPoint<QPointF>>& points, double full, double halfWidth,
+                     double x) {
   // Each sun's gradient is drawn source-over the others': their alphas combine.
   double clear = 1;
-  for (const auto& point : slider.points()) {
+  for (const auto& point : points) {
     const double t =
         halfWidth > 0 ? std::max(0.0, 1 - std::abs(x - point.value.x()) / halfWidth) : 0;
     clear *= 1 - (kDayLineFaint + (full - kDayLineFaint) * t);
@@ -868,27 +870,41 @@ double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, doubl
   return std::clamp((1 - clear) / full, 0.0, 1.0);
 }
 
+}  // namespace
+
+double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, double x) {
+  const double full = slider.dayLineColor().alphaF();
+  if (full <= 0 || slider.points().empty()) return 0;
+  return lineOpacityAt(slider.points(), full, dayLineHalfWidth(slider), x);
+}
+
 void sunlightSliderLineScales(const SunlightSliderRenderObject& slider, double originX, qreal dpr,
                               std::vector<quint32>& out) {
+  if (out.empty()) return;
+  const double full = slider.dayLineColor().alphaF();
+  const auto& points = slider.points();
+  if (full <= 0 || points.empty()) {
+    std::fill(out.begin(), out.end(), 0u);
+    return;
+  }
+  const double halfWidth = dayLineHalfWidth(slider);
   const auto scaleAt = [&](std::size_t i) {
     const double at = (static_cast<double>(i) + 0.5) / dpr - originX;
-    return static_cast<quint32>(std::lround(sunlightSliderLineOpacity(slider, at) * 256));
+    return static_cast<quint32>(std::lround(lineOpacityAt(points, full, halfWidth, at) * 256));
   };
-  if (out.empty()) return;
-  const double halfWidth = dayLineHalfWidth(slider);
-  if (slider.points().empty() || halfWidth <= 0 || slider.dayLineColor().alphaF() <= 0) {
+  if (halfWidth <= 0) {
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = scaleAt(i);
     return;
   }
   // Farther than halfWidth from every sun the line is at its faint level: the value of a column
   // beyond the last sun's reach.
   double beyond = 0;
-  for (const auto& point : slider.points()) beyond = std::max(beyond, point.value.x());
+  for (const auto& point : points) beyond = std::max(beyond, point.value.x());
   const quint32 faint = static_cast<quint32>(
-      std::lround(sunlightSliderLineOpacity(slider, beyond + 2 * halfWidth + 1) * 256));
+      std::lround(lineOpacityAt(points, full, halfWidth, beyond + 2 * halfWidth + 1) * 256));
   std::fill(out.begin(), out.end(), faint);
   const auto last = static_cast<double>(out.size() - 1);
-  for (const auto& point : slider.points()) {
+  for (const auto& point : points) {
     // The columns within reach, and one more on either side.
     const double from = std::floor((point.value.x() - halfWidth + originX) * dpr - 0.5) - 1;
     const double to = std::ceil((point.value.x() + halfWidth + originX) * dpr - 0.5) + 1;
