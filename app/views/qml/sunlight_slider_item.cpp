@@ -97,9 +97,16 @@ class MovingSunsNode : public QSGOpacityNode {
   // `sight` is the part of the frame the window shows (device pixels; none: all of it). A tile
   // out of it is brought up to date only once it shows again: the band reaches past the
   // window's edges, and the sun spends a third of its day beyond them.
+  // `windowTop`: the frame's row (device pixels) where the window's rows begin, when what lies
+  // under the band is shown in bands of SharedPictureNode::kBandRows window rows (the page's
+  // sky). A changed tile then shows whole bands of rows, as far as the line reaches in the
+  // window: the window draws each band under the tiles of a step again as one rectangle, where
+  // tiles ending at rows of their own within it made a staircase of rectangles, which its
+  // raster engine draws span by span (about half the sky's cost of a step).
   void update(QQuickWindow* window, const SunlightSliderRenderObject& render, QPointF origin,
               QSize pixels, qreal dpr, bool drawSuns = true,
-              std::optional<QRect> sight = std::nullopt) {
+              std::optional<QRect> sight = std::nullopt,
+              std::optional<int> windowTop = std::nullopt) {
     const QTransform transform = QTransform::fromTranslate(origin.x(), origin.y());
     // The line is drawn again only when its look changed: a glide's step changes none of it.
     // (The curve is made anew only by a layout, so the path compares by its shared data.)
@@ -222,6 +229,17 @@ class MovingSunsNode : public QSGOpacityNode {
     }
     const bool painted =
         painted_ && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    // The rows the line covers in the window's columns.
+    QRect reach;
+    if (windowTop) {
+      int top = frame_.height();
+      int bottom = -1;
+      for (int x = std::max(0, shown.left()); x <= std::min(width - 1, shown.right()); ++x) {
+        top = std::min(top, top_[x]);
+        bottom = std::max(bottom, bottom_[x]);
+      }
+      if (bottom >= top) reach = QRect(0, top, width, bottom - top + 1);
+    }
     for (std::size_t t = 0; t < tiles_.size(); ++t) {
       Tile& tile = tiles_[t];
       if (!changed[t] && !(tile.behind && tile.columns.intersects(shown))) continue;
@@ -235,6 +253,9 @@ class MovingSunsNode : public QSGOpacityNode {
         const QRect part = disc & tile.columns;
         if (!part.isEmpty()) shows |= part;
       }
+      // Never past the rows the line takes in the window: the page's texts lie beside it there,
+      // and a piece that reached them would have their letters drawn again.
+      if (windowTop && !shows.isEmpty()) shows |= inWholeBands(shows, *windowTop) & reach;
       if (painted) {
         const bool madeNow = tile.piece == nullptr;
         if (madeNow) tile.piece = new FramePieceNode(window, &frame_);
@@ -383,6 +404,19 @@ class MovingSunsNode : public QSGOpacityNode {
     const quint8* source = columnIndices_.data() + at;
     const quint32* colours = colours_.data();
     for (int i = 0; i < rows; ++i) target[i * stride] = scaled(colours[source[i]], k);
+  }
+
+  // `rows` taken out to whole bands of SharedPictureNode::kBandRows rows, the bands beginning at
+  // row `top`.
+  static QRect inWholeBands(const QRect& rows, int top) {
+    constexpr int band = SharedPictureNode::kBandRows;
+    const auto bandOf = [&](int y) {
+      const int from = y - top;
+      return from >= 0 ? from / band : -((-from + band - 1) / band);
+    };
+    const int first = top + bandOf(rows.top()) * band;
+    const int last = top + (bandOf(rows.bottom()) + 1) * band - 1;
+    return QRect(rows.left(), first, rows.width(), last - first + 1);
   }
 
   // Premultiplied: every channel scales alike.
@@ -729,7 +763,8 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
       node->update(
           shown, slider_->renderObject(), origin_, pixels, dpr, true,
           QRectF(sight.topLeft() * dpr, sight.size() * dpr).toAlignedRect().adjusted(-1, -1, 1, 1) &
-              QRect(QPoint(), pixels));
+              QRect(QPoint(), pixels),
+          static_cast<int>(std::lround(sight.top() * dpr)));
       return node;
     }
     // Any other slider whose suns move (a card's, as a scrub moves every card's sun) is shown
