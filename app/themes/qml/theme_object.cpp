@@ -87,6 +87,7 @@ ThemeColors ThemeColors::from(const ThemeData& theme) {
   out.surfaceTint = theme.color(SchemeRole::surfaceTint);
   out.background = theme.color(SchemeRole::background);
   out.onBackground = theme.color(SchemeRole::onBackground);
+  out.primaryInk = theme.primaryInk;
   return out;
 }
 
@@ -119,7 +120,7 @@ bool ThemeColors::operator==(const ThemeColors& other) const {
          shadow == other.shadow && scrim == other.scrim && inverseSurface == other.inverseSurface &&
          inverseOnSurface == other.inverseOnSurface && inversePrimary == other.inversePrimary &&
          surfaceTint == other.surfaceTint && background == other.background &&
-         onBackground == other.onBackground;
+         onBackground == other.onBackground && primaryInk == other.primaryInk;
 }
 
 ThemeObject::ThemeObject(QObject* parent)

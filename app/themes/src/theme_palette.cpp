@@ -41,7 +41,7 @@ QPalette themePalette(const ThemeData& theme) {
   set(QPalette::BrightText, c(SchemeRole::error));
   set(QPalette::Highlight, c(SchemeRole::primary));
   set(QPalette::HighlightedText, c(SchemeRole::onPrimary));
-  set(QPalette::Link, c(SchemeRole::primary));
+  set(QPalette::Link, theme.primaryInk);
   set(QPalette::LinkVisited, c(SchemeRole::tertiary));
   set(QPalette::ToolTipBase, theme.tooltip.background);
   set(QPalette::ToolTipText, theme.tooltip.textColor);

@@ -120,6 +120,10 @@ ThemeData buildLightTheme(double visualDensity) {
   putGenerated(theme, kLightSeedColor);
   put(theme, SchemeRole::primary, kLightSeedColor);
   put(theme, SchemeRole::onPrimary, 0xFF121212);
+  // The seed's own chroma keeps the ink orange; the scheme's primary palette is muted.
+  const material::Hct seed = material::Hct::fromInt(kLightSeedColor);
+  theme.primaryInk =
+      argb(material::TonalPalette(seed.hue(), seed.chroma()).tone(kLightPrimaryInkTone));
   putDefaultStyles(theme);
 
   const QColor onSurface = theme.color(SchemeRole::onSurface);
@@ -152,6 +156,7 @@ ThemeData buildDarkTheme(double visualDensity) {
   // The generator works in sRGB: it is seeded with the orange as painted.
   putGenerated(theme, theme.seedColor.toArgb());
   theme.colors[static_cast<std::size_t>(SchemeRole::primary)] = theme.primary.toQColor();
+  theme.primaryInk = theme.primary.toQColor();
   put(theme, SchemeRole::onPrimary, 0xFF121212);
   put(theme, SchemeRole::primaryContainer, 0xFF2B4678);
   put(theme, SchemeRole::primaryFixed, 0xFFD8E2FF);

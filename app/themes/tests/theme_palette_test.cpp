@@ -17,6 +17,8 @@ TEST(ThemePaletteTest, CarriesTheThemeAndOnlyOpaqueColours) {
               theme.color(SchemeRole::primary));
     EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::HighlightedText),
               theme.color(SchemeRole::onPrimary));
+    // Links are text: the primary as ink.
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::Link), theme.primaryInk);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
       for (int role = 0; role < QPalette::NColorRoles; ++role) {
         if (role == QPalette::NoRole) continue;

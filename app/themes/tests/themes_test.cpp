@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "box_store/box.h"
@@ -11,6 +17,31 @@ using material::SchemeRole;
 
 QColor argb(material::Argb value) {
   return QColor::fromRgba(value);
+}
+
+// Relative luminance and contrast ratio as WCAG 2.x defines them over sRGB.
+double relativeLuminance(const QColor& color) {
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) +
+         0.0722 * linear(color.blue());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a);
+  const double lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `color` at `alpha` over the opaque `base`, in 8-bit channels as painted.
+QColor over(const QColor& color, double alpha, const QColor& base) {
+  const auto mix = [&](int top, int bottom) {
+    return static_cast<int>(std::lround(top * alpha + bottom * (1 - alpha)));
+  };
+  return QColor(mix(color.red(), base.red()), mix(color.green(), base.green()),
+                mix(color.blue(), base.blue()));
 }
 
 TEST(DarkThemeTest, CarriesEveryFixedRole) {
@@ -91,6 +122,44 @@ TEST(ThemesTest, PrimaryIsSrgbInTheLightThemeAndDisplayP3InTheDarkOne) {
   // Its sRGB stand-in is a different value: it is only what gets painted.
   EXPECT_NE(dark.primary, ThemeColor::srgb(dark.primary.toArgb()));
   EXPECT_EQ(dark.color(SchemeRole::primary).rgba(), dark.primary.toQColor().rgba());
+}
+
+TEST(ThemesTest, LightPrimaryInkReadsAsTextOnEveryLightSurface) {
+  const ThemeData light = buildLightTheme(0);
+  const QColor ink = light.primaryInk;
+  const QColor primary = light.color(SchemeRole::primary);
+  // The pale orange itself does not: about 2 : 1 on the cream surface.
+  EXPECT_LT(contrastRatio(primary, light.color(SchemeRole::surface)), 3);
+
+  std::vector<std::pair<std::string, QColor>> backgrounds;
+  for (const SchemeRole role :
+       {SchemeRole::surface, SchemeRole::surfaceDim, SchemeRole::surfaceBright,
+        SchemeRole::surfaceContainerLowest, SchemeRole::surfaceContainerLow,
+        SchemeRole::surfaceContainer, SchemeRole::surfaceContainerHigh,
+        SchemeRole::surfaceContainerHighest, SchemeRole::surfaceVariant, SchemeRole::background}) {
+    backgrounds.emplace_back(material::schemeRoleName(role), light.color(role));
+  }
+  backgrounds.emplace_back("scaffold", light.scaffoldBackground);
+  // Panels tinted with the primary (banners, highlighted rows), at their strongest tint.
+  for (const SchemeRole role : {SchemeRole::surface, SchemeRole::surfaceContainerHighest}) {
+    backgrounds.emplace_back(
+        std::string("primary 16 % over ") + std::string(material::schemeRoleName(role)),
+        over(primary, 0.16, light.color(role)));
+  }
+  for (const auto& [name, background] : backgrounds) {
+    EXPECT_GE(contrastRatio(ink, background), 4.5) << name;
+  }
+
+  // A darker tone of the same orange, not a grey: hue within a few degrees of the seed's.
+  EXPECT_LT(ink.lightness(), primary.lightness());
+  EXPECT_NEAR(ink.hsvHueF() * 360, primary.hsvHueF() * 360, 6);
+  EXPECT_GT(ink.hsvSaturationF(), 0.9);
+}
+
+TEST(ThemesTest, DarkPrimaryInkIsThePrimary) {
+  const ThemeData dark = buildDarkTheme(0);
+  EXPECT_EQ(dark.primaryInk, dark.color(SchemeRole::primary));
+  EXPECT_GE(contrastRatio(dark.primaryInk, dark.color(SchemeRole::surface)), 4.5);
 }
 
 TEST(DisplayP3Test, ConvertsThroughLinearLightAndClampsOutOfGamutColours) {

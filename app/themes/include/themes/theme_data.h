@@ -148,6 +148,10 @@ struct ThemeData {
   ThemeColor primary;
   double contrastLevel = 0;
   std::array<QColor, material::kSchemeRoleCount> colors;
+  // The primary as ink: texts and icons drawn in the primary over the theme's surfaces. The light
+  // theme's orange is too pale to read on its cream surfaces, so it inks with a darker tone of
+  // the same hue; the dark theme inks with the primary itself.
+  QColor primaryInk;
   QColor scaffoldBackground;
   bool applyElevationOverlayColor = true;
   QString fontFamily;
@@ -179,6 +183,9 @@ inline constexpr char kThemeFontFamily[] = "Inter";
 // The seed and primary orange of both themes.
 inline constexpr material::Argb kLightSeedColor = 0xFFFF9544;
 inline constexpr DisplayP3Color kDarkSeedColor = {0.924202, 0.594588, 0.200702, 1};
+// The tone of the light theme's primary ink: the seed's hue and chroma at the tone the scheme
+// gives its accents, which reads at 4.5 : 1 on the darkest light surface.
+inline constexpr double kLightPrimaryInkTone = 40;
 
 // The number under "visual_density" in `settings` (the box "settings"), 0 when absent, not a
 // number or the box is not open.

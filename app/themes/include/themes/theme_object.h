@@ -71,6 +71,8 @@ class ThemeColors {
   Q_PROPERTY(QColor surfaceTint MEMBER surfaceTint)
   Q_PROPERTY(QColor background MEMBER background)
   Q_PROPERTY(QColor onBackground MEMBER onBackground)
+  // Not a scheme role: the primary for texts and icons over the surfaces.
+  Q_PROPERTY(QColor primaryInk MEMBER primaryInk)
 
  public:
   static ThemeColors from(const ThemeData& theme);
@@ -125,6 +127,7 @@ class ThemeColors {
   QColor surfaceTint;
   QColor background;
   QColor onBackground;
+  QColor primaryInk;
 };
 
 // The theme as the views see it: one object per engine (`import Meridale` ...

@@ -47,6 +47,8 @@ TEST_F(ThemeObjectTest, ViewsReadTheThemeInEffectAndFollowItsChanges) {
       property string family: Theme.fontFamily
       property color lightPrimary: Theme.lightColors.primary
       property color darkSurface: Theme.darkColors.surface
+      property color ink: Theme.colors.primaryInk
+      property color lightInk: Theme.lightColors.primaryInk
     }
   )");
   ASSERT_TRUE(item);
@@ -59,6 +61,8 @@ TEST_F(ThemeObjectTest, ViewsReadTheThemeInEffectAndFollowItsChanges) {
   EXPECT_EQ(item->property("family").toString(), QStringLiteral("Inter"));
   EXPECT_EQ(item->property("lightPrimary").value<QColor>(), QColor::fromRgba(0xFFFF9544));
   EXPECT_EQ(item->property("darkSurface").value<QColor>(), QColor::fromRgba(0xFF111111));
+  EXPECT_EQ(item->property("ink").value<QColor>(), theme->darkTheme().primaryInk);
+  EXPECT_EQ(item->property("lightInk").value<QColor>(), theme->light().primaryInk);
 
   int changes = 0;
   QObject::connect(theme, &ThemeObject::themeChanged, [&] { ++changes; });
@@ -67,6 +71,7 @@ TEST_F(ThemeObjectTest, ViewsReadTheThemeInEffectAndFollowItsChanges) {
   // The application palette (the tray's widget menu) follows too.
   EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), theme->light().scaffoldBackground);
   EXPECT_EQ(item->property("primary").value<QColor>(), QColor::fromRgba(0xFFFF9544));
+  EXPECT_EQ(item->property("ink").value<QColor>(), theme->light().primaryInk);
   EXPECT_EQ(item->property("surface").value<QColor>(), theme->light().color(SchemeRole::surface));
   EXPECT_EQ(item->property("fieldRadius").toDouble(), 4);
 
