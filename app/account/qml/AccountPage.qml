@@ -115,13 +115,13 @@ Item {
                             readonly property int state: AccountContext.verification
                             Row {
                                 spacing: 8
-                                TazelIcon { name: "warning"; size: 24; color: Theme.colors.primary }
+                                TazelIcon { name: "warning"; size: 24; color: Theme.colors.primaryInk }
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: bannerColumn.state === AccountContext.Sent
                                           ? page.texts.authUiVerificationEmailSent || ""
                                           : page.texts.authUiEmailNotVerified || ""
-                                    color: Theme.colors.primary
+                                    color: Theme.colors.primaryInk
                                     font.family: Theme.fontFamily
                                     font.pixelSize: 14
                                     font.bold: true
@@ -130,7 +130,7 @@ Item {
                             Text {
                                 width: parent.width
                                 text: page.texts.settingsAccountVerifyEmailMessage || ""
-                                color: Theme.colors.primary
+                                color: Theme.colors.primaryInk
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 14
                                 wrapMode: Text.Wrap
@@ -139,7 +139,7 @@ Item {
                                 anchors.left: parent.left
                                 visible: bannerColumn.state === AccountContext.Sent
                                 text: page.texts.servicesUiDismiss || ""
-                                foregroundColor: Theme.colors.primary
+                                foregroundColor: Theme.colors.primaryInk
                                 action: function() { AccountContext.dismissVerification() }
                             }
                             PrimaryButton {

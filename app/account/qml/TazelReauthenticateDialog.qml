@@ -87,7 +87,7 @@ Popup {
             objectName: "cancelButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: AccountContext.texts.homeCancelAction || ""
-            foregroundColor: Theme.colors.primary
+            foregroundColor: Theme.colors.primaryInk
             action: function() { dialog.close() }
         }
     }

@@ -31,7 +31,7 @@ TextEdit {
         document: text.textDocument
         markdown: text.markdown
         fontFamily: Theme.fontFamily
-        primary: text.colors.primary
+        primary: text.colors.primaryInk
         onSurface: text.colors.onSurface
         surface: text.colors.surface
     }

@@ -260,7 +260,7 @@ Item {
                  + plain(t.entityCoordinatesHelpOr) + br
                  + chip(t.entityCoordinatesSearchExampleTwo) + br + br
                  + plain(t.entityCoordinatesHelpStepTwo) + br
-                 + "<b><font color=\"" + content.colors.primary + "\">"
+                 + "<b><font color=\"" + content.colors.primaryInk + "\">"
                  + plain(t.entityCoordinatesHelpExtraction) + "</font></b>" + br + br
                  + plain(t.entityCoordinatesHelpExample) + br
                  + chip(t.entityCoordinatesExampleOne) + br
@@ -291,7 +291,7 @@ Item {
                 objectName: "dismissButton"
                 anchors.right: parent.right
                 text: content.texts.servicesUiDismiss || ""
-                foregroundColor: content.colors.primary
+                foregroundColor: content.colors.primaryInk
                 action: function() { helpDialog.close() }
             }
         }

@@ -42,7 +42,10 @@ TazelWell {
         Row {
             objectName: "addCoordinates"
             spacing: 4
-            readonly property color ink: Qt.rgba(tile.colors.primary.r, tile.colors.primary.g, tile.colors.primary.b, 0.7)
+            // Faded where the ink is the primary itself; a darker ink is as faint as still reads.
+            readonly property color ink: Qt.colorEqual(tile.colors.primaryInk, tile.colors.primary)
+                                         ? Qt.rgba(tile.colors.primary.r, tile.colors.primary.g, tile.colors.primary.b, 0.7)
+                                         : tile.colors.primaryInk
             TazelIcon { anchors.verticalCenter: parent.verticalCenter; name: "add"; size: 16; color: parent.ink }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

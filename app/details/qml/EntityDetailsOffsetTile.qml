@@ -87,7 +87,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, Math.max(40, tile.width - label.implicitWidth - after.implicitWidth - value.implicitWidth - 90))
                     text: DetailsFacts.referenceDisplayName(tile.referenceName)
-                    color: tile.colors.primary
+                    color: tile.colors.primaryInk
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -97,7 +97,11 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "keyboard_arrow_down"
                     size: 16
-                    color: Qt.rgba(tile.colors.primary.r, tile.colors.primary.g, tile.colors.primary.b, 0.7)
+                    // Faded where the ink is the primary itself; a darker ink is as faint as still
+                    // reads.
+                    color: Qt.colorEqual(tile.colors.primaryInk, tile.colors.primary)
+                           ? Qt.rgba(tile.colors.primary.r, tile.colors.primary.g, tile.colors.primary.b, 0.7)
+                           : tile.colors.primaryInk
                 }
             }
         }

@@ -466,7 +466,7 @@ Item {
                 TazelTextButton {
                     objectName: "cancelDelete"
                     text: page.texts.homeCancelAction
-                    foregroundColor: page.colors.primary
+                    foregroundColor: page.colors.primaryInk
                     action: function() { deleteDialog.close() }
                 }
                 TazelTextButton {
@@ -514,7 +514,7 @@ Item {
             TazelTextButton {
                 anchors.right: parent.right
                 text: page.texts.servicesUiDismiss
-                foregroundColor: page.colors.primary
+                foregroundColor: page.colors.primaryInk
                 action: function() { deleteError.close() }
             }
         }

@@ -29,8 +29,8 @@ Item {
             spacing: 8
             Row {
                 spacing: 8
-                TazelIcon { name: "contacts"; size: 16; color: card.colors.primary }
-                Text { text: card.texts.entityUiContactLabel || ""; color: card.colors.primary; font.family: Theme.fontFamily; font.pixelSize: 13 }
+                TazelIcon { name: "contacts"; size: 16; color: card.colors.primaryInk }
+                Text { text: card.texts.entityUiContactLabel || ""; color: card.colors.primaryInk; font.family: Theme.fontFamily; font.pixelSize: 13 }
             }
             Item {
                 width: parent.width; height: 40

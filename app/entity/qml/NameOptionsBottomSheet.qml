@@ -63,7 +63,7 @@ Item {
                             id: label
                             anchors.centerIn: parent
                             text: modelData.label
-                            color: content.colors.primary
+                            color: content.colors.primaryInk
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
                         }

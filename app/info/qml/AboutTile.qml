@@ -180,7 +180,7 @@ TazelSettingsTile {
         Text {
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: legal.label
-            color: tile.colors.primary
+            color: tile.colors.primaryInk
             font.family: Theme.fontFamily
             font.pixelSize: 14
             font.weight: Font.Medium
@@ -190,7 +190,7 @@ TazelSettingsTile {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             name: legal.trailingIcon
             size: 18
-            color: tile.colors.primary
+            color: tile.colors.primaryInk
         }
     }
 

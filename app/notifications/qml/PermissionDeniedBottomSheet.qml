@@ -15,7 +15,7 @@ Item {
     // The theme in effect unless a view that shows both themes says otherwise.
     property var colors: Theme.colors
     property int themeMode: TazelButtonFace.InEffect
-    property color iconColor: colors.primary
+    property color iconColor: colors.primaryInk
 
     implicitHeight: column.implicitHeight
     implicitWidth: 360

@@ -37,7 +37,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "notifications_active"
                     size: 24
-                    color: view.colors.primary
+                    color: view.colors.primaryInk
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -118,7 +118,7 @@ Item {
                                 horizontalAlignment: Text.AlignRight
                                 wrapMode: Text.Wrap
                                 text: modelData.value
-                                color: modelData.highlight ? view.colors.primary : view.colors.onSurface
+                                color: modelData.highlight ? view.colors.primaryInk : view.colors.onSurface
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 14
                                 font.weight: Font.Medium

@@ -107,7 +107,7 @@ Item {
                         x: 12
                         y: 12
                         spacing: 8
-                        TazelIcon { name: "warning_amber"; size: 18; color: view.colors.primary }
+                        TazelIcon { name: "warning_amber"; size: 18; color: view.colors.primaryInk }
                         Column {
                             id: rolloverColumn
                             width: rollover.width - 24 - 26
@@ -253,7 +253,7 @@ Item {
                     name: view.sheetState && view.sheetState.isEdit ? "edit_notifications"
                                                                    : "notifications_active"
                     size: 24
-                    color: view.colors.primary
+                    color: view.colors.primaryInk
                 }
                 Text {
                     objectName: "headerTitle"
@@ -320,7 +320,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "check_circle"
             size: 80
-            color: view.colors.primary
+            color: view.colors.primaryInk
         }
         Item { width: 1; height: 8 }
         Text {

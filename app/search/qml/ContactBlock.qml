@@ -62,13 +62,13 @@ Column {
             spacing: 4
             Text {
                 text: block.texts.entityUiSendMessage || ""
-                color: block.colors.primary
+                color: block.colors.primaryInk
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 anchors.verticalCenter: parent.verticalCenter
             }
-            TazelIcon { name: "open_in_new"; size: 16; color: block.colors.primary
+            TazelIcon { name: "open_in_new"; size: 16; color: block.colors.primaryInk
                         anchors.verticalCenter: parent.verticalCenter }
         }
     }

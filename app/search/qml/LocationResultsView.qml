@@ -119,7 +119,7 @@ ListView {
                 bottomPadding: 16
                 spacing: 16
                 TazelSpinner { implicitWidth: 32; implicitHeight: 32; strokeWidth: 3
-                               color: list.colors.primary
+                               color: list.colors.primaryInk
                                anchors.horizontalCenter: parent.horizontalCenter }
                 Text {
                     visible: list.searchState && list.searchState.tryingHarder

@@ -98,7 +98,7 @@ Item {
                                         anchors.centerIn: parent
                                         name: modelData.icon
                                         size: 18
-                                        color: parent.selected ? page.colors.primary : page.colors.onSurfaceVariant
+                                        color: parent.selected ? page.colors.primaryInk : page.colors.onSurfaceVariant
                                     }
                                 }
                             }

@@ -43,7 +43,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: "language"
             size: 22
-            color: sheetContent.colors.primary
+            color: sheetContent.colors.primaryInk
         }
         Text {
             anchors.left: headerIcon.right
@@ -175,7 +175,7 @@ Item {
                         id: rowTitle
                         width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 6 : 0))
                         text: rowWell.row.title || ""
-                        color: rowWell.row.selected ? sheetContent.colors.primary : sheetContent.colors.onSurface
+                        color: rowWell.row.selected ? sheetContent.colors.primaryInk : sheetContent.colors.onSurface
                         font.family: Theme.fontFamily
                         font.pixelSize: 15
                         font.weight: rowWell.row.selected ? Font.DemiBold : Font.Normal
@@ -195,7 +195,7 @@ Item {
                             anchors.centerIn: parent
                             // Fixed English.
                             text: "System Default"
-                            color: sheetContent.colors.primary
+                            color: sheetContent.colors.primaryInk
                             font.family: Theme.fontFamily
                             font.pixelSize: 10
                             font.weight: Font.DemiBold
@@ -220,7 +220,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "check"
                 size: 18
-                color: sheetContent.colors.primary
+                color: sheetContent.colors.primaryInk
             }
         }
     }

@@ -102,7 +102,7 @@ TazelWell {
                             id: badgeText
                             anchors.centerIn: parent
                             text: row.badge
-                            color: row.colors.primary
+                            color: row.colors.primaryInk
                             font.family: Theme.fontFamily
                             font.pixelSize: 11
                             font.weight: Font.DemiBold

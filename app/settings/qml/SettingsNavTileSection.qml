@@ -28,7 +28,7 @@ Column {
                 visible: section.heading !== ""
                 width: parent.width
                 text: section.heading
-                color: section.colors.primary
+                color: section.colors.primaryInk
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.weight: Font.DemiBold

@@ -16,7 +16,7 @@ TazelWell {
     readonly property var colors: themeMode === TazelWellSurface.Light ? Theme.lightColors
                                   : themeMode === TazelWellSurface.Dark ? Theme.darkColors
                                   : Theme.colors
-    readonly property color foreground: foregroundColor !== undefined ? foregroundColor : colors.primary
+    readonly property color foreground: foregroundColor !== undefined ? foregroundColor : colors.primaryInk
     readonly property int state_: runner.state
 
     TazelAsyncButtonState { id: runner }

@@ -18,7 +18,7 @@ Item {
                                   : well.themeMode === TazelWellSurface.Dark ? Theme.darkColors
                                   : Theme.colors
     readonly property color foreground: foregroundColor !== undefined ? foregroundColor
-                                                                       : colors.primary
+                                                                       : colors.primaryInk
 
     implicitWidth: 24 + 2 * padding
     implicitHeight: 24 + 2 * padding

@@ -23,7 +23,7 @@ Item {
                                   : well.themeMode === TazelWellSurface.Dark ? Theme.darkColors
                                   : Theme.colors
     readonly property color foreground: foregroundColor !== undefined ? foregroundColor
-                                                                       : colors.primary
+                                                                       : colors.primaryInk
 
     implicitWidth: slot.width + label.implicitWidth + leftPadding + rightPadding
     implicitHeight: Math.max(label.implicitHeight, 16) + topPadding + bottomPadding

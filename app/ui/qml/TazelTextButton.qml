@@ -19,7 +19,7 @@ TazelWell {
                                   : Theme.colors
     readonly property color foreground: !active ? colors.surface
                                         : foregroundColor !== undefined ? foregroundColor
-                                        : colors.primary
+                                        : colors.primaryInk
 
     color: !active ? disabledColor : backgroundColor
     Accessible.name: tooltip !== "" ? tooltip : text

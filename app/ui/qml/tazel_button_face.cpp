@@ -69,6 +69,7 @@ CtaColors TazelButtonFace::colors() const {
                           : themeMode_ == ThemeMode::Dark ? theme->darkColors()
                                                           : theme->colors();
     out.primary = c.primary;
+    out.primaryInk = c.primaryInk;
     out.onPrimary = c.onPrimary;
     out.onSurface = c.onSurface;
   }

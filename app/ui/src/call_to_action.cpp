@@ -87,7 +87,7 @@ QColor ctaForeground(CtaVariant variant, const CtaState& state, const CtaColors&
       return orElse(colors.custom, state.disabled ? kGrey700 : colors.onSurface);
     case CtaVariant::link:
       if (state.disabled) return kGrey700;
-      if (state.hovered || (state.pressed && !icon)) return colors.primary;
+      if (state.hovered || (state.pressed && !icon)) return colors.primaryInk;
       return orElse(colors.custom, colors.onSurface);
   }
   return colors.onSurface;

@@ -62,7 +62,7 @@ TEST_F(ButtonsTest, EnabledTextButtonUsesItsColoursAndShrinksItsLabel) {
   QTest::mouseMove(&ui.window, QPoint(299, 99));  // away from the button
   frames.advanceFrames(200ms);
   EXPECT_EQ(well->fill(), kBase);
-  EXPECT_EQ(button->property("foreground").value<QColor>(), colors().primary);
+  EXPECT_EQ(button->property("foreground").value<QColor>(), colors().primaryInk);
   button->setWidth(80);
   for (auto* child : button->findChildren<QQuickItem*>()) {
     if (QByteArray(child->metaObject()->className()).contains("Text")) {

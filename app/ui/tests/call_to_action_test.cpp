@@ -94,7 +94,8 @@ TEST(CallToActionLook, GradientStopsCountOnlyWhenTheyMatch) {
 
 TEST(CallToActionLook, ForegroundsAndSpinners) {
   CtaColors colors;
-  colors.primary = Qt::red;
+  colors.primary = Qt::yellow;
+  colors.primaryInk = Qt::red;
   colors.onPrimary = Qt::white;
   colors.onSurface = Qt::black;
   const CtaState disabled{true, false, false, false};

@@ -69,7 +69,7 @@ Item {
                 objectName: "spinner"
                 anchors.fill: parent
                 strokeWidth: 4
-                color: view.colors.primary
+                color: view.colors.primaryInk
                 visible: view.ringShown && view.sheetState.progress < 0
             }
         }

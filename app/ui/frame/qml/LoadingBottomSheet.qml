@@ -28,7 +28,7 @@ Item {
             width: 36
             height: 36
             strokeWidth: 4
-            color: sheetContent.colors.primary
+            color: sheetContent.colors.primaryInk
         }
         Text {
             width: parent.width

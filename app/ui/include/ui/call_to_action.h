@@ -34,6 +34,8 @@ struct CtaLook {
 
 struct CtaColors {
   QColor primary;
+  // The primary as a text colour over the surfaces (a hovered link's).
+  QColor primaryInk;
   QColor onPrimary;
   QColor onSurface;
   // The primary button's own gradient; stops count only when as many as the colours.

@@ -19,7 +19,7 @@ Column {
         topPadding: 16
         text: content.title
         wrapMode: Text.Wrap
-        color: Theme.colors.primary
+        color: Theme.colors.primaryInk
         font.family: Theme.fontFamily
         font.pixelSize: 16
         font.weight: 600
@@ -41,7 +41,7 @@ Column {
             objectName: "signDismiss"
             anchors.right: parent.right
             text: Popovers.dismissLabel(content)
-            foregroundColor: Theme.colors.primary
+            foregroundColor: Theme.colors.primaryInk
             fontSize: 12
             hapticFeedback: true
             action: function() { if (content.dismiss) content.dismiss() }

@@ -108,7 +108,7 @@ Item {
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 name: "schedule"
-                color: picker.colors.primary
+                color: picker.colors.primaryInk
             }
             Text {
                 x: 16 + 24 + 8

@@ -536,5 +536,55 @@ TEST_F(ContrastJourney, GroupMarkersAndTextsReadOverDayDuskAndNight) {
   }
 }
 
+// Texts in the theme's orange over the light theme's surfaces: the first-use sign's title and
+// its Dismiss over the sign, then the time bar's Set Reminder and Reset over the bar.
+TEST_F(ContrastJourney, OrangeTextsReadOnTheLightSurfaces) {
+  reachHome("Ada", "Europe/Lisbon", places_);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString title = QStringLiteral("Add a person or place");
+  ASSERT_TRUE(waitForSign(title));
+  // The light theme by the settings' shortcut, which the sign lets through, and home again
+  // with the sign still up.
+  key(Qt::Key_Comma, Qt::ControlModifier);
+  ASSERT_TRUE(waitForPage("SettingsPage"));
+  ASSERT_TRUE(chooseLightTheme());
+  QTest::qWait(400);  // the theme's change
+  backToHome();
+  ASSERT_TRUE(waitForPage("HomePageWrapper", 600));
+  QQuickItem* sign = waitForSign(title);
+  ASSERT_TRUE(sign);
+  shot("light_sign");
+  const auto labelOf = [this](QQuickItem* button) {
+    return find([](QQuickItem* item) { return item->inherits("QQuickText"); }, button);
+  };
+  const auto expectReadable = [this](QQuickItem* text, const std::string& what) {
+    ASSERT_TRUE(text) << what;
+    const QColor ink = text->property("color").value<QColor>();
+    EXPECT_GE(worstUnderRepainted(text, ink, text->mapRectToScene(text->boundingRect())), 4.5)
+        << what << ": " << ink.name(QColor::HexArgb).toStdString() << worstPixel_;
+  };
+  expectReadable(withText(title, sign), "the sign's title");
+  expectReadable(labelOf(named(QStringLiteral("signDismiss"), sign)), "the sign's Dismiss");
+  dismissSigns(0);
+
+  QQuickItem* card = find([](QQuickItem* item) {
+    return isType(item, "EntityCard") &&
+           item->property("cardState").value<QObject*>()->property("titleText") == "Aiko";
+  });
+  ASSERT_TRUE(card);
+  auto* slider = card->property("slider").value<QQuickItem*>();
+  ASSERT_TRUE(slider);
+  const QPointF from = slider->mapToScene(QPointF(slider->width() / 2, slider->height() - 12));
+  drag(from, from + QPointF(slider->width() / 6, 0));
+  QQuickItem* bar = waitForTimeBar();
+  ASSERT_TRUE(bar);
+  QTest::qWait(300);
+  shot("light_time_bar");
+  expectReadable(labelOf(bar->property("reminderButton").value<QQuickItem*>()),
+                 "the time bar's Set Reminder");
+  expectReadable(labelOf(bar->property("resetButton").value<QQuickItem*>()),
+                 "the time bar's Reset");
+}
+
 }  // namespace
 }  // namespace meridale::journeys
