@@ -149,7 +149,19 @@ class MovingSunsNode : public QSGOpacityNode {
     stride_ = frame_.bytesPerLine() / 4;
     std::vector<quint32>& scale = scale_;
     scale.resize(static_cast<std::size_t>(width));
-    sunlightSliderLineScales(render, origin.x(), dpr, scale);
+    // The brightness only of the tiles in the window: one out of it is left behind at once, and
+    // its columns are brought up to date once it shows again.
+    int firstShown = width;
+    int lastShown = -1;
+    for (const Tile& tile : tiles_) {
+      if (!tile.columns.intersects(shown)) continue;
+      firstShown = std::min(firstShown, tile.columns.left());
+      lastShown = std::max(lastShown, tile.columns.right());
+    }
+    if (lastShown >= firstShown) {
+      sunlightSliderLineScales(render, origin.x(), dpr, scale, static_cast<std::size_t>(firstShown),
+                               static_cast<std::size_t>(lastShown));
+    }
     std::vector<char>& changed = changed_;
     changed.assign(tiles_.size(), 0);
     const auto touch = [&](int from, int to) {
@@ -160,9 +172,11 @@ class MovingSunsNode : public QSGOpacityNode {
     };
     for (std::size_t t = 0; t < tiles_.size(); ++t) {
       Tile& tile = tiles_[t];
-      const bool inSight = tile.columns.intersects(shown);
-      // Left behind out of the window already: nothing to look at until it shows again.
-      if (!inSight && tile.behind) continue;
+      // Out of the window: nothing to look at until it shows again.
+      if (!tile.columns.intersects(shown)) {
+        tile.behind = true;
+        continue;
+      }
       bool moved = false;
       for (int x = tile.columns.left(); x <= tile.columns.right(); ++x) {
         // A column whose brightness moved by less than kScaleStep / 256 of the line's colour
@@ -173,13 +187,8 @@ class MovingSunsNode : public QSGOpacityNode {
           continue;
         }
         moved = true;
-        if (!inSight) continue;
         shownScale_[x] = scale[x];
         if (!tile.behind) composeColumn(x);
-      }
-      if (!inSight) {
-        tile.behind = tile.behind || moved;
-        continue;
       }
       if (tile.behind) {
         for (int x = tile.columns.left(); x <= tile.columns.right(); ++x) composeColumn(x);

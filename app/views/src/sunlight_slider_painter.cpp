@@ -879,12 +879,15 @@ double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, doubl
 }
 
 void sunlightSliderLineScales(const SunlightSliderRenderObject& slider, double originX, qreal dpr,
-                              std::vector<quint32>& out) {
-  if (out.empty()) return;
+                              std::vector<quint32>& out, std::size_t from, std::size_t to) {
+  to = std::min(to, out.size() - 1);
+  if (out.empty() || from > to) return;
+  const auto begin = out.begin() + static_cast<std::ptrdiff_t>(from);
+  const auto end = out.begin() + static_cast<std::ptrdiff_t>(to) + 1;
   const double full = slider.dayLineColor().alphaF();
   const auto& points = slider.points();
   if (full <= 0 || points.empty()) {
-    std::fill(out.begin(), out.end(), 0u);
+    std::fill(begin, end, 0u);
     return;
   }
   const double halfWidth = dayLineHalfWidth(slider);
@@ -893,7 +896,7 @@ void sunlightSliderLineScales(const SunlightSliderRenderObject& slider, double o
     return static_cast<quint32>(std::lround(lineOpacityAt(points, full, halfWidth, at) * 256));
   };
   if (halfWidth <= 0) {
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = scaleAt(i);
+    for (std::size_t i = from; i <= to; ++i) out[i] = scaleAt(i);
     return;
   }
   // Farther than halfWidth from every sun the line is at its faint level: the value of a column
@@ -902,16 +905,17 @@ void sunlightSliderLineScales(const SunlightSliderRenderObject& slider, double o
   for (const auto& point : points) beyond = std::max(beyond, point.value.x());
   const quint32 faint = static_cast<quint32>(
       std::lround(lineOpacityAt(points, full, halfWidth, beyond + 2 * halfWidth + 1) * 256));
-  std::fill(out.begin(), out.end(), faint);
-  const auto last = static_cast<double>(out.size() - 1);
+  std::fill(begin, end, faint);
+  const auto first = static_cast<double>(from);
+  const auto last = static_cast<double>(to);
   for (const auto& point : points) {
     // The columns within reach, and one more on either side.
-    const double from = std::floor((point.value.x() - halfWidth + originX) * dpr - 0.5) - 1;
-    const double to = std::ceil((point.value.x() + halfWidth + originX) * dpr - 0.5) + 1;
-    if (to < 0 || from > last) continue;
-    const auto first = static_cast<std::size_t>(std::max(0.0, from));
-    const auto end = static_cast<std::size_t>(std::min(last, to));
-    for (std::size_t i = first; i <= end; ++i) out[i] = scaleAt(i);
+    const double left = std::floor((point.value.x() - halfWidth + originX) * dpr - 0.5) - 1;
+    const double right = std::ceil((point.value.x() + halfWidth + originX) * dpr - 0.5) + 1;
+    if (right < first || left > last) continue;
+    const auto a = static_cast<std::size_t>(std::max(first, left));
+    const auto b = static_cast<std::size_t>(std::min(last, right));
+    for (std::size_t i = a; i <= b; ++i) out[i] = scaleAt(i);
   }
 }
 

@@ -608,7 +608,8 @@ TEST(SunlightSliderPainterTest, SourceOverDayLineMatchesALuminosityBlend) {
 
 // The line's brightness worked out only near the suns is, column by column, what each column's
 // own opacity gives: one sun, several, suns beyond either end, no sun, at two pixel ratios and
-// canvas offsets, in both themes.
+// canvas offsets, in both themes; asked for a run of columns only, it leaves the others as they
+// were.
 TEST(SunlightSliderPainterTest, LineScalesNearTheSunsEqualEachColumnsOwn) {
   struct Case {
     std::vector<double> suns;
@@ -628,12 +629,19 @@ TEST(SunlightSliderPainterTest, LineScalesNearTheSunsEqualEachColumnsOwn) {
       std::vector<quint32> scales(
           static_cast<std::size_t>(std::ceil((c.width + 2 * c.originX) * c.dpr)));
       sunlightSliderLineScales(s, c.originX, c.dpr, scales);
+      // The middle third, the rest left as it was.
+      std::vector<quint32> part(scales.size(), 9999);
+      const std::size_t from = part.size() / 3;
+      const std::size_t to = 2 * part.size() / 3;
+      sunlightSliderLineScales(s, c.originX, c.dpr, part, from, to);
       for (std::size_t i = 0; i < scales.size(); ++i) {
         const double at = (static_cast<double>(i) + 0.5) / c.dpr - c.originX;
-        ASSERT_EQ(scales[i],
-                  static_cast<quint32>(std::lround(sunlightSliderLineOpacity(s, at) * 256)))
-            << "column " << i << ", " << c.suns.size() << " suns, width " << c.width << ", dpr "
-            << c.dpr << (dark ? ", dark" : ", light");
+        const auto own = static_cast<quint32>(std::lround(sunlightSliderLineOpacity(s, at) * 256));
+        ASSERT_EQ(scales[i], own) << "column " << i << ", " << c.suns.size() << " suns, width "
+                                  << c.width << ", dpr " << c.dpr << (dark ? ", dark" : ", light");
+        ASSERT_EQ(part[i], i >= from && i <= to ? own : 9999u)
+            << "column " << i << " of " << from << " to " << to << ", " << c.suns.size()
+            << " suns, width " << c.width;
       }
     }
   }

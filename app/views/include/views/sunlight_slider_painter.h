@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -128,11 +129,13 @@ QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
 // How much of the full-colour line shows at `x` (slider coordinates) once it is brightened
 // around each sun: drawing the line at this opacity gives the pixels of paintSunlightSlider.
 double sunlightSliderLineOpacity(const SunlightSliderRenderObject& slider, double x);
-// That opacity in 256ths (rounded) for every device column of `out`, column `i` lying at
-// (i + 0.5) / dpr - originX: worked out only near the suns, the line being at its faint level
-// everywhere else. Equal, column by column, to sunlightSliderLineOpacity.
+// That opacity in 256ths (rounded) for the device columns `from` to `to` of `out` (the others
+// keep what they hold), column `i` lying at (i + 0.5) / dpr - originX: worked out only near the
+// suns, the line being at its faint level everywhere else. Equal, column by column, to
+// sunlightSliderLineOpacity.
 void sunlightSliderLineScales(const SunlightSliderRenderObject& slider, double originX, qreal dpr,
-                              std::vector<quint32>& out);
+                              std::vector<quint32>& out, std::size_t from = 0,
+                              std::size_t to = std::numeric_limits<std::size_t>::max());
 
 // The slider in layers, for views that move its suns without painting it again: beneath,
 // the horizon (Under); then the day line (paintSunlightSliderLine, its brightness by
