@@ -26,21 +26,24 @@ class DesktopJourney : public Journey {
   }
   // Home, with the tutorial sign a new user's empty home offers (a second after it shows)
   // dismissed as the user would: it holds every other press meanwhile.
-  void reachQuietHome() {
-    reachHome("Ada", "Europe/Lisbon");
+  void reachQuietHome(const char* zone = "Europe/Lisbon") {
+    reachHome("Ada", zone);
     if (HasFatalFailure()) return;
     dismissSigns(5000, 1);
   }
 };
 
 TEST_F(DesktopJourney, AReminderSetOnTheUsersCardRingsOnTheMinuteItNames) {
-  reachQuietHome();
+  // A place that never sets its clocks back: in an hour a clock shows twice (Lisbon's on the
+  // last Sunday of October, 01:00 to 02:00 UTC) a time typed into the picker means its first
+  // pass, an hour ago, and the reminder would move on to tomorrow.
+  reachQuietHome("Asia/Tokyo");
   ASSERT_FALSE(HasFatalFailure());
 
   // A time three minutes ahead at Ada's place, typed into her card's time picker; the picker
   // keeps the seconds of now, which the reminder must not.
-  const QTimeZone lisbon("Europe/Lisbon");
-  const QDateTime now = QDateTime::currentDateTime().toTimeZone(lisbon);
+  const QTimeZone tokyo("Asia/Tokyo");
+  const QDateTime now = QDateTime::currentDateTime().toTimeZone(tokyo);
   QDateTime target = now.addSecs(180);
   target.setTime(QTime(target.time().hour(), target.time().minute()));
   click(waitForType("ClockWidget", waitForType("MyView")));
