@@ -13,15 +13,18 @@ namespace {
 using ReminderTapJourney = Journey;
 
 TEST_F(ReminderTapJourney, AClickOnTheNotificationOfAHiddenWindowShowsItWithTheReminder) {
-  reachHome("Ada", "Europe/Lisbon");
+  // A place that never sets its clocks back: in an hour a clock shows twice (Lisbon's on the
+  // last Sunday of October, 01:00 to 02:00 UTC) a time typed into the picker means its first
+  // pass, an hour ago, and the reminder would ring only tomorrow.
+  reachHome("Ada", "Asia/Tokyo");
   ASSERT_FALSE(HasFatalFailure());
   // A new user's home offers a tutorial sign that holds the other presses until dismissed.
   dismissSigns(5000, 1);
 
   // A reminder on Ada's own card for three minutes ahead, its minute typed into her card's
   // time picker.
-  const QTimeZone lisbon("Europe/Lisbon");
-  QDateTime target = QDateTime::currentDateTime().toTimeZone(lisbon).addSecs(180);
+  const QTimeZone tokyo("Asia/Tokyo");
+  QDateTime target = QDateTime::currentDateTime().toTimeZone(tokyo).addSecs(180);
   target.setTime(QTime(target.time().hour(), target.time().minute()));
   click(waitForType("ClockWidget", waitForType("MyView")));
   typeIntoTimePicker(target);
