@@ -470,7 +470,13 @@ Column {
       theme->setDark(dark);
       card->setProperty("dark", dark);
       for (const double hour : hours) {
-        const bool atEvent = std::find(events.begin(), events.end(), hour) != events.end();
+        // A sun that never sets (Longyearbyen's from late April to late August) has its
+        // "sunrise" and "sunset" half a day either side of its noon: the slider names its noon
+        // alone.
+        const bool neverSets = events[2] - events[0] >= 24 - 1e-6;
+        const bool atEvent = neverSets
+                                 ? hour == events[1]
+                                 : std::find(events.begin(), events.end(), hour) != events.end();
         QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, QVariant(hour / 24)));
         std::vector<Kind> kinds = {line("place", place),
                                    line("name", name),
