@@ -58,10 +58,20 @@ TEST_F(CardTimesJourney, TheOwnCardScrubbedAcrossMidnightShowsTheWallClockOfItsS
   shot("live");
 
   const auto zone = WorldMap::getLocation("America/New_York");
-  const LocalDateTime today =
-      zone->at(TimePoint(std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())))
-          .local;
+  const auto localNow = [&] {
+    return zone
+        ->at(TimePoint(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch())))
+        .local;
+  };
+  // The slider's positions count from the card's day, which turns at New York's midnight
+  // (05:00 UTC in winter): one in the middle of the drag would move the day under it. So the
+  // drag never starts in the last three minutes before it.
+  if (localNow().hour == 23 && localNow().minute >= 57) {
+    ASSERT_TRUE(waitFor([&] { return localNow().hour == 0; }, 4 * 60 * 1000));
+    QTest::qWait(1000);  // the card's new day
+  }
+  const LocalDateTime today = localNow();
   const double start = slider->property("shownFraction").toDouble();
   // A drag from the sun to a little past the next midnight, read step by step.
   const double width = slider->width();
