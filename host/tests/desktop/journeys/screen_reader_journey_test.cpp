@@ -61,12 +61,43 @@ std::vector<std::string> localTimes(const char* zone, const char* format) {
   return times;
 }
 
+// The offset from UTC in `zone` `inMinutes` from now, in minutes, as date(1) prints it over the
+// system's zone rules.
+int offsetMinutes(const QString& zone, int inMinutes = 0) {
+  QProcess date;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("TZ", zone);
+  date.setProcessEnvironment(environment);
+  date.start("date", {"-d", QStringLiteral("%1 minutes").arg(inMinutes), "+%z"});
+  date.waitForFinished();
+  const std::string z = date.readAllStandardOutput().trimmed().toStdString();  // "+0545"
+  const int minutes = std::stoi(z.substr(1, 2)) * 60 + std::stoi(z.substr(3, 2));
+  return z[0] == '-' ? -minutes : minutes;
+}
+
 // What each slider of `nodes` says, in reading order.
 std::vector<std::string> sliderTexts(const std::vector<json>& nodes) {
   std::vector<std::string> texts;
   for (const json& node : nodes)
     if (node.value("role", "") == "slider") texts.push_back(node.value("name", ""));
   return texts;
+}
+
+// The zone of each slider of `nodes`, in reading order: the one of `zones` that the list item
+// holding it names.
+std::vector<QString> sliderZones(const std::vector<json>& nodes, const QStringList& zones) {
+  std::vector<QString> found;
+  QString zone;
+  for (const json& node : nodes) {
+    if (node.value("role", "") == "list item") {
+      zone.clear();
+      for (const QString& z : zones)
+        if (node.value("name", "").find(", " + z.toStdString() + ", ") != std::string::npos)
+          zone = z;
+    }
+    if (node.value("role", "") == "slider") found.push_back(zone);
+  }
+  return found;
 }
 
 class ScreenReaderJourney : public Journey {
@@ -242,9 +273,16 @@ TEST_F(ScreenReaderJourney, HomeReadsAsAListOfNamedCards) {
     ASSERT_FALSE(HasFatalFailure());
   }
   ASSERT_TRUE(focusedAiko(nodes)) << "Tab never reached Aiko's card";
-  nodes = readTree();
-  ASSERT_FALSE(HasFatalFailure());
-  const std::vector<std::string> before = sliderTexts(nodes);
+  // The live times before, from one minute: a read the minute turned in the middle of gives
+  // the first cards the old minute and the last the new one, so two reads must agree.
+  std::vector<std::string> before;
+  for (int read = 0; read < 3; ++read) {
+    nodes = readTree();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> again = sliderTexts(nodes);
+    if (again == before) break;
+    before = again;
+  }
   ASSERT_EQ(before.size(), 3u);
   typeKeys(window, {"Right", "Right"});
   ASSERT_TRUE(waitFor([&] {
@@ -262,23 +300,34 @@ TEST_F(ScreenReaderJourney, HomeReadsAsAListOfNamedCards) {
               std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(3, 2)))
         << text;
   }
-  // Each slider moved by the same time: a time pinned is shared by all.
+  // Each slider moved by the same time: a time pinned is shared by all. Tokyo keeps one offset
+  // all year, so its clock moved by the time itself; a clock set forward or back in between
+  // (New York's or Lisbon's within the hour before their change) moved by that much more.
   const auto minutes = [](const std::string& t) {
     return std::stoi(t.substr(0, 2)) * 60 + std::stoi(t.substr(3, 2));
   };
-  const int moved = (minutes(after[0]) - minutes(before[0]) + 1440) % 1440;
+  const std::vector<QString> zones =
+      sliderZones(nodes, {"Asia/Tokyo", "America/New_York", "Europe/Lisbon"});
+  const auto tokyo = std::find(zones.begin(), zones.end(), QStringLiteral("Asia/Tokyo"));
+  ASSERT_NE(tokyo, zones.end()) << "no slider on Aiko's card";
+  const std::size_t reference = static_cast<std::size_t>(tokyo - zones.begin());
+  const int moved = (minutes(after[reference]) - minutes(before[reference]) + 1440) % 1440;
   EXPECT_GT(moved, 0);
-  for (size_t i = 1; i < after.size(); ++i)
-    EXPECT_EQ((minutes(after[i]) - minutes(before[i]) + 1440) % 1440, moved)
-        << before[i] << " -> " << after[i];
+  for (size_t i = 0; i < after.size(); ++i) {
+    ASSERT_FALSE(zones[i].isEmpty()) << "slider " << i << " lies on no card of the three";
+    const int reset = offsetMinutes(zones[i], moved) - offsetMinutes(zones[i]);
+    EXPECT_EQ((minutes(after[i]) - minutes(before[i]) + 1440) % 1440, (moved + reset + 1440) % 1440)
+        << zones[i].toStdString() << ": " << before[i] << " -> " << after[i];
+  }
   if (HasFailure()) dump(nodes);
 }
 
 // A tag group's card, shown once the tag's chip is clicked as a user clicks it: its slider says
 // the group's average and median times and stands at the average. Lisbon's viewer with Tokyo
-// (9 hours ahead of Lisbon in winter) and New York (5 behind): the offsets -5, 0 and 9 hours
-// average 1 hour 20 minutes and have 0 as their median, so the slider says Lisbon's time 80
-// minutes on and Lisbon's time (date(1) over the system's zone rules).
+// and New York: in winter the offsets from Lisbon are -5, 0 and 9 hours, which average 1 hour
+// 20 minutes, in summer -5, 0 and 8 (1 hour), and in the weeks New York's clocks change before
+// Lisbon's -4, 0 and 9 (1 hour 40); the median is 0. So the slider says Lisbon's time that
+// average on and Lisbon's time (offsets and times from date(1) over the system's zone rules).
 TEST_F(ScreenReaderJourney, AGroupSliderSaysItsAverageAndMedian) {
   reachHome("Ada", "Europe/Lisbon",
             {{"tokyo", "Aiko", "Asia/Tokyo", 35.68, 139.69, {"team"}},
@@ -324,24 +373,29 @@ TEST_F(ScreenReaderJourney, AGroupSliderSaysItsAverageAndMedian) {
   const json& slider = *groupSlider(nodes);
   const std::string text = slider.value("name", "");
   const std::vector<std::string> median = localTimes("Europe/Lisbon", "+%H:%M");
+  const int lisbon = offsetMinutes(QStringLiteral("Europe/Lisbon"));
+  const int average = (offsetMinutes(QStringLiteral("Asia/Tokyo")) - lisbon +
+                       offsetMinutes(QStringLiteral("America/New_York")) - lisbon) /
+                      3;
   bool matched = false;
   for (const char* at : {"-1 minute", "now", "+1 minute"}) {
     QProcess date;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TZ", "Europe/Lisbon");
     date.setProcessEnvironment(environment);
-    date.start("date", {"-d", QStringLiteral("%1 80 minutes").arg(at), "+%H:%M"});
+    date.start("date", {"-d", QStringLiteral("%1 %2 minutes").arg(at).arg(average), "+%H:%M"});
     date.waitForFinished();
-    const std::string average = date.readAllStandardOutput().trimmed().toStdString();
+    const std::string averageTime = date.readAllStandardOutput().trimmed().toStdString();
     for (const std::string& m : median) {
-      if (text != "Average " + average + ", Median " + m) continue;
+      if (text != "Average " + averageTime + ", Median " + m) continue;
       matched = true;
-      const double minute = std::stoi(average.substr(0, 2)) * 60 + std::stoi(average.substr(3, 2));
+      const double minute =
+          std::stoi(averageTime.substr(0, 2)) * 60 + std::stoi(averageTime.substr(3, 2));
       EXPECT_EQ(slider["value"].value("current", -1.0), minute) << slider["value"].dump();
     }
   }
   EXPECT_TRUE(matched) << "the group's slider says \"" << text << "\", not \"Average "
-                       << "(Lisbon's time + 80 min), Median " << median[1] << "\"";
+                       << "(Lisbon's time + " << average << " min), Median " << median[1] << "\"";
   if (HasFailure()) dump(nodes);
 }
 
