@@ -554,13 +554,26 @@ TEST_F(ContrastJourney, OrangeTextsReadOnTheLightSurfaces) {
   QQuickItem* sign = waitForSign(title);
   ASSERT_TRUE(sign);
   shot("light_sign");
-  const auto labelOf = [this](QQuickItem* button) {
-    return find([](QQuickItem* item) { return item->inherits("QQuickText"); }, button);
+  // A button's label, not its icon's glyph.
+  const auto labelOf = [this](QQuickItem* button) -> QQuickItem* {
+    if (!button) return nullptr;
+    const QString label = button->property("text").toString();
+    return find(
+        [&](QQuickItem* item) {
+          return item->inherits("QQuickText") && item->property("text").toString() == label;
+        },
+        button);
   };
+  // Over the pixels under the text's lines, inside its padding (the sign's title is padded up
+  // to the sign's border).
   const auto expectReadable = [this](QQuickItem* text, const std::string& what) {
     ASSERT_TRUE(text) << what;
     const QColor ink = text->property("color").value<QColor>();
-    EXPECT_GE(worstUnderRepainted(text, ink, text->mapRectToScene(text->boundingRect())), 4.5)
+    const qreal left = text->property("leftPadding").toReal();
+    const qreal top = text->property("topPadding").toReal();
+    const QRectF lines(left, top, text->width() - left - text->property("rightPadding").toReal(),
+                       text->height() - top - text->property("bottomPadding").toReal());
+    EXPECT_GE(worstUnderRepainted(text, ink, text->mapRectToScene(lines)), 4.5)
         << what << ": " << ink.name(QColor::HexArgb).toStdString() << worstPixel_;
   };
   expectReadable(withText(title, sign), "the sign's title");
