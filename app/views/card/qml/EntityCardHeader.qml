@@ -75,6 +75,7 @@ Item {
     readonly property real scrimReach: scrimFeather + 2
     readonly property bool interactive: !readOnly
     readonly property alias clock: clock
+    readonly property real trailingWidth: trailingLoader.item ? trailingLoader.item.implicitWidth : 0
     // The clock as a screen reader says it: time, day period and date.
     readonly property string spokenTime: [clock.clockState.timeText, clock.clockState.dayPeriodText,
                                           clock.clockState.dateText].filter(t => t && t.length > 0).join(" ")
@@ -216,8 +217,7 @@ Item {
         x: header.mirrored ? header.cardState.clockEnd
                            : header.width - width - header.cardState.clockEnd
         y: header.cardState.clockTop
-        width: Math.max(clock.opacity > 0 ? clock.width : 0,
-                        trailingLoader.item ? trailingLoader.item.implicitWidth : 0)
+        width: Math.max(clock.opacity > 0 ? clock.width : 0, header.trailingWidth)
         height: Math.max(clock.opacity > 0 ? clock.height : 0,
                          trailingLoader.item ? trailingLoader.item.implicitHeight : 0)
 
@@ -233,7 +233,10 @@ Item {
 
         ClockWidget {
             id: clock
-            anchors.right: parent.right
+            // At the area's end, as an anchor there would place it, but worked out from the
+            // widths the area is the larger of: anchored, each new clock text moved the clock
+            // (and its scrim) away and back until the area took its new width.
+            x: LayoutMirroring.enabled ? 0 : Math.max(opacity > 0 ? width : 0, header.trailingWidth) - width
             anchors.verticalCenter: parent.verticalCenter
             alignment: Qt.AlignRight
             timeZone: header.cardState.zoneName
@@ -258,7 +261,8 @@ Item {
         }
         Loader {
             id: trailingLoader
-            anchors.right: parent.right
+            // Empty, it stays where it is while the clock's width moves the area's end.
+            anchors.right: item ? parent.right : undefined
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: header.trailing
             opacity: header.trailing ? 1 : 0

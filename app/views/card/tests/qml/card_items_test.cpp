@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -847,6 +848,41 @@ Item {
               inkIn(inked.adjusted(-1, -1, 1, 1)))
         << name;
   }
+}
+
+// A scrub step that changes the clock's width moves its area's end, and nothing inside it but
+// the lines whose place changes: the clock and its scrim stay, the time's line flush with the
+// area's end.
+TEST_F(CardItemsTest, AScrubStepMovesTheClockAreaAloneAsTheTimeChangesWidth) {
+  ASSERT_TRUE(load(kTwoCards));
+  auto* paris = find<QQuickItem>("paris");
+  auto* header = paris->property("header").value<QQuickItem*>();
+  auto* clock = header->property("clock").value<QQuickItem*>();
+  ASSERT_TRUE(header && clock);
+  QQuickItem* area = clock->parentItem();
+  InkScrimItem* scrim = nullptr;
+  for (QQuickItem* child : area->childItems())
+    if (auto* found = qobject_cast<InkScrimItem*>(child)) scrim = found;
+  auto* time = clock->findChild<ShadowedTextItem*>();
+  ASSERT_TRUE(scrim && time);
+  auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.5));
+  (void)window.grabWindow();
+  QSignalSpy clockMoves(clock, &QQuickItem::xChanged);
+  QSignalSpy scrimMoves(scrim, &QQuickItem::xChanged);
+  QSignalSpy areaMoves(area, &QQuickItem::xChanged);
+  std::set<double> widths;
+  for (double step = 0.5; step < 0.9; step += 1.0 / 96) {
+    QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+    (void)window.grabWindow();
+    widths.insert(time->width());
+    const QPointF end = time->mapToItem(header, QPointF(time->width(), 0));
+    EXPECT_DOUBLE_EQ(end.x(), area->x() + area->width()) << step;
+  }
+  EXPECT_GT(widths.size(), 2u);
+  EXPECT_GT(areaMoves.count(), 0);
+  EXPECT_EQ(clockMoves.count(), 0);
+  EXPECT_EQ(scrimMoves.count(), 0);
 }
 
 TEST_F(CardItemsTest, ChipsAndAvatarsThatLookAlikeShareOnePictureAndKeepTheTextsSize) {
