@@ -19,6 +19,50 @@
 
 namespace meridale {
 
+namespace {
+
+// Whether an item's place is all of its transform to its parent.
+bool onlyPlaced(QQuickItem* item) {
+  if (item->scale() != 1 || item->rotation() != 0) return false;
+  QQmlListProperty<QQuickTransform> transforms = item->transform();
+  return transforms.count == nullptr || transforms.count(&transforms) == 0;
+}
+
+}  // namespace
+
+QTransform transformBetweenItems(QQuickItem* from, QQuickItem* to, bool* ok) {
+  // A card's texts, sky and slider lie within it by their places alone: the places up to the
+  // two items' nearest shared one add up to the answer, where the general way makes both
+  // items' transforms to the window and inverts one, for each text at each choice.
+  const auto depthOf = [](QQuickItem* item) {
+    int depth = 0;
+    for (; item != nullptr; item = item->parentItem()) ++depth;
+    return depth;
+  };
+  int fromDepth = depthOf(from);
+  int toDepth = depthOf(to);
+  QPointF fromOrigin;  // `from`'s origin in the coordinates of the item `a` has come up to
+  QPointF toOrigin;    // the same for `to` and `b`
+  QQuickItem* a = from;
+  QQuickItem* b = to;
+  bool placed = true;
+  const auto up = [&](QQuickItem*& item, QPointF& origin) {
+    placed = placed && onlyPlaced(item);
+    origin += item->position();
+    item = item->parentItem();
+  };
+  for (; fromDepth > toDepth; --fromDepth) up(a, fromOrigin);
+  for (; toDepth > fromDepth; --toDepth) up(b, toOrigin);
+  while (placed && a != b) {
+    up(a, fromOrigin);
+    up(b, toOrigin);
+  }
+  if (!placed || a == nullptr) return from->itemTransform(to, ok);
+  if (ok != nullptr) *ok = true;
+  const QPointF shift = fromOrigin - toOrigin;
+  return QTransform::fromTranslate(shift.x(), shift.y());
+}
+
 ThemeObject* SkyInkObject::theme() const {
   // Looked up on first use: the theme singleton may not exist yet while this one is made.
   if (!theme_) theme_ = ThemeObject::of(this);
@@ -331,7 +375,7 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
   // From the sky to the slider once; each text is then mapped to the sky alone.
   bool sliderMapped = false;
   const QTransform skyToSlider = sky != nullptr && slider != nullptr
-                                     ? sky->itemTransform(slider, &sliderMapped)
+                                     ? transformBetweenItems(sky, slider, &sliderMapped)
                                      : QTransform();
   // The texts' part, gathered in place: a card's texts add some fifty values a frame.
   KeyBytes textsKey;
@@ -343,7 +387,7 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
     if (!weighed) continue;
     const QRectF bounds = text.item->boundingRect();
     bool skyMapped = false;
-    const QTransform toSky = text.item->itemTransform(sky, &skyMapped);
+    const QTransform toSky = transformBetweenItems(text.item, sky, &skyMapped);
     place.box = toSky.mapRect(bounds);
     for (const qreal edge : {place.box.x(), place.box.y(), place.box.width(), place.box.height()})
       textsKey.addRaw(edge);

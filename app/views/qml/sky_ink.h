@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTransform>
 #include <QVariantMap>
 
 #include <vector>
@@ -36,6 +37,9 @@ struct SkyInkChoice {
   QColor scrimColor;
   QVariantList inks;
 };
+
+// What QQuickItem::itemTransform gives from `from` to `to` (`ok` as it sets it).
+QTransform transformBetweenItems(QQuickItem* from, QQuickItem* to, bool* ok);
 
 // SkyInk.overSky's choice for texts already read from their entries.
 SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* sky, const std::vector<SkyInkText>& texts,

@@ -6,6 +6,9 @@
 #include <QQmlEngine>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "frames/frame_scheduler.h"
 #include "qml_module/app_qml_module.h"
 #include "records_testing/fake_clock.h"
+#include "sky_ink.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/sky_painter.h"
 
@@ -251,6 +255,60 @@ TEST(SkyItemTest, LayerOpacityAndAnimatedTransitionRunOnFrames) {
   frames.advanceFrames(700ms);
   EXPECT_FALSE(sky.animating());
   EXPECT_EQ(sky.currentFrame(), SkyTimeline::fallback()->frameAt(11));
+}
+
+// The ink's mapping of a text to its sky gives what Qt's own does, across places alone, a scale,
+// a rotation, a transform list, a scrolled list's content and items of no shared way up.
+TEST(SkyItemTest, TextsMapToTheirSkyAsQtMapsThem) {
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+Item {
+  Item {
+    x: 10.25; y: 5
+    Item { objectName: "text"; x: 3.5; y: 7.75; Item { objectName: "deep"; x: -2; y: 1.5 } }
+    Item { objectName: "sky"; x: 1; y: 40 }
+  }
+  Item { x: 100; scale: 2; Item { objectName: "scaled"; x: 4; y: 3 } }
+  Item { x: 20; y: 60; rotation: 30; Item { objectName: "turned"; x: 6 } }
+  Item {
+    transform: Translate { x: 4; y: -3 }
+    Item { objectName: "translated"; y: 9 }
+  }
+  Flickable {
+    x: 7; y: 200; width: 50; height: 40; contentHeight: 300; contentY: 13.5
+    Item { objectName: "row"; y: 30; width: 50; height: 30 }
+  }
+})",
+                    QUrl(QStringLiteral("inline.qml")));
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  auto* root = qobject_cast<QQuickItem*>(object.get());
+  ASSERT_TRUE(root);
+  QQuickItem apart;  // of no shared way with the scene's items
+  std::vector<std::pair<const char*, QQuickItem*>> items = {{"root", root}, {"apart", &apart}};
+  for (const char* name : {"text", "deep", "sky", "scaled", "turned", "translated", "row"}) {
+    items.push_back({name, root->findChild<QQuickItem*>(QString::fromLatin1(name))});
+    ASSERT_NE(items.back().second, nullptr) << name;
+  }
+  const QPointF points[] = {{0, 0}, {12.5, -3}, {300, 45.25}};
+  for (const auto& [fromName, from] : items) {
+    for (const auto& [toName, to] : items) {
+      bool ours = false;
+      bool qts = false;
+      const QTransform mapped = transformBetweenItems(from, to, &ours);
+      const QTransform expected = from->itemTransform(to, &qts);
+      const std::string pair = std::string(fromName) + " to " + toName;
+      EXPECT_EQ(ours, qts) << pair;
+      for (const QPointF& point : points) {
+        const QPointF got = mapped.map(point);
+        const QPointF want = expected.map(point);
+        EXPECT_NEAR(got.x(), want.x(), 1e-9) << pair;
+        EXPECT_NEAR(got.y(), want.y(), 1e-9) << pair;
+      }
+    }
+  }
 }
 
 TEST(SkyItemTest, RegisteredInTheModule) {
