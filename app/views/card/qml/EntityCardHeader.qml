@@ -125,7 +125,7 @@ Item {
             readonly property real inked: Math.min(nameColumn.width, Math.max(subtitle.visible ? subtitle.contentWidth : 0,
                                                                               title.contentWidth,
                                                                               chip.visible ? chip.width : 0))
-            readonly property real start: header.mirrored ? 0 : avatar.width + nameRow.spacing
+            readonly property real start: header.mirrored ? nameRow.x : avatar.width + nameRow.spacing
             x: (header.mirrored ? start + nameColumn.width - inked : start) - header.scrimReach
             y: nameColumn.y - header.scrimReach
             width: inked + 2 * header.scrimReach
@@ -138,6 +138,8 @@ Item {
 
         Row {
             id: nameRow
+            // At the area's start: the column may be narrower than the room the area leaves it.
+            x: header.mirrored ? nameArea.width - width : 0
             spacing: 10
             EntityAvatar {
                 id: avatar
@@ -152,11 +154,15 @@ Item {
             Column {
                 id: nameColumn
                 anchors.verticalCenter: parent.verticalCenter
-                width: nameArea.width - avatar.width - 10
-                // Each line as wide as its text, up to the column's width: the column follows
-                // the clock's width, which a scrub changes at every step, and a line that fits
-                // is then neither laid out again nor moved. The ink is chosen over this box,
-                // which is where the line's letters lie.
+                // As wide as its widest line, up to the room the clock leaves: the room follows
+                // the clock's width, which a scrub changes at every step, and a column of lines
+                // that fit then keeps its width. Each line is as wide as its text, up to the
+                // column's width: a line that fits is neither laid out again nor moved. The ink
+                // is chosen over this box, which is where the line's letters lie.
+                readonly property real linesWidth: Math.max(subtitle.visible ? subtitle.implicitWidth : 0,
+                                                            title.implicitWidth,
+                                                            chip.visible ? chip.width : 0)
+                width: Math.min(nameArea.width - avatar.width - 10, linesWidth)
                 Text {
                     id: subtitle
                     visible: text !== ""

@@ -885,6 +885,111 @@ TEST_F(CardItemsTest, AScrubStepMovesTheClockAreaAloneAsTheTimeChangesWidth) {
   EXPECT_EQ(scrimMoves.count(), 0);
 }
 
+// A card's name lies beside its avatar (mirrored right to left), as wide as it is up to the room
+// the clock leaves and cut short beyond it, its scrim around its letters, at every step of a
+// scrub; a name that fits keeps its line's width as the clock's changes.
+TEST_F(CardItemsTest, ANameLiesBesideTheAvatarUpToTheRoomTheClockLeaves) {
+  struct Case {
+    bool mirrored;
+    const char* name;
+    bool fits;
+  };
+  const Case cases[] = {
+      {false, "Pierre", true},
+      {true, "Pierre", true},
+      {false, "Pierre-Alexandre de la Tour d'Auvergne-Lauraguais", false},
+      {true, "Pierre-Alexandre de la Tour d'Auvergne-Lauraguais", false},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.name) + (c.mirrored ? ", mirrored" : "");
+    delete root;
+    ASSERT_TRUE(load(QStringLiteral(R"(
+Item {
+  width: 800; height: 400
+  LayoutMirroring.enabled: %1; LayoutMirroring.childrenInherit: true
+  EffectiveTimeControlsProvider {
+    anchors.fill: parent
+    Column {
+      EntityCard {
+        objectName: "tokyo"; width: 384; rounded: false
+        entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+                  userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+      }
+      EntityCard {
+        objectName: "paris"; width: 384; rounded: false
+        entity: ({id: "p", owner: "u", roles: {u: "owner"}, name: "%2",
+                  userLocation: {type: "timezone", timezone: "Europe/Paris"}})
+      }
+    }
+  }
+})")
+                         .arg(c.mirrored ? "true" : "false", QString::fromUtf8(c.name))
+                         .toUtf8()))
+        << what;
+    auto* paris = find<QQuickItem>("paris");
+    auto* header = paris->property("header").value<QQuickItem*>();
+    auto* clock = header->property("clock").value<QQuickItem*>()->findChild<ShadowedTextItem*>();
+    QQuickItem* title = nullptr;
+    for (auto* text : header->findChildren<QQuickItem*>())
+      if (text->inherits("QQuickText") && text->property("text").toString() == c.name) title = text;
+    ASSERT_TRUE(clock && title) << what;
+    QQuickItem* column = title->parentItem();
+    QQuickItem* row = column->parentItem();
+    QQuickItem* area = row->parentItem();
+    QQuickItem* avatar = row->childItems().front();
+    InkScrimItem* scrim = nullptr;
+    for (QQuickItem* child : area->childItems())
+      if (auto* found = qobject_cast<InkScrimItem*>(child)) scrim = found;
+    ASSERT_TRUE(scrim) << what;
+    const double reach = header->property("scrimReach").toDouble();
+    auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+    std::set<double> clockWidths;
+    std::set<double> titleWidths;
+    std::set<double> columnWidths;
+    for (double step = 0.3; step < 0.7; step += 1.0 / 48) {
+      QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+      (void)window.grabWindow();
+      const std::string when = what + " at " + std::to_string(step);
+      clockWidths.insert(clock->width());
+      titleWidths.insert(title->width());
+      columnWidths.insert(column->width());
+      const double room = area->width() - avatar->width() - 10;
+      const double natural = title->implicitWidth();
+      EXPECT_DOUBLE_EQ(title->width(), std::min(natural, room)) << when;
+      EXPECT_EQ(title->property("truncated").toBool(), natural > room) << when;
+      EXPECT_EQ(natural <= room, c.fits) << when;
+      const QRectF line = title->mapRectToItem(area, QRectF(QPointF(), title->size()));
+      const QRectF avatarBox = avatar->mapRectToItem(area, QRectF(QPointF(), avatar->size()));
+      if (c.mirrored) {
+        EXPECT_DOUBLE_EQ(avatarBox.right(), area->width()) << when;
+        EXPECT_DOUBLE_EQ(line.right(), avatarBox.left() - 10) << when;
+      } else {
+        EXPECT_DOUBLE_EQ(avatarBox.left(), 0) << when;
+        EXPECT_DOUBLE_EQ(line.left(), avatarBox.right() + 10) << when;
+      }
+      // The scrim reaches past the letters of the lines on the avatar's side, and past the
+      // widest line's on the other.
+      double widest = 0;
+      for (QQuickItem* each : column->childItems()) {
+        if (!each->isVisible()) continue;
+        const QVariant content = each->property("contentWidth");
+        widest = std::max(widest, content.isValid() ? content.toDouble() : each->width());
+      }
+      const double inked = std::min(column->width(), widest);
+      const QRectF lines = column->mapRectToItem(area, QRectF(QPointF(), column->size()));
+      const QRectF veil(scrim->x() + reach, scrim->y(), scrim->width() - 2 * reach,
+                        scrim->height());
+      EXPECT_NEAR(veil.width(), inked, 1e-9) << when;
+      EXPECT_NEAR(c.mirrored ? veil.right() : veil.left(),
+                  c.mirrored ? lines.right() : lines.left(), 1e-9)
+          << when;
+    }
+    EXPECT_GT(clockWidths.size(), 2u) << what;
+    EXPECT_EQ(titleWidths.size() == 1, c.fits) << what;
+    EXPECT_EQ(columnWidths.size() == 1, c.fits) << what;
+  }
+}
+
 TEST_F(CardItemsTest, ChipsAndAvatarsThatLookAlikeShareOnePictureAndKeepTheTextsSize) {
   // Looks no other test shows, so no other test painted them.
   const int before = ChipLabelItem::paintedPictures();
