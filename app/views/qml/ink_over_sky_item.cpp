@@ -68,14 +68,27 @@ void InkOverSkyItem::rewire() {
   QSet<QQuickItem*> skyWay;
   for (QQuickItem* at = sky_; at != nullptr; at = at->parentItem()) skyWay.insert(at);
   QSet<QQuickItem*> watched;
+  QSet<QQuickItem*> sized;
   QSet<QQuickItem*> meetings;
-  auto watchPlace = [&](QQuickItem* item) {
+  // The size of the texts, the sky and the slider themselves counts. An item they lie in moves
+  // them by its place alone, unless it scales or turns them about a point its size sets: the
+  // names' area, which the clock's width resizes at every step of a scrub, then sets off no
+  // second choice in the frame.
+  auto watchPlace = [&](QQuickItem* item, bool own) {
+    if (own && !sized.contains(item)) {
+      sized.insert(item);
+      watch(item, &QQuickItem::widthChanged, dirty);
+      watch(item, &QQuickItem::heightChanged, dirty);
+    }
     if (watched.contains(item)) return;
     watched.insert(item);
     watch(item, &QQuickItem::xChanged, dirty);
     watch(item, &QQuickItem::yChanged, dirty);
-    watch(item, &QQuickItem::widthChanged, dirty);
-    watch(item, &QQuickItem::heightChanged, dirty);
+    const auto resized = [this, item] {
+      if (!itemOnlyPlaced(item)) markDirty();
+    };
+    watch(item, &QQuickItem::widthChanged, resized);
+    watch(item, &QQuickItem::heightChanged, resized);
     watch(item, &QQuickItem::parentChanged, [this] { rewire(); });
   };
   auto watchWayOf = [&](QQuickItem* item) {
@@ -83,14 +96,14 @@ void InkOverSkyItem::rewire() {
     // Shown or hidden, by itself or with any item it lies in.
     watch(item, &QQuickItem::visibleChanged, dirty);
     QQuickItem* at = item;
-    for (; at != nullptr && !skyWay.contains(at); at = at->parentItem()) watchPlace(at);
+    for (; at != nullptr && !skyWay.contains(at); at = at->parentItem()) watchPlace(at, at == item);
     if (at != nullptr) meetings.insert(at);
   };
   for (const SkyInkText& text : texts_) watchWayOf(text.item);
   watchWayOf(slider_);
   for (QQuickItem* meeting : meetings)
     for (QQuickItem* at = sky_; at != nullptr && at != meeting; at = at->parentItem())
-      watchPlace(at);
+      watchPlace(at, at == sky_);
   if (auto* sky = qobject_cast<SkyItem*>(sky_.data())) {
     watch(sky, &SkyItem::skyChanged, dirty);
     watch(sky, &SkyItem::darkChanged, dirty);
@@ -117,6 +130,7 @@ void InkOverSkyItem::updatePolish() {
 }
 
 void InkOverSkyItem::choose() {
+  ++choicesMade_;
   SkyInkChoice next;
   if (sky_) {
     if (!theme_) theme_ = ThemeObject::of(this);

@@ -55,6 +55,8 @@ class InkOverSkyItem : public QQuickItem {
   double scrim() const { return chosen_.scrim; }
   QColor scrimColor() const { return chosen_.scrimColor; }
   QVariantList inks() const { return chosen_.inks; }
+  // How many times it has chosen (for tests).
+  int choicesMade() const { return choicesMade_; }
 
  signals:
   void inputsChanged();
@@ -78,6 +80,7 @@ class InkOverSkyItem : public QQuickItem {
   std::vector<SkyInkText> texts_;
   bool active_ = true;
   bool dirty_ = false;
+  int choicesMade_ = 0;
   SkyInkChoice chosen_;
   QPointer<ThemeObject> theme_;
   std::vector<QMetaObject::Connection> watching_;

@@ -19,16 +19,11 @@
 
 namespace meridale {
 
-namespace {
-
-// Whether an item's place is all of its transform to its parent.
-bool onlyPlaced(QQuickItem* item) {
+bool itemOnlyPlaced(QQuickItem* item) {
   if (item->scale() != 1 || item->rotation() != 0) return false;
   QQmlListProperty<QQuickTransform> transforms = item->transform();
   return transforms.count == nullptr || transforms.count(&transforms) == 0;
 }
-
-}  // namespace
 
 QTransform transformBetweenItems(QQuickItem* from, QQuickItem* to, bool* ok) {
   // A card's texts, sky and slider lie within it by their places alone: the places up to the
@@ -47,7 +42,7 @@ QTransform transformBetweenItems(QQuickItem* from, QQuickItem* to, bool* ok) {
   QQuickItem* b = to;
   bool placed = true;
   const auto up = [&](QQuickItem*& item, QPointF& origin) {
-    placed = placed && onlyPlaced(item);
+    placed = placed && itemOnlyPlaced(item);
     origin += item->position();
     item = item->parentItem();
   };

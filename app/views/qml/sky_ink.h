@@ -38,6 +38,10 @@ struct SkyInkChoice {
   QVariantList inks;
 };
 
+// Whether an item's place is all of its transform to its parent (no scale, rotation or
+// transform list): its size then moves nothing within it.
+bool itemOnlyPlaced(QQuickItem* item);
+
 // What QQuickItem::itemTransform gives from `from` to `to` (`ok` as it sets it).
 QTransform transformBetweenItems(QQuickItem* from, QQuickItem* to, bool* ok);
 

@@ -34,6 +34,7 @@
 #include "date_time_picker_state.h"
 #include "entity_card_state.h"
 #include "frames/frame_scheduler.h"
+#include "ink_over_sky_item.h"
 #include "qml_module/app_qml_module.h"
 #include "qml_testing/qml_window.h"
 #include "qml_testing/test_view_scope.h"
@@ -640,6 +641,29 @@ EffectiveTimeControlsProvider {
   }
   EXPECT_GT(labels, 0);
   theme->setDark(true);
+}
+
+// A scrub step chooses the names' ink once a frame: the clock's new width resizes the names'
+// area, which moves none of the names over the sky.
+TEST_F(CardItemsTest, AScrubStepChoosesTheNamesInkOnceAFrame) {
+  ASSERT_TRUE(load(kTwoCards));
+  auto* paris = find<QQuickItem>("paris");
+  auto* header = paris->property("header").value<QQuickItem*>();
+  auto* ink = qobject_cast<InkOverSkyItem*>(header->property("nameInk").value<QObject*>());
+  auto* clock = header->property("clock").value<QQuickItem*>();
+  ASSERT_TRUE(ink && clock);
+  auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.3));
+  (void)window.grabWindow();
+  std::set<double> clockWidths;
+  for (double step = 0.3 + 1.0 / 96; step < 0.6; step += 1.0 / 96) {
+    const int before = ink->choicesMade();
+    QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+    (void)window.grabWindow();
+    clockWidths.insert(clock->width());
+    EXPECT_EQ(ink->choicesMade(), before + 1) << step;
+  }
+  EXPECT_GT(clockWidths.size(), 2u);
 }
 
 TEST_F(CardItemsTest, CardsShowingOneSkyPaintItOnce) {
