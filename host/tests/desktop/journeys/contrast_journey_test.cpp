@@ -229,9 +229,29 @@ class ContrastJourney : public Journey {
       if (target < 0 || std::abs(at - shown) < std::abs(target - shown)) target = at;
     }
     ASSERT_GE(target, 0) << where << ": no solar event far enough from now to drag onto";
-    const QPointF from = slider->mapToScene(QPointF(slider->width() / 2, slider->height() - 12));
-    drag(from, from + QPointF((target - shown) * slider->width(), 0), 12);
-    ASSERT_TRUE(waitFor([&] { return !slider->property("eventLabelBox").toRectF().isEmpty(); }))
+    // A drag starts from now rounded to the slider's step, or from an event near now it snaps
+    // onto: the pointer goes to a little short of the event, then on in small moves until the
+    // slider snaps onto it, wherever the drag began.
+    const auto labelled = [&] { return !slider->property("eventLabelBox").toRectF().isEmpty(); };
+    const double width = slider->width();
+    const double ahead = target > shown ? 1 : -1;
+    const QPointF from = slider->mapToScene(QPointF(width / 2, slider->height() - 12));
+    const QPointF near = from + QPointF((target - shown - ahead * 0.03) * width, 0);
+    QTest::mouseMove(window(), from.toPoint());
+    QTest::mousePress(window(), Qt::LeftButton, {}, from.toPoint());
+    for (int i = 1; i <= 12; ++i) {
+      QTest::mouseMove(window(), (from + (near - from) * (i / 12.0)).toPoint(), 16);
+    }
+    QPointF at = near;
+    for (int i = 0; i * 2 < 0.07 * width; ++i) {
+      QTest::qWait(30);
+      if (labelled()) break;
+      at += QPointF(ahead * 2, 0);
+      QTest::mouseMove(window(), at.toPoint(), 16);
+    }
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at.toPoint(), 16);
+    QTest::qWait(50);
+    ASSERT_TRUE(waitFor(labelled))
         << where << ": no label after a drag onto " << target * 24 << " h";
     QTest::qWait(300);
     const QRectF box = slider->mapRectToScene(slider->property("eventLabelBox").toRectF());
