@@ -11,6 +11,7 @@
 #include "main/program.h"
 
 #include <QGuiApplication>
+#include <QPromise>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -205,7 +206,19 @@ void Program::initializeFirebase() {
       },
       // Its prompt was answered late: the sign-in is kept after all, and the notice is wrong now.
       [] { AppShell::instance()->noteKeyringBack(); }, openingFile_);
-  detachTask(std::weak_ptr<int>(), "restoreSession", clients_->auth->restoreSession());
+  auto restored = std::make_shared<QPromise<void>>();
+  restored->start();
+  sessionRestored_ = restored->future();
+  QCoro::Task<void> restore = clients_->auth->restoreSession();
+  QCoro::Task<void> restoreThenTell =
+      [](QCoro::Task<void> restore, std::shared_ptr<QPromise<void>> restored) -> QCoro::Task<void> {
+    const struct Finish {
+      std::shared_ptr<QPromise<void>> restored;
+      ~Finish() { restored->finish(); }
+    } finish{std::move(restored)};
+    co_await std::move(restore);
+  }(std::move(restore), std::move(restored));
+  detachTask(std::weak_ptr<int>(), "restoreSession", std::move(restoreThenTell));
 }
 
 void Program::closeCloud() {
@@ -340,6 +353,11 @@ void Program::createOnboardingManager(ServiceRegistry& registry) {
       [this]() -> std::optional<std::string> {
         auto store = currentStore();
         return store ? store->uid() : std::nullopt;
+      },
+      // The store knows the uid from its cache at once; the record is the user's to read only
+      // once the auth session is theirs again.
+      [self = QPointer<Program>(this)]() -> QFuture<void> {
+        return self ? self->sessionRestored_ : QtFuture::makeReadyFuture();
       });
   registry.registerSingleton(manager, &OnboardingManager::dispose);
 }

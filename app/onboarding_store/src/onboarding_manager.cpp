@@ -1,5 +1,7 @@
 #include "onboarding_store/onboarding_manager.h"
 
+#include <QCoroFuture>
+
 #include <exception>
 
 #include <tazel_logger/tazel_logger.h>
@@ -15,8 +17,11 @@ void consoleLine(const char* line) {
 
 }  // namespace
 
-OnboardingManager::OnboardingManager(std::shared_ptr<OnboardingDocuments> documents, UidSource uid)
-    : documents_(std::move(documents)), uid_(std::move(uid)) {}
+OnboardingManager::OnboardingManager(std::shared_ptr<OnboardingDocuments> documents, UidSource uid,
+                                     SessionReady sessionReady)
+    : documents_(std::move(documents)),
+      uid_(std::move(uid)),
+      sessionReady_(std::move(sessionReady)) {}
 
 OnboardingManager::~OnboardingManager() = default;
 
@@ -38,6 +43,12 @@ QCoro::Task<void> OnboardingManager::loadInfo(std::shared_ptr<QPromise<void>> pr
   // Expires when the manager is disposed or destroyed: a late answer then changes nothing.
   const std::weak_ptr<int> alive = generation_;
   consoleLine("Loading onboarding info");
+
+  if (sessionReady_) {
+    const QFuture<void> ready = sessionReady_();
+    if (!ready.isFinished()) co_await ready;
+    if (alive.expired()) co_return;
+  }
 
   std::optional<std::string> uid;
   try {

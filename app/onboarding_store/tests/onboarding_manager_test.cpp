@@ -109,6 +109,29 @@ TEST_F(OnboardingManagerTest, OneSharedLoadAndSignsShowWhileItRuns) {
   EXPECT_EQ(cloud->reads, 1);
 }
 
+// After a restart the record is read once the restored session is back: the cloud refuses
+// a read made before, and that would retire every sign of the run.
+TEST_F(OnboardingManagerTest, TheReadWaitsForTheRestoredSession) {
+  auto restored = std::make_shared<QPromise<void>>();
+  restored->start();
+  OnboardingManager restarted{cloud, [this] { return uid; },
+                              [restored] { return restored->future(); }};
+  cloud->documents["u1"] = {{"signpostsShown", {"slider"}}};
+  cloud->failReads = true;  // no session yet
+  QFuture<void> loaded = restarted.initialized();
+  testing::drainEvents();
+  EXPECT_EQ(cloud->reads, 0);
+  EXPECT_FALSE(loaded.isFinished());
+
+  cloud->failReads = false;
+  restored->finish();
+  ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
+  EXPECT_EQ(cloud->reads, 1);
+  EXPECT_FALSE(restarted.loadFailed());
+  EXPECT_FALSE(restarted.shouldShowSign("slider")) << "a dismissed sign stays retired";
+  EXPECT_TRUE(restarted.shouldShowSign("tags")) << "a sign not yet seen shows";
+}
+
 TEST_F(OnboardingManagerTest, AFailedLoadRetiresEverySign) {
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -167,6 +168,8 @@ class Program final : public QObject, public StartupSteps, public SignOutSteps {
   std::unique_ptr<BoxStore> boxes_;
   // The platform's clients, made by the start-up steps in their order.
   std::unique_ptr<PlatformClients> clients_;
+  // Finishes when the session stored by the last run is back, or none was found.
+  QFuture<void> sessionRestored_ = QtFuture::makeReadyFuture();
   std::unique_ptr<LocaleController> localeController_;
   std::unique_ptr<ThemeModeStore> themeMode_;
   std::shared_ptr<Router> router_;

@@ -21,8 +21,12 @@ class OnboardingManager : public TazelLoggerMixin<OnboardingManager> {
  public:
   // The uid of the signed-in user at the time of asking, or none.
   using UidSource = std::function<std::optional<std::string>()>;
+  // Completes once the auth session can speak for the user: a session restored at start-up is
+  // back, or the restore found none. The cloud refuses a read made before.
+  using SessionReady = std::function<QFuture<void>()>;
 
-  OnboardingManager(std::shared_ptr<OnboardingDocuments> documents, UidSource uid);
+  OnboardingManager(std::shared_ptr<OnboardingDocuments> documents, UidSource uid,
+                    SessionReady sessionReady = {});
   ~OnboardingManager();
   OnboardingManager(const OnboardingManager&) = delete;
   OnboardingManager& operator=(const OnboardingManager&) = delete;
@@ -49,6 +53,7 @@ class OnboardingManager : public TazelLoggerMixin<OnboardingManager> {
 
   std::shared_ptr<OnboardingDocuments> documents_;
   UidSource uid_;
+  SessionReady sessionReady_;
   std::optional<OnboardingInfo> info_;
   bool loadFailed_ = false;
   std::optional<QFuture<void>> loadFuture_;
