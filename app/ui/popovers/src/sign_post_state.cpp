@@ -98,19 +98,30 @@ void SignPostOverlayState::storeSign(SignRef sign) {
     std::erase_if(store_, [&](const SignRef& stored) { return stored->id == sign->id; });
     store_.push_back(sign);
     qCInfo(lcSignPosts).noquote() << "Sign " + sign->id + " stored.";
+    if (!awaitedSign_.isEmpty() && awaitedSign_ == sign->id) {
+      awaitedSign_.clear();
+      showSign(sign->id);
+    }
   });
 }
 
 void SignPostOverlayState::showSign(const QString& id) {
-  if (current_ && current_->id == id) return;
-  auto found = std::find_if(store_.begin(), store_.end(),
-                            [&](const SignRef& stored) { return stored->id == id; });
-  if (found == store_.end()) {
-    qCInfo(lcSignPosts).noquote() << "Sign " + id + " not found in store. Skipping.";
-    return;
-  }
-  qCInfo(lcSignPosts).noquote() << "Sign " + id + " found in store. Showing.";
-  queueSign(*found, Duration(0), true);
+  // Asked for while the records load, the sign is looked up once they are in; stored only
+  // after that, it shows when it is stored.
+  const auto asking = std::make_shared<bool>(true);
+  whenLoaded([this, id, asking] {
+    if (current_ && current_->id == id) return;
+    auto found = std::find_if(store_.begin(), store_.end(),
+                              [&](const SignRef& stored) { return stored->id == id; });
+    if (found == store_.end()) {
+      if (!*asking) awaitedSign_ = id;
+      qCInfo(lcSignPosts).noquote() << "Sign " + id + " not found in store. Skipping.";
+      return;
+    }
+    qCInfo(lcSignPosts).noquote() << "Sign " + id + " found in store. Showing.";
+    queueSign(*found, Duration(0), true);
+  });
+  *asking = false;
 }
 
 void SignPostOverlayState::nextSign() {

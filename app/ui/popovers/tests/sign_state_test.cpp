@@ -117,10 +117,17 @@ TEST_F(SignStateTest, DecisionsWaitForTheRecordToLoad) {
   pending.start();
   records->promise.swap(pending);
   state.queueSign(sign("a"));
+  // Asked for while the record loads, before or after being stored: each shows once the
+  // record is in.
+  state.showSign("tags");
+  state.storeSign(sign("slider"));
+  state.storeSign(sign("tags"));
+  state.showSign("slider");
   EXPECT_TRUE(state.queue().empty());
   records->promise.finish();
   QCoreApplication::processEvents();
-  EXPECT_EQ(ids(state.queue()), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(ids(state.store()), (std::vector<std::string>{"slider", "tags"}));
+  EXPECT_EQ(ids(state.queue()), (std::vector<std::string>{"a", "tags", "slider"}));
 }
 
 TEST_F(SignStateTest, StoredSignsShowOnRequestAndStayStored) {

@@ -104,6 +104,8 @@ class SignPostOverlayState : public QObject {
   QPointer<FrameScheduler> scheduler_;
   std::vector<SignRef> queue_;
   std::vector<SignRef> store_;
+  // A sign asked for while the records loaded and not stored yet: it shows once stored.
+  QString awaitedSign_;
   SignRef current_;
 };
 
