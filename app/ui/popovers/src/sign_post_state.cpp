@@ -108,20 +108,21 @@ void SignPostOverlayState::storeSign(SignRef sign) {
 void SignPostOverlayState::showSign(const QString& id) {
   // Asked for while the records load, the sign is looked up once they are in; stored only
   // after that, it shows when it is stored.
-  const auto asking = std::make_shared<bool>(true);
-  whenLoaded([this, id, asking] {
+  // True while whenLoaded runs the lookup at once, the records being in already.
+  const auto atOnce = std::make_shared<bool>(true);
+  whenLoaded([this, id, atOnce] {
     if (current_ && current_->id == id) return;
     auto found = std::find_if(store_.begin(), store_.end(),
                               [&](const SignRef& stored) { return stored->id == id; });
     if (found == store_.end()) {
-      if (!*asking) awaitedSign_ = id;
+      if (!*atOnce) awaitedSign_ = id;
       qCInfo(lcSignPosts).noquote() << "Sign " + id + " not found in store. Skipping.";
       return;
     }
     qCInfo(lcSignPosts).noquote() << "Sign " + id + " found in store. Showing.";
     queueSign(*found, Duration(0), true);
   });
-  *asking = false;
+  *atOnce = false;
 }
 
 void SignPostOverlayState::nextSign() {

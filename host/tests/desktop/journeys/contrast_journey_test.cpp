@@ -24,6 +24,14 @@ namespace {
 // twilight and night.
 class ContrastJourney : public Journey {
  protected:
+  // The card shown with `title`, or none.
+  QQuickItem* cardTitled(const QString& title) const {
+    return find([&](QQuickItem* item) {
+      return isType(item, "EntityCard") &&
+             item->property("cardState").value<QObject*>()->property("titleText") == title;
+    });
+  }
+
   const std::vector<JourneyCard> places_ = {{"sydney", "Mia", "Australia/Sydney", -33.87, 151.21},
                                             {"la", "Lupe", "America/Los_Angeles", 34.05, -118.24},
                                             {"tokyo", "Aiko", "Asia/Tokyo", 35.68, 139.69}};
@@ -485,10 +493,7 @@ TEST_F(ContrastJourney, ReminderCardsAndAPassportReadOverTheirSkies) {
     back();
     ASSERT_TRUE(waitForPage("HomePageWrapper", 600)) << in;
 
-    QQuickItem* card = find([](QQuickItem* item) {
-      return isType(item, "EntityCard") &&
-             item->property("cardState").value<QObject*>()->property("titleText") == "Aiko";
-    });
+    QQuickItem* card = cardTitled(QStringLiteral("Aiko"));
     ASSERT_TRUE(card) << in;
     expectReadableEventLabel(card, in + ", home", "event_label_" + lookName(look));
   }
@@ -532,10 +537,7 @@ TEST_F(ContrastJourney, GroupMarkersAndTextsReadOverDayDuskAndNight) {
     QQuickItem* group = waitForType("BulkTagEntityCard");
     ASSERT_TRUE(group) << in << ": no group card";
     QTest::qWait(800);
-    QQuickItem* card = find([](QQuickItem* item) {
-      return isType(item, "EntityCard") &&
-             item->property("cardState").value<QObject*>()->property("titleText") == "Aiko";
-    });
+    QQuickItem* card = cardTitled(QStringLiteral("Aiko"));
     ASSERT_TRUE(card) << in;
     const struct {
       const char* phase;
@@ -600,10 +602,7 @@ TEST_F(ContrastJourney, OrangeTextsReadOnTheLightSurfaces) {
   expectReadable(labelOf(named(QStringLiteral("signDismiss"), sign)), "the sign's Dismiss");
   dismissSigns(0);
 
-  QQuickItem* card = find([](QQuickItem* item) {
-    return isType(item, "EntityCard") &&
-           item->property("cardState").value<QObject*>()->property("titleText") == "Aiko";
-  });
+  QQuickItem* card = cardTitled(QStringLiteral("Aiko"));
   ASSERT_TRUE(card);
   auto* slider = card->property("slider").value<QQuickItem*>();
   ASSERT_TRUE(slider);

@@ -45,18 +45,23 @@ std::string spoken(const json& node) {
   return node.value("role", "") + " \"" + node.value("name", "") + "\"";
 }
 
-// The time in `zone` a minute ago, now and in a minute, as date(1) prints it with `format` over
-// the system's zone rules.
+// What date(1) prints with `format` for `when` in `zone`, over the system's zone rules.
+std::string dateIn(const QString& zone, const QString& when, const QString& format) {
+  QProcess date;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("TZ", zone);
+  date.setProcessEnvironment(environment);
+  date.start("date", {"-d", when, format});
+  date.waitForFinished();
+  return date.readAllStandardOutput().trimmed().toStdString();
+}
+
+// The time in `zone` a minute ago, now and in a minute, as date(1) prints it with `format`.
 std::vector<std::string> localTimes(const char* zone, const char* format) {
   std::vector<std::string> times;
   for (const char* at : {"-1 minute", "now", "+1 minute"}) {
-    QProcess date;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TZ", zone);
-    date.setProcessEnvironment(environment);
-    date.start("date", {"-d", at, format});
-    date.waitForFinished();
-    times.push_back(date.readAllStandardOutput().trimmed().toStdString());
+    times.push_back(
+        dateIn(QString::fromLatin1(zone), QString::fromLatin1(at), QString::fromLatin1(format)));
   }
   return times;
 }
@@ -64,13 +69,8 @@ std::vector<std::string> localTimes(const char* zone, const char* format) {
 // The offset from UTC in `zone` `inMinutes` from now, in minutes, as date(1) prints it over the
 // system's zone rules.
 int offsetMinutes(const QString& zone, int inMinutes = 0) {
-  QProcess date;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("TZ", zone);
-  date.setProcessEnvironment(environment);
-  date.start("date", {"-d", QStringLiteral("%1 minutes").arg(inMinutes), "+%z"});
-  date.waitForFinished();
-  const std::string z = date.readAllStandardOutput().trimmed().toStdString();  // "+0545"
+  const std::string z =
+      dateIn(zone, QStringLiteral("%1 minutes").arg(inMinutes), QStringLiteral("+%z"));  // "+0545"
   const int minutes = std::stoi(z.substr(1, 2)) * 60 + std::stoi(z.substr(3, 2));
   return z[0] == '-' ? -minutes : minutes;
 }
@@ -379,13 +379,9 @@ TEST_F(ScreenReaderJourney, AGroupSliderSaysItsAverageAndMedian) {
                       3;
   bool matched = false;
   for (const char* at : {"-1 minute", "now", "+1 minute"}) {
-    QProcess date;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TZ", "Europe/Lisbon");
-    date.setProcessEnvironment(environment);
-    date.start("date", {"-d", QStringLiteral("%1 %2 minutes").arg(at).arg(average), "+%H:%M"});
-    date.waitForFinished();
-    const std::string averageTime = date.readAllStandardOutput().trimmed().toStdString();
+    const std::string averageTime =
+        dateIn(QStringLiteral("Europe/Lisbon"),
+               QStringLiteral("%1 %2 minutes").arg(at).arg(average), QStringLiteral("+%H:%M"));
     for (const std::string& m : median) {
       if (text != "Average " + averageTime + ", Median " + m) continue;
       matched = true;
