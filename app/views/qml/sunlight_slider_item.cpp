@@ -19,6 +19,7 @@
 #include <themes/theme_object.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -112,12 +113,15 @@ class MovingSunsNode : public QSGOpacityNode {
     // (The curve is made anew only by a layout, so the path compares by its shared data.)
     if (!lineShown_ || render.curve() != lineCurve_ || render.curveStrokeWidth() != lineStroke_ ||
         render.dayLineColor() != lineColor_ || sunlightSliderAboveHorizon(render) != lineClip_ ||
+        render.shapeRect() != lineShape_ || render.shapeRadii() != lineRadii_ ||
         origin != lineOrigin_ || pixels != linePixels_ || dpr != lineDpr_) {
       lineShown_ = true;
       lineCurve_ = render.curve();
       lineStroke_ = render.curveStrokeWidth();
       lineColor_ = render.dayLineColor();
       lineClip_ = sunlightSliderAboveHorizon(render);
+      lineShape_ = render.shapeRect();
+      lineRadii_ = render.shapeRadii();
       lineOrigin_ = origin;
       linePixels_ = pixels;
       lineDpr_ = dpr;
@@ -452,6 +456,8 @@ class MovingSunsNode : public QSGOpacityNode {
   double lineStroke_ = 0;
   QColor lineColor_;
   QRectF lineClip_;
+  QRectF lineShape_;
+  std::array<double, 4> lineRadii_{};
   QPointF lineOrigin_;
   QSize linePixels_;
   qreal lineDpr_ = 0;
@@ -1233,6 +1239,23 @@ void SunlightSliderItem::setShowHorizonLine(bool value) {
 }
 void SunlightSliderItem::setExtendOutsideEdges(bool value) {
   render_.setExtendOutsideEdges(value);
+  sync();
+}
+void SunlightSliderItem::setShapeRect(const QRectF& rect) {
+  render_.setShape(rect, render_.shapeRadii());
+  sync();
+}
+QVariantList SunlightSliderItem::shapeRadii() const {
+  QVariantList radii;
+  for (double radius : render_.shapeRadii()) radii.append(radius);
+  return radii;
+}
+void SunlightSliderItem::setShapeRadii(const QVariantList& radii) {
+  std::array<double, 4> corners{};
+  for (std::size_t i = 0; i < corners.size() && i < static_cast<std::size_t>(radii.size()); ++i) {
+    corners[i] = radii[static_cast<qsizetype>(i)].toDouble();
+  }
+  render_.setShape(render_.shapeRect(), corners);
   sync();
 }
 void SunlightSliderItem::setShowSolarEvents(const QVariant& value) {

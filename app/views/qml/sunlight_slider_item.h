@@ -53,6 +53,10 @@ class SunlightSliderItem : public QQuickItem {
       bool showHorizonLine READ showHorizonLine WRITE setShowHorizonLine NOTIFY inputsChanged)
   Q_PROPERTY(bool extendOutsideEdges READ extendOutsideEdges WRITE setExtendOutsideEdges NOTIFY
                  inputsChanged)
+  // The rounded outline it is seen through, in its own coordinates, and that outline's radii
+  // (top left, top right, bottom right, bottom left): its card's, whose sky rounds there too.
+  Q_PROPERTY(QRectF shapeRect READ shapeRect WRITE setShapeRect NOTIFY inputsChanged)
+  Q_PROPERTY(QVariantList shapeRadii READ shapeRadii WRITE setShapeRadii NOTIFY inputsChanged)
   // Null follows the setting "show_solar_events".
   Q_PROPERTY(
       QVariant showSolarEvents READ showSolarEvents WRITE setShowSolarEvents NOTIFY inputsChanged)
@@ -134,6 +138,10 @@ class SunlightSliderItem : public QQuickItem {
   void setShowHorizonLine(bool value);
   bool extendOutsideEdges() const { return render_.extendOutsideEdges(); }
   void setExtendOutsideEdges(bool value);
+  QRectF shapeRect() const { return render_.shapeRect(); }
+  void setShapeRect(const QRectF& rect);
+  QVariantList shapeRadii() const;
+  void setShapeRadii(const QVariantList& radii);
   QVariant showSolarEvents() const { return toVariant(showSolarEvents_); }
   void setShowSolarEvents(const QVariant& value);
   QVariant visualDensity() const { return toVariant(visualDensity_); }

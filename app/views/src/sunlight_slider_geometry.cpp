@@ -109,6 +109,13 @@ void SunlightSliderRenderObject::setShowHorizonLine(bool value) {
 void SunlightSliderRenderObject::setExtendOutsideEdges(bool value) {
   if (assign(extendOutsideEdges_, value)) changed(layoutPass | paint);
 }
+void SunlightSliderRenderObject::setShape(QRectF rect, std::array<double, 4> radii) {
+  if (rect == shapeRect_ && radii == shapeRadii_) return;
+  shapeRect_ = rect;
+  shapeRadii_ = radii;
+  outlineWidth_ = -1;
+  changed(paint);
+}
 void SunlightSliderRenderObject::setShowSolarEvents(bool value) {
   if (assign(showSolarEvents_, value)) curveInputsChanged();
 }
@@ -293,6 +300,30 @@ const QPainterPath& SunlightSliderRenderObject::curveOutline(double width) const
     stroker.setJoinStyle(Qt::MiterJoin);
     outline_ = stroker.createStroke(curve_);
     outlineWidth_ = width;
+    // What lies past the shape's rounded corners is cut away, and only where the line reaches
+    // there: elsewhere the outline stays the stroke as it is.
+    if (!shapeRect_.isNull()) {
+      const QRectF r = shapeRect_;
+      const std::array<QPointF, 4> corners{r.topLeft(), r.topRight(), r.bottomRight(),
+                                           r.bottomLeft()};
+      QPainterPath outside;
+      for (std::size_t i = 0; i < corners.size(); ++i) {
+        const double radius = std::min({shapeRadii_[i], r.width() / 2, r.height() / 2});
+        if (radius <= 0) continue;
+        const double sx = i == 0 || i == 3 ? 1 : -1;
+        const double sy = i < 2 ? 1 : -1;
+        const QPointF far = corners[i] + QPointF(sx * radius, sy * radius);
+        QPainterPath square;
+        square.addRect(QRectF(corners[i], far).normalized());
+        QPainterPath disc;
+        disc.addEllipse(QRectF(corners[i], corners[i] + QPointF(2 * sx * radius, 2 * sy * radius))
+                            .normalized());
+        outside.addPath(square.subtracted(disc));
+      }
+      if (!outside.isEmpty() && outline_.intersects(outside)) {
+        outline_ = outline_.subtracted(outside);
+      }
+    }
   }
   return outline_;
 }

@@ -489,6 +489,12 @@ void put(KeyBytes& key, const std::optional<T>& value) {
   if (value) put(key, *value);
 }
 
+// The shape the lines stop at.
+void putShape(KeyBytes& key, const SunlightSliderRenderObject& slider) {
+  put(key, slider.shapeRect());
+  for (double radius : slider.shapeRadii()) put(key, radius);
+}
+
 // What the part beneath the selector reads, and where it lands on the device.
 void beneathKey(KeyBytes& key, const SunlightSliderRenderObject& slider, bool drawSuns,
                 const QFont& font, const QTransform& transform, QSize pixels, qreal dpr,
@@ -514,6 +520,7 @@ void beneathKey(KeyBytes& key, const SunlightSliderRenderObject& slider, bool dr
     put(key, element.y);
   }
   put(key, slider.curveStrokeWidth());
+  putShape(key, slider);
   put(key, slider.size().width());
   put(key, slider.size().height());
   for (double v :
@@ -843,6 +850,7 @@ QByteArray sunlightSliderLineKey(const SunlightSliderRenderObject& slider,
     put(key, element.y);
   }
   put(key, slider.curveStrokeWidth());
+  putShape(key, slider);
   put(key, sunlightSliderAboveHorizon(slider));
   for (double v : {transform.m11(), transform.m12(), transform.m21(), transform.m22(),
                    transform.dx(), transform.dy()}) {

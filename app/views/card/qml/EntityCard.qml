@@ -213,6 +213,9 @@ Item {
             shownFraction: cardState.shownFraction
             value: cardState.selector
             forcedHeight: cardState.sliderForcedHeight
+            // Seen through the card's rounded outline, as the sky is.
+            shapeRect: Qt.rect(0, -y, body.width, body.height)
+            shapeRadii: cardState.cornerRadii
             topWavePadding: card.topWavePadding
             bottomWavePadding: card.bottomWavePadding
             sunrise: cardState.sunrise

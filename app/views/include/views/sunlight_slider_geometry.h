@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -108,6 +110,12 @@ class SunlightSliderRenderObject {
   void setExtendOutsideEdges(bool value);
   bool extendOutsideEdges() const { return extendOutsideEdges_; }
   void setShowSolarEvents(bool value);
+  // The rounded outline the slider is seen through, in its own coordinates (radii: top left,
+  // top right, bottom right, bottom left), as its card's: the day and night lines stop at its
+  // corners as the card's sky does. A null rectangle: none.
+  void setShape(QRectF rect, std::array<double, 4> radii);
+  QRectF shapeRect() const { return shapeRect_; }
+  const std::array<double, 4>& shapeRadii() const { return shapeRadii_; }
   bool showSolarEvents() const { return showSolarEvents_; }
   void setSunriseLabel(QString value);
   void setHighNoonLabel(QString value);
@@ -218,6 +226,8 @@ class SunlightSliderRenderObject {
   bool showHorizonLine_ = true;
   bool extendOutsideEdges_ = false;
   bool showSolarEvents_ = true;
+  QRectF shapeRect_;
+  std::array<double, 4> shapeRadii_{};
   QString sunriseLabel_;
   QString highNoonLabel_;
   QString sunsetLabel_;

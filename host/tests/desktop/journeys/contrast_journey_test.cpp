@@ -356,6 +356,43 @@ class ContrastJourney : public Journey {
     }
   }
 
+  // Past each card's rounded lower corners, where its day line meets the card's sides, the
+  // window shows what it shows with the slider hidden: the slider draws nothing there.
+  void expectNothingPastTheCardsCorners(const std::string& where) {
+    for (QQuickItem* card : allOfType("EntityCard")) {
+      auto* slider = card->property("slider").value<QQuickItem*>();
+      QObject* state = card->property("cardState").value<QObject*>();
+      ASSERT_TRUE(slider && state) << where;
+      QQuickItem* body = slider->parentItem();
+      const QRect box = body->mapRectToScene(QRectF(QPointF(), body->size())).toRect();
+      if (!QRect(QPoint(), window()->size()).contains(box)) continue;
+      const QVariantList radii = state->property("cornerRadii").toList();
+      ASSERT_EQ(radii.size(), 4) << where;
+      const QImage shown = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+      const qreal opacity = slider->opacity();
+      slider->setOpacity(0);
+      const QImage behind = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+      slider->setOpacity(opacity);
+      const std::string name = where + ", " + state->property("titleText").toString().toStdString();
+      // The lower right and lower left corners.
+      for (const bool right : {true, false}) {
+        const double r = radii[right ? 2 : 3].toDouble();
+        if (r <= 1) continue;
+        const QPointF centre(right ? box.right() + 1 - r : box.left() + r, box.bottom() + 1 - r);
+        int differing = 0;
+        for (int y = box.bottom() + 1 - static_cast<int>(r); y <= box.bottom(); ++y) {
+          for (int x = box.left(); x <= box.right(); ++x) {
+            const QPointF d = QPointF(x + 0.5, y + 0.5) - centre;
+            if ((right ? d.x() <= 0 : d.x() >= 0) || std::hypot(d.x(), d.y()) < r + 0.75) continue;
+            if (shown.pixel(x, y) != behind.pixel(x, y)) ++differing;
+          }
+        }
+        EXPECT_EQ(differing, 0) << name << ": pixels of the slider past the lower "
+                                << (right ? "right" : "left") << " corner";
+      }
+    }
+  }
+
   // The details page's title strip: the app name and the app bar's title (texts) and its back
   // arrow (an icon), and the caption buttons over the page's sky.
   void expectReadableDetails(QQuickItem* details, const std::string& where) {
@@ -406,6 +443,7 @@ TEST_F(ContrastJourney, CaptionButtonsAndTitleStripsReadOverEverySky) {
     chooseLook(look);
     ASSERT_FALSE(HasFatalFailure()) << in;
     shot("home_" + lookName(look));
+    expectNothingPastTheCardsCorners(in + ", home");
     expectReadableCards(in + ", home");
     for (const JourneyCard& place : places_) {
       QQuickItem* details = openDetailsOf(QString::fromStdString(place.name));

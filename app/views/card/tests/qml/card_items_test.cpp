@@ -712,6 +712,66 @@ EffectiveTimeControlsProvider {
   }
 }
 
+// Past the card's rounded lower corners, where its day line meets the card's sides, only what
+// lies under the card shows: the slider draws nothing there, as the sky does not, in either theme.
+TEST_F(CardItemsTest, TheSliderDrawsNothingPastTheCardsRoundedCorners) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 200
+  EntityCard {
+    objectName: "card"; width: 384; margin: 0
+    entity: ({id: "s", owner: "u", roles: {u: "owner"}, name: "Mia",
+              userLocation: {type: "timezone", timezone: "Australia/Sydney",
+                             latitude: -33.87, longitude: 151.21}})
+  }
+})",
+                   {400, 200}));
+  auto* card = find<QQuickItem>("card");
+  auto* sky = card->findChild<CardSkyItem*>();
+  ASSERT_TRUE(sky);
+  const QRect body = sky->mapRectToScene(QRectF(QPointF(), sky->size())).toRect();
+  ThemeObject* theme = ThemeObject::of(&engine);
+  for (bool dark : {false, true}) {
+    theme->setDark(dark);
+    card->setProperty("dark", dark);
+    const QImage shown = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = window.color().rgb();
+    const struct {
+      const char* name;
+      double radius;
+      QPointF centre;
+    } corners[] = {
+        {"lower left", sky->bottomLeftRadius(),
+         QPointF(body.left() + sky->bottomLeftRadius(),
+                 body.bottom() + 1 - sky->bottomLeftRadius())},
+        {"lower right", sky->bottomRightRadius(),
+         QPointF(body.right() + 1 - sky->bottomRightRadius(),
+                 body.bottom() + 1 - sky->bottomRightRadius())},
+    };
+    for (const auto& corner : corners) {
+      ASSERT_GT(corner.radius, 4) << corner.name;
+      int outside = 0;
+      for (int y = body.bottom() + 1 - static_cast<int>(corner.radius); y <= body.bottom(); ++y) {
+        for (int x = body.left(); x <= body.right(); ++x) {
+          // Wholly past the rounded outline: the pixel's nearest point lies beyond the arc.
+          const QPointF at(x + 0.5, y + 0.5);
+          const bool past = (corner.centre.x() > body.center().x() ? at.x() < corner.centre.x()
+                                                                   : at.x() > corner.centre.x());
+          if (past) continue;
+          const QPointF d = at - corner.centre;
+          if (std::hypot(d.x(), d.y()) < corner.radius + 0.75) continue;
+          ++outside;
+          EXPECT_EQ(shown.pixel(x, y), background)
+              << corner.name << " corner, " << (dark ? "dark" : "light") << " theme, at " << x
+              << "," << y;
+        }
+      }
+      EXPECT_GT(outside, 4) << corner.name;
+    }
+  }
+  theme->setDark(true);
+}
+
 TEST_F(CardItemsTest, ClockLinesThatLookAlikeShareOnePicture) {
   // Texts no other test shows, so no other test painted these lines.
   const int before = ShadowedTextItem::paintedPictures();
