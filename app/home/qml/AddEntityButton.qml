@@ -16,7 +16,11 @@ SecondaryButton {
     shortcut: "Ctrl+N"
     text: showLabel ? texts.homeAddNewTooltip : ""
     loading: store !== null && store.syncing
-    action: function() {
+    // Before the add page opens, whether the button or the keys asked for it.
+    signal adding()
+    function addNew() {
+        add.adding()
         AppRouter.pushTitle("/create", add.initialSearchText, () => add.texts.homeSystemTitle)
     }
+    action: function() { add.addNew() }
 }

@@ -73,6 +73,7 @@ Row {
     }
 
     TutorialSignPost {
+        id: addSign
         signId: "add_new"
         title: tools.texts.homeAddPersonPlaceTitle
         description: tools.texts.homeAddPersonPlaceDescription
@@ -85,7 +86,19 @@ Row {
                 if (tools.store && tools.store.entityCount > 0) tools.signs.showSign("slider")
             }
         }
-        AddEntityButton { store: tools.store }
+        // Adding retires the sign that shows how, however it was asked for.
+        AddEntityButton {
+            id: addButton
+            store: tools.store
+            onAdding: addSign.acted()
+        }
+    }
+    // The window's keys for a new card add from home as the button does (elsewhere the window
+    // takes them itself).
+    Shortcut {
+        sequences: ["Alt+N", "Ctrl+N"]
+        enabled: AppRouter.location === "/home"
+        onActivated: addButton.addNew()
     }
 
     SecondaryButton {

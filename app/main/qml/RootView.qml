@@ -135,10 +135,11 @@ Rectangle {
         enabled: AppShell.phase === "running"
         onActivated: AppRouter.go("/settings")
     }
+    // Home adds by its own button's way, which also retires its sign.
     Shortcut {
         sequences: ["Alt+N", "Ctrl+N"]
         context: Qt.ApplicationShortcut
-        enabled: AppShell.phase === "running"
+        enabled: AppShell.phase === "running" && AppRouter.location !== "/home"
         onActivated: AppRouter.go("/create")
     }
     WindowButtonsState { id: windowCommands }

@@ -138,6 +138,13 @@ void SignPost::setAddToQueue(bool value) {
   emit changed();
 }
 
+void SignPost::acted() {
+  SignPostOverlay* overlay = SignPostOverlay::of(this);
+  QQuickItem* entry = overlay != nullptr ? overlay->currentEntry() : nullptr;
+  if (entry == nullptr || entry->property("post").value<QQuickItem*>() != this) return;
+  QMetaObject::invokeMethod(entry, "next");
+}
+
 void SignPost::componentComplete() {
   QQuickItem::componentComplete();
   QPointer<SignPost> self(this);

@@ -54,15 +54,19 @@ class SignPostTest : public ::testing::Test {
             color: "white"
             MouseArea { anchors.fill: parent; onClicked: root.pageClicks++ }
             TutorialSignPost {
+                id: post
                 x: 100; y: 100
                 signId: "add_new"
                 title: "Add a person or place"
                 description: "Start by adding a new location by tapping this button."
                 Rectangle {
+                    objectName: "target"
                     property int escapes: 0
                     width: 40; height: 40; color: "red"
                     focus: true
                     Keys.onEscapePressed: escapes++
+                    // Its action by the keyboard, as a shortcut would run it.
+                    Keys.onReturnPressed: post.acted()
                     MouseArea { anchors.fill: parent; onClicked: root.targetClicks++ }
                 }
             }
@@ -138,6 +142,25 @@ TEST_F(SignPostTest, AClickOnTheTargetReachesItClosesTheSignAndRecordsIt) {
   EXPECT_EQ(root->property("targetClicks").toInt(), 1);
   EXPECT_TRUE(controller->isClosing());
   EXPECT_TRUE(records->marked.empty());
+  frames.advance(milliseconds(300));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(records->marked.contains("add_new"));
+  EXPECT_EQ(signs->currentSignId(), "");
+  EXPECT_EQ(layer->count(), 0);
+}
+
+// However the control is used, by a tap or by keys, the sign moves on and counts as shown.
+TEST_F(SignPostTest, TheControlUsedByKeysClosesTheSignAndRecordsItAsATapDoes) {
+  auto* target = root->findChild<QQuickItem*>(QStringLiteral("target"));
+  ASSERT_NE(target, nullptr);
+  target->forceActiveFocus();
+  showFirstSign();
+  auto* controller =
+      signs->currentEntry()->property("controller").value<AnchoredOverlayController*>();
+  ASSERT_NE(controller, nullptr);
+  QTest::keyClick(&ui.window, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(controller->isClosing());
   frames.advance(milliseconds(300));
   QCoreApplication::processEvents();
   EXPECT_TRUE(records->marked.contains("add_new"));

@@ -84,8 +84,10 @@ class KeyboardJourney : public Journey {
     return nullptr;
   }
   // From home, by keys: the tutorial's signs dismissed, a person added by a place found in the
-  // search, the card's details opened, a reminder set at a pinned time, back home.
-  void addPersonAndSetAReminder(const QString& query, const QString& title, const QString& name);
+  // search, the card's details opened, a reminder set at a pinned time, back home. `withSign`:
+  // Ctrl+N adds with the add sign still up.
+  void addPersonAndSetAReminder(const QString& query, const QString& title, const QString& name,
+                                bool withSign = false);
 
   // From the welcome page to home: set up without an account, the place found by typing and
   // taken with Enter, each demo step done by keys, the tray step skipped.
@@ -173,9 +175,13 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
 }
 
 void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QString& title,
-                                               const QString& name) {
+                                               const QString& name, bool withSign) {
+  const QString addSign = QStringLiteral("Add a person or place");
+  if (withSign) {
+    ASSERT_TRUE(waitForSign(addSign));
+  }
   // The signs over home: the first one by Escape, the others by their "dismiss", Tab and Enter.
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 5 && !withSign; ++i) {
     if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; },
                  i == 0 ? 5000 : 1500))
       break;
@@ -215,6 +221,20 @@ void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QStri
   press(save);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+  if (withSign) {
+    // Added by Ctrl+N as by the button: the add sign is done with, and the others go by keys.
+    for (int i = 0; i < 5; ++i) {
+      if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; },
+                   i == 0 ? 3000 : 1500))
+        break;
+      QQuickItem* entry = ofType("SignPostEntry");
+      EXPECT_FALSE(entry && withText(addSign, entry)) << "the add sign came back after Ctrl+N";
+      QTest::qWait(400);  // faded in
+      press(named(QStringLiteral("signDismiss")));
+      ASSERT_FALSE(HasFatalFailure());
+      waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
+    }
+  }
 
   // The new card: a stop of its own; Enter opens its details.
   QQuickItem* card = cardNamed(name);
@@ -283,8 +303,8 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_NE(entities.begin()->second.dump().find("Europe/Lisbon"), std::string::npos);
 
-  addPersonAndSetAReminder(QStringLiteral("Tokyo"), QStringLiteral("Tokyo"),
-                           QStringLiteral("Aiko"));
+  addPersonAndSetAReminder(QStringLiteral("Tokyo"), QStringLiteral("Tokyo"), QStringLiteral("Aiko"),
+                           true);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(readCollection("entities").size(), 2u);
 

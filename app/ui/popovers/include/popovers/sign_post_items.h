@@ -86,6 +86,9 @@ class SignPost : public QQuickItem {
   void setSignId(const QString& id);
   bool addToQueue() const { return addToQueue_; }
   void setAddToQueue(bool value);
+  // Its control did what it is there for, however it was reached (a tap, Enter, a shortcut):
+  // the sign on screen for it moves on, as a tap on the control moves it on.
+  Q_INVOKABLE void acted();
   QJSValue onDismissAction() const { return onDismiss_; }
   void setOnDismiss(const QJSValue& action) {
     onDismiss_ = action;
