@@ -90,6 +90,12 @@ Item {
         enabled: entry.lit
         onActivated: entry.dismiss()
     }
+    // Tab reaches the sign right after its control, where it stands, not last in the window.
+    SignPostTabOrder {
+        post: entry.post
+        sign: popover
+        active: entry.lit
+    }
     onPostChanged: checkTarget()
     Component.onCompleted: controller.runAfterFrame(function() { entry.repositionRect() })
     Component.onDestruction: controller.dispose()

@@ -12,6 +12,10 @@ Column {
     property var next: null
     width: parent ? parent.width : 300
     spacing: 8
+    // Read as one when the focus comes to it.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: content.title
+    Accessible.description: content.description
 
     Text {
         x: 16

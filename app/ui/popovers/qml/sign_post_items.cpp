@@ -1,11 +1,14 @@
 #include "popovers/sign_post_items.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtDebug>
+
+#include <functional>
 
 #include "popovers/anchored_overlay_controller.h"
 #include "popovers/overlay_layer.h"
@@ -243,6 +246,102 @@ void SignPostDim::touchEvent(QTouchEvent* event) {
 
 void SignPostDim::wheelEvent(QWheelEvent* event) {
   event->accept();
+}
+
+SignPostTabOrder::SignPostTabOrder(QQuickItem* parent) : QQuickItem(parent) {}
+
+void SignPostTabOrder::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  emit changed();
+  if (active || !watched_ || !post_ || !sign_ || !post_->isVisible()) return;
+  if (!inside(watched_->activeFocusItem(), sign_)) return;
+  if (QQuickItem* control = endStop(post_, false)) control->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void SignPostTabOrder::itemChange(ItemChange change, const ItemChangeData& data) {
+  QQuickItem::itemChange(change, data);
+  if (change != ItemSceneChange) return;
+  if (watched_) watched_->removeEventFilter(this);
+  watched_ = data.window;
+  if (watched_) watched_->installEventFilter(this);
+}
+
+bool SignPostTabOrder::inside(const QQuickItem* item, const QQuickItem* around) const {
+  for (; item != nullptr && around != nullptr; item = item->parentItem()) {
+    if (item == around) return true;
+  }
+  return false;
+}
+
+QQuickItem* SignPostTabOrder::pastSign(QQuickItem* from, bool forward) const {
+  QQuickItem* item = from;
+  // Bounded: the window's order is a ring.
+  for (int i = 0; i < 1000 && item != nullptr; ++i) {
+    item = item->nextItemInFocusChain(forward);
+    if (item == nullptr || item == from || !inside(item, sign_)) return item;
+  }
+  return nullptr;
+}
+
+QQuickItem* SignPostTabOrder::endStop(QQuickItem* around, bool first) const {
+  QQuickItem* found = nullptr;
+  const std::function<bool(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!item->isVisible() || !item->isEnabled()) return false;
+    if (item->activeFocusOnTab()) {
+      found = item;
+      if (first) return true;
+    }
+    for (QQuickItem* child : item->childItems()) {
+      if (walk(child)) return true;
+    }
+    return false;
+  };
+  walk(around);
+  return found;
+}
+
+QQuickItem* SignPostTabOrder::nextStop(QQuickItem* from, bool forward) const {
+  if (!active_ || !post_ || !sign_ || from == nullptr) return nullptr;
+  QQuickItem* postLast = endStop(post_, false);
+  if (postLast == nullptr) return nullptr;
+  if (inside(from, sign_)) {
+    // Leaving the sign: on to what follows the control, or back to the control.
+    QQuickItem* natural = from->nextItemInFocusChain(forward);
+    if (natural != nullptr && inside(natural, sign_) && natural != from) return nullptr;
+    if (!forward) return postLast;
+    QQuickItem* after = pastSign(postLast, true);
+    return after != nullptr && !inside(after, post_) ? after : nullptr;
+  }
+  QQuickItem* next = pastSign(from, forward);
+  if (next == nullptr) return nullptr;
+  const bool fromPost = inside(from, post_);
+  // From the control's last stop, and back from what follows the control, into the sign.
+  if (forward && fromPost && !inside(next, post_)) return endStop(sign_, true);
+  if (!forward && !fromPost && inside(next, post_)) return endStop(sign_, false);
+  // Elsewhere the order passes over the sign.
+  QQuickItem* natural = from->nextItemInFocusChain(forward);
+  return natural != next ? next : nullptr;
+}
+
+bool SignPostTabOrder::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !active_ || !watched_) {
+    return QQuickItem::eventFilter(watched, event);
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers others =
+      key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (others != Qt::NoModifier) return false;
+  bool forward = false;
+  if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) {
+    forward = true;
+  } else if (key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Tab) {
+    return false;
+  }
+  QQuickItem* to = nextStop(watched_->activeFocusItem(), forward);
+  if (to == nullptr) return false;
+  to->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 }  // namespace meridale

@@ -53,6 +53,7 @@ class SignPostTest : public ::testing::Test {
             anchors.fill: parent
             color: "white"
             MouseArea { anchors.fill: parent; onClicked: root.pageClicks++ }
+            Item { objectName: "before"; x: 20; y: 100; width: 40; height: 40; activeFocusOnTab: true }
             TutorialSignPost {
                 id: post
                 x: 100; y: 100
@@ -64,12 +65,14 @@ class SignPostTest : public ::testing::Test {
                     property int escapes: 0
                     width: 40; height: 40; color: "red"
                     focus: true
+                    activeFocusOnTab: true
                     Keys.onEscapePressed: escapes++
                     // Its action by the keyboard, as a shortcut would run it.
                     Keys.onReturnPressed: post.acted()
                     MouseArea { anchors.fill: parent; onClicked: root.targetClicks++ }
                 }
             }
+            Item { objectName: "after"; x: 200; y: 100; width: 40; height: 40; activeFocusOnTab: true }
         }
     }
     OverlayLayer { id: layer; anchors.fill: parent }
@@ -166,6 +169,55 @@ TEST_F(SignPostTest, TheControlUsedByKeysClosesTheSignAndRecordsItAsATapDoes) {
   EXPECT_TRUE(records->marked.contains("add_new"));
   EXPECT_EQ(signs->currentSignId(), "");
   EXPECT_EQ(layer->count(), 0);
+}
+
+// The sign lies in the overlay layer, last in the window, yet Tab reaches it right after the
+// control it rings, and Shift+Tab walks the same stops back; once it closes, the focus it had
+// goes back to the control.
+TEST_F(SignPostTest, TabReachesTheSignRightAfterItsControlAndShiftTabWalksBack) {
+  auto* before = root->findChild<QQuickItem*>(QStringLiteral("before"));
+  auto* target = root->findChild<QQuickItem*>(QStringLiteral("target"));
+  auto* after = root->findChild<QQuickItem*>(QStringLiteral("after"));
+  ASSERT_TRUE(before && target && after);
+  showFirstSign();
+  QQuickItem* dismiss =
+      signs->currentEntry()->findChild<QQuickItem*>(QStringLiteral("signDismiss"));
+  ASSERT_NE(dismiss, nullptr);
+  const auto focused = [&]() -> QQuickItem* {
+    for (QQuickItem* item = ui.window.activeFocusItem(); item; item = item->parentItem()) {
+      for (QQuickItem* stop : {before, target, dismiss, after})
+        if (item == stop) return stop;
+    }
+    return nullptr;
+  };
+  const auto name = [&](QQuickItem* item) {
+    return item == dismiss ? std::string("dismiss")
+           : item          ? item->objectName().toStdString()
+                           : std::string("none");
+  };
+  before->forceActiveFocus();
+  for (QQuickItem* expected : {target, dismiss, after}) {
+    QTest::keyClick(&ui.window, Qt::Key_Tab);
+    EXPECT_EQ(name(focused()), name(expected)) << "Tab";
+  }
+  for (QQuickItem* expected : {dismiss, target, before}) {
+    QTest::keyClick(&ui.window, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(name(focused()), name(expected)) << "Shift+Tab";
+  }
+  // From the last stop of the page the order goes round past the sign.
+  after->forceActiveFocus();
+  QTest::keyClick(&ui.window, Qt::Key_Tab);
+  EXPECT_NE(focused(), dismiss);
+  // Dismissed from the keyboard, the sign hands the focus back to its control.
+  target->forceActiveFocus();
+  QTest::keyClick(&ui.window, Qt::Key_Tab);
+  ASSERT_EQ(name(focused()), "dismiss");
+  QTest::keyClick(&ui.window, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  frames.advance(milliseconds(300));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(signs->currentSignId(), "");
+  EXPECT_EQ(name(focused()), "target");
 }
 
 TEST_F(SignPostTest, EscapeDismissesTheSignAndThenReachesTheFocusedControlAgain) {

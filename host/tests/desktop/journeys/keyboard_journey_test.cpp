@@ -85,9 +85,12 @@ class KeyboardJourney : public Journey {
   }
   // From home, by keys: the tutorial's signs dismissed, a person added by a place found in the
   // search, the card's details opened, a reminder set at a pinned time, back home. `withSign`:
-  // Ctrl+N adds with the add sign still up.
+  // the add sign's place in the Tab order is walked first, and Ctrl+N adds with it still up.
   void addPersonAndSetAReminder(const QString& query, const QString& title, const QString& name,
                                 bool withSign = false);
+  // The keyboard's way while the add sign is up: Tab goes from the add button to the sign's
+  // Dismiss and on to the settings button, Shift+Tab back the same way.
+  void walkTheAddSignsPlace();
 
   // From the welcome page to home: set up without an account, the place found by typing and
   // taken with Enter, each demo step done by keys, the tray step skipped.
@@ -174,11 +177,44 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
 }
 
+void KeyboardJourney::walkTheAddSignsPlace() {
+  QQuickItem* sign = waitForSign(QStringLiteral("Add a person or place"));
+  ASSERT_TRUE(sign);
+  QQuickItem* tools = waitForType("HomeButtonTools");
+  ASSERT_TRUE(tools);
+  QQuickItem* add = find(
+      [](QQuickItem* item) {
+        return item->property("icon").toString() == QLatin1String("add") &&
+               item->property("texts").isValid();
+      },
+      tools);
+  QQuickItem* dismiss = named(QStringLiteral("signDismiss"), sign);
+  QQuickItem* settings = named(QStringLiteral("homeSettingsButton"), tools);
+  ASSERT_TRUE(add && dismiss && settings);
+  tabTo(add);
+  ASSERT_FALSE(HasFatalFailure());
+  const struct {
+    bool back;
+    QQuickItem* to;
+    const char* name;
+  } steps[] = {{false, dismiss, "the sign's Dismiss"},
+               {false, settings, "the settings button"},
+               {true, dismiss, "the sign's Dismiss"},
+               {true, add, "the add button"}};
+  for (const auto& step : steps) {
+    key(Qt::Key_Tab, step.back ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_TRUE(focusIsOn(step.to)) << (step.back ? "Shift+Tab" : "Tab") << " did not reach "
+                                    << step.name << "; the focus is on " << focusName();
+    if (focusIsOn(dismiss) && !step.back) shot("add_sign_focused");
+  }
+}
+
 void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QString& title,
                                                const QString& name, bool withSign) {
   const QString addSign = QStringLiteral("Add a person or place");
   if (withSign) {
-    ASSERT_TRUE(waitForSign(addSign));
+    walkTheAddSignsPlace();
+    ASSERT_FALSE(HasFatalFailure());
   }
   // The signs over home: the first one by Escape, the others by their "dismiss", Tab and Enter.
   for (int i = 0; i < 5 && !withSign; ++i) {

@@ -154,4 +154,46 @@ class SignPostDim : public QQuickPaintedItem {
   bool pressedInside_ = false;
 };
 
+// Where a sign on screen stands in the Tab order: right after the control it rings, though it
+// lies in the overlay layer over every page. Tab goes from the control's last stop to the sign's
+// first, and from the sign's last on to what follows the control; Shift+Tab goes back the same
+// way; the order from elsewhere passes over the sign.
+class SignPostTabOrder : public QQuickItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QQuickItem* post MEMBER post_ NOTIFY changed)
+  Q_PROPERTY(QQuickItem* sign MEMBER sign_ NOTIFY changed)
+  // While the sign is up. As it goes, a focus inside it goes back to the control.
+  Q_PROPERTY(bool active READ active WRITE setActive NOTIFY changed)
+
+ public:
+  explicit SignPostTabOrder(QQuickItem* parent = nullptr);
+
+  bool active() const { return active_; }
+  void setActive(bool active);
+
+  // Where Tab (`forward`) or Shift+Tab moves the focus from `from`, or none where the window's
+  // own order holds.
+  QQuickItem* nextStop(QQuickItem* from, bool forward) const;
+
+ signals:
+  void changed();
+
+ protected:
+  void itemChange(ItemChange change, const ItemChangeData& data) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool inside(const QQuickItem* item, const QQuickItem* around) const;
+  // The next stop of the window's order from `from` that lies outside the sign.
+  QQuickItem* pastSign(QQuickItem* from, bool forward) const;
+  // The first (or last) stop inside `around`, in the window's order.
+  QQuickItem* endStop(QQuickItem* around, bool first) const;
+
+  QPointer<QQuickItem> post_;
+  QPointer<QQuickItem> sign_;
+  bool active_ = false;
+  QPointer<QQuickWindow> watched_;
+};
+
 }  // namespace meridale
