@@ -3,8 +3,9 @@ import Meridale
 
 // A place's live time: hours and minutes with the seconds and the day period in the suffix
 // size, and optionally the date under it, highlighted when that day differs from the viewer's.
-// Follows the wall clock unless it has a fixed time.
-Column {
+// Follows the wall clock unless it has a fixed time. As wide as its widest line, the lines
+// one under the other.
+Item {
     id: clock
     // Qt.AlignLeft, Qt.AlignHCenter or Qt.AlignRight: the lines and the date's text.
     property int alignment: Qt.AlignLeft
@@ -26,11 +27,23 @@ Column {
     // The date's line (on a tint of highlightFill at half strength on another day).
     readonly property alias dateItem: dateLine
 
+    // Laid out by bindings on the lines' own widths, not by a positioner nor anchors: a new time
+    // then resizes the clock at once, within the step that set it, and a line moves only where
+    // its place changes (anchored, it went away and back until the clock took its new width).
+    // Whether the date's line is there (while the clock itself may be hidden).
+    readonly property bool dated: clockState.dateText !== ""
+    implicitWidth: Math.max(timeLine.width, dated ? dateRow.width : 0)
+    implicitHeight: timeLine.height + (dated ? dateRow.height : 0)
+    // Where a line of `lineWidth` lies for the alignment, in a clock as wide as its widest line.
+    function lineX(lineWidth, widest) {
+        if (clock.alignment === Qt.AlignRight) return widest - lineWidth
+        if (clock.alignment === Qt.AlignHCenter) return (widest - lineWidth) / 2
+        return 0
+    }
+
     ShadowedText {
         id: timeLine
-        anchors.left: clock.alignment === Qt.AlignLeft ? parent.left : undefined
-        anchors.right: clock.alignment === Qt.AlignRight ? parent.right : undefined
-        anchors.horizontalCenter: clock.alignment === Qt.AlignHCenter ? parent.horizontalCenter : undefined
+        x: clock.lineX(width, Math.max(width, clock.dated ? dateRow.width : 0))
         width: implicitWidth
         height: implicitHeight
         text: clockState.timeText
@@ -44,10 +57,9 @@ Column {
     }
     Item {
         id: dateRow
-        visible: clockState.dateText !== ""
-        anchors.left: clock.alignment === Qt.AlignLeft ? parent.left : undefined
-        anchors.right: clock.alignment === Qt.AlignRight ? parent.right : undefined
-        anchors.horizontalCenter: clock.alignment === Qt.AlignHCenter ? parent.horizontalCenter : undefined
+        visible: clock.dated
+        x: clock.lineX(width, Math.max(timeLine.width, width))
+        y: timeLine.height
         // Another day: a top margin of 2, sides of 4 and a tinted box.
         property real mark: clockState.otherDay ? 1 : 0
         Behavior on mark { NumberAnimation { duration: 350; easing.type: Easing.OutQuart } }

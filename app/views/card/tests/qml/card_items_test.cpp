@@ -643,27 +643,31 @@ EffectiveTimeControlsProvider {
   theme->setDark(true);
 }
 
-// A scrub step chooses the names' ink once a frame: the clock's new width resizes the names'
-// area, which moves none of the names over the sky.
-TEST_F(CardItemsTest, AScrubStepChoosesTheNamesInkOnceAFrame) {
-  ASSERT_TRUE(load(kTwoCards));
-  auto* paris = find<QQuickItem>("paris");
-  auto* header = paris->property("header").value<QQuickItem*>();
-  auto* ink = qobject_cast<InkOverSkyItem*>(header->property("nameInk").value<QObject*>());
-  auto* clock = header->property("clock").value<QQuickItem*>();
-  ASSERT_TRUE(ink && clock);
-  auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
-  QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.3));
-  (void)window.grabWindow();
-  std::set<double> clockWidths;
-  for (double step = 0.3 + 1.0 / 96; step < 0.6; step += 1.0 / 96) {
-    const int before = ink->choicesMade();
-    QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+// A scrub step chooses each ink once a frame: the clock's new width resizes the names' area,
+// which moves none of the names over the sky, and the clock takes its new width within the step,
+// before its ink is chosen.
+TEST_F(CardItemsTest, AScrubStepChoosesEachInkOnceAFrame) {
+  for (const char* which : {"nameInk", "clockInk"}) {
+    delete root;
+    ASSERT_TRUE(load(kTwoCards)) << which;
+    auto* paris = find<QQuickItem>("paris");
+    auto* header = paris->property("header").value<QQuickItem*>();
+    auto* ink = qobject_cast<InkOverSkyItem*>(header->property(which).value<QObject*>());
+    auto* clock = header->property("clock").value<QQuickItem*>();
+    ASSERT_TRUE(ink && clock) << which;
+    auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+    QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, 0.3));
     (void)window.grabWindow();
-    clockWidths.insert(clock->width());
-    EXPECT_EQ(ink->choicesMade(), before + 1) << step;
+    std::set<double> clockWidths;
+    for (double step = 0.3 + 1.0 / 96; step < 0.6; step += 1.0 / 96) {
+      const int before = ink->choicesMade();
+      QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+      (void)window.grabWindow();
+      clockWidths.insert(clock->width());
+      EXPECT_EQ(ink->choicesMade(), before + 1) << which << " at " << step;
+    }
+    EXPECT_GT(clockWidths.size(), 2u) << which;
   }
-  EXPECT_GT(clockWidths.size(), 2u);
 }
 
 TEST_F(CardItemsTest, CardsShowingOneSkyPaintItOnce) {
@@ -955,6 +959,7 @@ TEST_F(CardItemsTest, AScrubStepMovesTheClockAreaAloneAsTheTimeChangesWidth) {
   QSignalSpy clockMoves(clock, &QQuickItem::xChanged);
   QSignalSpy scrimMoves(scrim, &QQuickItem::xChanged);
   QSignalSpy areaMoves(area, &QQuickItem::xChanged);
+  QSignalSpy timeMoves(time, &QQuickItem::xChanged);
   std::set<double> widths;
   for (double step = 0.5; step < 0.9; step += 1.0 / 96) {
     QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
@@ -967,6 +972,74 @@ TEST_F(CardItemsTest, AScrubStepMovesTheClockAreaAloneAsTheTimeChangesWidth) {
   EXPECT_GT(areaMoves.count(), 0);
   EXPECT_EQ(clockMoves.count(), 0);
   EXPECT_EQ(scrimMoves.count(), 0);
+  // The widest line, it stays at the clock's start.
+  EXPECT_EQ(timeMoves.count(), 0);
+}
+
+// A clock's lines lie one under the other, each where the alignment puts it in a clock as wide as
+// the wider line: the date's line (wider or narrower than the time's, marked on another day or
+// not) and none.
+TEST_F(CardItemsTest, AClocksLinesLieOneUnderTheOtherAsItsAlignmentSays) {
+  struct Case {
+    const char* alignment;
+    bool date;
+    double dateSize;
+  };
+  const Case cases[] = {
+      {"Qt.AlignLeft", true, 12},     {"Qt.AlignRight", true, 12},   {"Qt.AlignHCenter", true, 12},
+      {"Qt.AlignRight", true, 40},    {"Qt.AlignHCenter", true, 40}, {"Qt.AlignRight", false, 12},
+      {"Qt.AlignHCenter", false, 12},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(c.alignment) +
+        (c.date ? " with a date of size " + std::to_string(c.dateSize) : " without a date");
+    delete root;
+    ASSERT_TRUE(load(QByteArray(R"(
+Item {
+  ClockWidget {
+    objectName: "clock"; x: 20; y: 20; fontSize: 32; suffixSize: 16; color: "black"
+    markOtherDay: true
+    alignment: )") + c.alignment +
+                     "; showDate: " + (c.date ? "true" : "false") +
+                     "; dateSize: " + QByteArray::number(c.dateSize) + R"(
+  }
+})")) << name;
+    auto* clock = find<QQuickItem>("clock");
+    clock->setProperty("timeZone", QStringLiteral("Asia/Tokyo"));
+    auto* time = clock->findChild<ShadowedTextItem*>();
+    auto* date = clock->property("dateItem").value<QQuickItem*>();
+    ASSERT_TRUE(time && date) << name;
+    // 21:00 in Tokyo on the 15th, the viewer's 15th too; then 08:00 on the 16th, another day.
+    for (const qint64 at : {qint64(1736942400), qint64(1736982000)}) {
+      clock->setProperty("fixedTime", QDateTime::fromSecsSinceEpoch(at, Qt::UTC));
+      (void)window.grabWindow();
+      const std::string where = name + " at " + std::to_string(at);
+      QQuickItem* dateRow = date->parentItem()->parentItem();
+      ASSERT_EQ(dateRow->parentItem(), clock) << where;
+      EXPECT_EQ(dateRow->isVisible(), c.date) << where;
+      EXPECT_EQ(date->property("text").toString().isEmpty(), !c.date) << where;
+      std::vector<QQuickItem*> lines = {time};
+      if (c.date) lines.push_back(dateRow);
+      double widest = 0;
+      double height = 0;
+      for (QQuickItem* line : lines) {
+        EXPECT_GT(line->width(), 0) << where;
+        EXPECT_DOUBLE_EQ(line->y(), height) << where;
+        widest = std::max(widest, line->width());
+        height += line->height();
+      }
+      EXPECT_DOUBLE_EQ(clock->width(), widest) << where;
+      EXPECT_DOUBLE_EQ(clock->height(), height) << where;
+      for (QQuickItem* line : lines) {
+        const double room = widest - line->width();
+        const double expected = std::string(c.alignment) == "Qt.AlignLeft"    ? 0
+                                : std::string(c.alignment) == "Qt.AlignRight" ? room
+                                                                              : room / 2;
+        EXPECT_DOUBLE_EQ(line->x(), expected) << where;
+      }
+    }
+  }
 }
 
 // A card's name lies beside its avatar (mirrored right to left), as wide as it is up to the room
