@@ -26,6 +26,8 @@ Item {
     readonly property bool otherDay: clockState.otherDay
     // The date's line (on a tint of highlightFill at half strength on another day).
     readonly property alias dateItem: dateLine
+    // The time, day period and date as a screen reader says them.
+    readonly property alias spokenText: clockState.spokenText
 
     // Laid out by bindings on the lines' own widths, not by a positioner nor anchors: a new time
     // then resizes the clock at once, within the step that set it, and a line moves only where

@@ -73,8 +73,13 @@ Item {
     // does, Escape or Home go back to now. A screen reader reads it as a list item.
     activeFocusOnTab: cardState.valid && (!card.readOnly || card.viewDetails !== null)
     Accessible.role: Accessible.ListItem
-    Accessible.name: [cardState.titleText, cardState.subtitleText, header.spokenTime]
-                     .filter(part => part && part.length > 0).join(", ")
+    // The empty parts left out; joined by hand, as a scrub's step sets it on every card.
+    Accessible.name: {
+        const title = cardState.titleText || "", place = cardState.subtitleText || ""
+        const time = header.spokenTime || ""
+        const named = title.length > 0 && place.length > 0 ? title + ", " + place : title + place
+        return named.length > 0 && time.length > 0 ? named + ", " + time : named + time
+    }
     Accessible.description: card.hideTimeDifference ? "" : cardState.chipText
     Accessible.focusable: activeFocusOnTab
     Keys.onPressed: (event) => {

@@ -77,8 +77,7 @@ Item {
     readonly property alias clock: clock
     readonly property real trailingWidth: trailingLoader.item ? trailingLoader.item.implicitWidth : 0
     // The clock as a screen reader says it: time, day period and date.
-    readonly property string spokenTime: [clock.clockState.timeText, clock.clockState.dayPeriodText,
-                                          clock.clockState.dateText].filter(t => t && t.length > 0).join(" ")
+    readonly property alias spokenTime: clock.spokenText
     // Where the card's slider begins, in the header's coordinates: the name's and the clock's
     // taps stop there, so a press on the slider drags it; the card hands the slider's clicks
     // back through tapAt.

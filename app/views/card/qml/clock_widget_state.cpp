@@ -166,8 +166,17 @@ void ClockWidgetState::rebuild() {
                     texts.dayPeriod != texts_.dayPeriod;
   const bool date = texts.date != texts_.date || texts.otherDay != texts_.otherDay;
   texts_ = std::move(texts);
+  QString spoken;
+  for (const QString* part : {&texts_.time, &texts_.dayPeriod, &texts_.date}) {
+    if (part->isEmpty()) continue;
+    if (!spoken.isEmpty()) spoken += u' ';
+    spoken += *part;
+  }
+  const bool said = spoken != spoken_;
+  spoken_ = std::move(spoken);
   if (time) emit timeTextsChanged();
   if (date) emit dateTextsChanged();
+  if (said) emit spokenTextChanged();
 }
 
 }  // namespace meridale

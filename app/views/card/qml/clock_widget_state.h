@@ -40,6 +40,9 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString dayPeriodText READ dayPeriodText NOTIFY timeTextsChanged FINAL)
   Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextsChanged FINAL)
   Q_PROPERTY(bool otherDay READ otherDay NOTIFY dateTextsChanged FINAL)
+  // The clock as a screen reader says it: the time, the day period and the date, the empty ones
+  // left out, a space between.
+  Q_PROPERTY(QString spokenText READ spokenText NOTIFY spokenTextChanged FINAL)
   Q_PROPERTY(bool following READ following NOTIFY followingChanged FINAL)
 
  public:
@@ -70,6 +73,7 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   QString dayPeriodText() const { return texts_.dayPeriod; }
   QString dateText() const { return texts_.date; }
   bool otherDay() const { return texts_.otherDay; }
+  QString spokenText() const { return spoken_; }
   bool following() const { return attached_ != nullptr; }
   WallClockMode mode() const;
 
@@ -79,6 +83,7 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   void inputsChanged();
   void timeTextsChanged();
   void dateTextsChanged();
+  void spokenTextChanged();
   void followingChanged();
 
  private:
@@ -108,6 +113,7 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   WallClock* attached_ = nullptr;
   WallClock::ListenerId listener_ = 0;
   ClockTexts texts_;
+  QString spoken_;
 };
 
 }  // namespace meridale

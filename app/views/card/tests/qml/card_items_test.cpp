@@ -42,6 +42,7 @@
 #include "sky_ink.h"
 #include "sunlight_slider_item.h"
 #include "themes/theme_object.h"
+#include "utils/app_date_format.h"
 #include "utils/app_number_format.h"
 #include "utils/wall_clock/wall_clock.h"
 #include "views/time_controls.h"
@@ -251,6 +252,38 @@ TEST_F(CardItemsTest, AScrubStepNotifiesOnlyTheMoment) {
   paris->setProperty("visualDensity", -2);
   EXPECT_EQ(layout.count(), 1);
   EXPECT_EQ(look.count(), 1);
+}
+
+// A screen reader hears each card's name, place and clock (time, day period and date, the empty
+// ones left out) at every step of a scrub.
+TEST_F(CardItemsTest, AScreenReaderHearsEachCardsNameAndClockAtEveryStep) {
+  settings->put(AppDateFormat::kUse24HourFormatKey, false);
+  ASSERT_TRUE(load(kTwoCards));
+  auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+  std::set<QString> heard;
+  for (const double step : {0.3, 0.55, 0.8}) {
+    QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+    for (const char* name : {"tokyo", "paris"}) {
+      auto* card = find<QQuickItem>(name);
+      auto* state = card->property("cardState").value<EntityCardState*>();
+      auto* clock = card->findChild<ClockWidgetState*>();
+      ASSERT_TRUE(state && clock) << name;
+      QStringList said;
+      for (const QString& part : {state->titleText(), state->subtitleText()})
+        if (!part.isEmpty()) said << part;
+      QStringList time;
+      for (const QString& part : {clock->timeText(), clock->dayPeriodText(), clock->dateText()})
+        if (!part.isEmpty()) time << part;
+      ASSERT_GE(time.size(), 2) << name;
+      said << time.join(u' ');
+      QAccessibleInterface* access = QAccessible::queryAccessibleInterface(card);
+      ASSERT_NE(access, nullptr) << name;
+      EXPECT_EQ(access->text(QAccessible::Name), said.join(QStringLiteral(", ")))
+          << name << " at " << step;
+      heard.insert(access->text(QAccessible::Name));
+    }
+  }
+  EXPECT_EQ(heard.size(), 6u);
 }
 
 // A card its list keeps out of view (scrolled away, in the list's cache buffer) does not follow
