@@ -28,21 +28,22 @@ Item {
     property Item eventLabelScrim: null
     readonly property string eventLabelJoins: {
         if (!eventLabel || !eventLabel.visible || !eventLabelScrim) return ""
-        // Read for the binding: where the label's scrim and the header's lie.
+        // Read for the binding: where the label's scrim and the header lie.
         const settled = [eventLabelScrim.x, eventLabelScrim.y, eventLabelScrim.width,
-                         eventLabelScrim.height, header.y, nameArea.x, nameArea.y, nameArea.width,
-                         nameArea.height, nameScrim.x, nameScrim.y, nameScrim.width,
-                         nameScrim.height, clockArea.x, clockArea.y, clockScrim.width,
-                         clockScrim.height]
+                         eventLabelScrim.height, header.y]
         const label = eventLabelScrim.mapToItem(header, 0, 0, eventLabelScrim.width,
                                                 eventLabelScrim.height)
-        const meets = (scrim) => {
-            const r = scrim.mapToItem(header, 0, 0, scrim.width, scrim.height)
-            return r.x < label.x + label.width && label.x < r.x + r.width
-                && r.y < label.y + label.height && label.y < r.y + r.height
+        // Each scrim lies in its area and the area in the header, none of them scaled nor turned:
+        // their places add up. Only what they read moves this (a scrub resizes the names' area,
+        // which moves none of its scrim).
+        const meets = (area, scrim) => {
+            const x = area.x + scrim.x
+            const y = area.y + scrim.y
+            return x < label.x + label.width && label.x < x + scrim.width
+                && y < label.y + label.height && label.y < y + scrim.height
         }
-        if (nameArea.visible && meets(nameScrim)) return "name"
-        if (clock.visible && meets(clockScrim)) return "clock"
+        if (nameArea.visible && meets(nameArea, nameScrim)) return "name"
+        if (clock.visible && meets(clockArea, clockScrim)) return "clock"
         return ""
     }
     // Each chosen once a frame, for where the sky, the slider and the texts end up.

@@ -1075,6 +1075,64 @@ Item {
   }
 }
 
+// Where the slider's event label's scrim meets the names' or the clock's, the label takes their
+// ink (the names' first): at every step of a scrub, left to right and mirrored, the header tells
+// the scrim it meets as Qt's own mapping of the scrims to the header has them.
+TEST_F(CardItemsTest, ASliderLabelJoinsTheHeaderScrimItsScrimMeetsAtEveryStep) {
+  std::set<QString> seen;
+  for (const bool mirrored : {false, true}) {
+    delete root;
+    ASSERT_TRUE(load(QStringLiteral(R"(
+Item {
+  width: 400; height: 400
+  LayoutMirroring.enabled: %1; LayoutMirroring.childrenInherit: true
+  EffectiveTimeControlsProvider {
+    anchors.fill: parent
+    EntityCard {
+      objectName: "card"; width: 360; margin: 0
+      entity: ({id: "p", owner: "u", roles: {u: "owner"}, name: "Pierre",
+                userLocation: {type: "timezone", timezone: "Europe/Paris",
+                               latitude: 48.9, longitude: 2.35}})
+    }
+  }
+})")
+                         .arg(mirrored ? "true" : "false")
+                         .toUtf8(),
+                     {400, 400}));
+    auto* card = find<QQuickItem>("card");
+    auto* header = card->property("header").value<QQuickItem*>();
+    auto* slider = card->property("slider").value<QQuickItem*>();
+    auto* label = find<QQuickItem>("eventLabelArea");
+    auto* labelScrim = find<QQuickItem>("eventLabelScrim");
+    auto* clockArea = find<QQuickItem>("clockArea");
+    InkScrimItem* nameScrim = nullptr;
+    InkScrimItem* clockScrim = nullptr;
+    for (auto* scrim : header->findChildren<InkScrimItem*>())
+      (scrim->parentItem() == clockArea ? clockScrim : nameScrim) = scrim;
+    ASSERT_TRUE(header && slider && label && labelScrim && nameScrim && clockScrim);
+    const auto meets = [&](QQuickItem* scrim) {
+      const QRectF a = labelScrim->mapRectToItem(header, labelScrim->boundingRect());
+      const QRectF b = scrim->mapRectToItem(header, scrim->boundingRect());
+      return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+             b.y() < a.y() + a.height();
+    };
+    for (double step = 0; step < 1; step += 1.0 / 96) {
+      QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+      (void)window.grabWindow();
+      const QString expected = !label->isVisible()                                        ? ""
+                               : nameScrim->parentItem()->isVisible() && meets(nameScrim) ? "name"
+                               : meets(clockScrim)                                        ? "clock"
+                                                                                          : "";
+      const QString joins = header->property("eventLabelJoins").toString();
+      EXPECT_EQ(joins, expected) << (mirrored ? "mirrored" : "left to right") << " at " << step;
+      seen.insert(joins);
+    }
+  }
+  // The scrub passes the label under a header scrim and away from it.
+  EXPECT_EQ(seen.count(""), 1u);
+  EXPECT_GE(seen.size(), 2u);
+}
+
 // A card's name lies beside its avatar (mirrored right to left), as wide as it is up to the room
 // the clock leaves and cut short beyond it, its scrim around its letters, at every step of a
 // scrub; a name that fits keeps its line's width as the clock's changes.
