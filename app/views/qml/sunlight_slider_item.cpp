@@ -95,6 +95,18 @@ class MovingSunsNode : public QSGOpacityNode {
       : tile_(tile), painted_(painted) {}
   static constexpr int kScaleStep = 3;
 
+  // What lies still beneath the line and over it and its discs as the suns move (a card's
+  // horizon; its event dots and night line), each cut to what it shows (its offset is its place
+  // in the frame; null: none), `key` telling their look. They are laid into the frame, so that
+  // the window goes over one picture of the slider's lower part instead of three.
+  void setStill(const QByteArray& key, const QImage& under, const QImage& over) {
+    if (key == stillKey_) return;
+    stillKey_ = key;
+    under_ = Still(under);
+    over_ = Still(over);
+    lineShown_ = false;
+  }
+
   // `sight` is the part of the frame the window shows (device pixels; none: all of it). A tile
   // out of it is brought up to date only once it shows again: the band reaches past the
   // window's edges, and the sun spends a third of its day beyond them.
@@ -136,7 +148,7 @@ class MovingSunsNode : public QSGOpacityNode {
     // Tiles left behind out of the window that show now.
     bool catchUp = false;
     for (const Tile& tile : tiles_) {
-      catchUp = catchUp || (tile.behind && tile.columns.intersects(shown));
+      catchUp = catchUp || tile.fresh || (tile.behind && tile.columns.intersects(shown));
     }
     if (same && !catchUp) return;
     shown_.clear();
@@ -196,7 +208,7 @@ class MovingSunsNode : public QSGOpacityNode {
       }
       if (tile.behind) {
         for (int x = tile.columns.left(); x <= tile.columns.right(); ++x) composeColumn(x);
-      } else if (!moved) {
+      } else if (!moved && !tile.fresh) {
         continue;
       }
       changed[t] = true;
@@ -216,6 +228,22 @@ class MovingSunsNode : public QSGOpacityNode {
       // Blended without a painter where that is the same pixels (a whole-pixel clip, if any).
       const bool wholeClip = above.isNull() || aboveOnPixels == aboveOnPixels.toRect();
       const QRect clip = above.isNull() ? frame_.rect() : aboveOnPixels.toRect();
+      // The pixels a disc can reach.
+      const QRect drawn = wholeClip ? clip : aboveOnPixels.toAlignedRect() & frame_.rect();
+      // Where a disc meets what lies over it, that is left out until the discs are laid.
+      std::vector<QRect>& beneath = beneath_;
+      beneath.clear();
+      if (!over_.rect.isEmpty()) {
+        for (const QPointF& centre : suns) {
+          const QImage disc = GlowDisc::image(radius, sun, kSliderGlowSigma, dpr);
+          const QSizeF size = disc.deviceIndependentSize();
+          const QPointF corner(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+          const QRect area = discArea(disc, transform.map(corner) * dpr) & drawn;
+          if (!over_.meets(area)) continue;
+          uncover(area);
+          beneath.push_back(area);
+        }
+      }
       std::optional<QPainter> painter;
       for (const QPointF& centre : suns) {
         const QImage disc = GlowDisc::image(radius, sun, kSliderGlowSigma, dpr);
@@ -229,15 +257,16 @@ class MovingSunsNode : public QSGOpacityNode {
           }
           painter->drawImage(corner, disc);
         }
-        // What the disc does not leave clear (the corner rounded either way).
-        const QRectF shown = GlowDisc::shownRect(disc);
-        const QRect area = QRectF(transform.map(corner) * dpr + shown.topLeft(), shown.size())
-                               .toAlignedRect()
-                               .adjusted(-1, -1, 1, 1) &
-                           frame_.rect();
+        const QRect area = discArea(disc, transform.map(corner) * dpr) & drawn;
         if (area.isEmpty()) continue;
         discs_.push_back(area);
         touch(area.left(), area.right());
+      }
+      painter.reset();
+      if (!beneath.empty()) {
+        QRegion laid;
+        for (const QRect& area : beneath) laid += area;
+        for (const QRect& part : laid) lay(over_, part);
       }
     }
     const bool painted =
@@ -261,6 +290,7 @@ class MovingSunsNode : public QSGOpacityNode {
         continue;
       }
       tile.behind = false;
+      tile.fresh = false;
       QRect shows = tile.line;
       for (const QRect& disc : discs_) {
         const QRect part = disc & tile.columns;
@@ -299,6 +329,69 @@ class MovingSunsNode : public QSGOpacityNode {
   }
 
  private:
+  // A still picture, where it lies in the frame.
+  struct Still {
+    Still() = default;
+    explicit Still(const QImage& picture)
+        : image(picture),
+          rect(picture.isNull() ? QRect() : QRect(picture.offset(), picture.size())) {
+      if (image.isNull()) return;
+      bits = reinterpret_cast<const quint32*>(image.constBits());
+      stride = image.bytesPerLine() / 4;
+      rowRuns.assign(static_cast<std::size_t>(rect.height()) + 1, 0);
+      for (int y = 0; y < rect.height(); ++y) {
+        const quint32* pixels = bits + y * stride;
+        for (int x = 0; x < rect.width(); ++x) {
+          if (pixels[x] == 0) continue;
+          if (runs.size() > rowRuns[y] && runs.back().right == rect.x() + x - 1) {
+            ++runs.back().right;
+          } else {
+            runs.push_back({rect.x() + x, rect.x() + x});
+          }
+        }
+        rowRuns[y + 1] = runs.size();
+      }
+    }
+    // Its pixels of the frame's row `y` (within `rect`), from the rect's left.
+    const quint32* row(int y) const { return bits + (y - rect.y()) * stride; }
+    quint32 at(int x, int y) const {
+      return x >= rect.left() && x <= rect.right() && y >= rect.top() && y <= rect.bottom()
+                 ? row(y)[x - rect.x()]
+                 : 0;
+    }
+    // Calls `run(y, from, to)` for each run of the pixels that show within `area`.
+    template <typename Run>
+    void runsIn(const QRect& area, Run&& run) const {
+      const QRect part = area & rect;
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto i = static_cast<std::size_t>(y - rect.y());
+        for (std::size_t r = rowRuns[i]; r < rowRuns[i + 1]; ++r) {
+          const int from = std::max(part.left(), runs[r].left);
+          const int to = std::min(part.right(), runs[r].right);
+          if (from <= to && run(y, from, to)) return;
+        }
+      }
+    }
+    // Whether it shows anything within `area`.
+    bool meets(const QRect& area) const {
+      bool met = false;
+      runsIn(area, [&](int, int, int) { return met = true; });
+      return met;
+    }
+
+    QImage image;
+    QRect rect;
+    const quint32* bits = nullptr;
+    qsizetype stride = 0;
+    // The runs of pixels that show (frame columns), row after row; row y's are those from
+    // rowRuns[y - rect.y()] on.
+    struct Run {
+      int left, right;
+    };
+    std::vector<Run> runs;
+    std::vector<std::size_t> rowRuns;
+  };
+
   struct Tile {
     QSGImageNode* node = nullptr;
     FramePieceNode* piece = nullptr;  // instead of `node` where the tiles are painted
@@ -306,6 +399,7 @@ class MovingSunsNode : public QSGOpacityNode {
     QRect columns;        // the tile's whole height
     QRect line;           // the part the line covers
     bool behind = false;  // changed while out of the window, not shown since
+    bool fresh = false;   // laid out with still pictures, not shown yet
   };
 
   void buildLine(const SunlightSliderRenderObject& render, const QTransform& transform,
@@ -333,6 +427,27 @@ class MovingSunsNode : public QSGOpacityNode {
     frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     frame_.setDevicePixelRatio(dpr);
     frame_.fill(Qt::transparent);
+    frameBits_ = reinterpret_cast<quint32*>(frame_.bits());
+    stride_ = frame_.bytesPerLine() / 4;
+    // The still pictures as they show with the line at no brightness; the columns whose line
+    // meets them are laid pixel by pixel at each step.
+    const QRect still = under_.rect | over_.rect;
+    lay(under_, still);
+    lay(over_, still);
+    // What lies beneath and over each row of the line, in the columns where it meets any.
+    stillStart_.assign(static_cast<std::size_t>(pixels.width()) + 1, 0);
+    stillPixels_.clear();
+    for (int x = 0; x < pixels.width(); ++x) {
+      bool meets = false;
+      for (int y = std::max(top_[x], still.top());
+           y <= std::min(bottom_[x], still.bottom()) && !meets; ++y) {
+        meets = under_.at(x, y) != 0 || over_.at(x, y) != 0;
+      }
+      for (int y = top_[x]; meets && y <= bottom_[x]; ++y) {
+        stillPixels_.push_back({under_.at(x, y), over_.at(x, y)});
+      }
+      stillStart_[x + 1] = stillPixels_.size();
+    }
     shownScale_.assign(static_cast<std::size_t>(pixels.width()), 0);
     discs_.clear();
     shown_.clear();
@@ -354,6 +469,10 @@ class MovingSunsNode : public QSGOpacityNode {
         bottom = std::max(bottom, bottom_[c]);
       }
       if (bottom >= top) tile.line = QRect(x, top, tile.columns.width(), bottom - top + 1);
+      if (const QRect part = still & tile.columns; !part.isEmpty()) {
+        tile.line |= part;
+        tile.fresh = true;
+      }
       tiles_.push_back(std::move(tile));
     }
   }
@@ -409,6 +528,10 @@ class MovingSunsNode : public QSGOpacityNode {
     if (rows <= 0) return;
     quint32* target = frameBits_ + x + top * stride;
     const std::size_t at = columnStart_[x] + (top - top_[x]);
+    if (stillStart_[x + 1] != stillStart_[x]) {
+      composeStillColumn(x, top, rows);
+      return;
+    }
     if (colours_.empty()) {
       const quint32* source = columnPixels_.data() + at;
       for (int i = 0; i < rows; ++i) target[i * stride] = scaled(source[i], k);
@@ -417,6 +540,37 @@ class MovingSunsNode : public QSGOpacityNode {
     const quint8* source = columnIndices_.data() + at;
     const quint32* colours = colours_.data();
     for (int i = 0; i < rows; ++i) target[i * stride] = scaled(colours[source[i]], k);
+  }
+
+  // The line's pixel at (x, y) at its column's brightness, y being a row it covers.
+  quint32 linePixel(int x, int y) const {
+    const std::size_t index = columnStart_[x] + static_cast<std::size_t>(y - top_[x]);
+    return scaled(colours_.empty() ? columnPixels_[index] : colours_[columnIndices_[index]],
+                  shownScale_[x]);
+  }
+
+  // The line over what lies beneath it and under what lies over it, in `rows` rows of column
+  // `x` from `top`.
+  // Kept apart from composeColumn, whose loop over the other columns stays small.
+  [[gnu::noinline]] void composeStillColumn(int x, int top, int rows) {
+    const StillPixel* still = stillPixels_.data() + stillStart_[x] + (top - top_[x]);
+    for (int i = 0; i < rows; ++i) {
+      quint32 p = linePixel(x, top + i);
+      if (still[i].under != 0) p = over(p, still[i].under);
+      if (still[i].over != 0) p = over(still[i].over, p);
+      frameBits_[(top + i) * stride_ + x] = p;
+    }
+  }
+
+  // What lies over the line taken off it within `area`, where it shows: the discs go beneath it.
+  void uncover(const QRect& area) {
+    over_.runsIn(area, [&](int y, int from, int to) {
+      for (int x = from; x <= to; ++x) {
+        const quint32 line = y >= top_[x] && y <= bottom_[x] ? linePixel(x, y) : 0;
+        frameBits_[y * stride_ + x] = over(line, under_.at(x, y));
+      }
+      return false;
+    });
   }
 
   // `rows` taken out to whole bands of SharedPictureNode::kBandRows rows, the bands beginning at
@@ -438,18 +592,61 @@ class MovingSunsNode : public QSGOpacityNode {
            ((((p >> 8) & 0x00ff00ffu) * k) & 0xff00ff00u);
   }
 
-  // The line over `area` at the brightness of its columns (shownScale_): the area cleared, then
-  // the rows of each column the line covers in it.
+  // The line over `area` at the brightness of its columns (shownScale_): the area cleared (to
+  // the still pictures), then the rows of each column the line covers in it.
   void compose(const QRect& area) {
     if (area.isEmpty()) return;
     for (int y = area.top(); y <= area.bottom(); ++y) {
       std::fill_n(frameBits_ + y * stride_ + area.left(), area.width(), 0u);
     }
+    lay(under_, area);
+    lay(over_, area);
     for (int x = area.left(); x <= area.right(); ++x) composeColumn(x, area.top(), area.bottom());
+  }
+
+  // A still picture laid over the frame within `area`.
+  void lay(const Still& still, const QRect& area) {
+    still.runsIn(area, [&](int y, int from, int to) {
+      quint32* row = frameBits_ + y * stride_;
+      const quint32* pixels = still.row(y);
+      for (int x = from; x <= to; ++x) row[x] = over(pixels[x - still.rect.x()], row[x]);
+      return false;
+    });
+  }
+
+  // What a disc drawn from `corner` (frame pixels) does not leave clear, the corner rounded
+  // either way.
+  QRect discArea(const QImage& disc, QPointF corner) const {
+    const QRectF shown = GlowDisc::shownRect(disc);
+    return QRectF(corner + shown.topLeft(), shown.size()).toAlignedRect().adjusted(-1, -1, 1, 1) &
+           frame_.rect();
+  }
+
+  // Premultiplied `top` over `beneath`, rounded as Qt's own blends round.
+  static quint32 over(quint32 top, quint32 beneath) {
+    const quint32 clear = 255 - qAlpha(top);
+    if (clear == 255) return beneath;
+    if (clear == 0 || beneath == 0) return top;
+    quint32 t = (beneath & 0xff00ffu) * clear;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    quint32 u = ((beneath >> 8) & 0xff00ffu) * clear;
+    u = u + ((u >> 8) & 0xff00ffu) + 0x800080u;
+    return top + ((t & 0xff00ffu) | (u & 0xff00ff00u));
   }
 
   int tile_;
   bool painted_;
+  QByteArray stillKey_;
+  Still under_;
+  Still over_;
+  std::vector<QRect> beneath_;  // the discs' areas a step lays what lies over them on again
+  // The still pictures' pixels under the line's rows (those of column x from stillStart_[x] on),
+  // in the columns where the line meets them.
+  struct StillPixel {
+    quint32 under, over;
+  };
+  std::vector<std::size_t> stillStart_;
+  std::vector<StillPixel> stillPixels_;
   // What the line was drawn for.
   bool lineShown_ = false;
   QPainterPath lineCurve_;
@@ -576,26 +773,23 @@ void paintInFewRows(QImage& image, Paint&& paint) {
 }
 
 // A slider whose suns move without its picture being painted again: the horizon and the
-// night line with the event dots are pictures painted once per look (shared by sliders alike),
-// the day line and glowing suns a MovingSunsNode, and the sunken suns, selector and label
-// small pictures over them, painted only for a look no slider has shown yet.
+// night line with the event dots are pictures painted once per look (shared by sliders alike)
+// and laid into the frames of a MovingSunsNode, which moves the day line's glowing suns between
+// them; the sunken suns, selector and label are small pictures over them, painted only for a
+// look no slider has shown yet.
 class SliderLayersNode : public QSGOpacityNode {
  public:
   static constexpr int kCardTile = 128;
 
   explicit SliderLayersNode(QQuickWindow* window)
-      : under_(new SharedPictureNode(window)),
-        line_(new MovingSunsNode(kCardTile)),
-        over_(new SharedPictureNode(window)),
+      : line_(new MovingSunsNode(kCardTile)),
         sunken_(new QSGOpacityNode()),
         selectorLine_(new QSGOpacityNode()),
         selectorDisc_(new QSGOpacityNode()),
         top_(new SharedPictureNode(window, QSGTexture::Nearest)),
         selectorLinePicture_(selectorLine_),
         selectorDiscPicture_(selectorDisc_) {
-    appendChildNode(under_);
     appendChildNode(line_);
-    appendChildNode(over_);
     appendChildNode(sunken_);
     appendChildNode(selectorLine_);
     appendChildNode(selectorDisc_);
@@ -606,10 +800,8 @@ class SliderLayersNode : public QSGOpacityNode {
               SharedPictures& pictures, QPointF origin, QSize pixels, qreal dpr, bool antialiased) {
     const QTransform transform = QTransform::fromTranslate(origin.x(), origin.y());
     const QRectF canvas(QPointF(), QSizeF(pixels) / dpr);
-    const auto layer = [&](SharedPictureNode* node, char which, auto&& paint) {
-      QByteArray key = sunlightSliderLayerKey(render, which, transform, pixels, dpr);
-      appendToKey(key, antialiased);
-      node->showMade(pictures, window, key, pixels, dpr, canvas, [&](QImage& image) {
+    const auto layer = [&](const QByteArray& key, auto&& paint) {
+      return pictures.madeImage(key, pixels, dpr, [&](QImage& image) {
         image.fill(Qt::transparent);
         // Once per look: one hand-over to the pool when tall.
         const auto draw = [&] {
@@ -626,10 +818,19 @@ class SliderLayersNode : public QSGOpacityNode {
         image = croppedToContent(image);
       });
     };
-    layer(under_, 'u', [&](QPainter& painter) { paintSunlightSliderUnder(painter, render); });
+    QByteArray underKey = sunlightSliderLayerKey(render, 'u', transform, pixels, dpr);
+    appendToKey(underKey, antialiased);
+    QByteArray overKey = sunlightSliderLayerKey(render, 'o', transform, pixels, dpr);
+    appendToKey(overKey, antialiased);
+    if (underKey + overKey != stillKey_) {
+      stillKey_ = underKey + overKey;
+      line_->setStill(
+          stillKey_,
+          layer(underKey, [&](QPainter& painter) { paintSunlightSliderUnder(painter, render); }),
+          layer(overKey, [&](QPainter& painter) { paintSunlightSliderOver(painter, render); }));
+    }
     line_->update(window, render, origin, pixels, dpr,
                   childCount != static_cast<int>(render.points().size()));
-    layer(over_, 'o', [&](QPainter& painter) { paintSunlightSliderOver(painter, render); });
 
     // The sunken suns and the selector move apart, as pictures of their own: a step paints none
     // of them.
@@ -716,13 +917,12 @@ class SliderLayersNode : public QSGOpacityNode {
     return shared;
   }
 
-  SharedPictureNode* under_;  // children of this node, which owns them
-  MovingSunsNode* line_;
-  SharedPictureNode* over_;
+  MovingSunsNode* line_;  // children of this node, which owns them
   QSGOpacityNode* sunken_;
   QSGOpacityNode* selectorLine_;
   QSGOpacityNode* selectorDisc_;
   SharedPictureNode* top_;
+  QByteArray stillKey_;
   QByteArray topKey_;
   std::vector<std::unique_ptr<MovedPictureNode>> sunkenPictures_;
   MovedPictureNode selectorLinePicture_;
