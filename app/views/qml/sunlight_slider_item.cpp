@@ -779,7 +779,10 @@ void paintInFewRows(QImage& image, Paint&& paint) {
 // look no slider has shown yet.
 class SliderLayersNode : public QSGOpacityNode {
  public:
-  static constexpr int kCardTile = 128;
+  // A card's line in one tile, wider than any card: a scrub's step moves the suns along the
+  // line and, by day and at twilight, changes the sky beneath, so the window draws most of the
+  // card again at each step; narrower tiles were more pictures for it to go over.
+  static constexpr int kCardTile = 1 << 16;
 
   explicit SliderLayersNode(QQuickWindow* window)
       : line_(new MovingSunsNode(kCardTile)),
