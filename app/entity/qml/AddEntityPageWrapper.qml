@@ -59,7 +59,11 @@ CustomScaffold {
             property: "position"
             duration: 200
             easing.type: Easing.InOutCubic
-            onRunningChanged: pageState.pagerMoving = running
+            onRunningChanged: {
+                pageState.pagerMoving = running
+                // Slid on to who: the name is what comes next, so the keys type into it.
+                if (!running && pager.position === 1) fields.focusName()
+            }
         }
         Row {
             id: pages

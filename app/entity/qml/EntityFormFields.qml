@@ -17,6 +17,9 @@ Column {
     signal nameOptionsRequested()
     signal contactChanged(var link)
 
+    // The field a user types into first.
+    function focusName() { nameField.forceActiveFocus(Qt.OtherFocusReason) }
+
     spacing: 8
 
     component Label: Text {

@@ -15,6 +15,9 @@ CustomScaffold {
     // Over the night sky of this route: the dark look, whatever the theme, so the texts read.
     themeMode: TazelWellSurface.Dark
 
+    // The name is asked first: the keys type into it from the start.
+    Component.onCompleted: Qt.callLater(function() { nameField.focusInput() })
+
     SetupPageState {
         id: pageState
         onNavigate: (route) => AppRouter.go(route)

@@ -111,6 +111,9 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   QQuickItem* setup = waitForPage("SetupPage");
   ASSERT_TRUE(setup);
   expectEveryControlNamed("setup");
+  // The name is asked first, so the keys type into it from the start.
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(named("nameField", setup)); }))
+      << "the setup page opened with the focus on " << focusName();
   tabTo(named("nameField", setup));
   ASSERT_FALSE(HasFatalFailure());
   keys(QStringLiteral("Lin"));
@@ -246,9 +249,11 @@ void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QStri
   ASSERT_FALSE(HasFatalFailure());
   QQuickItem* save = waitForNamed("saveButton", add);
   ASSERT_TRUE(waitFor([&] { return save->isVisible() && save->isEnabled(); }));
-  // The second page: the picture, then the name field.
+  // The second page opens on its name field.
   QQuickItem* nameField = waitForNamed("nameField", add);
   ASSERT_TRUE(nameField);
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(nameField); }))
+      << "the second step opened with the focus on " << focusName();
   tabTo(nameField);
   ASSERT_FALSE(HasFatalFailure());
   keys(name);
