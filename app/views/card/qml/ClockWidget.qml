@@ -36,11 +36,13 @@ Item {
     readonly property bool dated: clockState.dateText !== ""
     implicitWidth: Math.max(timeLine.width, dated ? dateRow.width : 0)
     implicitHeight: timeLine.height + (dated ? dateRow.height : 0)
-    // Where a line of `lineWidth` lies for the alignment, in a clock as wide as its widest line.
+    // Where a line of `lineWidth` lies for the alignment, in a clock as wide as its widest line;
+    // centred as an anchor centres it (the half of an odd whole width rounded up), to the pixel.
     function lineX(lineWidth, widest) {
         if (clock.alignment === Qt.AlignRight) return widest - lineWidth
-        if (clock.alignment === Qt.AlignHCenter) return (widest - lineWidth) / 2
-        return 0
+        if (clock.alignment !== Qt.AlignHCenter) return 0
+        const half = (w) => Math.trunc(w) % 2 ? (w + 1) / 2 : w / 2
+        return half(widest) - half(lineWidth)
     }
 
     ShadowedText {

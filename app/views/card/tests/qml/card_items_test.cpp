@@ -1064,11 +1064,13 @@ Item {
       }
       EXPECT_DOUBLE_EQ(clock->width(), widest) << where;
       EXPECT_DOUBLE_EQ(clock->height(), height) << where;
+      // Centred as Qt's anchors centre an item: half of an odd whole width rounded up.
+      const auto half = [](double w) { return static_cast<int>(w) % 2 != 0 ? (w + 1) / 2 : w / 2; };
       for (QQuickItem* line : lines) {
-        const double room = widest - line->width();
-        const double expected = std::string(c.alignment) == "Qt.AlignLeft"    ? 0
-                                : std::string(c.alignment) == "Qt.AlignRight" ? room
-                                                                              : room / 2;
+        const double expected = std::string(c.alignment) == "Qt.AlignLeft" ? 0
+                                : std::string(c.alignment) == "Qt.AlignRight"
+                                    ? widest - line->width()
+                                    : half(widest) - half(line->width());
         EXPECT_DOUBLE_EQ(line->x(), expected) << where;
       }
     }
