@@ -230,25 +230,29 @@ class MovingSunsNode : public QSGOpacityNode {
       const QRect clip = above.isNull() ? frame_.rect() : aboveOnPixels.toRect();
       // The pixels a disc can reach.
       const QRect drawn = wholeClip ? clip : aboveOnPixels.toAlignedRect() & frame_.rect();
+      // One disc for every sun: each drawn from its corner, and what it does not leave clear.
+      const QImage disc = GlowDisc::image(radius, sun, kSliderGlowSigma, dpr);
+      const QSizeF size = disc.deviceIndependentSize();
+      sunCorners_.clear();
+      sunAreas_.clear();
+      for (const QPointF& centre : suns) {
+        const QPointF corner(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+        sunCorners_.push_back(corner);
+        sunAreas_.push_back(discArea(disc, transform.map(corner) * dpr) & drawn);
+      }
       // Where a disc meets what lies over it, that is left out until the discs are laid.
       std::vector<QRect>& beneath = beneath_;
       beneath.clear();
       if (!over_.rect.isEmpty()) {
-        for (const QPointF& centre : suns) {
-          const QImage disc = GlowDisc::image(radius, sun, kSliderGlowSigma, dpr);
-          const QSizeF size = disc.deviceIndependentSize();
-          const QPointF corner(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
-          const QRect area = discArea(disc, transform.map(corner) * dpr) & drawn;
+        for (const QRect& area : sunAreas_) {
           if (!over_.meets(area)) continue;
           uncover(area);
           beneath.push_back(area);
         }
       }
       std::optional<QPainter> painter;
-      for (const QPointF& centre : suns) {
-        const QImage disc = GlowDisc::image(radius, sun, kSliderGlowSigma, dpr);
-        const QSizeF size = disc.deviceIndependentSize();
-        const QPointF corner(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+      for (std::size_t i = 0; i < sunCorners_.size(); ++i) {
+        const QPointF corner = sunCorners_[i];
         if (!wholeClip || !GlowDisc::blend(frame_, transform.map(corner) * dpr, disc, clip)) {
           if (!painter) {
             painter.emplace(&frame_);
@@ -257,7 +261,7 @@ class MovingSunsNode : public QSGOpacityNode {
           }
           painter->drawImage(corner, disc);
         }
-        const QRect area = discArea(disc, transform.map(corner) * dpr) & drawn;
+        const QRect area = sunAreas_[i];
         if (area.isEmpty()) continue;
         discs_.push_back(area);
         touch(area.left(), area.right());
@@ -639,7 +643,9 @@ class MovingSunsNode : public QSGOpacityNode {
   QByteArray stillKey_;
   Still under_;
   Still over_;
-  std::vector<QRect> beneath_;  // the discs' areas a step lays what lies over them on again
+  std::vector<QRect> beneath_;       // the discs' areas a step lays what lies over them on again
+  std::vector<QPointF> sunCorners_;  // a step's discs: where each is drawn from
+  std::vector<QRect> sunAreas_;      // and what each does not leave clear, in the frame
   // The still pictures' pixels under the line's rows (those of column x from stillStart_[x] on),
   // in the columns where the line meets them.
   struct StillPixel {
