@@ -24,8 +24,8 @@
 namespace meridale {
 namespace {
 
-// The user's own card above a list of cards in five zones, as home shows them: the list builds
-// the rows in view and 400 px beyond (its cache buffer).
+// The user's own card above a list of cards in five zones, in home's rows: the list builds the
+// rows in view and 400 px beyond (its cache buffer).
 const char* kCards = R"(
 import QtQuick
 import Meridale
@@ -55,11 +55,17 @@ EffectiveTimeControlsProvider {
       clip: true
       cacheBuffer: 400
       model: root.count
-      delegate: EntityCard {
+      // Each card in a row that clips it, as home's list shows them.
+      delegate: Item {
         required property int index
-        width: 360; margin: ({left: 0, top: 4, right: 0, bottom: 4})
-        entity: root.entityOf(index, index % 5)
-        sliderSlid: function() {}
+        width: 360; height: card.implicitHeight
+        clip: true
+        EntityCard {
+          id: card
+          width: 360; margin: ({left: 0, top: 4, right: 0, bottom: 4})
+          entity: root.entityOf(index, index % 5)
+          sliderSlid: function() {}
+        }
       }
     }
   }
