@@ -60,6 +60,10 @@ EffectiveTimeControlsProvider {
         required property int index
         width: 360; height: card.implicitHeight
         clip: true
+        RowBackdrop {
+          anchors.fill: parent
+          moment: card.cardState.shownHour
+        }
         EntityCard {
           id: card
           width: 360; margin: ({left: 0, top: 4, right: 0, bottom: 4})

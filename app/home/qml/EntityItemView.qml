@@ -31,6 +31,13 @@ Item {
     Behavior on height { NumberAnimation { duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: row.easeInOutQuart } }
     Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: row.easeInOutQuart } }
 
+    // Under the card: on the software scene graph, a step of a scrub draws the whole row again,
+    // gaps and all, so that the rows in view make one area to draw.
+    RowBackdrop {
+        anchors.fill: parent
+        moment: card.cardState.shownHour
+    }
+
     EntityCard {
         id: card
         width: row.width

@@ -129,5 +129,29 @@ TEST_F(HomeViewsTest, TimeControlBarSlidesWithTheCustomTime) {
   EXPECT_DOUBLE_EQ(value(bar, "offset"), 56);
 }
 
+TEST_F(HomeViewsTest, ARowsBackdropShowsNothingWhileTheMomentMoves) {
+  load(R"(Item {
+    width: 400; height: 300
+    property alias backdrop: backdrop
+    Rectangle {
+      anchors.fill: parent
+      gradient: Gradient {
+        GradientStop { position: 0; color: "#1d2b45" }
+        GradientStop { position: 1; color: "#f3c86a" }
+      }
+    }
+    Rectangle { x: 60; y: 50; width: 120; height: 80; radius: 16; color: "#80ffffff" }
+    RowBackdrop { id: backdrop; x: 20; y: 30; width: 300; height: 140 }
+  })");
+  QQuickItem* backdrop = child("backdrop");
+  backdrop->setVisible(false);
+  const QImage without = ui.window.grabWindow();
+  backdrop->setVisible(true);
+  for (const double moment : {0.0, 6.25, 6.5, 23.75}) {
+    backdrop->setProperty("moment", moment);
+    EXPECT_EQ(ui.window.grabWindow(), without) << moment;
+  }
+}
+
 }  // namespace
 }  // namespace meridale
