@@ -102,11 +102,13 @@ class SharedPictures {
 // kBandRows device rows. Qt's raster engine hands any blend of more than about 95 spans to its
 // global pool in pieces and waits for them; a row is a span, or several where the window draws
 // into a region of several rectangles (around a moving item). On the software scene graph a
-// picture drawn in one piece wakes the pool at every repaint; drawn in bands of a third of
-// that, it is drawn where the frame is.
+// picture drawn in one piece wakes the pool at every repaint; drawn in bands of two thirds of
+// that, it is drawn where the frame is whenever the window draws whole rows again (a scrub
+// draws home's rows whole, see RowBackdropItem); every band is one node more for the window to
+// go over at each frame.
 class SharedPictureNode : public QSGOpacityNode {
  public:
-  static constexpr int kBandRows = 32;
+  static constexpr int kBandRows = 64;
 
   // `filtering`: how the bands sample their texture (Nearest: a picture always shown at its own
   // pixels).

@@ -346,10 +346,10 @@ void SkyNode::layOut(const SkyLook& look) {
   for (const Shape::Piece& piece : shape_->pieces) {
     Part part;
     part.piece = piece;
-    // Bands of at most SharedPictureNode::kBandRows rows: a blend of more spans would go to
-    // Qt's pool on the software scene graph.
-    for (int top = 0; top < piece.rect.height(); top += SharedPictureNode::kBandRows) {
-      const int rows = std::min(SharedPictureNode::kBandRows, piece.rect.height() - top);
+    // Bands of at most kBandRows rows: a blend of more spans would go to Qt's pool on the
+    // software scene graph.
+    for (int top = 0; top < piece.rect.height(); top += kBandRows) {
+      const int rows = std::min(kBandRows, piece.rect.height() - top);
       QSGImageNode* band = window_->createImageNode();
       band->setOwnsTexture(false);
       // Whole pixels, and a column stretched across without blending its neighbour in.

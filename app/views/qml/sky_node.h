@@ -49,6 +49,10 @@ struct SkyLook {
 class SkyNode : public QSGOpacityNode {
  public:
   static constexpr int kStarLevels = 64;
+  // A sky's whole pieces are shown in bands of this many device rows, a third of the blend that
+  // Qt's raster engine hands to its pool (see SharedPictureNode): a page's sky is drawn again
+  // around the welcome band's tiles, several rectangles a row.
+  static constexpr int kBandRows = 32;
 
   explicit SkyNode(QQuickWindow* window);
   ~SkyNode() override;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "shared_pictures.h"
+#include "sky_node.h"
 #include "views/glow_disc.h"
 #include "views/time_view_services.h"
 
@@ -111,7 +112,7 @@ class MovingSunsNode : public QSGOpacityNode {
   // out of it is brought up to date only once it shows again: the band reaches past the
   // window's edges, and the sun spends a third of its day beyond them.
   // `windowTop`: the frame's row (device pixels) where the window's rows begin, when what lies
-  // under the band is shown in bands of SharedPictureNode::kBandRows window rows (the page's
+  // under the band is shown in bands of SkyNode::kBandRows window rows (the page's
   // sky). A changed tile then shows whole bands of rows, as far as the line reaches in the
   // window: the window draws each band under the tiles of a step again as one rectangle, where
   // tiles ending at rows of their own within it made a staircase of rectangles, which its
@@ -577,10 +578,10 @@ class MovingSunsNode : public QSGOpacityNode {
     });
   }
 
-  // `rows` taken out to whole bands of SharedPictureNode::kBandRows rows, the bands beginning at
+  // `rows` taken out to whole bands of SkyNode::kBandRows rows, the bands beginning at
   // row `top`.
   static QRect inWholeBands(const QRect& rows, int top) {
-    constexpr int band = SharedPictureNode::kBandRows;
+    constexpr int band = SkyNode::kBandRows;
     const auto bandOf = [&](int y) {
       const int from = y - top;
       return from >= 0 ? from / band : -((-from + band - 1) / band);

@@ -257,7 +257,7 @@ TEST_F(SharedPictureNodeTest, ShowsATallPictureInBandsExactlyAsWhole) {
   struct Case {
     qreal ratio;
     QPointF at;
-    qreal rows = 330;  // of pixels: ten whole bands and a part
+    qreal rows = 330;  // of pixels: five whole bands and a part
   };
   // Whole and fractional positions, and a height of no whole number of pixels.
   int index = 0;
