@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include <themes/theme_object.h>
 
 #include "sky_item.h"
@@ -31,9 +33,42 @@ void InkOverSkyItem::setTexts(const QVariantList& value) {
   if (textEntries_ == value) return;
   textEntries_ = value;
   texts_.clear();
-  for (const QVariant& entry : value) texts_.push_back(SkyInkText::fromEntry(entry));
+  whileJoined_.clear();
+  for (const QVariant& entry : value) {
+    texts_.push_back(SkyInkText::fromEntry(entry));
+    whileJoined_.push_back(entry.toMap().value(QStringLiteral("whileJoined")).toBool());
+  }
+  count();
   rewire();
   emit inputsChanged();
+  emit countedTextsChanged();
+}
+
+void InkOverSkyItem::setJoined(bool value) {
+  if (joined_ == value) return;
+  joined_ = value;
+  const std::size_t before = counted_.size();
+  count();
+  // What is watched stays: the texts that join are watched all along, their moves only marking
+  // the choice while they count.
+  if (counted_.size() != before) {
+    if (active_) markDirty();
+    emit countedTextsChanged();
+  }
+  emit joinedChanged();
+}
+
+void InkOverSkyItem::count() {
+  counted_.clear();
+  for (std::size_t i = 0; i < texts_.size(); ++i)
+    if (joined_ || !whileJoined_[i]) counted_.push_back(texts_[i]);
+}
+
+QVariantList InkOverSkyItem::countedTexts() const {
+  QVariantList counted;
+  for (qsizetype i = 0; i < textEntries_.size(); ++i)
+    if (joined_ || !whileJoined_[i]) counted.append(textEntries_[i]);
+  return counted;
 }
 
 void InkOverSkyItem::setActive(bool value) {
@@ -63,6 +98,13 @@ void InkOverSkyItem::rewire() {
     watching_.push_back(connect(sender, signal, this, slot));
   };
   const auto dirty = [this] { markDirty(); };
+  // What only a text that counts while joined depends on marks the choice only then.
+  bool always = true;
+  const auto dirtyHere = [&] {
+    return always ? std::function<void()>(dirty) : std::function<void()>([this] {
+      if (joined_) markDirty();
+    });
+  };
   // Where an item lies over the sky: its place, and that of every item up to the one it shares
   // with the sky (the sky's own way up to there too); a new parent changes the way.
   QSet<QQuickItem*> skyWay;
@@ -75,17 +117,18 @@ void InkOverSkyItem::rewire() {
   // names' area, which the clock's width resizes at every step of a scrub, then sets off no
   // second choice in the frame.
   auto watchPlace = [&](QQuickItem* item, bool own) {
+    const std::function<void()> moved = dirtyHere();
     if (own && !sized.contains(item)) {
       sized.insert(item);
-      watch(item, &QQuickItem::widthChanged, dirty);
-      watch(item, &QQuickItem::heightChanged, dirty);
+      watch(item, &QQuickItem::widthChanged, moved);
+      watch(item, &QQuickItem::heightChanged, moved);
     }
     if (watched.contains(item)) return;
     watched.insert(item);
-    watch(item, &QQuickItem::xChanged, dirty);
-    watch(item, &QQuickItem::yChanged, dirty);
-    const auto resized = [this, item] {
-      if (!itemOnlyPlaced(item)) markDirty();
+    watch(item, &QQuickItem::xChanged, moved);
+    watch(item, &QQuickItem::yChanged, moved);
+    const auto resized = [this, item, moved] {
+      if (!itemOnlyPlaced(item)) moved();
     };
     watch(item, &QQuickItem::widthChanged, resized);
     watch(item, &QQuickItem::heightChanged, resized);
@@ -94,13 +137,19 @@ void InkOverSkyItem::rewire() {
   auto watchWayOf = [&](QQuickItem* item) {
     if (item == nullptr) return;
     // Shown or hidden, by itself or with any item it lies in.
-    watch(item, &QQuickItem::visibleChanged, dirty);
+    watch(item, &QQuickItem::visibleChanged, dirtyHere());
     QQuickItem* at = item;
     for (; at != nullptr && !skyWay.contains(at); at = at->parentItem()) watchPlace(at, at == item);
     if (at != nullptr) meetings.insert(at);
   };
-  for (const SkyInkText& text : texts_) watchWayOf(text.item);
+  // The texts that always count first: an item on their ways is watched for them.
+  for (std::size_t i = 0; i < texts_.size(); ++i)
+    if (!whileJoined_[i]) watchWayOf(texts_[i].item);
   watchWayOf(slider_);
+  always = false;
+  for (std::size_t i = 0; i < texts_.size(); ++i)
+    if (whileJoined_[i]) watchWayOf(texts_[i].item);
+  always = true;
   for (QQuickItem* meeting : meetings)
     for (QQuickItem* at = sky_; at != nullptr && at != meeting; at = at->parentItem())
       watchPlace(at, at == sky_);
@@ -134,7 +183,7 @@ void InkOverSkyItem::choose() {
   SkyInkChoice next;
   if (sky_) {
     if (!theme_) theme_ = ThemeObject::of(this);
-    next = chooseSkyInk(theme_, sky_, texts_, slider_);
+    next = chooseSkyInk(theme_, sky_, counted_, slider_);
   }
   if (!next.valid) next.scrimColor = Qt::black;
   const bool colors = next.valid != chosen_.valid || !(next.colors == chosen_.colors) ||

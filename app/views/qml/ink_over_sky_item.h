@@ -26,8 +26,14 @@ class InkOverSkyItem : public QQuickItem {
   Q_PROPERTY(QQuickItem* sky READ sky WRITE setSky NOTIFY inputsChanged)
   // A SunlightSlider drawn over the sky, under the texts (or null).
   Q_PROPERTY(QQuickItem* slider READ slider WRITE setSlider NOTIFY inputsChanged)
-  // As SkyInk.overSky takes them: {item, large, fill, tintRole, tintAlpha, alpha}.
+  // As SkyInk.overSky takes them: {item, large, fill, tintRole, tintAlpha, alpha}, and
+  // `whileJoined: true` for a text that counts only while `joined` is (a slider's label whose
+  // scrim meets these texts' now and then: it joins and leaves them without their list and what
+  // is watched for them being made again).
   Q_PROPERTY(QVariantList texts READ texts WRITE setTexts NOTIFY inputsChanged)
+  Q_PROPERTY(bool joined READ joined WRITE setJoined NOTIFY joinedChanged)
+  // The entries of `texts` that count now, as SkyInk.overSky would take them.
+  Q_PROPERTY(QVariantList countedTexts READ countedTexts NOTIFY countedTextsChanged)
   // False: nothing is watched nor chosen (the last choice stays).
   Q_PROPERTY(bool active READ active WRITE setActive NOTIFY inputsChanged)
   // The choice, as overSky's answer has it; each part tells its own change (a step of a scrub
@@ -47,6 +53,9 @@ class InkOverSkyItem : public QQuickItem {
   void setSlider(QQuickItem* value);
   QVariantList texts() const { return textEntries_; }
   void setTexts(const QVariantList& value);
+  bool joined() const { return joined_; }
+  void setJoined(bool value);
+  QVariantList countedTexts() const;
   bool active() const { return active_; }
   void setActive(bool value);
 
@@ -60,6 +69,8 @@ class InkOverSkyItem : public QQuickItem {
 
  signals:
   void inputsChanged();
+  void joinedChanged();
+  void countedTextsChanged();
   void colorsChanged();
   void scrimChanged();
   void inksChanged();
@@ -73,11 +84,17 @@ class InkOverSkyItem : public QQuickItem {
   void rewire();
   void markDirty();
   void choose();
+  // The texts that count while `joined` is as it is.
+  void count();
 
   QPointer<QQuickItem> sky_;
   QPointer<QQuickItem> slider_;
   QVariantList textEntries_;
   std::vector<SkyInkText> texts_;
+  // Whether each of texts_ counts only while joined.
+  std::vector<bool> whileJoined_;
+  std::vector<SkyInkText> counted_;
+  bool joined_ = false;
   bool active_ = true;
   bool dirty_ = false;
   int choicesMade_ = 0;

@@ -57,8 +57,9 @@ Item {
         slider: header.slider
         texts: [{item: subtitle, large: false},
                 {item: title, large: title.font.pixelSize >= 24},
-                {item: chip, large: false, fill: header.cardState.chipColor}]
-               .concat(header.eventLabelJoins === "name" ? [{item: header.eventLabel}] : [])
+                {item: chip, large: false, fill: header.cardState.chipColor},
+                {item: header.eventLabel, whileJoined: true}]
+        joined: header.eventLabelJoins === "name"
     }
     // The date of another day lies on a tint: its ink is the one that reads over that.
     InkOverSky {
@@ -67,8 +68,9 @@ Item {
         slider: header.slider
         texts: [{item: clock, large: false},
                 {item: clock.dateItem, large: false,
-                 tintRole: clock.otherDay ? "tertiaryContainer" : "", tintAlpha: 0.5}]
-               .concat(header.eventLabelJoins === "clock" ? [{item: header.eventLabel}] : [])
+                 tintRole: clock.otherDay ? "tertiaryContainer" : "", tintAlpha: 0.5},
+                {item: header.eventLabel, whileJoined: true}]
+        joined: header.eventLabelJoins === "clock"
     }
     // A scrim reaches this far past the texts, fading out over its last scrimFeather: within the
     // card's 10 px padding.

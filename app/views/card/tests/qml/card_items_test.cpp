@@ -660,7 +660,7 @@ EffectiveTimeControlsProvider {
         for (const auto& [what, ink] : inks) {
           ASSERT_NE(ink, nullptr) << what;
           const QVariantMap fresh = skyInk->overSky(ink->property("sky").value<QQuickItem*>(),
-                                                    ink->property("texts").toList(),
+                                                    ink->property("countedTexts").toList(),
                                                     ink->property("slider").value<QQuickItem*>());
           const std::string where = std::string(name) + " at " + std::to_string(fraction) + ", " +
                                     (dark ? "dark" : "light") + " theme, " + what;
@@ -1131,6 +1131,53 @@ Item {
     }
   }
   // The scrub passes the label under a header scrim and away from it.
+  EXPECT_EQ(seen.count(""), 1u);
+  EXPECT_GE(seen.size(), 2u);
+}
+
+// The names' and the clock's inks count the slider's label exactly while its scrim meets theirs:
+// at every step of a scrub each ink is what SkyInk.overSky chooses for its own texts, with the
+// label added while the header says it joins them.
+TEST_F(CardItemsTest, AHeaderInkCountsTheSliderLabelWhileItJoinsItsScrim) {
+  ASSERT_TRUE(load(R"(
+EffectiveTimeControlsProvider {
+  width: 400; height: 400
+  EntityCard {
+    objectName: "card"; width: 360; margin: 0
+    entity: ({id: "p", owner: "u", roles: {u: "owner"}, name: "Pierre",
+              userLocation: {type: "timezone", timezone: "Europe/Paris",
+                             latitude: 48.9, longitude: 2.35}})
+  }
+})",
+                   {400, 400}));
+  auto* skyInk = engine.singletonInstance<SkyInkObject*>(qmlTypeId("Meridale", 1, 0, "SkyInk"));
+  auto* card = find<QQuickItem>("card");
+  auto* header = card->property("header").value<QQuickItem*>();
+  auto* slider = card->property("slider").value<QQuickItem*>();
+  auto* label = find<QQuickItem>("eventLabelArea");
+  ASSERT_TRUE(skyInk && header && slider && label);
+  std::set<QString> seen;
+  for (double step = 0; step < 1; step += 1.0 / 96) {
+    QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+    (void)window.grabWindow();
+    const QString joins = header->property("eventLabelJoins").toString();
+    seen.insert(joins);
+    for (const auto& [which, inkName] : {std::pair{"name", "nameInk"}, {"clock", "clockInk"}}) {
+      auto* ink = header->property(inkName).value<QObject*>();
+      ASSERT_NE(ink, nullptr) << which;
+      QVariantList texts;
+      for (const QVariant& entry : ink->property("texts").toList())
+        if (entry.toMap().value("item").value<QObject*>() != label) texts.append(entry);
+      if (joins == which) texts.append(QVariantMap{{"item", QVariant::fromValue<QObject*>(label)}});
+      const QVariantMap fresh =
+          skyInk->overSky(ink->property("sky").value<QQuickItem*>(), texts, slider);
+      const std::string where = std::string(which) + " at " + std::to_string(step);
+      EXPECT_EQ(ink->property("lightInk"), fresh.value("lightInk")) << where;
+      EXPECT_DOUBLE_EQ(ink->property("scrim").toDouble(), fresh.value("scrim").toDouble()) << where;
+      EXPECT_EQ(ink->property("inks"), fresh.value("inks")) << where;
+    }
+  }
+  // The scrub takes the label under a header scrim and away from it.
   EXPECT_EQ(seen.count(""), 1u);
   EXPECT_GE(seen.size(), 2u);
 }
