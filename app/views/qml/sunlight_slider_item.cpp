@@ -1259,7 +1259,17 @@ QString SunlightSliderItem::markersText() const {
 void SunlightSliderItem::setEventLabelColor(const QColor& value) {
   if (render_.eventLabelColor() == value) return;
   render_.setEventLabelColor(value);
-  sync();
+  // A colour moves nothing: the label's box, the markers and the suns stay as they are, and the
+  // picture alone is drawn again. A whole sync would lay the label's text out once more to find
+  // its box. Every other input is synced as it is set, so the colour's is the one need left.
+  if (render_.laidOut() && render_.size().width() == width()) {
+    if (render_.takeNeeds() != SunlightSliderRenderObject::none) {
+      placeSuns();
+      canvas_->update();
+    }
+  } else {
+    sync();
+  }
   emit eventLabelColorChanged();
 }
 
