@@ -114,11 +114,13 @@ Item {
     Item {
         id: nameArea
         visible: !header.hideTitle
-        x: header.mirrored ? header.width - width - header.cardState.nameStart
-                           : header.cardState.nameStart
+        // From its start to 8 before the clock's area: anchored, the clock's new width at each
+        // step of a scrub moves this end without a binding to work out (mirrored as the layout).
+        anchors.left: parent.left
+        anchors.leftMargin: header.cardState.nameStart
+        anchors.right: clockArea.left
+        anchors.rightMargin: 8
         y: header.cardState.nameTop
-        width: Math.max(0, header.width - header.cardState.nameStart - header.cardState.clockEnd
-                           - clockArea.width - 8)
         height: nameRow.height
 
         // Around the lines actually written, not the column's whole width.
@@ -210,7 +212,8 @@ Item {
             }
         }
         Item {
-            width: parent.width
+            anchors.left: parent.left
+            anchors.right: parent.right
             height: Math.max(0, Math.min(parent.height, header.tapBottom - parent.y))
             TapHandler {
                 enabled: header.interactive
@@ -222,8 +225,10 @@ Item {
     Item {
         id: clockArea
         objectName: "clockArea"
-        x: header.mirrored ? header.cardState.clockEnd
-                           : header.width - width - header.cardState.clockEnd
+        // At the header's end (mirrored as the layout), by an anchor: its width changes at each
+        // step of a scrub.
+        anchors.right: parent.right
+        anchors.rightMargin: header.cardState.clockEnd
         y: header.cardState.clockTop
         width: Math.max(clock.opacity > 0 ? clock.width : 0, header.trailingWidth)
         height: Math.max(clock.opacity > 0 ? clock.height : 0,
@@ -244,7 +249,10 @@ Item {
             // At the area's end, as an anchor there would place it, but worked out from the
             // widths the area is the larger of: anchored, each new clock text moved the clock
             // (and its scrim) away and back until the area took its new width.
-            x: LayoutMirroring.enabled ? 0 : Math.max(opacity > 0 ? width : 0, header.trailingWidth) - width
+            // Shown without a trailing item, the clock is the area's width: its own width is then
+            // not read, and a new one sets nothing off here.
+            x: LayoutMirroring.enabled || (opacity > 0 && header.trailingWidth === 0)
+               ? 0 : Math.max(opacity > 0 ? width : 0, header.trailingWidth) - width
             anchors.verticalCenter: parent.verticalCenter
             alignment: Qt.AlignRight
             timeZone: header.cardState.zoneName
@@ -277,7 +285,8 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.OutQuart } }
         }
         Item {
-            width: parent.width
+            anchors.left: parent.left
+            anchors.right: parent.right
             height: Math.max(0, Math.min(parent.height, header.tapBottom - parent.y))
             TapHandler {
                 enabled: header.interactive && !header.trailing
