@@ -47,9 +47,9 @@ Item {
 
     ShadowedText {
         id: timeLine
+        // Its width and height are its implicit ones, without a binding to work out at each new
+        // time.
         x: clock.lineX(width, Math.max(width, clock.dated ? dateRow.width : 0))
-        width: implicitWidth
-        height: implicitHeight
         text: clockState.timeText
         suffix: clockState.secondsText + clockState.dayPeriodText
         fontSize: clock.fontSize
@@ -79,8 +79,6 @@ Item {
             ShadowedText {
                 id: dateLine
                 x: 4 * dateRow.mark
-                width: implicitWidth
-                height: implicitHeight
                 text: clockState.dateText
                 fontSize: clock.dateSize
                 fontWeight: clock.dateWeight
