@@ -6,12 +6,19 @@
 
 namespace meridale {
 
-LineMetrics lineMetrics(const QFont& font, const QString& text) {
-  static QCache<QString, LineMetrics> cache(4096);
+QString lineMetricsFontKey(const QFont& font) {
   // The card's fonts differ only in family, pixel size and weight.
-  QString key = font.family();
-  key += QChar(0x1F) + QString::number(font.pixelSize()) + QChar(0x1F) +
-         QString::number(font.weight()) + QChar(0x1F) + text;
+  return font.family() + QChar(0x1F) + QString::number(font.pixelSize()) + QChar(0x1F) +
+         QString::number(font.weight()) + QChar(0x1F);
+}
+
+LineMetrics lineMetrics(const QFont& font, const QString& text) {
+  return lineMetrics(font, lineMetricsFontKey(font), text);
+}
+
+LineMetrics lineMetrics(const QFont& font, const QString& fontKey, const QString& text) {
+  static QCache<QString, LineMetrics> cache(4096);
+  const QString key = fontKey + text;
   if (const LineMetrics* hit = cache.object(key)) return *hit;
   const QFontMetricsF metrics(font);
   auto* made = new LineMetrics{metrics.ascent(), metrics.descent(),

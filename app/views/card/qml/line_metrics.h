@@ -17,4 +17,9 @@ struct LineMetrics {
 // costs more than everything else a card does then.
 LineMetrics lineMetrics(const QFont& font, const QString& text);
 
+// The font's part of what lineMetrics remembers a text's metrics by: an item that measures
+// every new text in the same font makes it once.
+QString lineMetricsFontKey(const QFont& font);
+LineMetrics lineMetrics(const QFont& font, const QString& fontKey, const QString& text);
+
 }  // namespace meridale

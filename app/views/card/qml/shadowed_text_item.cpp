@@ -167,15 +167,19 @@ void ShadowedTextItem::setSuffix(const QString& value) {
   set(suffix_, value);
 }
 void ShadowedTextItem::setFontSize(double value) {
+  if (fontSize_ != value) fonts_.reset();
   set(fontSize_, value);
 }
 void ShadowedTextItem::setSuffixSize(double value) {
+  if (suffixSize_ != value) fonts_.reset();
   set(suffixSize_, value);
 }
 void ShadowedTextItem::setFontWeight(int value) {
+  if (fontWeight_ != value) fonts_.reset();
   set(fontWeight_, value);
 }
 void ShadowedTextItem::setFontFamily(const QString& value) {
+  if (fontFamily_ != value) fonts_.reset();
   set(fontFamily_, value);
 }
 void ShadowedTextItem::setColor(const QColor& value) {
@@ -196,19 +200,31 @@ QFont ShadowedTextItem::font(double size) const {
   return f;
 }
 
+const ShadowedTextItem::Fonts& ShadowedTextItem::fonts() const {
+  if (!fonts_) {
+    Fonts made{font(fontSize_), font(suffixSize_), {}, {}};
+    made.mainKey = lineMetricsFontKey(made.main);
+    made.suffixKey = lineMetricsFontKey(made.suffix);
+    fonts_ = std::move(made);
+  }
+  return *fonts_;
+}
+
 void ShadowedTextItem::relayout() {
-  const LineMetrics main = lineMetrics(font(fontSize_), text_);
+  const Fonts& fonts = this->fonts();
+  const LineMetrics main = lineMetrics(fonts.main, fonts.mainKey, text_);
   // Line height 1: the line is as tall as the font size; the baseline sits where the font's
   // ascent places it within that.
   baseline_ = fontSize_ * main.ascent / (main.ascent + main.descent);
   textWidth_ =
-      main.advance + (suffix_.isEmpty() ? 0.0 : lineMetrics(font(suffixSize_), suffix_).advance);
+      main.advance +
+      (suffix_.isEmpty() ? 0.0 : lineMetrics(fonts.suffix, fonts.suffixKey, suffix_).advance);
   setImplicitSize(std::ceil(textWidth_), fontSize_);
 }
 
 void ShadowedTextItem::paint(QPainter* painter) {
   if (text_.isEmpty() && suffix_.isEmpty()) return;
-  const ShapedLine line = shapedLine(font(fontSize_), font(suffixSize_), text_, suffix_);
+  const ShapedLine line = shapedLine(fonts().main, fonts().suffix, text_, suffix_);
   const QPointF at(0, baseline_);
 
   painter->setRenderHint(QPainter::Antialiasing);
@@ -230,7 +246,7 @@ void ShadowedTextItem::paint(QPainter* painter) {
 
 QRectF ShadowedTextItem::boxOf(int from, int length) const {
   const std::unique_ptr<QTextLayout> layout =
-      layOutLine(font(fontSize_), font(suffixSize_), text_, suffix_);
+      layOutLine(fonts().main, fonts().suffix, text_, suffix_);
   QRectF box;
   for (const QGlyphRun& run : layout->glyphRuns(from, length)) box = box.united(run.boundingRect());
   return box.translated(lineOrigin(*layout) + QPointF(0, baseline_));

@@ -3,7 +3,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
+
 #include <QQuickPaintedItem>
+#include <optional>
 
 namespace meridale {
 
@@ -66,6 +68,15 @@ class ShadowedTextItem : public QQuickPaintedItem {
  private:
   template <typename T>
   void set(T& field, const T& value);
+  // The line's font and its suffix's, with their keys for lineMetrics: made again only after
+  // their family, size or weight changed, not for every new text.
+  struct Fonts {
+    QFont main;
+    QFont suffix;
+    QString mainKey;
+    QString suffixKey;
+  };
+  const Fonts& fonts() const;
   QFont font(double size) const;
   void relayout();
 
@@ -79,6 +90,7 @@ class ShadowedTextItem : public QQuickPaintedItem {
   int shadowLayers_ = 3;
   double baseline_ = 0;
   double textWidth_ = 0;
+  mutable std::optional<Fonts> fonts_;
 };
 
 }  // namespace meridale
