@@ -26,6 +26,7 @@ ClockWidgetState::~ClockWidgetState() {
 void ClockWidgetState::setSettingsBox(Box* settings) {
   settings_ = settings;
   ownSettings_ = true;
+  format_.reset();
   listenSettings();
   rebuild();
 }
@@ -38,6 +39,7 @@ void ClockWidgetState::listenSettings() {
   QObject::disconnect(settingsConnection_);
   if (Box* box = settings()) {
     settingsConnection_ = box->listen(this, [this](const QString&) {
+      format_.reset();
       if (!syncClock()) rebuild();
     });
   }
@@ -67,13 +69,17 @@ void ClockWidgetState::componentComplete() {
   // no tick redraws, takes the new digits and date from the scope's change.
   QObject::disconnect(scopeConnection_);
   if (LocalizationScope* scope = LocalizationScope::of(item_ ? static_cast<QObject*>(item_) : this))
-    scopeConnection_ =
-        connect(scope, &LocalizationScope::localeChanged, this, [this] { rebuild(); });
+    scopeConnection_ = connect(scope, &LocalizationScope::localeChanged, this, [this] {
+      format_.reset();
+      rebuild();
+    });
+  format_.reset();
   if (!syncClock()) rebuild();
 }
 
 void ClockWidgetState::setItem(QQuickItem* item) {
   if (item_ == item) return;
+  format_.reset();
   QObject::disconnect(visibleConnection_);
   QObject::disconnect(windowConnection_);
   QObject::disconnect(windowVisibility_);
@@ -81,6 +87,8 @@ void ClockWidgetState::setItem(QQuickItem* item) {
   if (item != nullptr) {
     visibleConnection_ = connect(item, &QQuickItem::visibleChanged, this, [this] { syncClock(); });
     const auto followWindow = [this] {
+      // Another window may lie in another language's scope.
+      format_.reset();
       QObject::disconnect(windowVisibility_);
       if (item_ && item_->window()) {
         windowVisibility_ =
@@ -158,7 +166,8 @@ void ClockWidgetState::rebuild() {
   const auto& zone = givenZone_ ? givenZone_ : zone_;
   const LocalDateTime shown = zone ? zone->at(instant).local : viewer.local;
   const Box* box = settings();
-  const AppDateFormat format = AppDateFormat::of(context, box);
+  if (!format_) format_ = AppDateFormat::of(context, box);
+  const AppDateFormat& format = *format_;
   ClockTexts texts = clockTexts(shown, format, clockMode == WallClockMode::second, showDate_,
                                 markOtherDay_, viewer.local.day);
   if (texts == texts_) return;

@@ -8,7 +8,9 @@
 #include <QQuickItem>
 
 #include <memory>
+#include <optional>
 
+#include <utils/app_date_format.h>
 #include <utils/wall_clock/wall_clock.h>
 
 #include "card/clock_texts.h"
@@ -113,6 +115,9 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   WallClock* attached_ = nullptr;
   WallClock::ListenerId listener_ = 0;
   ClockTexts texts_;
+  // The dates' format for the settings and the scope's locale, looked up again only after
+  // either changed (or the clock's item), not at every new time.
+  std::optional<AppDateFormat> format_;
   QString spoken_;
 };
 
