@@ -51,7 +51,7 @@ Item {
         // time.
         x: clock.lineX(width, Math.max(width, clock.dated ? dateRow.width : 0))
         text: clockState.timeText
-        suffix: clockState.secondsText + clockState.dayPeriodText
+        suffix: clockState.suffixText
         fontSize: clock.fontSize
         suffixSize: clock.suffixSize
         fontWeight: clock.fontWeight

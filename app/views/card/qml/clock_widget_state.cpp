@@ -183,7 +183,11 @@ void ClockWidgetState::rebuild() {
   }
   const bool said = spoken != spoken_;
   spoken_ = std::move(spoken);
+  QString suffix = texts_.seconds + texts_.dayPeriod;
+  const bool suffixed = suffix != suffix_;
+  suffix_ = std::move(suffix);
   if (time) emit timeTextsChanged();
+  if (suffixed) emit suffixTextChanged();
   if (date) emit dateTextsChanged();
   if (said) emit spokenTextChanged();
 }

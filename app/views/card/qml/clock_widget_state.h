@@ -40,6 +40,9 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString timeText READ timeText NOTIFY timeTextsChanged FINAL)
   Q_PROPERTY(QString secondsText READ secondsText NOTIFY timeTextsChanged FINAL)
   Q_PROPERTY(QString dayPeriodText READ dayPeriodText NOTIFY timeTextsChanged FINAL)
+  // The seconds and the day period as the time's line writes them after it, with their own
+  // change: a scrub's step moves the time and mostly leaves them as they are.
+  Q_PROPERTY(QString suffixText READ suffixText NOTIFY suffixTextChanged FINAL)
   Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextsChanged FINAL)
   Q_PROPERTY(bool otherDay READ otherDay NOTIFY dateTextsChanged FINAL)
   // The clock as a screen reader says it: the time, the day period and the date, the empty ones
@@ -76,6 +79,7 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   QString dateText() const { return texts_.date; }
   bool otherDay() const { return texts_.otherDay; }
   QString spokenText() const { return spoken_; }
+  QString suffixText() const { return suffix_; }
   bool following() const { return attached_ != nullptr; }
   WallClockMode mode() const;
 
@@ -86,6 +90,7 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   void timeTextsChanged();
   void dateTextsChanged();
   void spokenTextChanged();
+  void suffixTextChanged();
   void followingChanged();
 
  private:
@@ -119,6 +124,7 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   // either changed (or the clock's item), not at every new time.
   std::optional<AppDateFormat> format_;
   QString spoken_;
+  QString suffix_;
 };
 
 }  // namespace meridale

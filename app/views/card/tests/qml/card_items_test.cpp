@@ -1012,6 +1012,32 @@ TEST_F(CardItemsTest, AScrubStepMovesTheClockAreaAloneAsTheTimeChangesWidth) {
 // A clock's lines lie one under the other, each where the alignment puts it in a clock as wide as
 // the wider line: the date's line (wider or narrower than the time's, marked on another day or
 // not) and none.
+// A clock's time line writes the time and, after it, its seconds and day period as the clock's
+// state has them at every step of a scrub, through noon and midnight.
+TEST_F(CardItemsTest, AClocksTimeLineWritesItsDayPeriodAtEveryStep) {
+  ASSERT_TRUE(load(kTwoCards));
+  auto* clock = find<QQuickItem>("paris")
+                    ->property("header")
+                    .value<QQuickItem*>()
+                    ->property("clock")
+                    .value<QQuickItem*>();
+  ASSERT_TRUE(clock);
+  auto* state = clock->property("clockState").value<ClockWidgetState*>();
+  auto* time = clock->findChild<ShadowedTextItem*>();
+  ASSERT_TRUE(state && time);
+  auto* slider = find<QQuickItem>("tokyo")->property("slider").value<QQuickItem*>();
+  std::set<QString> periods;
+  for (double step = 0; step < 1; step += 1.0 / 48) {
+    QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+    (void)window.grabWindow();
+    EXPECT_EQ(time->property("text").toString() + time->property("suffix").toString(),
+              state->timeText() + state->secondsText() + state->dayPeriodText())
+        << "at " << step;
+    periods.insert(state->dayPeriodText());
+  }
+  EXPECT_EQ(periods.size(), 2u);
+}
+
 TEST_F(CardItemsTest, AClocksLinesLieOneUnderTheOtherAsItsAlignmentSays) {
   struct Case {
     const char* alignment;
