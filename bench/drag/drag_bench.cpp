@@ -70,6 +70,10 @@ EffectiveTimeControlsProvider {
           entity: root.entityOf(index, index % 5)
           sliderSlid: function() {}
         }
+        RowBackdrop {
+          anchors.fill: parent
+          moment: card.cardState.shownHour
+        }
       }
     }
   }

@@ -31,8 +31,10 @@ Item {
     Behavior on height { NumberAnimation { duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: row.easeInOutQuart } }
     Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.BezierSpline; easing.bezierCurve: row.easeInOutQuart } }
 
-    // Under the card: on the software scene graph, a step of a scrub draws the whole row again,
-    // gaps and all, so that the rows in view make one area to draw.
+    // Under the card and over it: on the software scene graph, a step of a scrub draws the whole
+    // row again, gaps and all, so that the rows in view make one area to draw. The window finds
+    // that area going over the nodes from the front and draws it going from the back: either
+    // way, the row's whole box is the first it meets.
     RowBackdrop {
         anchors.fill: parent
         moment: card.cardState.shownHour
@@ -61,6 +63,10 @@ Item {
         property real entry: 1
         opacity: entry
         transform: Translate { y: 50 * (1 - card.entry) }
+    }
+    RowBackdrop {
+        anchors.fill: parent
+        moment: card.cardState.shownHour
     }
 
     Component {

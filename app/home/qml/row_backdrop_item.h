@@ -9,8 +9,10 @@ namespace meridale {
 // with its row whenever `moment` moves. A scrub draws every card in view again at each step
 // anyway; with the gaps between the cards drawn too, the window's area to draw again is one
 // rectangle instead of one per card, and the software renderer goes over that area for every
-// node it draws (a few rectangles per node, many more where the area is many pieces). Other
-// scene graphs get no node.
+// node it draws (a few rectangles per node, many more where the area is many pieces). It finds
+// the area going over the nodes from the front and draws it going from the back: a row has one
+// under its card and one over it, so that its whole box comes first either way. Other scene
+// graphs get no node.
 class RowBackdropItem : public QQuickItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(RowBackdrop)
