@@ -44,9 +44,12 @@ Rectangle {
         enabled: !AppShell.unsupportedVersion
 
         RouterView {
+            id: routerView
             objectName: "routerView"
             anchors.fill: parent
         }
+        // Escape and Alt+Left go back from the page in front as its back control does.
+        PageBackKeys { pages: routerView }
 
         // The window is moved by a drag that starts here; taps go through to the pages.
         Item {

@@ -97,8 +97,14 @@ Rectangle {
         mode: view.mode
     }
 
-    // Escape goes back as the back button does; Tab stays in the view, which covers the window.
+    // Escape and Alt+Left go back as the back button does; Tab stays in the view, which covers
+    // the window.
     Keys.onEscapePressed: viewState.goBack()
+    Keys.onPressed: (event) => {
+        if (!event.matches(StandardKey.Back)) return
+        event.accepted = true
+        viewState.goBack()
+    }
     FocusTrap { scope: view; active: view.holdsKeyboard }
 
     // The keyboard goes to the search box once the view is on screen.

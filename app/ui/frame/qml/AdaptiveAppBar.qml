@@ -38,6 +38,7 @@ Item {
         id: automaticBack
         AppBarButton {
             objectName: "automaticBack"
+            readonly property bool goesBack: true
             themeMode: bar.themeMode
             icon: LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"  // points along the reading direction
             tooltip: FrameContext.texts.commonGoBack || ""

@@ -90,6 +90,7 @@ Item {
                 spacing: 16
                 TazelTextButton {
                     objectName: "backButton"
+                    readonly property bool goesBack: true
                     visible: screen.backAction !== null
                     themeMode: screen.themeMode
                     text: FrameContext.texts.onboardingGoBackActionTitleCase || ""

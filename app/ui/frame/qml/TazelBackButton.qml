@@ -2,11 +2,13 @@ import QtQuick
 import Meridale
 
 // Back: pops the page when the router can; otherwise goes to `popTarget` ({routeName, title})
-// announcing its title, or home as "Home". `backAction` replaces all of that.
+// announcing its title, or home as "Home". `backAction` replaces all of that. Escape and Alt+Left
+// on the page do the same (PageBackKeys).
 AppBarButton {
     id: back
     property var backAction: null
     property var popTarget: null
+    readonly property bool goesBack: true
 
     function goBack() {
         if (AppRouter.canPop()) {

@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QTest>
 
@@ -59,6 +60,15 @@ class KeyboardJourney : public Journey {
     QQuickItem* item = window()->activeFocusItem();
     if (item == nullptr) return "nothing";
     return (item->objectName() + " " + item->metaObject()->className()).toStdString();
+  }
+  // `key` on the page of type `from` goes back to the page of type `to`, as its back arrow does.
+  void backByKey(const char* from, const char* to, Qt::Key key,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    this->key(key, modifiers);
+    const std::string pressed = QKeySequence(key | modifiers).toString().toStdString();
+    ASSERT_TRUE(waitFor([&] { return ofType(from) == nullptr; }))
+        << pressed << " did not go back from " << from << "; the focus is on " << focusName();
+    ASSERT_TRUE(waitForPage(to)) << pressed << " went back from " << from << " but not to " << to;
   }
   // Tab to `target` and press Enter.
   void press(QQuickItem* target) {
@@ -327,10 +337,20 @@ void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QStri
   EXPECT_TRUE(waitFor([&] { return ofType("SetReminderBottomSheet") == nullptr; }))
       << "the reminder sheet stayed open";
   EXPECT_TRUE(waitFor([&] { return focusIsOn(details); })) << "the focus is on " << focusName();
-  // Back home by the page's back control.
-  press(backControl());
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+  if (withSign) {
+    // Back home by the page's back control.
+    press(backControl());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitForPage("HomePageWrapper", 1500));
+  } else {
+    // Back home by the desktop's Back key, Alt+Left in either reading direction: Alt+Right is
+    // no key of the page's, mirrored or not.
+    key(Qt::Key_Right, Qt::AltModifier);
+    QTest::qWait(500);
+    EXPECT_TRUE(ofType("EntityDetailsPage")) << "Alt+Right left the details";
+    backByKey("EntityDetailsPage", "HomePageWrapper", Qt::Key_Left, Qt::AltModifier);
+    ASSERT_FALSE(HasFatalFailure());
+  }
 }
 
 TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
@@ -369,6 +389,35 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   press(backControl());
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForPage("SettingsPage"));
+
+  // The pages go back by keys as by their back arrows: Alt+Left from the appearance page.
+  press(named(QStringLiteral("appearanceRow"), hub));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("AppearanceSettingsPage"));
+  backByKey("AppearanceSettingsPage", "SettingsPage", Qt::Key_Left, Qt::AltModifier);
+  ASSERT_FALSE(HasFatalFailure());
+  // Escape from the language page, once its sheet is closed: Escape closes the sheet alone.
+  press(named(QStringLiteral("languageRow"), hub));
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* languagePage = waitForPage("LanguageSettingsPage");
+  ASSERT_TRUE(languagePage);
+  press(named(QStringLiteral("languageTile"), languagePage));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForNamed("languageList"));
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }))
+      << "Escape left the language sheet open";
+  QTest::qWait(500);
+  ASSERT_TRUE(ofType("LanguageSettingsPage")) << "Escape closed the sheet and the page too";
+  backByKey("LanguageSettingsPage", "SettingsPage", Qt::Key_Escape);
+  ASSERT_FALSE(HasFatalFailure());
+  // Settings' own back arrow goes home; home has none, and Escape leaves it be.
+  backByKey("SettingsPage", "HomePageWrapper", Qt::Key_Escape);
+  ASSERT_FALSE(HasFatalFailure());
+  key(Qt::Key_Escape);
+  QTest::qWait(500);
+  EXPECT_TRUE(ofType("HomePageWrapper")) << "Escape moved off home";
+  shot("home_after_escape");
 }
 
 // The same path in Arabic, right to left: the language picked on the welcome page by keys.
