@@ -70,6 +70,8 @@ Item {
     TextField {
         id: search
         objectName: "searchField"
+        // The search is what the sheet asks first: letters typed as it opens go into it.
+        focus: true
         x: 20
         y: header.y + header.height + 12
         width: parent.width - 40

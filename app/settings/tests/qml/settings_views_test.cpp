@@ -254,6 +254,29 @@ TEST_F(SettingsViews, TheLanguageSheetSaysWhenNothingMatches) {
   EXPECT_EQ(textOf(findIn("noResults")), "No languages found.");
 }
 
+// Opened from the keyboard, the sheet takes the letters typed at once in its search; Escape
+// closes it and leaves the language as it was.
+TEST_F(SettingsViews, TheLanguageSheetOpensWithTheKeysInItsSearchAndEscapeChangesNothing) {
+  QQuickItem* root = showPage("LanguageSettingsPage { anchors.fill: parent }");
+  ASSERT_TRUE(root);
+  window.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QString language = SettingsContext::instance()->languageCode();
+  QQuickItem* tile = find(root, "languageTile");
+  ASSERT_TRUE(tile);
+  tile->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(&window, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(sheetsShown(), 1);
+  for (char letter : std::string("zzzz")) QTest::keyClick(&window, letter);
+  EXPECT_EQ(textOf(findIn("searchField")), "zzzz");
+  EXPECT_TRUE(findIn("noResults")->isVisible());
+  QTest::keyClick(&window, Qt::Key_Escape);
+  closeSheets();
+  EXPECT_EQ(sheetsShown(), 0);
+  EXPECT_EQ(SettingsContext::instance()->languageCode(), language);
+}
+
 TEST_F(SettingsViews, TheAppearanceRowOpensTheAppearancePage) {
   RouteDefinition settingsRoute = frameRoute("/settings");
   settingsRoute.children.push_back(frameRoute("appearance"));

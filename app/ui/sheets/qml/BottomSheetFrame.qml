@@ -107,6 +107,8 @@ FocusScope {
 
             Loader {
                 id: loader
+                // The field a content opens with the focus in (`focus: true`) takes the keys at once.
+                focus: true
                 width: scroller.width
                 height: sheet.contentScrolls ? scroller.height : Math.max(scroller.height, sheet.wanted)
                 sourceComponent: frame.route.builder

@@ -401,14 +401,28 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   ASSERT_FALSE(HasFatalFailure());
   QQuickItem* languagePage = waitForPage("LanguageSettingsPage");
   ASSERT_TRUE(languagePage);
+  const QString language = named(QStringLiteral("languageTile"), languagePage)
+                               ->findChild<QQuickItem*>(QStringLiteral("title"))
+                               ->property("text")
+                               .toString();
   press(named(QStringLiteral("languageTile"), languagePage));
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(waitForNamed("languageList"));
+  // The sheet opens with the keys in its search: the letters typed at once go there.
+  QQuickItem* search = named(QStringLiteral("searchField"));
+  ASSERT_TRUE(search);
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(search); }))
+      << "the language sheet opened with the focus on " << focusName();
+  keys(QStringLiteral("deu"));
+  EXPECT_EQ(search->property("text").toString(), QStringLiteral("deu"));
+  QTest::qWait(300);
+  shot("language_sheet_typed");
   key(Qt::Key_Escape);
   EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("languageList")) == nullptr; }))
       << "Escape left the language sheet open";
   QTest::qWait(500);
   ASSERT_TRUE(ofType("LanguageSettingsPage")) << "Escape closed the sheet and the page too";
+  EXPECT_TRUE(withText(language, languagePage)) << "Escape changed the language";
   backByKey("LanguageSettingsPage", "SettingsPage", Qt::Key_Escape);
   ASSERT_FALSE(HasFatalFailure());
   // Settings' own back arrow goes home; home has none, and Escape leaves it be.
@@ -429,6 +443,7 @@ TEST_F(KeyboardJourney, AFirstRunInArabicByKeysAloneReachesHome) {
   QQuickItem* search = waitForNamed("searchField");
   ASSERT_TRUE(search);
   QTest::qWait(600);  // the sheet has risen
+  EXPECT_TRUE(focusIsOn(search)) << "the language sheet opened with the focus on " << focusName();
   tabTo(search);
   ASSERT_FALSE(HasFatalFailure());
   keys(QStringLiteral("arabic"));
