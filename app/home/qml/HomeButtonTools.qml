@@ -19,13 +19,25 @@ Row {
     AnchoredOverlay {
         id: sortMenu
         desiredOverlayWidth: 200
+        // Opened from the keyboard (the focus on its button), the menu takes the keys: the order
+        // in use first, Up and Down between the orders, Escape closes it; the focus goes back to
+        // the button as the menu closes.
+        property bool byKeys: false
+        function closeMenu(menuClose) {
+            if (menuClose) menuClose()
+            if (byKeys && anchorItem) anchorItem.well.forceActiveFocus(Qt.OtherFocusReason)
+            byKeys = false
+        }
         anchor: Component {
             SecondaryButton {
+                id: sortButton
+                objectName: "homeSortButton"
                 icon: "sort"
                 tooltip: tools.texts.homeSortTooltip
                 action: function() {
                     HomeActions.click()
                     const controller = sortMenu.ensureController()
+                    sortMenu.byKeys = sortButton.well.activeFocus
                     if (controller.visible) controller.close()
                     else controller.show()
                 }
@@ -34,14 +46,38 @@ Row {
         content: Component {
             Column {
                 id: menu
+                objectName: "homeSortMenu"
                 property var close: null
                 width: 200
+                function focusRow(index) {
+                    const row = rows.itemAt(Math.max(0, Math.min(rows.count - 1, index)))
+                    if (row) row.forceActiveFocus(Qt.TabFocusReason)
+                }
+                function focusedRow() {
+                    for (let i = 0; i < rows.count; ++i)
+                        if (rows.itemAt(i).activeFocus) return i
+                    return -1
+                }
+                Keys.onUpPressed: focusRow(focusedRow() - 1)
+                Keys.onDownPressed: focusRow(focusedRow() + 1)
+                Keys.onEscapePressed: sortMenu.closeMenu(menu.close)
+                // The pop-over takes input once it is placed and shown.
+                property bool keysTaken: false
+                function takeKeys() {
+                    if (keysTaken || !sortMenu.byKeys || !enabled) return
+                    keysTaken = true
+                    focusRow(tools.store ? tools.store.sortBy : 0)
+                }
+                onEnabledChanged: takeKeys()
+                Component.onCompleted: takeKeys()
                 Repeater {
+                    id: rows
                     model: [tools.texts.homeSortCustom, tools.texts.homeSortName,
                             tools.texts.homeSortLocationName, tools.texts.homeSortTimeFromMe]
                     TazelTextButton {
                         required property int index
                         required property string modelData
+                        objectName: "homeSort" + index
                         width: 200
                         text: modelData
                         foregroundColor: Theme.colors.onSurface
@@ -51,7 +87,7 @@ Row {
                             HomeActions.click()
                             tools.store.sortBy = index
                             if (index !== HomeStore.Custom) tools.store.isReorderable = false
-                            if (menu.close) menu.close()
+                            sortMenu.closeMenu(menu.close)
                         }
                     }
                 }

@@ -236,6 +236,54 @@ TEST_F(HomePageTest, AChipChosenFromTheKeyboardKeepsTheFocusOnItsTag) {
   }
 }
 
+// Opened from the keyboard, the sort menu takes the keys on the order in use: the arrows move
+// between the orders, Enter takes one, Escape closes it; the focus is back on its button after.
+TEST_F(HomePageTest, TheSortMenuOpenedByKeysTakesTheArrowsAndGivesTheFocusBack) {
+  load();
+  QQuickItem* sort = findVisible("homeSortButton");
+  ASSERT_NE(sort, nullptr);
+  auto* button = sort->property("well").value<QQuickItem*>();
+  ASSERT_NE(button, nullptr);
+  button->forceActiveFocus(Qt::TabFocusReason);
+  const auto pressKey = [&](Qt::Key key) {
+    QTest::keyClick(&ui.window, key);
+    animations.step(600);
+    testing::drainEvents();
+  };
+  const auto focusIn = [&](const char* name) {
+    QQuickItem* target = findVisible(name);
+    for (QQuickItem* item = ui.window.activeFocusItem(); item; item = item->parentItem())
+      if (target != nullptr && item == target) return true;
+    return false;
+  };
+  // The pop-over is placed on the frames of the program's own clock.
+  const auto menuShown = [&](bool shown) {
+    return QTest::qWaitFor([&] {
+      QQuickItem* menu = findVisible("homeSortMenu");
+      return shown ? menu != nullptr && menu->isEnabled() : menu == nullptr;
+    });
+  };
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(menuShown(true));
+  EXPECT_TRUE(focusIn("homeSort0"));
+  pressKey(Qt::Key_Down);
+  pressKey(Qt::Key_Down);
+  pressKey(Qt::Key_Up);
+  EXPECT_TRUE(focusIn("homeSort1"));
+  pressKey(Qt::Key_Return);
+  EXPECT_EQ(store->sortBy(), SortBy::name);
+  EXPECT_TRUE(menuShown(false));
+  EXPECT_TRUE(button->hasActiveFocus());
+  // Again on the order now in use; Escape changes nothing.
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(menuShown(true));
+  EXPECT_TRUE(focusIn("homeSort1"));
+  pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(menuShown(false));
+  EXPECT_EQ(store->sortBy(), SortBy::name);
+  EXPECT_TRUE(button->hasActiveFocus());
+}
+
 TEST_F(HomePageTest, ChoosingATagChipPostsTagsFilteredOnceAndLettingItGoNothing) {
   testing::FakeStatsEndpoint stats;
   StatService::configure({stats.endpoint(), std::chrono::seconds(10)});

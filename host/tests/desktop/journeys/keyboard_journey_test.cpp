@@ -432,6 +432,33 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   QTest::qWait(500);
   EXPECT_TRUE(ofType("HomePageWrapper")) << "Escape moved off home";
   shot("home_after_escape");
+
+  // The sort menu opened by Enter takes the keys on the order in use; Up and Down move between
+  // the orders, Escape closes it, Enter takes one, and the keyboard is back on its button.
+  QQuickItem* sort = named(QStringLiteral("homeSortButton"));
+  press(sort);
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* custom = waitForNamed("homeSort0");
+  ASSERT_TRUE(custom);
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(custom); }))
+      << "the sort menu opened with the focus on " << focusName();
+  key(Qt::Key_Down);
+  EXPECT_TRUE(focusIsOn(named(QStringLiteral("homeSort1")))) << focusName();
+  shot("sort_menu_by_keys");
+  key(Qt::Key_Up);
+  EXPECT_TRUE(focusIsOn(custom)) << focusName();
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("homeSortMenu")) == nullptr; }))
+      << "Escape left the sort menu open";
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(sort); })) << focusName();
+  key(Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return focusIsOn(named(QStringLiteral("homeSort0"))); }))
+      << focusName();
+  key(Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return named(QStringLiteral("homeSortMenu")) == nullptr; }))
+      << "Enter left the sort menu open";
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(sort); })) << focusName();
+  EXPECT_TRUE(ofType("HomePageWrapper"));
 }
 
 // The same path in Arabic, right to left: the language picked on the welcome page by keys.
