@@ -828,14 +828,17 @@ class SliderLayersNode : public QSGOpacityNode {
         image = croppedToContent(image);
       });
     };
+    // Both still layers read the same of the slider and differ by their layer alone: the one
+    // beneath tells whether the look moved, and a step makes only its key.
     QByteArray underKey = sunlightSliderLayerKey(render, 'u', transform, pixels, dpr);
     appendToKey(underKey, antialiased);
-    QByteArray overKey = sunlightSliderLayerKey(render, 'o', transform, pixels, dpr);
-    appendToKey(overKey, antialiased);
-    if (underKey + overKey != stillKey_) {
-      stillKey_ = underKey + overKey;
+    if (underKey != underKey_) {
+      underKey_ = underKey;
+      QByteArray overKey = sunlightSliderLayerKey(render, 'o', transform, pixels, dpr);
+      appendToKey(overKey, antialiased);
+      const QByteArray stillKey = underKey + overKey;
       line_->setStill(
-          stillKey_,
+          stillKey,
           layer(underKey, [&](QPainter& painter) { paintSunlightSliderUnder(painter, render); }),
           layer(overKey, [&](QPainter& painter) { paintSunlightSliderOver(painter, render); }));
     }
@@ -932,7 +935,7 @@ class SliderLayersNode : public QSGOpacityNode {
   QSGOpacityNode* selectorLine_;
   QSGOpacityNode* selectorDisc_;
   SharedPictureNode* top_;
-  QByteArray stillKey_;
+  QByteArray underKey_;  // the still layer beneath's, which the one over follows
   QByteArray topKey_;
   std::vector<std::unique_ptr<MovedPictureNode>> sunkenPictures_;
   MovedPictureNode selectorLinePicture_;
