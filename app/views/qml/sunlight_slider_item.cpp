@@ -1243,9 +1243,12 @@ static int minuteOfDay(double fraction) {
   return static_cast<int>(std::lround((fraction - std::floor(fraction)) * 1440)) % 1440;
 }
 static QString clockText(int minute) {
-  return QStringLiteral("%1:%2")
-      .arg(minute / 60, 2, 10, QLatin1Char('0'))
-      .arg(minute % 60, 2, 10, QLatin1Char('0'));
+  // Written digit by digit: a screen reader's slider asks for it at every step of a scrub.
+  const int hour = minute / 60;
+  const int rest = minute % 60;
+  const QChar text[] = {QChar(u'0' + hour / 10), QChar(u'0' + hour % 10), QChar(u':'),
+                        QChar(u'0' + rest / 10), QChar(u'0' + rest % 10)};
+  return QString(text, 5);
 }
 
 bool SunlightSliderItem::showsGroupTimes() const {
