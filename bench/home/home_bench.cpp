@@ -1,8 +1,11 @@
+#include <QAnimationDriver>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVariantAnimation>
 
 #include <chrono>
 #include <fstream>
@@ -112,6 +115,10 @@ struct HomeScene {
     useAppQmlModule(engine);
     window.resize(420, 900);
     window.show();
+    // The window takes its size, and lays its content out to it, from the events of its showing.
+    QCoreApplication::processEvents();
+    if (window.contentItem()->width() != 420)
+      qFatal("the home window is %g px wide", window.contentItem()->width());
   }
   ~HomeScene() { delete root; }
   void build() {
@@ -131,6 +138,81 @@ struct HomeScene {
     store = root->findChild<HomeStore*>();
   }
 };
+
+// Qt Quick's animations on a clock that moves one frame (16 ms) before each frame the benchmark
+// draws, as a shown window's frames move them: a row's entry (fading up from opacity 0) runs as
+// it does for a user, where a loop of grabs alone would leave the rows undrawn. Between frames
+// only queued calls run (animations start through them), so the window's own update requests
+// draw nothing beside the grab. An endless animation keeps the clock running: restarted after
+// a stop, Qt's timer would take the whole time since its last tick as its first step.
+class FrameClock : public QAnimationDriver {
+ public:
+  FrameClock() {
+    install();
+    running_.setStartValue(0.0);
+    running_.setEndValue(1.0);
+    running_.setDuration(1000);
+    running_.setLoopCount(-1);
+    running_.start();
+  }
+  ~FrameClock() override {
+    running_.stop();
+    uninstall();
+  }
+  void frame() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    now_ += 16;
+    advance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  }
+  qint64 elapsed() const override { return now_; }
+
+ private:
+  qint64 now_ = 0;
+  QVariantAnimation running_;
+};
+
+// The frames a user sees once the rows in view have entered.
+void settle(HomeScene& scene, FrameClock& clock) {
+  (void)scene.window.grabWindow();
+  for (int i = 0; i < 30; ++i) clock.frame();
+  (void)scene.window.grabWindow();
+}
+
+// Stops the run unless the first row wholly in view is drawn: most of its pixels must differ
+// from the same window drawn without its card.
+void requireCardsDrawn(HomeScene& scene, const char* benchmark) {
+  QQuickItem* contents = scene.list->property("contentItem").value<QQuickItem*>();
+  QQuickItem* card = nullptr;
+  QRect box;
+  for (QQuickItem* row : contents->childItems()) {
+    auto* rowCard = row->property("card").value<QQuickItem*>();
+    if (rowCard == nullptr || !row->isVisible()) continue;
+    const QRect rect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toRect();
+    const QRect view =
+        scene.list->mapRectToScene(QRectF(0, 0, scene.list->width(), scene.list->height()))
+            .toRect();
+    if (!view.contains(rect)) continue;
+    if (card == nullptr || rect.top() < box.top()) {
+      card = rowCard;
+      box = rect;
+    }
+  }
+  if (card == nullptr) qFatal("%s: no row wholly in view", benchmark);
+  const QImage drawn = scene.window.grabWindow();
+  card->setVisible(false);
+  const QImage without = scene.window.grabWindow();
+  card->setVisible(true);
+  (void)scene.window.grabWindow();
+  long differing = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      if (drawn.pixel(x, y) != without.pixel(x, y)) ++differing;
+  const long area = static_cast<long>(box.width()) * box.height();
+  if (differing * 2 < area)
+    qFatal("%s: a row shows the page behind it (%ld of %ld pixels drawn): its card is not drawn",
+           benchmark, differing, area);
+}
 
 double residentMegabytes() {
   std::ifstream statm("/proc/self/statm");
@@ -154,25 +236,37 @@ BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 // One frame of scrolling 40 px further down the list (rows enter and leave the view).
 void BM_HomeScrollFrame(benchmark::State& state) {
+  FrameClock clock;
   HomeScene scene;
   scene.build();
-  (void)scene.window.grabWindow();
+  settle(scene, clock);
+  requireCardsDrawn(scene, "BM_HomeScrollFrame");
   double y = 0;
+  int sinceTop = 1000;  // frames since the list went back to its start
   for (auto _ : state) {
     y += 40;
-    if (y > 40000) y = 0;
+    ++sinceTop;
+    if (y > 40000) {
+      y = 0;
+      sinceTop = 0;
+    }
     scene.list->setProperty("contentY", y);
+    clock.frame();
     benchmark::DoNotOptimize(scene.window.grabWindow());
   }
+  // The rows that entered while scrolling are drawn too (once their entry had the time to run).
+  if (sinceTop > 30) requireCardsDrawn(scene, "BM_HomeScrollFrame");
   state.counters["resident_mb"] = residentMegabytes();
 }
 BENCHMARK(BM_HomeScrollFrame)->Unit(benchmark::kMillisecond);
 
 // A scrub step: the visit's pinned instant moves and every visible card follows.
 void BM_HomeScrubFrame(benchmark::State& state) {
+  FrameClock clock;
   HomeScene scene;
   scene.build();
-  (void)scene.window.grabWindow();
+  settle(scene, clock);
+  requireCardsDrawn(scene, "BM_HomeScrubFrame");
   TimeControlsStore* controls = scene.store->timeControls();
   const auto focal = scene.store->entities()[0];
   const auto zone = TimezoneModel("Asia/Tokyo").location();
@@ -181,6 +275,7 @@ void BM_HomeScrubFrame(benchmark::State& state) {
     minutes = (minutes + 15) % (24 * 60);
     controls->setCustomDateTime(zone->at(TimePoint{std::chrono::minutes(29'000'000 + minutes)}),
                                 focal);
+    clock.frame();
     benchmark::DoNotOptimize(scene.window.grabWindow());
   }
 }
