@@ -153,6 +153,9 @@ Item {
                 Wheel {
                     id: dayWheel
                     objectName: "dayWheel"
+                    // The sheet opens with the keys here, at the reading start: Up and Down
+                    // turn the day at once.
+                    focus: true
                     name: pickerState.texts.day
                     kind: DateTimePickerState.DayWheel
                     // What the window leaves beside the time wheels, 150 at least.

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QQuickItem>
@@ -167,13 +168,32 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   key(Qt::Key_Left);
   tabTo(mine);
   ASSERT_FALSE(HasFatalFailure());
+  QObject* mineState = mine->property("cardState").value<QObject*>();
+  ASSERT_TRUE(mineState);
+  const QDateTime pinned = mineState->property("fixedTime").toDateTime();
   key(Qt::Key_Return);
   QQuickItem* picker = waitForType("TazelDateTimePicker");
   ASSERT_TRUE(picker);
+  // The keys are on the day wheel, the first at the reading start: Up turns the day at once.
+  QQuickItem* dayWheel = waitForNamed("dayWheel", picker);
+  ASSERT_TRUE(dayWheel);
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(dayWheel); }))
+      << "the picker opened with the focus on " << focusName();
+  const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+  for (const char* other : {"hourWheel", "minuteWheel"}) {
+    QQuickItem* wheel = named(QString::fromLatin1(other), picker);
+    ASSERT_TRUE(wheel) << other;
+    const double day = sceneRect(dayWheel).center().x(), at = sceneRect(wheel).center().x();
+    EXPECT_TRUE(mirrored ? day > at : day < at) << other << " lies before the day wheel";
+  }
+  const int day = dayWheel->property("currentIndex").toInt();
+  key(Qt::Key_Up);
+  EXPECT_EQ(dayWheel->property("currentIndex").toInt(), day - 1) << "Up did not turn the day";
   shot("demo_picker");
   key(Qt::Key_Escape);
   EXPECT_TRUE(waitFor([&] { return ofType("TazelDateTimePicker") == nullptr; }))
       << "Escape did not close the picker";
+  EXPECT_EQ(mineState->property("fixedTime").toDateTime(), pinned) << "Escape pinned the day";
   EXPECT_TRUE(waitFor([&] { return focusIsOn(mine); }))
       << "the focus did not come back to the card";
   QQuickItem* next = named("demoNextButton", demo);

@@ -1534,6 +1534,53 @@ Item {
   EXPECT_EQ(label(), QStringLiteral("Wed, Jan 15"));
 }
 
+// Enter on a card without details opens its clock's picker with the keys on the day wheel: Up
+// turns the day at once, and Escape closes the sheet with the card's time left as it was.
+TEST_F(CardItemsTest, ThePickerOpenedByEnterTurnsTheDayByArrowsAndEscapePinsNothing) {
+  ASSERT_TRUE(load(R"(
+Item {
+  width: 400; height: 700
+  EffectiveTimeControlsProvider {
+    anchors.fill: parent
+    EntityCard {
+      objectName: "card"; width: 400; margin: 0
+      entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
+                userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
+    }
+  }
+  BottomSheetHost { objectName: "host"; anchors.fill: parent }
+})",
+                   {400, 700}));
+  window.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* card = find<QQuickItem>("card");
+  auto* store = card->property("cardState").value<EntityCardState*>()->resolvedStore();
+  card->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(&window, Qt::Key_Return);
+  QQuickItem* wheel = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        wheel = testing::findItem(window.contentItem(), QStringLiteral("dayWheel"));
+        return wheel != nullptr && wheel->property("currentItem").value<QQuickItem*>() != nullptr;
+      },
+      10000));
+  const auto label = [&] {
+    return wheel->property("currentItem").value<QQuickItem*>()->property("text").toString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return label() == QLatin1String("Wed, Jan 15"); }, 5000));
+  EXPECT_TRUE(wheel->hasActiveFocus()) << "the picker opened with the keys elsewhere";
+  QTest::keyClick(&window, Qt::Key_Up);
+  EXPECT_EQ(label(), QStringLiteral("Tue, Jan 14"));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return testing::findItem(window.contentItem(), QStringLiteral("dayWheel")) == nullptr;
+      },
+      5000))
+      << "Escape left the picker open";
+  EXPECT_FALSE(store->isCustom()) << "Escape pinned the day turned";
+}
+
 class PickerTest : public CardItemsTest {
  protected:
   QQuickItem* picker() {
