@@ -2,9 +2,11 @@ import QtQuick
 import Meridale
 
 // "Go Back" at the top of the start edge: square against the edge, rounded 16 on its end side.
+// The page's back control: Escape and Alt+Left on the page run its action (PageBackKeys).
 Item {
     id: tab
     property var action: null
+    readonly property bool goesBack: true
     readonly property color tint: Theme.colors.surface
     objectName: "goBackTab"
     implicitWidth: row.implicitWidth + 24

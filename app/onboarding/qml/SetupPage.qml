@@ -121,8 +121,10 @@ CustomScaffold {
                     action: pageState.hasLocation ? () => pageState.save(nameField.text) : null
                 }
                 Item { width: 1; height: 8 }
+                // The page's back control, for Escape and Alt+Left too.
                 LinkButton {
                     objectName: "setupGoBack"
+                    readonly property bool goesBack: true
                     width: parent.width
                     fillWidth: true
                     hapticFeedback: true

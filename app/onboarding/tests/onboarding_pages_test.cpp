@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "fake_onboarding_store.h"
 #include "onboarding/onboarding_flows.h"
 #include "onboarding_page_states.h"
+#include "qml_testing/qml_window.h"
 #include "search/location_value.h"
 #include "sky_shell_background_state.h"
 
@@ -267,6 +269,52 @@ TEST_F(OnboardingPagesTest, SetupNeedsALocationAndGoesBackAsTheSessionAllows) {
   store->cloud = CloudUserInfo{.uid = "u", .email = "ada@example.com"};
   runTask(page.runGoBack(true));
   EXPECT_EQ(store->calls.back(), "signOut");
+}
+
+// The "Go Back" tab is its page's back control: Escape and Alt+Left run its action once, and a
+// page whose tab is hidden (no page to go back to) leaves the keys alone.
+TEST_F(OnboardingPagesTest, EscapeAndAltLeftOnAPageRunItsGoBackTab) {
+  testing::QmlWindow view({400, 600});
+  QQuickItem* root = view.load(R"(Item {
+  width: 400; height: 600
+  property int backs: 0
+  property alias tab: tab
+  PageBackKeys { pages: pages }
+  Item {
+    id: pages
+    anchors.fill: parent
+    Item {
+      anchors.fill: parent
+      property Item currentPage: page
+      Item {
+        id: page
+        anchors.fill: parent
+        OnboardingBackTab { id: tab; action: () => backs++ }
+      }
+    }
+  }
+})");
+  ASSERT_TRUE(root);
+  view.window.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view.window));
+  const struct {
+    bool shown;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int backs;
+  } cases[] = {{true, Qt::Key_Escape, Qt::NoModifier, 1},
+               {true, Qt::Key_Left, Qt::AltModifier, 1},
+               {true, Qt::Key_Right, Qt::AltModifier, 0},
+               {false, Qt::Key_Escape, Qt::NoModifier, 0},
+               {false, Qt::Key_Left, Qt::AltModifier, 0}};
+  for (const auto& c : cases) {
+    root->property("tab").value<QQuickItem*>()->setVisible(c.shown);
+    const int before = root->property("backs").toInt();
+    QTest::keyClick(&view.window, c.key, c.modifiers);
+    EXPECT_EQ(root->property("backs").toInt() - before, c.backs)
+        << QKeySequence(c.key | c.modifiers).toString().toStdString()
+        << (c.shown ? "" : " with the tab hidden");
+  }
 }
 
 // The welcome band's clock moves on by the time between its steps, a late step by a tenth of a

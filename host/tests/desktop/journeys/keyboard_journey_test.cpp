@@ -116,6 +116,25 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   tabTo(named("signInLinkKey", welcome));
   ASSERT_FALSE(HasFatalFailure());
   shot("welcome_link_focused");
+  // The sign-in page goes back by keys as by its "Go Back" tab; the welcome page has no back,
+  // and the keys leave it be.
+  key(Qt::Key_Return);
+  ASSERT_TRUE(waitForPage("SignInPage"));
+  backByKey("SignInPage", "WelcomePage", Qt::Key_Escape);
+  ASSERT_FALSE(HasFatalFailure());
+  key(Qt::Key_Escape);
+  key(Qt::Key_Left, Qt::AltModifier);
+  QTest::qWait(500);
+  welcome = ofType("WelcomePage");
+  ASSERT_TRUE(welcome) << "the keys moved off the welcome page";
+  press(named("getStartedButton", welcome));
+  ASSERT_FALSE(HasFatalFailure());
+  // The setup page's "Go back" link is its back: Alt+Left goes to the welcome page, and on again.
+  ASSERT_TRUE(waitForPage("SetupPage"));
+  backByKey("SetupPage", "WelcomePage", Qt::Key_Left, Qt::AltModifier);
+  ASSERT_FALSE(HasFatalFailure());
+  welcome = ofType("WelcomePage");
+  ASSERT_TRUE(welcome);
   press(named("getStartedButton", welcome));
   ASSERT_FALSE(HasFatalFailure());
 
