@@ -416,6 +416,10 @@ std::optional<CornerRadii> SkyItem::shapeRadii() const {
   return CornerRadii::all(radius_);
 }
 
+int SkyItem::bandRows() const {
+  return SkyNode::kBandRows;
+}
+
 SharedPictures& SkyItem::pictures() const {
   // Page and tile skies by look and size: a window's worth at a large pixel ratio, or a few
   // frames of a page's sky in a crossfade.
@@ -442,7 +446,7 @@ QSGNode* SkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       sky = new SkyNode(shown);
     }
     sky->show(SkyLook{frame, area, pixels, dpr, *radii, grayscale_, enforceMinHeight_, minHeight_,
-                      flatColor_},
+                      flatColor_, bandRows()},
               pictures());
     sky->setOpacity(opacity);
     return sky;

@@ -153,6 +153,8 @@ class SkyItem : public QQuickPaintedItem {
   // The shape paintShape clips the sky to, when it is a rounded superellipse (square with no
   // radius): such skies are shown from parts (see SkyNode) rather than one picture.
   virtual std::optional<CornerRadii> shapeRadii() const;
+  // The device rows in a band of such a sky's whole pieces (see SkyNode::kBandRows).
+  virtual int bandRows() const;
   // Where this kind of sky keeps its pictures.
   virtual SharedPictures& pictures() const;
 

@@ -288,8 +288,10 @@ int SkyNode::parts() const {
 
 void SkyNode::show(const SkyLook& look, SharedPictures& stars) {
   const QByteArray shapeKey = shapeKeyOf(look);
-  if (shapeKey != shapeKey_ || !shape_) {
+  const int bandRows = look.bandRows > 0 ? look.bandRows : kBandRows;
+  if (shapeKey != shapeKey_ || !shape_ || bandRows != bandRows_) {
     shapeKey_ = shapeKey;
+    bandRows_ = bandRows;
     shape_ = Shape::of(look, shapeKey);
     layOut(look);
     columnKey_.clear();
@@ -346,10 +348,10 @@ void SkyNode::layOut(const SkyLook& look) {
   for (const Shape::Piece& piece : shape_->pieces) {
     Part part;
     part.piece = piece;
-    // Bands of at most kBandRows rows: a blend of more spans would go to Qt's pool on the
+    // Bands of at most bandRows_ rows: a blend of more spans would go to Qt's pool on the
     // software scene graph.
-    for (int top = 0; top < piece.rect.height(); top += kBandRows) {
-      const int rows = std::min(kBandRows, piece.rect.height() - top);
+    for (int top = 0; top < piece.rect.height(); top += bandRows_) {
+      const int rows = std::min(bandRows_, piece.rect.height() - top);
       QSGImageNode* band = window_->createImageNode();
       band->setOwnsTexture(false);
       // Whole pixels, and a column stretched across without blending its neighbour in.

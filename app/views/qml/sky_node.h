@@ -33,6 +33,8 @@ struct SkyLook {
   bool enforceMinHeight = false;
   double minHeight = 200;
   QColor flatColor;
+  // The whole pieces' bands, in device rows (0: SkyNode::kBandRows).
+  int bandRows = 0;
 };
 
 // A sky put together from parts that a change of its colours never paints again with a fill:
@@ -51,7 +53,8 @@ class SkyNode : public QSGOpacityNode {
   static constexpr int kStarLevels = 64;
   // A sky's whole pieces are shown in bands of this many device rows, a third of the blend that
   // Qt's raster engine hands to its pool (see SharedPictureNode): a page's sky is drawn again
-  // around the welcome band's tiles, several rectangles a row.
+  // around the welcome band's tiles, several rectangles a row. A sky drawn again by whole rows
+  // (a card's, in a row of home's list) takes bands of its own (SkyLook::bandRows).
   static constexpr int kBandRows = 32;
 
   explicit SkyNode(QQuickWindow* window);
@@ -75,6 +78,7 @@ class SkyNode : public QSGOpacityNode {
   QQuickWindow* window_;
   std::shared_ptr<const Shape> shape_;
   QByteArray shapeKey_;
+  int bandRows_ = 0;
   QByteArray columnKey_;
   QImage column_;  // the fill, one pixel wide
   std::unique_ptr<QSGTexture> columnTexture_;

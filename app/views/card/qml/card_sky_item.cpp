@@ -51,6 +51,12 @@ std::optional<CornerRadii> CardSkyItem::shapeRadii() const {
   return radius() > 0 ? CornerRadii::all(radius()) : radii_;
 }
 
+int CardSkyItem::bandRows() const {
+  // A card is drawn again by whole rows while a scrub moves (its row's backdrops): the bands
+  // of its other pictures, which stay off Qt's pool at that.
+  return SharedPictureNode::kBandRows;
+}
+
 SharedPictures& CardSkyItem::pictures() const {
   return skyPictures();
 }

@@ -44,6 +44,7 @@ class CardSkyItem : public SkyItem {
   void paintShape(QPainter& painter, const SkyFrame& frame, QSizeF area) const override;
   void appendShapeToKey(QByteArray& key) const override;
   std::optional<CornerRadii> shapeRadii() const override;
+  int bandRows() const override;
   SharedPictures& pictures() const override;
   CornerRadii radii_ = CornerRadii::all(0);
 };

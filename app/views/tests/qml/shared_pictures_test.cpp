@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <test_support/process_threads.h>
 
+#include "card_sky_item.h"
 #include "sky_item.h"
 #include "sky_node.h"
 
@@ -364,19 +365,33 @@ TEST(SkyStarsTest, NoneAreDrawnAboutNoonAndAllByNight) {
 // A sky shown from its parts (a column of its gradient, the rows of its corners, its stars
 // laid into them) shows what painting it whole shows, by day, in the twilight and by night,
 // square and rounded, on whole pixels and with a bottom between two, over a light page and a
-// dark one; and a scrub's steps, which change its colours and its stars' brightness, hand Qt's
-// pool nothing.
+// dark one, a page's sky and a card's (in taller bands, the card's own corners); and a scrub's
+// steps, which change its colours and its stars' brightness, hand Qt's pool nothing.
 TEST_F(SharedPictureNodeTest, ASkyShownFromPartsLooksAsPaintedAndItsStepsSpareThePool) {
   ASSERT_NO_FATAL_FAILURE(holdPoolThreads());
   struct Shape {
     double radius;
     QSizeF size;
+    // A card's sky, its top corners of `radius` and its bottom ones of `bottom`.
+    bool card = false;
+    double bottom = 0;
   };
-  for (const Shape& shape : {Shape{0, {280, 120}}, Shape{16, {280, 110}}, Shape{16, {250, 90.5}}}) {
-    auto* sky = new SkyItem(window.contentItem());
+  for (const Shape& shape : {Shape{0, {280, 120}}, Shape{16, {280, 110}}, Shape{16, {250, 90.5}},
+                             Shape{24, {280, 170}, true, 0}, Shape{16, {250, 150.5}, true, 16}}) {
+    SkyItem* sky = nullptr;
+    if (shape.card) {
+      auto* card = new CardSkyItem(window.contentItem());
+      card->setTopLeftRadius(shape.radius);
+      card->setTopRightRadius(shape.radius);
+      card->setBottomRightRadius(shape.bottom);
+      card->setBottomLeftRadius(shape.bottom);
+      sky = card;
+    } else {
+      sky = new SkyItem(window.contentItem());
+      sky->setRadius(shape.radius);
+    }
     sky->setPosition(QPointF(10, 20));
     sky->setSize(shape.size);
-    sky->setRadius(shape.radius);
     // Each hour shown at once, not swept to.
     sky->setTransition(SkyItem::None);
     // Noon, the twilight after sunset (18), just after midnight under every star, and later
@@ -387,8 +402,9 @@ TEST_F(SharedPictureNodeTest, ASkyShownFromPartsLooksAsPaintedAndItsStepsSpareTh
       window.setColor(page);
       for (const double hour : {12.0, 18.4, 0.125, 2.0}) {
         SCOPED_TRACE(::testing::Message()
-                     << "radius " << shape.radius << ", height " << shape.size.height() << ", hour "
-                     << hour << ", page " << qPrintable(page.name()));
+                     << (shape.card ? "card, " : "") << "radius " << shape.radius << ", height "
+                     << shape.size.height() << ", hour " << hour << ", page "
+                     << qPrintable(page.name()));
         sky->setHour(hour);
         const QImage shown = window.grabWindow();
         QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
