@@ -390,6 +390,9 @@ void KeyboardJourney::addPersonAndSetAReminder(const QString& query, const QStri
     backByKey("EntityDetailsPage", "HomePageWrapper", Qt::Key_Left, Qt::AltModifier);
     ASSERT_FALSE(HasFatalFailure());
   }
+  // The keyboard is back on the card that opened the details.
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(card); }))
+      << "back from the details, the focus is on " << focusName();
 }
 
 TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
@@ -435,6 +438,9 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   ASSERT_TRUE(waitForPage("AppearanceSettingsPage"));
   backByKey("AppearanceSettingsPage", "SettingsPage", Qt::Key_Left, Qt::AltModifier);
   ASSERT_FALSE(HasFatalFailure());
+  // Back on settings, the keyboard is on the row that opened the page.
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(named(QStringLiteral("appearanceRow"), hub)); }))
+      << "back from the appearance page, the focus is on " << focusName();
   // Escape from the language page, once its sheet is closed: Escape closes the sheet alone.
   press(named(QStringLiteral("languageRow"), hub));
   ASSERT_FALSE(HasFatalFailure());
@@ -464,6 +470,8 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   EXPECT_TRUE(withText(language, languagePage)) << "Escape changed the language";
   backByKey("LanguageSettingsPage", "SettingsPage", Qt::Key_Escape);
   ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(named(QStringLiteral("languageRow"), hub)); }))
+      << "back from the language page, the focus is on " << focusName();
   // Settings' own back arrow goes home; home has none, and Escape leaves it be.
   backByKey("SettingsPage", "HomePageWrapper", Qt::Key_Escape);
   ASSERT_FALSE(HasFatalFailure());
@@ -471,6 +479,18 @@ TEST_F(KeyboardJourney, AFirstRunByKeysAloneReachesHome) {
   QTest::qWait(500);
   EXPECT_TRUE(ofType("HomePageWrapper")) << "Escape moved off home";
   shot("home_after_escape");
+  // Settings opened by its button on home: Escape brings the keyboard back to the button, and
+  // Tab goes on from there.
+  QQuickItem* settingsButton = named(QStringLiteral("homeSettingsButton"));
+  ASSERT_TRUE(settingsButton);
+  press(settingsButton);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("SettingsPage"));
+  backByKey("SettingsPage", "HomePageWrapper", Qt::Key_Escape);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(waitFor([&] { return focusIsOn(settingsButton); }))
+      << "back from settings, the focus is on " << focusName();
+  shot("home_focus_back_on_settings");
 
   // The sort menu opened by Enter takes the keys on the order in use; Up and Down move between
   // the orders, Escape closes it, Enter takes one, and the keyboard is back on its button.
