@@ -1490,10 +1490,8 @@ TEST_F(CardItemsTest, ArrowsOnAFocusedCardKeepTheFocusOnTheCardSoEnterStillOpens
   EXPECT_EQ(root->property("details").toInt(), 1);
 }
 
-// The card's clock opens the picker in a sheet, which sets its value after it is made: the date
-// wheel names the days around that value, not around 1970.
-TEST_F(CardItemsTest, ThePickerAClockOpensNamesTheDaysAroundTheCardsDate) {
-  ASSERT_TRUE(load(R"(
+// A card in Tokyo over a sheet host, for the picker its clock opens.
+constexpr const char* kTokyoCardOverSheets = R"(
 Item {
   width: 400; height: 700
   EffectiveTimeControlsProvider {
@@ -1505,27 +1503,33 @@ Item {
     }
   }
   BottomSheetHost { objectName: "host"; anchors.fill: parent }
-})",
-                   {400, 700}));
+})";
+
+// The picker's day wheel once the sheet shows it with a day chosen, else null.
+QQuickItem* shownDayWheel(QQuickWindow& window) {
+  QQuickItem* wheel = nullptr;
+  QTest::qWaitFor(
+      [&] {
+        wheel = testing::findItem(window.contentItem(), QStringLiteral("dayWheel"));
+        return wheel != nullptr && wheel->property("currentItem").value<QQuickItem*>() != nullptr;
+      },
+      10000);
+  return wheel != nullptr && wheel->property("currentItem").value<QQuickItem*>() != nullptr
+             ? wheel
+             : nullptr;
+}
+
+// The card's clock opens the picker in a sheet, which sets its value after it is made: the date
+// wheel names the days around that value, not around 1970.
+TEST_F(CardItemsTest, ThePickerAClockOpensNamesTheDaysAroundTheCardsDate) {
+  ASSERT_TRUE(load(kTokyoCardOverSheets, {400, 700}));
   auto* card = find<QQuickItem>("card");
   auto* clockItem =
       card->property("header").value<QQuickItem*>()->property("clock").value<QQuickItem*>();
   QTest::mouseClick(&window, Qt::LeftButton, {},
                     clockItem->mapToScene(QPointF(clockItem->width() / 2, 10)).toPoint());
-  QQuickItem* wheel = nullptr;
-  // The sheet's views are the visual children of the host.
-  const std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* item) -> QQuickItem* {
-    if (item->objectName() == QLatin1String("dayWheel")) return item;
-    for (QQuickItem* child : item->childItems())
-      if (QQuickItem* found = search(child)) return found;
-    return nullptr;
-  };
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        wheel = search(window.contentItem());
-        return wheel != nullptr && wheel->property("currentItem").value<QQuickItem*>() != nullptr;
-      },
-      10000));
+  QQuickItem* wheel = shownDayWheel(window);
+  ASSERT_NE(wheel, nullptr) << "no picker opened";
   // 12:00 UTC on 15 January 2025 is 21:00 that Wednesday in Tokyo.
   const auto label = [&] {
     return wheel->property("currentItem").value<QQuickItem*>()->property("text").toString();
@@ -1537,33 +1541,15 @@ Item {
 // Enter on a card without details opens its clock's picker with the keys on the day wheel: Up
 // turns the day at once, and Escape closes the sheet with the card's time left as it was.
 TEST_F(CardItemsTest, ThePickerOpenedByEnterTurnsTheDayByArrowsAndEscapePinsNothing) {
-  ASSERT_TRUE(load(R"(
-Item {
-  width: 400; height: 700
-  EffectiveTimeControlsProvider {
-    anchors.fill: parent
-    EntityCard {
-      objectName: "card"; width: 400; margin: 0
-      entity: ({id: "t", owner: "u", roles: {u: "owner"}, name: "Aiko",
-                userLocation: {type: "timezone", timezone: "Asia/Tokyo"}})
-    }
-  }
-  BottomSheetHost { objectName: "host"; anchors.fill: parent }
-})",
-                   {400, 700}));
+  ASSERT_TRUE(load(kTokyoCardOverSheets, {400, 700}));
   window.requestActivate();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   auto* card = find<QQuickItem>("card");
   auto* store = card->property("cardState").value<EntityCardState*>()->resolvedStore();
   card->forceActiveFocus(Qt::TabFocusReason);
   QTest::keyClick(&window, Qt::Key_Return);
-  QQuickItem* wheel = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        wheel = testing::findItem(window.contentItem(), QStringLiteral("dayWheel"));
-        return wheel != nullptr && wheel->property("currentItem").value<QQuickItem*>() != nullptr;
-      },
-      10000));
+  QQuickItem* wheel = shownDayWheel(window);
+  ASSERT_NE(wheel, nullptr) << "no picker opened";
   const auto label = [&] {
     return wheel->property("currentItem").value<QQuickItem*>()->property("text").toString();
   };
