@@ -114,6 +114,7 @@ void SunlightSliderRenderObject::setShape(QRectF rect, std::array<double, 4> rad
   shapeRect_ = rect;
   shapeRadii_ = radii;
   outlineWidth_ = -1;
+  outsideCornersMade_ = false;
   changed(paint);
 }
 void SunlightSliderRenderObject::setShowSolarEvents(bool value) {
@@ -302,30 +303,41 @@ const QPainterPath& SunlightSliderRenderObject::curveOutline(double width) const
     outlineWidth_ = width;
     // What lies past the shape's rounded corners is cut away, and only where the line reaches
     // there: elsewhere the outline stays the stroke as it is.
-    if (!shapeRect_.isNull()) {
-      const QRectF r = shapeRect_;
-      const std::array<QPointF, 4> corners{r.topLeft(), r.topRight(), r.bottomRight(),
-                                           r.bottomLeft()};
-      QPainterPath outside;
-      for (std::size_t i = 0; i < corners.size(); ++i) {
-        const double radius = std::min({shapeRadii_[i], r.width() / 2, r.height() / 2});
-        if (radius <= 0) continue;
-        const double sx = i == 0 || i == 3 ? 1 : -1;
-        const double sy = i < 2 ? 1 : -1;
-        const QPointF far = corners[i] + QPointF(sx * radius, sy * radius);
-        QPainterPath square;
-        square.addRect(QRectF(corners[i], far).normalized());
-        QPainterPath disc;
-        disc.addEllipse(QRectF(corners[i], corners[i] + QPointF(2 * sx * radius, 2 * sy * radius))
-                            .normalized());
-        outside.addPath(square.subtracted(disc));
-      }
-      if (!outside.isEmpty() && outline_.intersects(outside)) {
-        outline_ = outline_.subtracted(outside);
-      }
+    if (const QPainterPath& outside = outsideCorners();
+        !outside.isEmpty() && outline_.intersects(outside)) {
+      outline_ = outline_.subtracted(outside);
     }
   }
   return outline_;
+}
+
+const QPainterPath& SunlightSliderRenderObject::outsideCorners() const {
+  if (outsideCornersMade_) return outsideCorners_;
+  outsideCornersMade_ = true;
+  outsideCorners_ = QPainterPath();
+  if (shapeRect_.isNull()) return outsideCorners_;
+  const QRectF r = shapeRect_;
+  const std::array<QPointF, 4> corners{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const double radius = std::min({shapeRadii_[i], r.width() / 2, r.height() / 2});
+    if (radius <= 0) continue;
+    const double sx = i == 0 || i == 3 ? 1 : -1;
+    const double sy = i < 2 ? 1 : -1;
+    const QPointF far = corners[i] + QPointF(sx * radius, sy * radius);
+    QPainterPath square;
+    square.addRect(QRectF(corners[i], far).normalized());
+    QPainterPath disc;
+    disc.addEllipse(
+        QRectF(corners[i], corners[i] + QPointF(2 * sx * radius, 2 * sy * radius)).normalized());
+    outsideCorners_.addPath(square.subtracted(disc));
+  }
+  return outsideCorners_;
+}
+
+bool SunlightSliderRenderObject::meetsOutsideCorners(const QRectF& box) const {
+  const QPainterPath& outside = outsideCorners();
+  return !outside.isEmpty() && outside.controlPointRect().intersects(box) &&
+         outside.intersects(box);
 }
 
 void SunlightSliderRenderObject::genCurves() {

@@ -310,21 +310,6 @@ void paintEventDots(QPainter& painter, const SunlightSliderRenderObject& slider)
   }
 }
 
-// The suns below the horizon as dark discs with a light rim (the caller clips to below it).
-void paintSunkenSun(QPainter& painter, const SunlightSliderRenderObject& slider, QPointF centre) {
-  const double radius = slider.sunRadius();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(slider.sunBelowHorizonColor());
-  painter.drawEllipse(centre, radius, radius);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(stroke(QColor::fromRgba(kSliderSunColor), 1));
-  painter.drawEllipse(centre, radius - 0.5, radius - 0.5);
-}
-
-void paintSunkenSuns(QPainter& painter, const SunlightSliderRenderObject& slider) {
-  for (const auto& point : slider.points()) paintSunkenSun(painter, slider, point.value);
-}
-
 // The night's clip: below the horizon, within the box.
 QRectF nightClip(const SunlightSliderRenderObject& slider) {
   return QRectF(0, slider.middle(), slider.size().width(), slider.height());
@@ -334,6 +319,59 @@ QRectF nightClip(const SunlightSliderRenderObject& slider) {
 QRectF sunkenDiscBounds(const SunlightSliderRenderObject& slider, QPointF centre) {
   const double reach = slider.sunRadius() + 1;
   return QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+}
+
+// What `paint` draws within `bounds` as it shows through the slider's rounded outline. Where
+// `bounds` reaches past the outline's corners it is drawn on a piece of the device's pixels of
+// its own, and what lies past them is cut away, antialiased as the card's own edge is; elsewhere
+// it is drawn as it is.
+template <typename Paint>
+void paintWithinShape(QPainter& painter, const SunlightSliderRenderObject& slider,
+                      const QRectF& bounds, Paint&& paint) {
+  if (!slider.meetsOutsideCorners(bounds)) {
+    paint(painter);
+    return;
+  }
+  const QPaintDevice* device = painter.device();
+  const qreal dpr = device != nullptr ? device->devicePixelRatioF() : 1;
+  const QTransform toPixels = painter.combinedTransform() * QTransform::fromScale(dpr, dpr);
+  const QRect pixels = toPixels.mapRect(bounds).toAlignedRect();
+  if (pixels.isEmpty()) return;
+  QImage piece(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  piece.fill(Qt::transparent);
+  {
+    QPainter own(&piece);
+    own.setRenderHints(painter.renderHints());
+    own.setFont(painter.font());
+    own.setTransform(toPixels * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+    paint(own);
+    own.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    own.setRenderHint(QPainter::Antialiasing, true);
+    own.fillPath(slider.outsideCorners(), Qt::black);
+  }
+  piece.setDevicePixelRatio(dpr);
+  // Through the caller's clip, which stays as it was.
+  painter.save();
+  painter.resetTransform();
+  painter.drawImage(QPointF(pixels.topLeft()) / dpr, piece);
+  painter.restore();
+}
+
+// The suns below the horizon as dark discs with a light rim (the caller clips to below it).
+void paintSunkenSun(QPainter& painter, const SunlightSliderRenderObject& slider, QPointF centre) {
+  paintWithinShape(painter, slider, sunkenDiscBounds(slider, centre), [&](QPainter& on) {
+    const double radius = slider.sunRadius();
+    on.setPen(Qt::NoPen);
+    on.setBrush(slider.sunBelowHorizonColor());
+    on.drawEllipse(centre, radius, radius);
+    on.setBrush(Qt::NoBrush);
+    on.setPen(stroke(QColor::fromRgba(kSliderSunColor), 1));
+    on.drawEllipse(centre, radius - 0.5, radius - 0.5);
+  });
+}
+
+void paintSunkenSuns(QPainter& painter, const SunlightSliderRenderObject& slider) {
+  for (const auto& point : slider.points()) paintSunkenSun(painter, slider, point.value);
 }
 
 // Steps 1 to 7: everything beneath the selector.
@@ -408,21 +446,34 @@ void paintBeneath(QPainter& painter, const SunlightSliderRenderObject& slider, b
   }
 }
 
+// The selector's line and its disc, and the reach of each (their pens' antialiased pixels).
+QRectF selectorLineBounds(const SunlightSliderRenderObject& slider, QPointF selector) {
+  return QRectF(selector.x() - 2, -2, 4, slider.size().height() + 4);
+}
+QRectF selectorDiscBounds(const SunlightSliderRenderObject& slider, QPointF selector) {
+  const double reach = slider.sunRadius() + 2;
+  return QRectF(selector - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+}
+
 void paintSelectorLine(QPainter& painter, const SunlightSliderRenderObject& slider,
                        QPointF selector) {
-  painter.setPen(stroke(slider.selectorColor(), 0, Qt::RoundCap));
-  painter.drawLine(QPointF(selector.x(), 0), QPointF(selector.x(), slider.size().height()));
+  paintWithinShape(painter, slider, selectorLineBounds(slider, selector), [&](QPainter& on) {
+    on.setPen(stroke(slider.selectorColor(), 0, Qt::RoundCap));
+    on.drawLine(QPointF(selector.x(), 0), QPointF(selector.x(), slider.size().height()));
+  });
 }
 
 void paintSelectorDisc(QPainter& painter, const SunlightSliderRenderObject& slider,
                        QPointF selector) {
-  const double radius = slider.sunRadius();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(slider.selectorColor());
-  painter.drawEllipse(selector, radius, radius);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(stroke(QColor::fromRgba(kSliderSunBelowColor), 0));
-  painter.drawEllipse(selector, radius, radius);
+  paintWithinShape(painter, slider, selectorDiscBounds(slider, selector), [&](QPainter& on) {
+    const double radius = slider.sunRadius();
+    on.setPen(Qt::NoPen);
+    on.setBrush(slider.selectorColor());
+    on.drawEllipse(selector, radius, radius);
+    on.setBrush(Qt::NoBrush);
+    on.setPen(stroke(QColor::fromRgba(kSliderSunBelowColor), 0));
+    on.drawEllipse(selector, radius, radius);
+  });
 }
 
 // Steps 8 to 10: the selector (unless `withSelector` is false), stacked suns' connectors and
@@ -581,6 +632,7 @@ QByteArray sunlightSliderTopKey(const SunlightSliderRenderObject& slider, int ch
   if (!slider.laidOut()) return QByteArrayLiteral("empty");
   const bool drawSuns = childCount != static_cast<int>(slider.points().size());
   KeyBytes key("apart");
+  putShape(key, slider);
   put(key, slider.size().width());
   put(key, slider.size().height());
   for (double v : {slider.middle(), slider.height(), slider.sunRadius()}) put(key, v);
@@ -709,12 +761,20 @@ void paintSunlightSliderOver(QPainter& painter, const SunlightSliderRenderObject
 }
 
 bool sunlightSliderSunkenSunWhole(const SunlightSliderRenderObject& slider, QPointF centre) {
+  // One cut by the rounded corners is not the same picture wherever it lies.
   return slider.laidOut() && slider.showHorizonLine() &&
-         nightClip(slider).contains(sunkenDiscBounds(slider, centre));
+         nightClip(slider).contains(sunkenDiscBounds(slider, centre)) &&
+         !slider.meetsOutsideCorners(sunkenDiscBounds(slider, centre));
 }
 
 bool sunlightSliderTopApart(const SunlightSliderRenderObject& slider, int childCount) {
   if (!slider.laidOut()) return false;
+  // A selector the rounded corners cut is not the same picture wherever it lies.
+  if (const auto selector = slider.selector();
+      selector && (slider.meetsOutsideCorners(selectorLineBounds(slider, *selector)) ||
+                   slider.meetsOutsideCorners(selectorDiscBounds(slider, *selector)))) {
+    return false;
+  }
   const bool drawSuns = childCount != static_cast<int>(slider.points().size());
   if (!slider.showHorizonLine() || !drawSuns) return true;
   // A disc cut by the horizon stays in the picture, drawn after the parts apart: only where
@@ -756,13 +816,12 @@ void paintSunlightSliderSelectorDisc(QPainter& painter, const SunlightSliderRend
 
 QRectF sunlightSliderSelectorLineBounds(const SunlightSliderRenderObject& slider) {
   if (!slider.laidOut() || !slider.selector()) return {};
-  return QRectF(slider.selector()->x() - 2, -2, 4, slider.size().height() + 4);
+  return selectorLineBounds(slider, *slider.selector());
 }
 
 QRectF sunlightSliderSelectorDiscBounds(const SunlightSliderRenderObject& slider) {
   if (!slider.laidOut() || !slider.selector()) return {};
-  const double reach = slider.sunRadius() + 2;
-  return QRectF(*slider.selector() - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+  return selectorDiscBounds(slider, *slider.selector());
 }
 
 QRectF sunlightSliderSunkenSunBounds(const SunlightSliderRenderObject& slider, QPointF centre) {

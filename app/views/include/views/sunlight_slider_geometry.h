@@ -191,6 +191,11 @@ class SunlightSliderRenderObject {
   // the width changes: filling it draws the same pixels as stroking the curve, without
   // stroking again on every paint.
   const QPainterPath& curveOutline(double width) const;
+  // What lies past the shape's rounded corners (empty without a shape): what the slider draws
+  // there is cut away.
+  const QPainterPath& outsideCorners() const;
+  // Whether any of `box` lies past the shape's rounded corners.
+  bool meetsOutsideCorners(const QRectF& box) const;
   const std::vector<CurveSegment>& segments() const { return segments_; }
   // Sorted by x, with their stacking offsets.
   const std::vector<SunPoint<QPointF>>& points() const { return points_; }
@@ -255,6 +260,8 @@ class SunlightSliderRenderObject {
   bool curveIsSolar_ = false;
   mutable QPainterPath outline_;
   mutable double outlineWidth_ = -1;
+  mutable QPainterPath outsideCorners_;
+  mutable bool outsideCornersMade_ = false;
   std::vector<SunPoint<QPointF>> points_;
   std::optional<QPointF> selector_;
 };

@@ -750,7 +750,8 @@ EffectiveTimeControlsProvider {
 }
 
 // Past the card's rounded lower corners, where its day line meets the card's sides, only what
-// lies under the card shows: the slider draws nothing there, as the sky does not, in either theme.
+// lies under the card shows: the slider draws nothing there, as the sky does not, in either theme,
+// not even its sun sunk into a corner at the day's ends or the selector over it.
 TEST_F(CardItemsTest, TheSliderDrawsNothingPastTheCardsRoundedCorners) {
   ASSERT_TRUE(load(R"(
 EffectiveTimeControlsProvider {
@@ -767,43 +768,56 @@ EffectiveTimeControlsProvider {
   auto* sky = card->findChild<CardSkyItem*>();
   ASSERT_TRUE(sky);
   const QRect body = sky->mapRectToScene(QRectF(QPointF(), sky->size())).toRect();
+  auto* slider = card->property("slider").value<QQuickItem*>();
+  ASSERT_TRUE(slider);
   ThemeObject* theme = ThemeObject::of(&engine);
-  for (bool dark : {false, true}) {
-    theme->setDark(dark);
-    card->setProperty("dark", dark);
-    const QImage shown = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-    const QRgb background = window.color().rgb();
-    const struct {
-      const char* name;
-      double radius;
-      QPointF centre;
-    } corners[] = {
-        {"lower left", sky->bottomLeftRadius(),
-         QPointF(body.left() + sky->bottomLeftRadius(),
-                 body.bottom() + 1 - sky->bottomLeftRadius())},
-        {"lower right", sky->bottomRightRadius(),
-         QPointF(body.right() + 1 - sky->bottomRightRadius(),
-                 body.bottom() + 1 - sky->bottomRightRadius())},
-    };
-    for (const auto& corner : corners) {
-      ASSERT_GT(corner.radius, 4) << corner.name;
-      int outside = 0;
-      for (int y = body.bottom() + 1 - static_cast<int>(corner.radius); y <= body.bottom(); ++y) {
-        for (int x = body.left(); x <= body.right(); ++x) {
-          // Wholly past the rounded outline: the pixel's nearest point lies beyond the arc.
-          const QPointF at(x + 0.5, y + 0.5);
-          const bool past = (corner.centre.x() > body.center().x() ? at.x() < corner.centre.x()
-                                                                   : at.x() > corner.centre.x());
-          if (past) continue;
-          const QPointF d = at - corner.centre;
-          if (std::hypot(d.x(), d.y()) < corner.radius + 0.75) continue;
-          ++outside;
-          EXPECT_EQ(shown.pixel(x, y), background)
-              << corner.name << " corner, " << (dark ? "dark" : "light") << " theme, at " << x
-              << "," << y;
+  // Now, and moments whose sun sinks into the corners at the day's ends with the selector over
+  // it, or stands just inside them.
+  const struct {
+    const char* name;
+    QVariant fraction;
+  } moments[] = {{"now", QVariant()}, {"midnight", 0.0}, {"00:05", 0.0035},     {"00:40", 0.028},
+                 {"23:20", 0.972},    {"23:55", 0.9965}, {"the day's end", 1.0}};
+  for (const auto& moment : moments) {
+    QMetaObject::invokeMethod(slider, "changeEnded", Q_ARG(QVariant, moment.fraction));
+    for (bool dark : {false, true}) {
+      theme->setDark(dark);
+      card->setProperty("dark", dark);
+      const QImage shown = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+      const QRgb background = window.color().rgb();
+      const struct {
+        const char* name;
+        double radius;
+        QPointF centre;
+      } corners[] = {
+          {"lower left", sky->bottomLeftRadius(),
+           QPointF(body.left() + sky->bottomLeftRadius(),
+                   body.bottom() + 1 - sky->bottomLeftRadius())},
+          {"lower right", sky->bottomRightRadius(),
+           QPointF(body.right() + 1 - sky->bottomRightRadius(),
+                   body.bottom() + 1 - sky->bottomRightRadius())},
+      };
+      for (const auto& corner : corners) {
+        ASSERT_GT(corner.radius, 4) << corner.name;
+        int outside = 0;
+        int shows = 0;
+        for (int y = body.bottom() + 1 - static_cast<int>(corner.radius); y <= body.bottom(); ++y) {
+          for (int x = body.left(); x <= body.right(); ++x) {
+            // Wholly past the rounded outline: the pixel's nearest point lies beyond the arc.
+            const QPointF at(x + 0.5, y + 0.5);
+            const bool past = (corner.centre.x() > body.center().x() ? at.x() < corner.centre.x()
+                                                                     : at.x() > corner.centre.x());
+            if (past) continue;
+            const QPointF d = at - corner.centre;
+            if (std::hypot(d.x(), d.y()) < corner.radius + 0.75) continue;
+            ++outside;
+            if (shown.pixel(x, y) != background) ++shows;
+          }
         }
+        EXPECT_GT(outside, 4) << corner.name;
+        EXPECT_EQ(shows, 0) << "pixels past the " << corner.name << " corner at " << moment.name
+                            << ", " << (dark ? "dark" : "light") << " theme";
       }
-      EXPECT_GT(outside, 4) << corner.name;
     }
   }
   theme->setDark(true);
