@@ -48,10 +48,6 @@ Rectangle {
             objectName: "routerView"
             anchors.fill: parent
         }
-        // Escape and Alt+Left go back from the page in front as its back control does.
-        PageBackKeys { pages: routerView }
-        // The keyboard comes back to the control that opened a page when the page closes.
-        PageFocusReturn { pages: routerView }
 
         // The window is moved by a drag that starts here; taps go through to the pages.
         Item {

@@ -2,7 +2,7 @@ import QtQuick
 import Meridale
 
 // "Go Back" at the top of the start edge: square against the edge, rounded 16 on its end side.
-// The page's back control: Escape and Alt+Left on the page run its action (PageBackKeys).
+// The page's back control: Escape and Alt+Left on the page run its action (NavigatorKeyboard).
 Item {
     id: tab
     property var action: null

@@ -279,13 +279,12 @@ TEST_F(OnboardingPagesTest, EscapeAndAltLeftOnAPageRunItsGoBackTab) {
   width: 400; height: 600
   property int backs: 0
   property alias tab: tab
-  PageBackKeys { pages: pages }
   Item {
     id: pages
     anchors.fill: parent
     Item {
       anchors.fill: parent
-      property Item currentPage: page
+      NavigatorKeyboard { page: page }
       Item {
         id: page
         anchors.fill: parent

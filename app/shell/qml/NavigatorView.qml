@@ -25,6 +25,14 @@ Item {
         anchors.fill: parent
     }
 
+    // Escape and Alt+Left go back from the page in front as its back control does; the keyboard
+    // comes back to the control that opened a page when the page closes.
+    NavigatorKeyboard {
+        page: stack.currentItem
+        depth: stack.depth
+        busy: stack.busy
+    }
+
     // Pop-overs, tutorial signs and dropdown menus of this navigator's pages.
     OverlayLayer {
         objectName: "overlayLayer"

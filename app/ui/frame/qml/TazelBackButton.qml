@@ -3,7 +3,7 @@ import Meridale
 
 // Back: pops the page when the router can; otherwise goes to `popTarget` ({routeName, title})
 // announcing its title, or home as "Home". `backAction` replaces all of that. Escape and Alt+Left
-// on the page do the same (PageBackKeys).
+// on the page do the same (NavigatorKeyboard).
 AppBarButton {
     id: back
     property var backAction: null

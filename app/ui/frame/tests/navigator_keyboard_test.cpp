@@ -20,14 +20,13 @@ constexpr char kPages[] = R"(Item {
   property int behindBacks: 0
   property alias sheets: sheets
   property alias sheet: sheet
-  PageBackKeys { pages: pages }
   Item {
     id: pages
     anchors.fill: parent
     Item {
       anchors.fill: parent
       enabled: false
-      property Item currentPage: behind
+      NavigatorKeyboard { page: behind }
       CustomScaffold {
         id: behind
         anchors.fill: parent
@@ -36,7 +35,7 @@ constexpr char kPages[] = R"(Item {
     }
     Item {
       anchors.fill: parent
-      property Item currentPage: front
+      NavigatorKeyboard { page: front }
       CustomScaffold {
         anchors.fill: parent
         visible: false
@@ -63,7 +62,7 @@ constexpr char kPages[] = R"(Item {
   Component { id: sheet; Item { implicitHeight: 200 } }
 })";
 
-class PageBackKeysTest : public FrameFixture {
+class NavigatorBackKeysTest : public FrameFixture {
  protected:
   void SetUp() override {
     FrameFixture::SetUp();
@@ -86,7 +85,7 @@ class PageBackKeysTest : public FrameFixture {
   QQuickItem* root = nullptr;
 };
 
-TEST_F(PageBackKeysTest, EscapeAndTheBackKeyRunTheFrontPagesBackControlInEitherDirection) {
+TEST_F(NavigatorBackKeysTest, EscapeAndTheBackKeyRunTheFrontPagesBackControlInEitherDirection) {
   struct Case {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
@@ -118,7 +117,7 @@ TEST_F(PageBackKeysTest, EscapeAndTheBackKeyRunTheFrontPagesBackControlInEitherD
   EXPECT_EQ(backs() - before, 1);
 }
 
-TEST_F(PageBackKeysTest, AControlThatTakesEscapeKeepsItAndAFieldThatDoesNotLetsThePageGoBack) {
+TEST_F(NavigatorBackKeysTest, AControlThatTakesEscapeKeepsItAndAFieldThatDoesNotLetsThePageGoBack) {
   QQuickItem* takes = find(root, "takesEscape");
   takes->forceActiveFocus();
   press(Qt::Key_Escape);
@@ -131,7 +130,7 @@ TEST_F(PageBackKeysTest, AControlThatTakesEscapeKeepsItAndAFieldThatDoesNotLetsT
   EXPECT_EQ(backs(), 2);
 }
 
-TEST_F(PageBackKeysTest, WhatLiesOverThePageKeepsTheKeysAndAnOpenSheetTakesEscapeAlone) {
+TEST_F(NavigatorBackKeysTest, WhatLiesOverThePageKeepsTheKeysAndAnOpenSheetTakesEscapeAlone) {
   // A field laid over the window beside the root view, as the location search lays its box.
   QQuickItem* over = show("TextInput { width: 100; height: 20 }");
   ASSERT_TRUE(over);
@@ -161,20 +160,20 @@ TEST_F(PageBackKeysTest, WhatLiesOverThePageKeepsTheKeysAndAnOpenSheetTakesEscap
   EXPECT_EQ(backs(), 1);
 }
 
-TEST_F(PageBackKeysTest, WithNoControlFocusedThePageGoesBackAndWithoutABackControlNothingDoes) {
+TEST_F(NavigatorBackKeysTest,
+       WithNoControlFocusedThePageGoesBackAndWithoutABackControlNothingDoes) {
   window.contentItem()->forceActiveFocus();
   press(Qt::Key_Escape);
   EXPECT_EQ(backs(), 1);
   // A page of its own without one: the automatic back shows only when the router can pop.
   items.clear();
   root = show(R"(Item {
-  PageBackKeys { pages: pages }
   Item {
     id: pages
     anchors.fill: parent
     Item {
       anchors.fill: parent
-      property Item currentPage: page
+      NavigatorKeyboard { page: page }
       CustomScaffold { id: page; anchors.fill: parent; appBar: AdaptiveAppBar { title: "Home" } }
     }
   }
@@ -188,6 +187,118 @@ TEST_F(PageBackKeysTest, WithNoControlFocusedThePageGoesBackAndWithoutABackContr
   drainEvents();
   press(Qt::Key_Escape);
   EXPECT_EQ(router->location(), from) << "the automatic back did not pop";
+}
+
+// A navigator three pages deep at most, as the root view's navigators look from outside: a
+// covered page is hidden and takes no input, the page in front has the focus.
+constexpr char kNavigator[] = R"(Item {
+  id: root
+  Item {
+    id: pages
+    anchors.fill: parent
+    Item {
+      id: navigator
+      objectName: "navigator"
+      anchors.fill: parent
+      property int depth: 1
+      property bool busy: false
+      NavigatorKeyboard { depth: navigator.depth; busy: navigator.busy }
+      Column {
+        visible: navigator.depth === 1
+        enabled: visible
+        Item {
+          width: 40; height: 40
+          KeyTarget { objectName: "opener"; action: () => navigator.depth = 2 }
+        }
+        Item {
+          objectName: "other"
+          width: 40; height: 40
+          enabled: root.otherEnabled
+          KeyTarget { objectName: "lastOpener"; action: () => navigator.depth = 2 }
+        }
+        MouseArea { objectName: "clicked"; width: 40; height: 40; onClicked: navigator.depth = 2 }
+      }
+      // A page takes the keyboard as it opens and is gone when it closes.
+      Loader {
+        active: navigator.depth >= 2
+        sourceComponent: Item {
+          visible: navigator.depth === 2
+          enabled: visible
+          width: 40; height: 40
+          Component.onCompleted: forceActiveFocus()
+          KeyTarget { objectName: "secondOpener"; action: () => navigator.depth = 3 }
+        }
+      }
+      Loader {
+        active: navigator.depth >= 3
+        sourceComponent: Item { Component.onCompleted: forceActiveFocus() }
+      }
+    }
+  }
+  property bool otherEnabled: true
+})";
+
+class NavigatorFocusReturnTest : public FrameFixture {
+ protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    root = show(kNavigator);
+    ASSERT_TRUE(root);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    navigator = find(root, "navigator");
+  }
+  // Puts the keyboard on `name` and opens its page by Enter.
+  void openByKeys(const char* name) {
+    QQuickItem* item = find(root, name);
+    item->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(item->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_Return);
+    drainEvents();
+  }
+  // Closes the pages above `depth`, as a back control does.
+  void backTo(int depth) {
+    navigator->setProperty("depth", depth);
+    drainEvents();
+  }
+  bool focused(const char* name) { return find(root, name)->hasActiveFocus(); }
+
+  QQuickItem* root = nullptr;
+  QQuickItem* navigator = nullptr;
+};
+
+TEST_F(NavigatorFocusReturnTest, EachPageClosedGivesTheKeyboardBackToTheControlThatOpenedIt) {
+  openByKeys("opener");
+  ASSERT_EQ(navigator->property("depth").toInt(), 2);
+  EXPECT_FALSE(focused("opener"));
+  openByKeys("secondOpener");
+  ASSERT_EQ(navigator->property("depth").toInt(), 3);
+  backTo(2);
+  EXPECT_TRUE(focused("secondOpener"));
+  backTo(1);
+  EXPECT_TRUE(focused("opener"));
+  // Down two pages at once: the page left in front takes its own opener back.
+  openByKeys("opener");
+  openByKeys("secondOpener");
+  backTo(1);
+  EXPECT_TRUE(focused("opener"));
+}
+
+TEST_F(NavigatorFocusReturnTest, APageOpenedByAClickOrWhoseOpenerIsGoneLeavesTheFocusAlone) {
+  // The keyboard was on a control, but the pointer opened the page.
+  find(root, "opener")->forceActiveFocus(Qt::TabFocusReason);
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
+                    rectOf(find(root, "clicked")).center().toPoint());
+  drainEvents();
+  ASSERT_EQ(navigator->property("depth").toInt(), 2);
+  backTo(1);
+  EXPECT_FALSE(focused("opener"));
+  // Opened by keys, but its opener takes no input any more when the page closes.
+  openByKeys("lastOpener");
+  root->setProperty("otherEnabled", false);
+  backTo(1);
+  EXPECT_FALSE(focused("lastOpener"));
+  EXPECT_FALSE(focused("opener"));
 }
 
 }  // namespace
