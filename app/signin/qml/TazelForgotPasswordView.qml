@@ -77,9 +77,11 @@ Column {
     Item {
         width: view.width
         height: back.implicitHeight
+        // The page's back control, for Escape and Alt+Left too.
         LinkButton {
             id: back
             objectName: "goBack"
+            readonly property bool goesBack: true
             anchors.horizontalCenter: parent.horizontalCenter
             text: SignInKit.texts.goBackButtonLabel || ""
             hapticFeedback: true

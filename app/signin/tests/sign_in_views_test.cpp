@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <QKeySequence>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
 #include <string>
 
+#include "app_router.h"
 #include "qml_testing/qml_window.h"
+#include "shell/router.h"
 
 namespace meridale {
 namespace {
@@ -179,6 +183,44 @@ TEST_F(SignInViewTest, ForgotPasswordViewRefusesABadAddressBeforeSending) {
   QObject* request = view->property("request").value<QObject*>();
   EXPECT_FALSE(request->property("isLoading").toBool());
   EXPECT_FALSE(request->property("sent").toBool());
+}
+
+// The "Go back" link is its page's back control: Escape and Alt+Left on the page pop it as the link
+// does.
+TEST_F(SignInViewTest, EscapeAndAltLeftGoBackFromTheForgotPasswordViewAsItsLinkDoes) {
+  const auto route = [](std::string path) {
+    RouteDefinition r;
+    r.path = path;
+    r.name = path;
+    r.view = "NotBuiltYet";
+    return r;
+  };
+  auto router = std::make_shared<Router>(
+      std::make_shared<const RouteTable>(std::vector<ShellDefinition>{
+          {"main", "", {}, {route("/sign-in"), route("/forgot-password")}}}),
+      Router::Options{.initialLocation = "/sign-in"});
+  AppRouter::instance()->setRouter(router);
+  const auto unset = qScopeGuard([] { AppRouter::instance()->setRouter(nullptr); });
+  ASSERT_TRUE(show(R"(Item {
+  NavigatorKeyboard { page: page }
+  Item { id: page; anchors.fill: parent; TazelForgotPasswordView { width: 400 } }
+})"));
+  ui.window.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* location;
+  } cases[] = {{Qt::Key_Escape, Qt::NoModifier, "/sign-in"},
+               {Qt::Key_Left, Qt::AltModifier, "/sign-in"},
+               {Qt::Key_Right, Qt::AltModifier, "/forgot-password"}};
+  for (const auto& c : cases) {
+    router->go("/sign-in");
+    router->push("/forgot-password");
+    QTest::keyClick(&ui.window, c.key, c.modifiers);
+    EXPECT_EQ(router->location(), c.location)
+        << QKeySequence(c.key | c.modifiers).toString().toStdString();
+  }
 }
 
 TEST_F(SignInViewTest, RebuildScopesFollowTheKeyOfTheirCurrentView) {

@@ -116,10 +116,16 @@ void KeyboardJourney::firstRunByKeys(const QString& query, const QString& title)
   tabTo(named("signInLinkKey", welcome));
   ASSERT_FALSE(HasFatalFailure());
   shot("welcome_link_focused");
-  // The sign-in page goes back by keys as by its "Go Back" tab; the welcome page has no back,
-  // and the keys leave it be.
+  // The forgotten-password page goes back by keys as by its "Go back" link, and the sign-in page
+  // as by its "Go Back" tab; the welcome page has no back, and the keys leave it be.
   key(Qt::Key_Return);
-  ASSERT_TRUE(waitForPage("SignInPage"));
+  QQuickItem* signIn = waitForPage("SignInPage");
+  ASSERT_TRUE(signIn);
+  press(named("forgotPasswordLink", signIn));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitForPage("TazelForgotPasswordPage"));
+  backByKey("TazelForgotPasswordPage", "SignInPage", Qt::Key_Left, Qt::AltModifier);
+  ASSERT_FALSE(HasFatalFailure());
   backByKey("SignInPage", "WelcomePage", Qt::Key_Escape);
   ASSERT_FALSE(HasFatalFailure());
   key(Qt::Key_Escape);
