@@ -1,6 +1,7 @@
 #include "shared_pictures.h"
 
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSemaphore>
 #include <QThread>
@@ -45,7 +46,10 @@ std::shared_ptr<SharedPictures::Texture> SharedPictures::texture(QQuickWindow* w
 }
 
 SharedPictureNode::SharedPictureNode(QQuickWindow* window, QSGTexture::Filtering filtering)
-    : window_(window), filtering_(filtering) {}
+    : window_(window),
+      filtering_(window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                     ? QSGTexture::Nearest
+                     : filtering) {}
 
 QImage croppedToContent(const QImage& image) {
   int top = image.height(), bottom = -1, left = image.width(), right = -1;

@@ -111,7 +111,10 @@ class SharedPictureNode : public QSGOpacityNode {
   static constexpr int kBandRows = 64;
 
   // `filtering`: how the bands sample their texture (Nearest: a picture always shown at its own
-  // pixels).
+  // pixels). On the software scene graph Linear bands are drawn unfiltered: there a picture
+  // shown at its own pixels (moved by whole or part pixels, at any pixel ratio) is drawn alike
+  // either way, but a filtered one goes the raster engine's slow way, span by span (a scaled
+  // item's pictures are then sampled by their nearest pixels).
   explicit SharedPictureNode(QQuickWindow* window,
                              QSGTexture::Filtering filtering = QSGTexture::Linear);
 
