@@ -1,5 +1,6 @@
 #include "shared_pictures.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSGTexture>
@@ -8,6 +9,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 
 namespace meridale {
 
@@ -47,9 +49,21 @@ std::shared_ptr<SharedPictures::Texture> SharedPictures::texture(QQuickWindow* w
 
 SharedPictureNode::SharedPictureNode(QQuickWindow* window, QSGTexture::Filtering filtering)
     : window_(window),
-      filtering_(window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
-                     ? QSGTexture::Nearest
-                     : filtering) {}
+      asked_(filtering),
+      software_(window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software),
+      filtering_(software_ ? QSGTexture::Nearest : filtering) {}
+
+void SharedPictureNode::followScaleOf(const QQuickItem& item) {
+  if (!software_ || scaleKnown_) return;
+  scaleKnown_ = true;
+  // A unit square of the item, in the window: a square of one unit unless something scales it.
+  const QSizeF unit = item.mapRectToScene(QRectF(0, 0, 1, 1)).size();
+  const bool ownSize = std::abs(unit.width() - 1) < 1e-6 && std::abs(unit.height() - 1) < 1e-6;
+  const QSGTexture::Filtering filtering = ownSize ? QSGTexture::Nearest : asked_;
+  if (filtering == filtering_) return;
+  filtering_ = filtering;
+  for (QSGImageNode* band : bands_) band->setFiltering(filtering_);
+}
 
 QImage croppedToContent(const QImage& image) {
   int top = image.height(), bottom = -1, left = image.width(), right = -1;

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace meridale {
@@ -111,12 +112,19 @@ class SharedPictureNode : public QSGOpacityNode {
   static constexpr int kBandRows = 64;
 
   // `filtering`: how the bands sample their texture (Nearest: a picture always shown at its own
-  // pixels). On the software scene graph Linear bands are drawn unfiltered: there a picture
-  // shown at its own pixels (moved by whole or part pixels, at any pixel ratio) is drawn alike
-  // either way, but a filtered one goes the raster engine's slow way, span by span (a scaled
-  // item's pictures are then sampled by their nearest pixels).
+  // pixels). On the software scene graph Linear bands are drawn unfiltered while their item is
+  // shown at its own size (see followScaleOf): a picture shown at its own pixels (moved by whole
+  // or part pixels, at any pixel ratio) is drawn alike either way there, but a filtered one goes
+  // the raster engine's slow way, span by span.
   explicit SharedPictureNode(QQuickWindow* window,
                              QSGTexture::Filtering filtering = QSGTexture::Linear);
+
+  // Samples the bands as `item` is shown: on the software scene graph unfiltered at the item's
+  // own size, with the filtering asked for where the item or what holds it is scaled (a card's
+  // preview fitted into a sheet), so that a scaled picture is not drawn by its nearest pixels.
+  // Called by the item as it updates its node; the first call decides, as the node is made
+  // where the item is shown (a step of a scrub walks no item's parents for it).
+  void followScaleOf(const QQuickItem& item);
 
   // Shows `key`'s picture from `rect`'s top left corner, painting it only when it is not
   // painted yet. It is shown at its own pixels (over `rect` when that is a whole number of them):
@@ -169,6 +177,9 @@ class SharedPictureNode : public QSGOpacityNode {
   void showTexture(QSGTexture* texture, QSize pixels, const QRectF& rect);
 
   QQuickWindow* window_;
+  QSGTexture::Filtering asked_;
+  bool software_;
+  bool scaleKnown_ = false;
   QSGTexture::Filtering filtering_;
   std::vector<QSGImageNode*> bands_;  // children of this node, which owns them
   std::shared_ptr<SharedPictures::Texture> texture_;

@@ -470,6 +470,7 @@ QSGNode* SkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   appendShapeToKey(key);
 
   if (node == nullptr) node = new SharedPictureNode(shown);
+  node->followScaleOf(*this);
   node->show(pictures(), shown, key, pixels, dpr, QRectF(QPointF(), area),
              [&](QPainter& painter) { paintShape(painter, frame, area); });
   node->setOpacity(opacity);

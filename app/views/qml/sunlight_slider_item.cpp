@@ -1015,6 +1015,7 @@ class SunlightSliderCanvas : public QQuickPaintedItem {
     appendToKey(key, antialiasing());
     appendToKey(key, smooth());
     if (node == nullptr) node = new SharedPictureNode(shown);
+    node->followScaleOf(*this);
     node->show(pictures(), shown, key, pixels, dpr, QRectF(QPointF(), size()),
                [this](QPainter& painter) {
                  painter.setRenderHint(QPainter::Antialiasing, antialiasing());

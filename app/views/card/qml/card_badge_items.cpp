@@ -44,6 +44,7 @@ QSGNode* showPicture(QQuickItem& item, QSGNode* old, QByteArray key, Paint&& pai
   appendToKey(key, item.height());
   appendToKey(key, dpr);
   if (node == nullptr) node = new SharedPictureNode(shown);
+  node->followScaleOf(item);
   node->show(badgePictures(), shown, key, pixels, dpr, QRectF(QPointF(), item.size()),
              [&paint](QPainter& painter) {
                painter.setRenderHint(QPainter::Antialiasing);
@@ -257,6 +258,7 @@ QSGNode* InkScrimItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   appendToKey(key, pixels.height());
   appendToKey(key, dpr);
   if (node == nullptr) node = new SharedPictureNode(shown);
+  node->followScaleOf(*this);
   const double feather = std::max(0.5, feather_ * dpr);
   // Made pixel by pixel: eased by the distance to the inner box, so its corners round off.
   node->showMade(

@@ -282,6 +282,7 @@ QSGNode* ShadowedTextItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   appendToKey(key, dpr);
   appendToKey(key, antialiasing());
   if (node == nullptr) node = new SharedPictureNode(shown);
+  node->followScaleOf(*this);
   // Painted here, on the frame's thread: a line is glyphs and their blurred shadows blitted,
   // none a fill of many spans, so no step of a scrub (a new clock text on every card) waits
   // for Qt's pool.

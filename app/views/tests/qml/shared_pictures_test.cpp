@@ -205,6 +205,7 @@ class PictureItem : public QQuickItem {
     }
     auto* node = static_cast<SharedPictureNode*>(old);
     if (node == nullptr) node = new SharedPictureNode(window());
+    node->followScaleOf(*this);
     node->show(pictures_, window(), key, pixels, ratio_, rect, draw);
     node->setOpacity(0.9);
     bands = node->bands();
@@ -282,6 +283,35 @@ TEST_F(SharedPictureNodeTest, ShowsATallPictureInBandsExactlyAsWhole) {
               shownWhole.convertToFormat(QImage::Format_ARGB32));
     delete banded;
     delete whole;
+  }
+}
+
+// Within something scaled (a card's preview fitted into a sheet), a picture is drawn filtered,
+// as a plain image node of it is, not by its nearest pixels.
+TEST_F(SharedPictureNodeTest, APictureWithinAScaledItemIsDrawnFiltered) {
+  int index = 0;
+  for (const qreal scale : {0.8, 0.55}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    auto* holder = new QQuickItem(window.contentItem());
+    holder->setTransformOrigin(QQuickItem::TopLeft);
+    holder->setScale(scale);
+    const QByteArray key = "scaled" + QByteArray::number(index++);
+    PictureItem* banded = add(1, false, {10, 12}, QSizeF(120, 200));
+    banded->setParentItem(holder);
+    banded->key = key;
+    const QImage shownBanded = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    banded->setVisible(false);
+    PictureItem* whole = add(1, true, {10, 12}, QSizeF(120, 200));
+    whole->setParentItem(holder);
+    whole->key = key;
+    whole->setOpacity(0.9);
+    const QImage shownWhole = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    // The bands' seams meet between pixels at such a scale and differ by a few levels there; by
+    // the nearest pixels, edges are tens of levels apart.
+    EXPECT_LE(mostApart(shownBanded, shownWhole), 10);
+    delete banded;
+    delete whole;
+    delete holder;
   }
 }
 
