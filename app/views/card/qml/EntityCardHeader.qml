@@ -114,12 +114,13 @@ Item {
     Item {
         id: nameArea
         visible: !header.hideTitle
-        // From its start to 8 before the clock's area: anchored, the clock's new width at each
-        // step of a scrub moves this end without a binding to work out (mirrored as the layout).
+        // From its start (anchored, mirrored as the layout) to 8 before the clock's area, and
+        // no narrower than nothing: in a header narrower than the name's start, the clock and 8,
+        // the two ends cross.
         anchors.left: parent.left
         anchors.leftMargin: header.cardState.nameStart
-        anchors.right: clockArea.left
-        anchors.rightMargin: 8
+        width: Math.max(0, (header.mirrored ? header.width - clockArea.x - clockArea.width : clockArea.x)
+                           - header.cardState.nameStart - 8)
         y: header.cardState.nameTop
         height: nameRow.height
 

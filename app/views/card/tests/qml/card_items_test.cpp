@@ -1327,6 +1327,65 @@ Item {
   }
 }
 
+TEST_F(CardItemsTest, TheNamesAreaEndsBeforeTheClocksAndIsNeverNarrowerThanNothing) {
+  struct Case {
+    bool mirrored;
+    int cardWidth;
+    bool roomy;  // The name's start, the clock and the 8 between them fit.
+  };
+  const Case cases[] = {
+      {false, 384, true},
+      {true, 384, true},
+      {false, 90, false},
+      {true, 90, false},
+  };
+  for (const Case& c : cases) {
+    const std::string what =
+        std::to_string(c.cardWidth) + " wide" + (c.mirrored ? ", mirrored" : "");
+    delete root;
+    ASSERT_TRUE(load(QStringLiteral(R"(
+Item {
+  width: 800; height: 400
+  LayoutMirroring.enabled: %1; LayoutMirroring.childrenInherit: true
+  EffectiveTimeControlsProvider {
+    anchors.fill: parent
+    EntityCard {
+      objectName: "paris"; width: %2; rounded: false
+      entity: ({id: "p", owner: "u", roles: {u: "owner"}, name: "Pierre",
+                userLocation: {type: "timezone", timezone: "Europe/Paris"}})
+    }
+  }
+})")
+                         .arg(c.mirrored ? "true" : "false")
+                         .arg(c.cardWidth)
+                         .toUtf8()))
+        << what;
+    auto* paris = find<QQuickItem>("paris");
+    auto* header = paris->property("header").value<QQuickItem*>();
+    auto* clockArea = find<QQuickItem>("clockArea");
+    auto* slider = paris->property("slider").value<QQuickItem*>();
+    QQuickItem* title = nullptr;
+    for (auto* text : header->findChildren<QQuickItem*>())
+      if (text->inherits("QQuickText") && text->property("text").toString() == "Pierre")
+        title = text;
+    ASSERT_TRUE(clockArea && title && slider) << what;
+    QQuickItem* area = title->parentItem()->parentItem()->parentItem();
+    const double start = header->property("cardState").value<EntityCardState*>()->nameStart();
+    for (double step : {0.3, 0.45, 0.6}) {
+      QMetaObject::invokeMethod(slider, "changed", Q_ARG(double, step));
+      (void)window.grabWindow();
+      const std::string when = what + " at " + std::to_string(step);
+      const QRectF clock = clockArea->mapRectToItem(header, QRectF(QPointF(), clockArea->size()));
+      const QRectF names = area->mapRectToItem(header, QRectF(QPointF(), area->size()));
+      const double room =
+          c.mirrored ? header->width() - start - clock.right() - 8 : clock.left() - 8 - start;
+      EXPECT_EQ(room > 0, c.roomy) << when;
+      EXPECT_DOUBLE_EQ(area->width(), std::max(0.0, room)) << when;
+      EXPECT_DOUBLE_EQ(c.mirrored ? header->width() - names.right() : names.left(), start) << when;
+    }
+  }
+}
+
 TEST_F(CardItemsTest, ChipsAndAvatarsThatLookAlikeShareOnePictureAndKeepTheTextsSize) {
   // Looks no other test shows, so no other test painted them.
   const int before = ChipLabelItem::paintedPictures();
