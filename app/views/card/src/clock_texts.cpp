@@ -2,6 +2,9 @@
 
 #include <QCache>
 
+#include <array>
+#include <string>
+
 #include <utils/app_date_format.h>
 
 namespace meridale {
@@ -24,13 +27,22 @@ ClockTexts clockTexts(const LocalDateTime& shown, const AppDateFormat& format, b
                       bool showDate, bool markOtherDay, int viewerDay) {
   // Cards in one zone show the same texts: a scrub across many cards formats each text once.
   static QCache<QByteArray, ClockTexts> cache(256);
-  QByteArray key = QByteArray::fromStdString(format.localeTag());
-  for (const int field : {shown.year, shown.month, shown.day, shown.hour, shown.minute,
-                          showSeconds ? shown.second : -1, format.use24HourFormat() ? 1 : 0,
-                          static_cast<int>(format.numberingSystem()), showDate ? 1 : 0}) {
-    key += '|';
-    key += QByteArray::number(field);
-  }
+  // The locale's tag, then the fields' own bytes: made at every step of a scrub, for each card.
+  const std::string& tag = format.localeTag();
+  const std::array<int, 9> fields{shown.year,
+                                  shown.month,
+                                  shown.day,
+                                  shown.hour,
+                                  shown.minute,
+                                  showSeconds ? shown.second : -1,
+                                  format.use24HourFormat() ? 1 : 0,
+                                  static_cast<int>(format.numberingSystem()),
+                                  showDate ? 1 : 0};
+  QByteArray key;
+  key.reserve(static_cast<qsizetype>(tag.size() + 1 + sizeof fields));
+  key.append(tag.data(), static_cast<qsizetype>(tag.size()));
+  key.append('\0');
+  key.append(reinterpret_cast<const char*>(fields.data()), sizeof fields);
   ClockTexts texts;
   if (const ClockTexts* hit = cache.object(key)) {
     texts = *hit;
