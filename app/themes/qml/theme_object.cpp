@@ -124,7 +124,11 @@ bool ThemeColors::operator==(const ThemeColors& other) const {
 }
 
 ThemeObject::ThemeObject(QObject* parent)
-    : QObject(parent), light_(buildLightTheme(0)), dark_(buildDarkTheme(0)) {
+    : QObject(parent),
+      light_(buildLightTheme(0)),
+      dark_(buildDarkTheme(0)),
+      lightColors_(ThemeColors::from(light_)),
+      darkColors_(ThemeColors::from(dark_)) {
   colors_ = ThemeColors::from(current());
   applyThemeToApplication(current());
 }
@@ -148,6 +152,11 @@ void ThemeObject::setThemes(ThemeData light, ThemeData dark) {
   const bool differs = !(light == light_ && dark == dark_);
   light_ = std::move(light);
   dark_ = std::move(dark);
+  if (differs) {
+    lightColors_ = ThemeColors::from(light_);
+    darkColors_ = ThemeColors::from(dark_);
+    ++themesRevision_;
+  }
   publish(!(before == current()), false);
   if (differs) emit themesChanged();
 }

@@ -186,8 +186,14 @@ void InkOverSkyItem::choose() {
     next = chooseSkyInk(theme_, sky_, counted_, slider_);
   }
   if (!next.valid) next.scrimColor = Qt::black;
-  const bool colors = next.valid != chosen_.valid || !(next.colors == chosen_.colors) ||
-                      next.lightInk != chosen_.lightInk;
+  // The colours are the palette of the ink chosen: the same ink of the same themes is the same
+  // palette, which needs no comparing, role by role, at every step of a scrub.
+  const quint64 revision = theme_ ? theme_->themesRevision() : 0;
+  const bool sameThemes = theme_ == chosenTheme_ && revision == chosenRevision_;
+  const bool colors = next.valid != chosen_.valid || next.lightInk != chosen_.lightInk ||
+                      (!sameThemes && !(next.colors == chosen_.colors));
+  chosenTheme_ = theme_;
+  chosenRevision_ = revision;
   const bool scrim = next.scrim != chosen_.scrim || next.scrimColor != chosen_.scrimColor;
   const bool inks = next.inks != chosen_.inks;
   chosen_ = std::move(next);

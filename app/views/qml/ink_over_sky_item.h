@@ -100,6 +100,9 @@ class InkOverSkyItem : public QQuickItem {
   int choicesMade_ = 0;
   SkyInkChoice chosen_;
   QPointer<ThemeObject> theme_;
+  // The themes the choice was made with, and their revision then.
+  QPointer<ThemeObject> chosenTheme_;
+  quint64 chosenRevision_ = 0;
   std::vector<QMetaObject::Connection> watching_;
 };
 

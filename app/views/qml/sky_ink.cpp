@@ -354,7 +354,8 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
   auto* sky = qobject_cast<SkyItem*>(skyItem);
   auto* slider = qobject_cast<SunlightSliderItem*>(sliderItem);
   if (slider != nullptr && !slider->isVisible()) slider = nullptr;
-  const ThemeColors lightInk = theme->darkColors(), darkInk = theme->lightColors();
+  const ThemeColors& lightInk = theme->darkColors();
+  const ThemeColors& darkInk = theme->lightColors();
   const bool skyDark = sky != nullptr && sky->dark();
   // What each weighed text's box and tints are (the rest of the answer's key).
   struct Placed {

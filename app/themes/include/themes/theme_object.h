@@ -184,8 +184,12 @@ class ThemeObject : public QObject {
   void setDark(bool dark);
 
   ThemeColors colors() const { return colors_; }
-  ThemeColors lightColors() const { return ThemeColors::from(light_); }
-  ThemeColors darkColors() const { return ThemeColors::from(dark_); }
+  // Kept with the themes: an ink over a sky reads both at each choice, several a frame.
+  const ThemeColors& lightColors() const { return lightColors_; }
+  const ThemeColors& darkColors() const { return darkColors_; }
+  // Counts the changes of either theme: colours read at one revision are those of any later read
+  // at the same one (an ink then needs not compare its palette to know it is unchanged).
+  quint64 themesRevision() const { return themesRevision_; }
   QColor scaffoldBackground() const { return current().scaffoldBackground; }
   bool applyElevationOverlayColor() const { return current().applyElevationOverlayColor; }
   QString fontFamily() const { return current().fontFamily; }
@@ -233,6 +237,9 @@ class ThemeObject : public QObject {
   ThemeData dark_;
   bool darkInEffect_ = true;
   ThemeColors colors_;
+  ThemeColors lightColors_;
+  ThemeColors darkColors_;
+  quint64 themesRevision_ = 0;
   QList<QPointer<QObject>> paletteTargets_;
 };
 

@@ -703,6 +703,51 @@ TEST_F(CardItemsTest, AScrubStepChoosesEachInkOnceAFrame) {
   }
 }
 
+// New themes reach the inks in the frame after them, where a choice stays the ink it was: each
+// ink's colours become the new themes' palette of that ink, and say so to what is bound to them
+// (here a role no choice weighs, the outline).
+TEST_F(CardItemsTest, AnInkTakesNewThemesThatLeaveItsChoiceAsItWas) {
+  ASSERT_TRUE(load(kTwoCards));
+  ThemeObject* theme = ThemeObject::of(&engine);
+  ASSERT_NE(theme, nullptr);
+  (void)window.grabWindow();
+  const ThemeData light = theme->light(), dark = theme->darkTheme();
+  std::vector<InkOverSkyItem*> inks;
+  for (const char* name : {"tokyo", "paris"}) {
+    auto* header = find<QQuickItem>(name)->property("header").value<QQuickItem*>();
+    for (const char* which : {"nameInk", "clockInk"}) {
+      inks.push_back(qobject_cast<InkOverSkyItem*>(header->property(which).value<QObject*>()));
+      ASSERT_NE(inks.back(), nullptr) << name << " " << which;
+    }
+  }
+  const auto outlineOf = [](const InkOverSkyItem* ink) {
+    return ink->property("colors").value<ThemeColors>().outline;
+  };
+  // Two new outlines, then the themes as they were: each change is told from the one before.
+  for (const QColor outline : {QColor(0x12, 0x34, 0x56), QColor(0x65, 0x43, 0x21), QColor()}) {
+    std::vector<bool> lightInks;
+    std::vector<std::unique_ptr<QSignalSpy>> told;
+    for (InkOverSkyItem* ink : inks) {
+      lightInks.push_back(ink->lightInk());
+      told.push_back(std::make_unique<QSignalSpy>(ink, &InkOverSkyItem::colorsChanged));
+    }
+    ThemeData newLight = light, newDark = dark;
+    if (outline.isValid()) {
+      for (ThemeData* data : {&newLight, &newDark})
+        data->colors[static_cast<std::size_t>(material::SchemeRole::outline)] = outline;
+    }
+    theme->setThemes(newLight, newDark);
+    (void)window.grabWindow();
+    for (std::size_t i = 0; i < inks.size(); ++i) {
+      EXPECT_EQ(inks[i]->lightInk(), lightInks[i]) << i;
+      EXPECT_EQ(outlineOf(inks[i]),
+                (inks[i]->lightInk() ? newDark : newLight).color(material::SchemeRole::outline))
+          << i;
+      EXPECT_EQ(told[i]->count(), 1) << i;
+    }
+  }
+}
+
 TEST_F(CardItemsTest, CardsShowingOneSkyPaintItOnce) {
   const int before = CardSkyItem::paintedImages();
   ASSERT_TRUE(load(R"(
