@@ -82,6 +82,13 @@ QVariant InkOverSkyItem::colors() const {
   return chosen_.valid ? QVariant::fromValue(chosen_.colors) : QVariant();
 }
 
+QVariantList InkOverSkyItem::inks() const {
+  QVariantList inks;
+  inks.reserve(static_cast<qsizetype>(chosen_.inks.size()));
+  for (const QColor& ink : chosen_.inks) inks.append(ink);
+  return inks;
+}
+
 void InkOverSkyItem::componentComplete() {
   QQuickItem::componentComplete();
   rewire();
@@ -194,11 +201,13 @@ void InkOverSkyItem::choose() {
                       (!sameThemes && !(next.colors == chosen_.colors));
   chosenTheme_ = theme_;
   chosenRevision_ = revision;
-  const bool scrim = next.scrim != chosen_.scrim || next.scrimColor != chosen_.scrimColor;
+  const bool scrim = next.scrim != chosen_.scrim;
+  const bool scrimColor = next.scrimColor != chosen_.scrimColor;
   const bool inks = next.inks != chosen_.inks;
   chosen_ = std::move(next);
   if (colors) emit colorsChanged();
   if (scrim) emit scrimChanged();
+  if (scrimColor) emit scrimColorChanged();
   if (inks) emit inksChanged();
 }
 

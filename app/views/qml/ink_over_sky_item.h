@@ -41,7 +41,8 @@ class InkOverSkyItem : public QQuickItem {
   Q_PROPERTY(QVariant colors READ colors NOTIFY colorsChanged)
   Q_PROPERTY(bool lightInk READ lightInk NOTIFY colorsChanged)
   Q_PROPERTY(double scrim READ scrim NOTIFY scrimChanged)
-  Q_PROPERTY(QColor scrimColor READ scrimColor NOTIFY scrimChanged)
+  // Black or white: it changes only with the ink, the scrim's strength at most steps.
+  Q_PROPERTY(QColor scrimColor READ scrimColor NOTIFY scrimColorChanged)
   Q_PROPERTY(QVariantList inks READ inks NOTIFY inksChanged)
 
  public:
@@ -63,7 +64,7 @@ class InkOverSkyItem : public QQuickItem {
   bool lightInk() const { return chosen_.lightInk; }
   double scrim() const { return chosen_.scrim; }
   QColor scrimColor() const { return chosen_.scrimColor; }
-  QVariantList inks() const { return chosen_.inks; }
+  QVariantList inks() const;
   // How many times it has chosen (for tests).
   int choicesMade() const { return choicesMade_; }
 
@@ -73,6 +74,7 @@ class InkOverSkyItem : public QQuickItem {
   void countedTextsChanged();
   void colorsChanged();
   void scrimChanged();
+  void scrimColorChanged();
   void inksChanged();
 
  protected:

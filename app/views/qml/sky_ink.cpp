@@ -457,9 +457,10 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
   result.lightInk = known.lightInk;
   result.scrim = known.scrim;
   result.scrimColor = known.lightInk ? QColor(Qt::black) : QColor(Qt::white);
+  result.inks.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const int at = answer->indexOf[i];
-    result.inks.append(at >= 0 && known.otherInk[at] ? other.onSurface : chosen.onSurface);
+    result.inks.push_back(at >= 0 && known.otherInk[at] ? other.onSurface : chosen.onSurface);
   }
   return result;
 }
@@ -476,7 +477,9 @@ QVariantMap SkyInkObject::overSky(QQuickItem* sky, const QVariantList& texts,
   result.insert(QStringLiteral("lightInk"), choice.lightInk);
   result.insert(QStringLiteral("scrim"), choice.scrim);
   result.insert(QStringLiteral("scrimColor"), choice.scrimColor);
-  result.insert(QStringLiteral("inks"), choice.inks);
+  QVariantList inks;
+  for (const QColor& ink : choice.inks) inks.append(ink);
+  result.insert(QStringLiteral("inks"), inks);
   return result;
 }
 

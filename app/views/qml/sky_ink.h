@@ -35,7 +35,8 @@ struct SkyInkChoice {
   bool lightInk = false;
   double scrim = 0;
   QColor scrimColor;
-  QVariantList inks;
+  // Each text's own ink, in the order of the texts.
+  std::vector<QColor> inks;
 };
 
 // Whether an item's place is all of its transform to its parent (no scale, rotation or
