@@ -158,16 +158,19 @@ void ClockWidgetState::rebuild() {
   // A clock being taken out of its window hangs nowhere: it keeps what it shows.
   const QObject* context = item_ ? static_cast<QObject*>(item_) : this;
   if (complete_ && item_ && !item_->window() && LocalizationScope::of(context) == nullptr) return;
-  const WallClockMode clockMode = mode();
+  if (!format_) {
+    const Box* box = settings();
+    format_ = AppDateFormat::of(context, box);
+    showSeconds_ = box && box->getBool(kShowSecondsKey, false);
+  }
+  const AppDateFormat& format = *format_;
+  const WallClockMode clockMode = showSeconds_ ? WallClockMode::second : WallClockMode::minute;
   const ZonedDateTime viewer = attached_ ? attached_->value() : clocks().nowAt(clockMode);
   TimePoint instant = viewer.instant;
   if (fixedTime_.isValid())
     instant = TimePoint(std::chrono::milliseconds(fixedTime_.toMSecsSinceEpoch()));
   const auto& zone = givenZone_ ? givenZone_ : zone_;
   const LocalDateTime shown = zone ? zone->at(instant).local : viewer.local;
-  const Box* box = settings();
-  if (!format_) format_ = AppDateFormat::of(context, box);
-  const AppDateFormat& format = *format_;
   ClockTexts texts = clockTexts(shown, format, clockMode == WallClockMode::second, showDate_,
                                 markOtherDay_, viewer.local.day);
   if (texts == texts_) return;

@@ -120,9 +120,11 @@ class ClockWidgetState : public QObject, public QQmlParserStatus {
   WallClock* attached_ = nullptr;
   WallClock::ListenerId listener_ = 0;
   ClockTexts texts_;
-  // The dates' format for the settings and the scope's locale, looked up again only after
-  // either changed (or the clock's item), not at every new time.
+  // The dates' format for the settings and the scope's locale, and whether the settings show
+  // seconds, looked up again only after either changed (or the clock's item), not at every new
+  // time.
   std::optional<AppDateFormat> format_;
+  bool showSeconds_ = false;
   QString spoken_;
   QString suffix_;
 };
