@@ -328,11 +328,6 @@ class InkAnswers {
   QHash<QByteArray, InkOverSky> answers_;
 };
 
-template <typename T>
-void addRaw(QByteArray& key, const T& value) {
-  key.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 }  // namespace
 
 SkyInkText SkyInkText::fromEntry(const QVariant& value) {
@@ -363,41 +358,40 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
     std::vector<QColor> tints;
   };
   std::vector<Placed> placed(texts.size());
-  QByteArray answerKey;
-  answerKey.reserve(64 + 48 * texts.size());
-  answerKey.append(skyDark ? '1' : '0');
-  for (const QColor& ink : {lightInk.onSurface, darkInk.onSurface}) addRaw(answerKey, ink.rgba64());
-  if (sky != nullptr) sky->appendColorsKey(answerKey);
+  // The answer's key, gathered in place and made one QByteArray at the end: a card's sky and
+  // texts add some seventy values a choice.
+  KeyBytes key;
+  key.add(skyDark ? '1' : '0');
+  for (const QColor& ink : {lightInk.onSurface, darkInk.onSurface}) key.addRaw(ink.rgba64());
+  if (sky != nullptr) sky->appendColorsKey(key);
   // From the sky to the slider once; each text is then mapped to the sky alone.
   bool sliderMapped = false;
   const QTransform skyToSlider = sky != nullptr && slider != nullptr
                                      ? transformBetweenItems(sky, slider, &sliderMapped)
                                      : QTransform();
-  // The texts' part, gathered in place: a card's texts add some fifty values a frame.
-  KeyBytes textsKey;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const SkyInkText& text = texts[i];
     Placed& place = placed[i];
     const bool weighed = sky != nullptr && text.item != nullptr && text.item->isVisible();
-    textsKey.add(weighed ? 'w' : '-');
+    key.add(weighed ? 'w' : '-');
     if (!weighed) continue;
     const QRectF bounds = text.item->boundingRect();
     bool skyMapped = false;
     const QTransform toSky = transformBetweenItems(text.item, sky, &skyMapped);
     place.box = toSky.mapRect(bounds);
     for (const qreal edge : {place.box.x(), place.box.y(), place.box.width(), place.box.height()})
-      textsKey.addRaw(edge);
-    textsKey.add(text.large ? 'l' : 'n');
-    textsKey.addRaw(text.inkAlpha);
-    textsKey.addRaw(text.fill.isValid() ? text.fill.value<QColor>().rgba64() : QRgba64());
-    textsKey.add(text.fill.isValid() ? 'f' : '-');
+      key.addRaw(edge);
+    key.add(text.large ? 'l' : 'n');
+    key.addRaw(text.inkAlpha);
+    key.addRaw(text.fill.isValid() ? text.fill.value<QColor>().rgba64() : QRgba64());
+    key.add(text.fill.isValid() ? 'f' : '-');
     if (slider != nullptr) {
       const QRectF onSlider = skyMapped && sliderMapped ? (toSky * skyToSlider).mapRect(bounds)
                                                         : text.item->mapRectToItem(slider, bounds);
       place.tints = slider->tintsOver(onSlider);
     }
-    textsKey.add(static_cast<char>(std::min<size_t>(place.tints.size(), 255)));
-    for (const QColor& tint : place.tints) textsKey.addRaw(tint.rgba64());
+    key.add(static_cast<char>(std::min<size_t>(place.tints.size(), 255)));
+    for (const QColor& tint : place.tints) key.addRaw(tint.rgba64());
     if (!text.tintRole.isEmpty()) {
       // The tint as each ink's palette has it.
       TextOverSky tinted;
@@ -405,14 +399,14 @@ SkyInkChoice chooseSkyInk(ThemeObject* theme, QQuickItem* skyItem,
       tinted.tintAlpha = text.tintAlpha;
       for (const ThemeColors* palette : {&lightInk, &darkInk}) {
         const auto fill = tintedBy({tinted}, *palette).front().fill;
-        textsKey.addRaw(fill ? fill->rgb.r : -1.0f);
-        textsKey.addRaw(fill ? fill->rgb.g : -1.0f);
-        textsKey.addRaw(fill ? fill->rgb.b : -1.0f);
-        textsKey.addRaw(fill ? fill->a : -1.0f);
+        key.addRaw(fill ? fill->rgb.r : -1.0f);
+        key.addRaw(fill ? fill->rgb.g : -1.0f);
+        key.addRaw(fill ? fill->rgb.b : -1.0f);
+        key.addRaw(fill ? fill->a : -1.0f);
       }
     }
   }
-  textsKey.appendTo(answerKey);
+  const QByteArray answerKey = key.bytes();
   static InkAnswers answers;
   const InkOverSky* answer = answers.find(answerKey);
   if (answer == nullptr) {

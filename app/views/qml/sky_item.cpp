@@ -247,10 +247,8 @@ std::vector<QColor> SkyItem::colorsBehind(const QRectF& box, int samples) const 
   return colors;
 }
 
-void SkyItem::appendColorsKey(QByteArray& key) const {
-  const auto add = [&key](const auto& value) {
-    key.append(reinterpret_cast<const char*>(&value), sizeof value);
-  };
+void SkyItem::appendColorsKey(KeyBytes& key) const {
+  const auto add = [&key](const auto& value) { key.addRaw(value); };
   add(skyOpacity_ > 0);
   add(flatColor_.isValid() ? flatColor_.rgba64() : QRgba64());
   add(grayscale_);

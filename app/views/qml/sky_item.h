@@ -11,6 +11,7 @@
 
 #include <ui/superellipse.h>
 
+#include "views/key_bytes.h"
 #include "views/sky_animator.h"
 #include "views/sky_timeline.h"
 
@@ -107,7 +108,7 @@ class SkyItem : public QQuickPaintedItem {
   std::vector<QColor> colorsBehind(const QRectF& box, int samples = 9) const;
   // Appends everything colorsBehind's answer for a box depends on beside the box: two skies
   // that append the same give the same colours behind the same box.
-  void appendColorsKey(QByteArray& key) const;
+  void appendColorsKey(KeyBytes& key) const;
 
   double hour() const { return hour_; }
   void setHour(double value);
