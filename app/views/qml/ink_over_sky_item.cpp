@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 #include <themes/theme_object.h>
@@ -32,14 +33,26 @@ void InkOverSkyItem::setSlider(QQuickItem* value) {
 void InkOverSkyItem::setTexts(const QVariantList& value) {
   if (textEntries_ == value) return;
   textEntries_ = value;
-  texts_.clear();
-  whileJoined_.clear();
+  std::vector<SkyInkText> texts;
+  std::vector<bool> whileJoined;
   for (const QVariant& entry : value) {
-    texts_.push_back(SkyInkText::fromEntry(entry));
-    whileJoined_.push_back(entry.toMap().value(QStringLiteral("whileJoined")).toBool());
+    texts.push_back(SkyInkText::fromEntry(entry));
+    whileJoined.push_back(entry.toMap().value(QStringLiteral("whileJoined")).toBool());
   }
+  // The same items counted the same way lie on the same ways to the sky: what is watched stays
+  // (a clock's date takes its tint and leaves it as the clock passes midnight).
+  const bool sameWays =
+      whileJoined == whileJoined_ &&
+      std::equal(texts.begin(), texts.end(), texts_.begin(), texts_.end(),
+                 [](const SkyInkText& a, const SkyInkText& b) { return a.item == b.item; });
+  texts_ = std::move(texts);
+  whileJoined_ = std::move(whileJoined);
   count();
-  rewire();
+  if (!sameWays) {
+    rewire();
+  } else if (active_ && isComponentComplete()) {
+    markDirty();
+  }
   emit inputsChanged();
   emit countedTextsChanged();
 }
