@@ -335,9 +335,26 @@ const QPainterPath& SunlightSliderRenderObject::outsideCorners() const {
 }
 
 bool SunlightSliderRenderObject::meetsOutsideCorners(const QRectF& box) const {
-  const QPainterPath& outside = outsideCorners();
-  return !outside.isEmpty() && outside.controlPointRect().intersects(box) &&
-         outside.intersects(box);
+  // Worked out without the path: asked for every sun at every step.
+  if (shapeRect_.isNull()) return false;
+  const QRectF r = shapeRect_;
+  const std::array<QPointF, 4> corners{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const double radius = std::min({shapeRadii_[i], r.width() / 2, r.height() / 2});
+    if (radius <= 0) continue;
+    const double sx = i == 0 || i == 3 ? 1 : -1;
+    const double sy = i < 2 ? 1 : -1;
+    const QPointF centre = corners[i] + QPointF(sx * radius, sy * radius);
+    const QRectF part = box & QRectF(corners[i], centre).normalized();
+    if (part.isEmpty()) continue;
+    // Past the arc when the part's point farthest from the arc's centre lies beyond it.
+    const double dx =
+        std::max(std::abs(part.left() - centre.x()), std::abs(part.right() - centre.x()));
+    const double dy =
+        std::max(std::abs(part.top() - centre.y()), std::abs(part.bottom() - centre.y()));
+    if (dx * dx + dy * dy > radius * radius) return true;
+  }
+  return false;
 }
 
 void SunlightSliderRenderObject::genCurves() {

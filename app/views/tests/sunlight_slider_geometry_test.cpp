@@ -201,6 +201,30 @@ TEST(SunlightSliderGeometryTest, EventFractionsUseWholeMilliseconds) {
   EXPECT_DOUBLE_EQ(dayFractionOf(milliseconds(43'200'000)), 0.5);
 }
 
+// Whether a box reaches past the shape's rounded corners, as the cut-away path itself tells:
+// boxes swept over each corner, inside the arcs, across them and wholly past them.
+TEST(SunlightSliderGeometryTest, ABoxMeetsTheOutsideOfTheCornersAsThePathDoes) {
+  SunlightSliderRenderObject slider;
+  slider.setShape(QRectF(0, -40, 300, 110), {16, 10, 22, 22});
+  const QPainterPath& outside = slider.outsideCorners();
+  ASSERT_FALSE(outside.isEmpty());
+  int met = 0, missed = 0;
+  for (double x = -3.7; x <= 300; x += 3.5) {
+    for (double y = -43.7; y <= 70; y += 3.5) {
+      for (const QSizeF size : {QSizeF(2, 2), QSizeF(9, 9), QSizeF(4, 40)}) {
+        const QRectF box(QPointF(x, y), size);
+        const bool expected = outside.intersects(box);
+        EXPECT_EQ(slider.meetsOutsideCorners(box), expected)
+            << x << "," << y << " " << size.width();
+        ++(expected ? met : missed);
+      }
+    }
+  }
+  EXPECT_GT(met, 20);
+  EXPECT_GT(missed, 20);
+  EXPECT_FALSE(SunlightSliderRenderObject().meetsOutsideCorners(QRectF(0, 0, 10, 10)));
+}
+
 }  // namespace
 // A minute moves a sun of a 300 px slider by a fifth of a pixel: on whole device pixels it
 // stands still until it has moved by one, and the rest of the slider is as it was.
