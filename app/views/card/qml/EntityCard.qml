@@ -134,7 +134,10 @@ Item {
 
     Component {
         id: pickerComponent
-        TazelDateTimePicker {}
+        TazelDateTimePicker {
+            // The card's zone, whose repeated hour the picker tells apart.
+            Component.onCompleted: cardState.attachPicker(pickerState)
+        }
     }
 
     Loader {

@@ -210,6 +210,75 @@ Item {
             }
         }
 
+        // In the hour the clocks pass twice, its two passes by their offsets from UTC, the
+        // first chosen unless the user takes the second; no row in any other hour.
+        Item {
+            id: passRow
+            objectName: "passRow"
+            visible: pickerState.repeatedHour
+            width: parent.width
+            height: visible ? 36 + 8 : 0
+            Row {
+                y: 8
+                spacing: 8
+                anchors.horizontalCenter: parent.horizontalCenter
+                Repeater {
+                    id: passes
+                    model: pickerState.passTexts
+                    delegate: Item {
+                        id: pass
+                        required property int index
+                        required property string modelData
+                        readonly property bool chosen: (index === 1) === pickerState.secondPass
+                        objectName: "pass" + index
+                        width: Math.max(96, passLabel.implicitWidth + 24)
+                        height: 36
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 8
+                            color: pass.chosen
+                                   ? Qt.rgba(picker.colors.primary.r, picker.colors.primary.g,
+                                             picker.colors.primary.b, 0.25)
+                                   : "transparent"
+                            border.width: 1
+                            border.color: pass.chosen ? picker.colors.primary : picker.colors.outline
+                        }
+                        Text {
+                            id: passLabel
+                            anchors.centerIn: parent
+                            text: pass.modelData
+                            color: picker.colors.onSurface
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 16
+                            font.weight: pass.chosen ? Font.Medium : Font.Normal
+                        }
+                        TapHandler { onTapped: pickerState.choosePass(pass.index) }
+                        KeyTarget {
+                            id: passKey
+                            name: pass.modelData
+                            role: Accessible.RadioButton
+                            checkable: true
+                            checked: pass.chosen
+                            action: function() { pickerState.choosePass(pass.index) }
+                            // The arrows move between the two passes, as the row reads, and
+                            // take the one reached.
+                            Keys.onLeftPressed: pass.step(pass.LayoutMirroring.enabled ? 1 : -1)
+                            Keys.onRightPressed: pass.step(pass.LayoutMirroring.enabled ? -1 : 1)
+                            Keys.onUpPressed: pass.step(-1)
+                            Keys.onDownPressed: pass.step(1)
+                        }
+                        function step(by) {
+                            const to = Math.max(0, Math.min(passes.count - 1, pass.index + by))
+                            pickerState.choosePass(to)
+                            const reached = passes.itemAt(to)
+                            if (reached) reached.takeKeys()
+                        }
+                        function takeKeys() { passKey.forceActiveFocus(Qt.TabFocusReason) }
+                    }
+                }
+            }
+        }
+
         // The fields.
         Item {
             width: parent.width

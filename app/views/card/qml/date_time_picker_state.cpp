@@ -15,9 +15,9 @@ namespace meridale {
 
 namespace {
 
-QVariantMap toMap(const LocalDateTime& t) {
-  return {
-      {"year", t.year}, {"month", t.month}, {"day", t.day}, {"hour", t.hour}, {"minute", t.minute}};
+QVariantMap toMap(const LocalDateTime& t, bool secondPass) {
+  return {{"year", t.year}, {"month", t.month},   {"day", t.day},
+          {"hour", t.hour}, {"minute", t.minute}, {"secondPass", secondPass}};
 }
 
 }  // namespace
@@ -49,6 +49,33 @@ void DateTimePickerState::setSettingsBox(Box* settings) {
   emit settingsChanged();
 }
 
+void DateTimePickerState::setZone(std::shared_ptr<const TimeZoneLocation> zone) {
+  if (zone_ == zone) return;
+  zone_ = std::move(zone);
+  emit selectedChanged();
+}
+
+bool DateTimePickerState::repeatedHour() const {
+  return zone_ && zone_->resolve(selected_).kind == LocalTimeKind::ambiguous;
+}
+
+QStringList DateTimePickerState::passTexts() const {
+  if (!repeatedHour()) return {};
+  const LocalTimeResolution passes = zone_->resolve(selected_);
+  const AppNumberFormat numbers = AppNumberFormat::of(parent(), settings());
+  QStringList texts;
+  for (const TimePoint instant : {passes.earlier, passes.later})
+    texts.append(QStringLiteral("UTC") + numbers.durationClock(zone_->offsetAt(instant)));
+  return texts;
+}
+
+void DateTimePickerState::choosePass(int pass) {
+  const bool second = pass == 1 && repeatedHour();
+  if (second == secondPass_) return;
+  secondPass_ = second;
+  emit selectedChanged();
+}
+
 Box* DateTimePickerState::settings() const {
   return ownSettings_ ? settings_.data() : viewServices<TimeViewServices>(this).settings.data();
 }
@@ -71,7 +98,7 @@ QVariantMap DateTimePickerState::texts() const {
 }
 
 QVariantMap DateTimePickerState::initialDateTime() const {
-  return toMap(initial_);
+  return toMap(initial_, initialSecondPass_);
 }
 
 void DateTimePickerState::setInitialDateTime(const QVariantMap& value) {
@@ -81,18 +108,20 @@ void DateTimePickerState::setInitialDateTime(const QVariantMap& value) {
   t.day = value.value("day", 1).toInt();
   t.hour = value.value("hour", 0).toInt();
   t.minute = value.value("minute", 0).toInt();
-  setInitial(t);
+  setInitial(t, value.value("secondPass", false).toBool());
 }
 
-void DateTimePickerState::setInitial(const LocalDateTime& value) {
+void DateTimePickerState::setInitial(const LocalDateTime& value, bool secondPass) {
   initial_ = value;
+  initialSecondPass_ = secondPass;
   emit initialChanged();
+  secondPass_ = secondPass;
   setSelected(value, true);
   writeFields();
 }
 
 QVariantMap DateTimePickerState::selectedDateTime() const {
-  return toMap(selected_);
+  return toMap(selected_, secondPass());
 }
 
 int DateTimePickerState::dateIndex() const {
@@ -135,6 +164,9 @@ QString DateTimePickerState::periodLabel(int index) const {
 
 void DateTimePickerState::setSelected(const LocalDateTime& value, bool rebuildWheels) {
   selected_ = value;
+  // A pass chosen holds while the value stays in a repeated hour: out of it and back is the
+  // first pass again.
+  if (zone_ && !repeatedHour()) secondPass_ = false;
   if (rebuildWheels) {
     wheelCentre_ = value;
     ++wheelsRevision_;

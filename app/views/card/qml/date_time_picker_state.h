@@ -3,10 +3,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QValidator>
 #include <QVariantMap>
 
+#include <memory>
+
 #include <core/time/local_date_time.h>
+#include <core/time/time_zone_location.h>
 #include <utils/app_date_format.h>
 
 #include "card/picker_input.h"
@@ -42,11 +46,13 @@ class MaskedInputValidator : public QValidator {
 
 // The date-time picker's value and its three views of it: the wheels (date, hour, minute and,
 // in 12-hour form, the day period) and the two masked fields. A wheel change rewrites both
-// fields; a completed field changes the value and turns the wheels to it.
+// fields; a completed field changes the value and turns the wheels to it. In the zone it is
+// given, a reading the clocks pass twice (the hour after they are turned back) has its two
+// passes to choose from, told apart by their offsets from UTC; the first unless chosen.
 class DateTimePickerState : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  // {year, month, day, hour, minute}: where the picker opens.
+  // {year, month, day, hour, minute, secondPass}: where the picker opens.
   Q_PROPERTY(QVariantMap initialDateTime READ initialDateTime WRITE setInitialDateTime NOTIFY
                  initialChanged)
   Q_PROPERTY(QVariantMap selectedDateTime READ selectedDateTime NOTIFY selectedChanged)
@@ -62,6 +68,11 @@ class DateTimePickerState : public QObject {
   Q_PROPERTY(int hour READ hour NOTIFY selectedChanged)
   Q_PROPERTY(int minute READ minute NOTIFY selectedChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  // Whether the value's reading comes round twice in the zone; then the texts of its two passes
+  // ("UTC-4:00", "UTC-5:00") and whether the second is chosen.
+  Q_PROPERTY(bool repeatedHour READ repeatedHour NOTIFY selectedChanged)
+  Q_PROPERTY(QStringList passTexts READ passTexts NOTIFY selectedChanged)
+  Q_PROPERTY(bool secondPass READ secondPass NOTIFY selectedChanged)
 
  public:
   // The date wheel reaches this many days either side of the day it is built on.
@@ -70,10 +81,12 @@ class DateTimePickerState : public QObject {
   explicit DateTimePickerState(QObject* parent = nullptr);
 
   void setSettingsBox(Box* settings);
+  // The zone the value is read in; none: every reading is one instant.
+  void setZone(std::shared_ptr<const TimeZoneLocation> zone);
 
   QVariantMap initialDateTime() const;
   void setInitialDateTime(const QVariantMap& value);
-  void setInitial(const LocalDateTime& value);
+  void setInitial(const LocalDateTime& value, bool secondPass = false);
   QVariantMap selectedDateTime() const;
   const LocalDateTime& selected() const { return selected_; }
   QString dateText() const { return dateText_; }
@@ -86,6 +99,11 @@ class DateTimePickerState : public QObject {
   int hour() const { return selected_.hour; }
   int minute() const { return selected_.minute; }
   QVariantMap texts() const;
+  bool repeatedHour() const;
+  QStringList passTexts() const;
+  bool secondPass() const { return secondPass_ && repeatedHour(); }
+  // Chooses the first (0) or the second (1) pass of a repeated reading.
+  Q_INVOKABLE void choosePass(int pass);
 
   // The label of a row of the date wheel ("Tue, Jan 7").
   Q_INVOKABLE QString dayLabel(int index) const;
@@ -121,6 +139,7 @@ class DateTimePickerState : public QObject {
   LocalDateTime dayAt(int index) const;
 
   LocalDateTime initial_;
+  bool initialSecondPass_ = false;
   LocalDateTime selected_;
   // The day the date wheel was built on.
   LocalDateTime wheelCentre_;
@@ -129,6 +148,9 @@ class DateTimePickerState : public QObject {
   bool timeRefused_ = false;
   int wheelsRevision_ = 0;
   QPointer<Box> settings_;
+  std::shared_ptr<const TimeZoneLocation> zone_;
+  // Kept while the value stays in a repeated reading; any other value clears it.
+  bool secondPass_ = false;
   bool ownSettings_ = false;
 };
 

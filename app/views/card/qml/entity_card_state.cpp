@@ -23,6 +23,7 @@
 #include <views/time_view_services.h>
 
 #include "clock_widget_state.h"
+#include "date_time_picker_state.h"
 
 #include <QMetaMethod>
 #include <QQuickWindow>
@@ -520,8 +521,12 @@ QVariantMap EntityCardState::beginPick() const {
   if (!entity_ || !resolved_) return {};
   feedback(HapticFeedbackType::click);
   const LocalDateTime t = pickerInitialTime(*entity_, *resolved_, clock());
-  return {
-      {"year", t.year}, {"month", t.month}, {"day", t.day}, {"hour", t.hour}, {"minute", t.minute}};
+  return {{"year", t.year},
+          {"month", t.month},
+          {"day", t.day},
+          {"hour", t.hour},
+          {"minute", t.minute},
+          {"secondPass", pickerStartsOnSecondPass(*entity_, *resolved_, clock())}};
 }
 
 void EntityCardState::pinPicked(const QVariantMap& picked) {
@@ -532,13 +537,19 @@ void EntityCardState::pinPicked(const QVariantMap& picked) {
   t.day = picked.value("day").toInt();
   t.hour = picked.value("hour").toInt();
   t.minute = picked.value("minute").toInt();
-  pinPickedTime(*resolved_, *entity_, t, clock());
+  pinPickedTime(*resolved_, *entity_, t, clock(), picked.value("secondPass").toBool());
 }
 
 void EntityCardState::attachClock(QObject* clock) const {
   auto* state = qobject_cast<ClockWidgetState*>(clock);
   if (state == nullptr || !moment_) return;
   state->setZoneLocation(moment_->zone);
+}
+
+void EntityCardState::attachPicker(QObject* picker) const {
+  auto* state = qobject_cast<DateTimePickerState*>(picker);
+  if (state == nullptr || !moment_) return;
+  state->setZone(moment_->zone);
 }
 
 }  // namespace meridale

@@ -229,11 +229,13 @@ class EntityCardState : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void slide(double fraction);
   Q_INVOKABLE void slideEnded(const QVariant& fraction);
   // Opening the picker: a click of haptic feedback and its starting value; then its result
-  // ({year, month, day, hour, minute}).
+  // ({year, month, day, hour, minute, secondPass}).
   Q_INVOKABLE QVariantMap beginPick() const;
   Q_INVOKABLE void pinPicked(const QVariantMap& picked);
   // Points a ClockWidget at the entity's zone.
   Q_INVOKABLE void attachClock(QObject* clock) const;
+  // Gives a DateTimePickerState the entity's zone, whose repeated hours it tells apart.
+  Q_INVOKABLE void attachPicker(QObject* picker) const;
 
   // Worked out again at once (the card does so on every change it hears of).
   void rebuild();

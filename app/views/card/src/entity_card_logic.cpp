@@ -76,7 +76,7 @@ void pinSliderFraction(TimeControlsStore& store, const Entity& entity,
 }
 
 void pinPickedTime(TimeControlsStore& store, const Entity& entity, const LocalDateTime& picked,
-                   const Clock& clock) {
+                   const Clock& clock, bool secondPass) {
   const ZoneLocationPtr zone = cardZone(entity);
   const LocalDateTime now = zone->at(clock.now()).local;
   // Months past their range move the year; the other fields roll over through the calendar.
@@ -87,7 +87,11 @@ void pinPickedTime(TimeControlsStore& store, const Entity& entity, const LocalDa
   const LocalDateTime wanted = LocalDateTime::fromLocalTime(LocalDateTime{
       year, month, picked.day, picked.hour, picked.minute, now.second, now.millisecond}
                                                                 .toLocalTime());
-  store.setCustomDateTime(zone->at(wallClockInstant(*zone, wanted)), entity);
+  const LocalTimeResolution resolution = zone->resolve(wanted);
+  const TimePoint instant = secondPass && resolution.kind == LocalTimeKind::ambiguous
+                                ? resolution.later
+                                : wallClockInstant(*zone, wanted);
+  store.setCustomDateTime(zone->at(instant), entity);
 }
 
 LocalDateTime pickerInitialTime(const Entity& entity, const TimeControlsStore& store,
@@ -95,6 +99,15 @@ LocalDateTime pickerInitialTime(const Entity& entity, const TimeControlsStore& s
   const ZoneLocationPtr zone = cardZone(entity);
   const std::optional<ZonedDateTime> pinned = store.customDateTime();
   return zone->at(pinned ? pinned->instant : clock.now()).local;
+}
+
+bool pickerStartsOnSecondPass(const Entity& entity, const TimeControlsStore& store,
+                              const Clock& clock) {
+  const ZoneLocationPtr zone = cardZone(entity);
+  const std::optional<ZonedDateTime> pinned = store.customDateTime();
+  const TimePoint instant = pinned ? pinned->instant : clock.now();
+  const LocalTimeResolution resolution = zone->resolve(zone->at(instant).local);
+  return resolution.kind == LocalTimeKind::ambiguous && instant >= resolution.later;
 }
 
 }  // namespace meridale

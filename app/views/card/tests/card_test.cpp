@@ -505,5 +505,38 @@ TEST(EntityCardLogicTest, APickedTimeResolvesAsTheSliderDoes) {
   EXPECT_EQ(store.customDateTime()->zone.offset, -4h);
 }
 
+// New York's clocks go back on 1 November 2026; Debian's tzdata (zdump -v America/New_York):
+//   Sun Nov  1 05:59:59 2026 UT = Sun Nov  1 01:59:59 2026 EDT isdst=1 gmtoff=-14400
+//   Sun Nov  1 06:00:00 2026 UT = Sun Nov  1 01:00:00 2026 EST isdst=0 gmtoff=-18000
+// A reading of that hour picked on its second pass is pinned an hour after its first; around
+// the hour there is one instant to take, whichever pass was asked for. The picker opens on the
+// pass the pinned instant is.
+TEST(EntityCardLogicTest, APickedTimeOfTheRepeatedHourTakesThePassChosen) {
+  FakeClock clock{utcAt(2026, 11, 1, 17)};
+  TimeControlsStore store({WorldMap::getLocation("Europe/London"), std::nullopt, std::nullopt});
+  const Entity card = entity("e", zone("America/New_York"), "Someone");
+  const struct {
+    int hour, minute;
+    bool secondPass;
+    TimePoint instant;
+    bool opensOnSecondPass;
+  } cases[] = {
+      {1, 0, false, utcAt(2026, 11, 1, 5, 0), false},
+      {1, 0, true, utcAt(2026, 11, 1, 6, 0), true},
+      {1, 30, false, utcAt(2026, 11, 1, 5, 30), false},
+      {1, 30, true, utcAt(2026, 11, 1, 6, 30), true},
+      {1, 59, true, utcAt(2026, 11, 1, 6, 59), true},
+      {0, 59, true, utcAt(2026, 11, 1, 4, 59), false},
+      {2, 0, true, utcAt(2026, 11, 1, 7, 0), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.hour << ":" << c.minute << " pass 2: " << c.secondPass);
+    pinPickedTime(store, card, {2026, 11, 1, c.hour, c.minute, 0, 0}, clock, c.secondPass);
+    EXPECT_EQ(store.customDateTime()->instant, c.instant);
+    EXPECT_EQ(store.customDateTime()->local, (LocalDateTime{2026, 11, 1, c.hour, c.minute, 0, 0}));
+    EXPECT_EQ(pickerStartsOnSecondPass(card, store, clock), c.opensOnSecondPass);
+  }
+}
+
 }  // namespace
 }  // namespace meridale

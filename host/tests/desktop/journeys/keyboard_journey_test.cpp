@@ -556,5 +556,75 @@ TEST_F(KeyboardJourney, AFirstRunInArabicByKeysAloneReachesHome) {
   EXPECT_EQ(readCollection("entities").size(), 2u);
 }
 
+// New York's clocks go back on 1 November 2026, and 1 AM comes twice (Debian's tzdata, zdump -v
+// America/New_York: "Sun Nov  1 05:59:59 2026 UT = 01:59:59 EDT", then "06:00:00 UT = 01:00:00
+// EST"). The picker of the own card's details, by keys: the date and 1:30 typed, the first pass
+// offered as chosen, the second taken from its row, OK: the card is pinned at 06:30 UTC, not at
+// the first pass's 05:30.
+TEST_F(KeyboardJourney, ThePickerTakesTheSecondPassOfTheRepeatedHourByKeys) {
+  reachHome("Ada", "America/New_York");
+  ASSERT_FALSE(HasFatalFailure());
+  for (int i = 0; i < 5; ++i) {
+    if (!waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; },
+                 i == 0 ? 5000 : 1500))
+      break;
+    QTest::qWait(400);  // faded in
+    key(Qt::Key_Escape);
+    waitFor([&] { return named(QStringLiteral("signDismiss")) == nullptr; }, 3000);
+  }
+  QQuickItem* mine = waitForType("MyView");
+  ASSERT_TRUE(mine);
+  press(mine);
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* details = waitForPage("EntityDetailsPage");
+  ASSERT_TRUE(details);
+  QQuickItem* card = named(QStringLiteral("entityCard"), details);
+  ASSERT_TRUE(card);
+  press(card);
+  ASSERT_FALSE(HasFatalFailure());
+  QQuickItem* picker = waitForType("TazelDateTimePicker");
+  ASSERT_TRUE(picker);
+  QQuickItem* dateField = waitForNamed("dateField", picker);
+  tabTo(dateField);
+  ASSERT_FALSE(HasFatalFailure());
+  // Each field is written over whole: Ctrl+A, then the digits; a field complete moves on.
+  key(Qt::Key_A, Qt::ControlModifier);
+  keys(QStringLiteral("01112026"));
+  QQuickItem* timeField = named(QStringLiteral("timeField"), picker);
+  ASSERT_TRUE(waitFor([&] { return focusIsOn(timeField); })) << focusName();
+  key(Qt::Key_A, Qt::ControlModifier);
+  keys(QStringLiteral("0130am"));
+  QQuickItem* row = waitForNamed("passRow", picker);
+  ASSERT_TRUE(row) << "no passes offered for 1:30 on 1 November";
+  QQuickItem* first = named(QStringLiteral("pass0"), row);
+  QQuickItem* second = named(QStringLiteral("pass1"), row);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(withText(QStringLiteral("UTC-4:00"), first));
+  EXPECT_TRUE(withText(QStringLiteral("UTC-5:00"), second));
+  EXPECT_TRUE(first->property("chosen").toBool()) << "the first pass is not the default";
+  // Back from OK, where the typed time left the keys, to the second pass; Space takes it.
+  tabTo(second, true);
+  ASSERT_FALSE(HasFatalFailure());
+  key(Qt::Key_Space);
+  EXPECT_TRUE(waitFor([&] { return second->property("chosen").toBool(); }))
+      << "Space did not take the second pass";
+  EXPECT_FALSE(first->property("chosen").toBool());
+  shot("picker_second_pass");
+  press(named(QStringLiteral("okButton"), picker));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(waitFor([&] { return ofType("TazelDateTimePicker") == nullptr; }))
+      << "OK did not close the picker";
+  QObject* cardState = card->property("cardState").value<QObject*>();
+  ASSERT_TRUE(cardState);
+  // The seconds are now's.
+  const QDateTime secondPass(QDate(2026, 11, 1), QTime(6, 30), Qt::UTC);
+  ASSERT_TRUE(waitFor([&] { return cardState->property("fixedTime").toDateTime().isValid(); }));
+  const QDateTime pinned = cardState->property("fixedTime").toDateTime();
+  EXPECT_EQ(pinned.toSecsSinceEpoch() / 60, secondPass.toSecsSinceEpoch() / 60)
+      << pinned.toString(Qt::ISODate).toStdString() << " pinned, not the second pass "
+      << secondPass.toString(Qt::ISODate).toStdString();
+  shot("card_on_second_pass");
+}
+
 }  // namespace
 }  // namespace meridale::journeys

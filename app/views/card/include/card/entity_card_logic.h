@@ -61,11 +61,17 @@ ZonedDateTime cardTimeAt(const Entity& entity, double fraction, const Clock& clo
 void pinSliderFraction(TimeControlsStore& store, const Entity& entity,
                        std::optional<double> fraction, const Clock& clock);
 // A date and time picked in the header: now in the entity's zone with year, month, day, hour
-// and minute replaced (seconds kept), pinned with the entity as focal.
+// and minute replaced (seconds kept), pinned with the entity as focal. A reading the zone's
+// clocks pass twice is taken as wallClockInstant takes it, or on its second pass when
+// `secondPass`.
 void pinPickedTime(TimeControlsStore& store, const Entity& entity, const LocalDateTime& picked,
-                   const Clock& clock);
+                   const Clock& clock, bool secondPass = false);
 // The picker's starting value: the pinned instant, else now, in the entity's zone.
 LocalDateTime pickerInitialTime(const Entity& entity, const TimeControlsStore& store,
                                 const Clock& clock);
+// Whether that instant is the second pass of its wall-clock reading (the hour after the clocks
+// were turned back), so the picker opens on that pass.
+bool pickerStartsOnSecondPass(const Entity& entity, const TimeControlsStore& store,
+                              const Clock& clock);
 
 }  // namespace meridale

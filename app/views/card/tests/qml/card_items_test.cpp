@@ -1813,5 +1813,80 @@ TEST_F(PickerTest, OkGivesTheValueCancelAndCloseNone) {
       std::tuple(8, 23, 45));
 }
 
+// New York's clocks go back at 06:00 UTC on 1 November 2026 (Debian's tzdata: 01:59:59 EDT, then
+// 01:00:00 EST): the picker offers that day's 1 AM hour on either pass, by their offsets as the
+// card's chip writes them, the first chosen; the arrows take the other and OK gives it. Out of
+// the hour the row goes and the picker is as in any other hour; back in, the first pass again.
+TEST_F(PickerTest, TheRepeatedHourOffersBothPassesTheFirstChosen) {
+  ASSERT_TRUE(load(R"(
+TazelDateTimePicker {
+  width: 400
+  initialDateTime: ({year: 2026, month: 11, day: 1, hour: 0, minute: 30})
+})",
+                   {400, 700}));
+  state()->setZone(WorldMap::getLocation("America/New_York"));
+  QSignalSpy closed(root, SIGNAL(closed(QVariant)));
+  auto* row = root->findChild<QQuickItem*>(QStringLiteral("passRow"));
+  ASSERT_NE(row, nullptr);
+  const qreal ordinaryHeight = root->implicitHeight();
+  EXPECT_FALSE(row->isVisible()) << "passes offered at 00:30";
+  auto* hour = root->findChild<QQuickItem*>(QStringLiteral("hourWheel"));
+  hour->setProperty("currentIndex", 0);  // 1 AM
+  ASSERT_TRUE(state()->repeatedHour());
+  EXPECT_TRUE(row->isVisible());
+  EXPECT_EQ(state()->passTexts(), (QStringList{"UTC-4:00", "UTC-5:00"}));
+  EXPECT_FALSE(state()->selectedDateTime().value("secondPass").toBool());
+
+  // Tab from the day period reaches the first pass, a radio button checked; Right takes the
+  // second and moves the keys to it.
+  const auto access = [this](int pass) {
+    // The pass's focus stop: the child that reads as a check.
+    QQuickItem* key = nullptr;
+    if (auto* item = testing::findItem(root, QStringLiteral("pass%1").arg(pass))) {
+      for (QQuickItem* child : item->childItems())
+        if (child->property("checkable").isValid()) key = child;
+    }
+    return std::pair(key, key ? QAccessible::queryAccessibleInterface(key) : nullptr);
+  };
+  root->findChild<QQuickItem*>(QStringLiteral("periodWheel"))->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(&window, Qt::Key_Tab);
+  const auto [first, firstAccess] = access(0);
+  const auto [second, secondAccess] = access(1);
+  ASSERT_TRUE(first && firstAccess && second && secondAccess);
+  EXPECT_TRUE(first->hasActiveFocus());
+  EXPECT_EQ(firstAccess->role(), QAccessible::RadioButton);
+  EXPECT_EQ(firstAccess->text(QAccessible::Name), "UTC-4:00");
+  EXPECT_TRUE(firstAccess->state().checked);
+  EXPECT_FALSE(secondAccess->state().checked);
+  QTest::keyClick(&window, Qt::Key_Right);
+  EXPECT_TRUE(second->hasActiveFocus());
+  EXPECT_TRUE(secondAccess->state().checked);
+  EXPECT_FALSE(firstAccess->state().checked);
+  EXPECT_EQ(secondAccess->text(QAccessible::Name), "UTC-5:00");
+  // The minutes of the hour keep the pass; OK gives it with the fields.
+  root->findChild<QQuickItem*>(QStringLiteral("minuteWheel"))->setProperty("currentIndex", 45);
+  EXPECT_TRUE(state()->secondPass());
+  auto* okButton = item("okButton");
+  QTest::mouseClick(
+      &window, Qt::LeftButton, {},
+      okButton->mapToScene(QPointF(okButton->width() / 2, okButton->height() / 2)).toPoint());
+  ASSERT_EQ(closed.size(), 1);
+  const QVariantMap ok = closed[0][0].toMap();
+  EXPECT_EQ(std::tuple(ok.value("day").toInt(), ok.value("hour").toInt(),
+                       ok.value("minute").toInt(), ok.value("secondPass").toBool()),
+            std::tuple(1, 1, 45, true));
+
+  // 2 AM comes once: no row, nothing to choose, the sheet as tall as in any hour.
+  hour->setProperty("currentIndex", 1);
+  EXPECT_FALSE(row->isVisible());
+  EXPECT_FALSE(state()->selectedDateTime().value("secondPass").toBool());
+  // The column lays itself out as the window polishes.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return root->implicitHeight() == ordinaryHeight; }, 2000))
+      << root->implicitHeight() << " tall, not " << ordinaryHeight;
+  hour->setProperty("currentIndex", 0);
+  EXPECT_TRUE(row->isVisible());
+  EXPECT_FALSE(state()->secondPass()) << "back in the hour, the second pass was kept";
+}
+
 }  // namespace
 }  // namespace meridale
