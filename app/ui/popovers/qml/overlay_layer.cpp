@@ -3,6 +3,7 @@
 #include <l10n/app_localizations.h>
 #include <l10n/locale_lookup.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "popovers/sign_post_items.h"
@@ -11,11 +12,19 @@ namespace meridale {
 
 OverlayLayer::OverlayLayer(QQuickItem* parent) : QQuickItem(parent) {}
 
-void OverlayLayer::insert(QQuickItem* entry) {
+void OverlayLayer::insert(QQuickItem* entry, bool readFirst) {
   if (entry == nullptr) return;
   prune();
   entries_.removeAll(entry);
   entries_.append(entry);
+  readFirst_.removeAll(entry);
+  if (readFirst) {
+    readFirst_.append(entry);
+    // An entry deleted without being taken out no longer holds the layer first.
+    connect(entry, &QObject::destroyed, this, &OverlayLayer::placeInTree,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+  }
+  placeInTree();
   entry->setParentItem(this);
   entry->setPosition(QPointF(0, 0));
   entry->setSize(size());
@@ -26,11 +35,39 @@ void OverlayLayer::insert(QQuickItem* entry) {
 void OverlayLayer::remove(QQuickItem* entry) {
   if (entry == nullptr || !entries_.contains(entry)) return;
   entries_.removeAll(entry);
+  readFirst_.removeAll(entry);
   if (entry->parentItem() == this) {
     entry->setVisible(false);
     entry->setParentItem(nullptr);
   }
+  placeInTree();
   emit entriesChanged();
+}
+
+void OverlayLayer::placeInTree() {
+  readFirst_.removeAll(QPointer<QQuickItem>());
+  QQuickItem* parent = parentItem();
+  if (parent == nullptr) return;
+  const QList<QQuickItem*> siblings = parent->childItems();
+  if (!readFirst_.isEmpty()) {
+    if (movedFirst_ || siblings.isEmpty() || siblings.front() == this) return;
+    movedFirst_ = true;
+    const qsizetype at = siblings.indexOf(this);
+    stoodAfter_ = at > 0 ? siblings[at - 1] : nullptr;
+    restingZ_ = z();
+    // Drawn over the siblings it now comes before: the stacking of equal z follows the tree.
+    qreal over = restingZ_;
+    for (QQuickItem* sibling : siblings) {
+      if (sibling != this) over = std::max(over, sibling->z() + 1);
+    }
+    setZ(over);
+    stackBefore(siblings.front());
+    return;
+  }
+  if (!movedFirst_) return;
+  movedFirst_ = false;
+  if (stoodAfter_ && stoodAfter_->parentItem() == parent) stackAfter(stoodAfter_);
+  setZ(restingZ_);
 }
 
 bool OverlayLayer::contains(QQuickItem* entry) const {

@@ -106,7 +106,8 @@ void SignPostOverlay::insertEntry(const SignRef& sign) {
   }
   entry->setParent(this);
   sign->entry = entry;
-  layer->insert(entry);
+  // The sign dims the page and stands over it: read before it.
+  layer->insert(entry, true);
   emit currentSignChanged();
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QPromise>
 #include <QQuickItem>
 #include <QTest>
 
+#include <functional>
 #include <set>
 
 #include "../../tests/step_animations.h"
@@ -53,7 +55,10 @@ class SignPostTest : public ::testing::Test {
             anchors.fill: parent
             color: "white"
             MouseArea { anchors.fill: parent; onClicked: root.pageClicks++ }
-            Item { objectName: "before"; x: 20; y: 100; width: 40; height: 40; activeFocusOnTab: true }
+            Item {
+                objectName: "before"; x: 20; y: 100; width: 40; height: 40; activeFocusOnTab: true
+                Accessible.role: Accessible.Button; Accessible.name: "before"
+            }
             TutorialSignPost {
                 id: post
                 x: 100; y: 100
@@ -218,6 +223,38 @@ TEST_F(SignPostTest, TabReachesTheSignRightAfterItsControlAndShiftTabWalksBack) 
   QCoreApplication::processEvents();
   EXPECT_EQ(signs->currentSignId(), "");
   EXPECT_EQ(name(focused()), "target");
+}
+
+// The sign stands over the page and dims it: a screen reader, which reads the window's tree in
+// order, reaches it before the page's controls, while it still draws over them; once it closes
+// the layer is back where it stood, after the page.
+TEST_F(SignPostTest, AScreenReaderReachesTheSignBeforeThePageItCovers) {
+  const auto read = [this] {
+    QStringList names;
+    const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      if (node == nullptr) return;
+      if (!node->text(QAccessible::Name).isEmpty()) names.append(node->text(QAccessible::Name));
+      for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&ui.window));
+    return names;
+  };
+  const QList<QQuickItem*> resting = root->childItems();
+  showFirstSign();
+  const QStringList names = read();
+  const qsizetype sign = names.indexOf("Add a person or place");
+  ASSERT_GE(sign, 0) << names.join(", ").toStdString();
+  EXPECT_LT(sign, names.indexOf("before")) << names.join(", ").toStdString();
+  const QRgb dimmed = ui.window.grabWindow().pixel(700, 500);
+  EXPECT_NEAR(qRed(dimmed), 128, 1) << "the sign is drawn under the page";
+
+  QTest::keyClick(&ui.window, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  frames.advance(milliseconds(300));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(signs->currentSignId(), "");
+  EXPECT_EQ(root->childItems(), resting);
+  EXPECT_EQ(layer->z(), 0);
 }
 
 TEST_F(SignPostTest, EscapeDismissesTheSignAndThenReachesTheFocusedControlAgain) {

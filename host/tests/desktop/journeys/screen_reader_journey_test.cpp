@@ -322,6 +322,53 @@ TEST_F(ScreenReaderJourney, HomeReadsAsAListOfNamedCards) {
   if (HasFailure()) dump(nodes);
 }
 
+// Home's first-use sign stands over the page and dims it: a screen reader reaches it first in
+// the window, before the search, the tools and the cards it covers, by its title and its text,
+// with its Dismiss in it.
+TEST_F(ScreenReaderJourney, HomesFirstUseSignIsReadBeforeThePageItStandsOver) {
+  reachHome("Ada", "Europe/Lisbon", {{"tokyo", "Aiko", "Asia/Tokyo", 35.68, 139.69, {}}});
+  ASSERT_FALSE(HasFatalFailure());
+  // Left up, the sign comes again as the program starts again.
+  ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("signDismiss")) != nullptr; }, 10000))
+      << "no sign on home";
+  stopProgram();
+
+  startOwnProcess();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(programWindow().isEmpty());
+  std::vector<json> nodes;
+  const auto find = [&](const char* role, const std::string& prefix) {
+    return std::find_if(nodes.begin(), nodes.end(), [&](const json& n) {
+      return n.value("role", "") == role && n.value("name", "").rfind(prefix, 0) == 0;
+    });
+  };
+  ASSERT_TRUE(waitFor([&] {
+    nodes = readTree();
+    return find("push button", "Dismiss") != nodes.end() &&
+           find("list item", "Aiko, ") != nodes.end();
+  })) << "no sign over home in the tree";
+  // The sign: what holds its Dismiss; the window: the frame.
+  const auto dismiss = find("push button", "Dismiss");
+  auto sign = std::make_reverse_iterator(dismiss);
+  while (sign != nodes.rend() && sign->value("depth", 0) >= dismiss->value("depth", 0)) ++sign;
+  ASSERT_NE(sign, nodes.rend());
+  const auto signAt = std::prev(sign.base());
+  const auto frame = find("frame", "Meridale");
+  ASSERT_NE(frame, nodes.end());
+  EXPECT_FALSE(signAt->value("name", "").empty()) << "the sign is read without its title";
+  EXPECT_FALSE(signAt->value("description", "").empty()) << "the sign is read without its text";
+  EXPECT_EQ(signAt, std::next(frame)) << "the window's first node is " << spoken(*std::next(frame))
+                                      << ", not the sign " << spoken(*signAt);
+  // Everything else the reader can act on comes after the sign's own controls.
+  for (auto node = std::next(frame); node != nodes.end(); ++node) {
+    if (!isControl(*node) || node == dismiss) continue;
+    const bool inSign =
+        node > signAt && node->value("depth", 0) > signAt->value("depth", 0) && node < dismiss;
+    EXPECT_TRUE(inSign || node > dismiss) << spoken(*node) << " is read before the sign";
+  }
+  if (HasFailure()) dump(nodes);
+}
+
 // A tag group's card, shown once the tag's chip is clicked as a user clicks it: its slider says
 // the group's average and median times and stands at the average. Lisbon's viewer with Tokyo
 // and New York: in winter the offsets from Lisbon are -5, 0 and 9 hours, which average 1 hour

@@ -19,7 +19,10 @@ class OverlayLayer : public QQuickItem {
   explicit OverlayLayer(QQuickItem* parent = nullptr);
 
   // Shows `entry` above the others; it is sized to the layer. The caller keeps owning it.
-  Q_INVOKABLE void insert(QQuickItem* entry);
+  // `readFirst` (a sign standing over the pages): while it is shown the layer comes first among
+  // its siblings in the item tree, still drawn over them, so that a screen reader, which reads
+  // the tree in order, reaches it before the pages it covers.
+  Q_INVOKABLE void insert(QQuickItem* entry, bool readFirst = false);
   // Takes `entry` out (it stays alive); nothing when it is not shown here.
   Q_INVOKABLE void remove(QQuickItem* entry);
   Q_INVOKABLE bool contains(QQuickItem* entry) const;
@@ -38,8 +41,15 @@ class OverlayLayer : public QQuickItem {
 
  private:
   void prune();
+  // First among the siblings while an entry read first is shown; back where it stood after.
+  void placeInTree();
 
   QList<QPointer<QQuickItem>> entries_;
+  QList<QPointer<QQuickItem>> readFirst_;
+  // Where the layer stood before it was moved first: the sibling before it, and its own z.
+  bool movedFirst_ = false;
+  QPointer<QQuickItem> stoodAfter_;
+  qreal restingZ_ = 0;
 };
 
 class SignPostOverlay;
