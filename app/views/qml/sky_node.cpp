@@ -257,22 +257,41 @@ struct SkyNode::Stars {
     return stars;
   }
 
-  // Lays the stars over `image`, which shows `rect` of the sky, as the frame would blend them.
-  void over(QImage& image, const QRect& rect) const {
+  // Calls `at(pixel, x, y)` for each of the stars' pixels within `rect`, `x` and `y` taken from
+  // its top left.
+  template <typename At>
+  void within(const QRect& rect, At&& at) const {
+    // Row by row: the first one in the rect's rows is looked up, not gone to.
+    auto star = std::lower_bound(pixels.begin(), pixels.end(), rect.y(),
+                                 [](const Pixel& pixel, int y) { return pixel.y < y; });
+    for (; star != pixels.end(); ++star) {
+      const int x = star->x - rect.x(), y = star->y - rect.y();
+      if (y >= rect.height()) break;
+      if (x < 0 || x >= rect.width()) continue;
+      at(*star, x, y);
+    }
+  }
+
+  // Lays the stars over `image`, which shows `rect` of the sky, as the frame would blend them,
+  // in the rows `laid` (by the rect's rows) says.
+  template <typename Laid>
+  void over(QImage& image, const QRect& rect, Laid&& laid) const {
     auto* bits = reinterpret_cast<quint32*>(image.bits());
     const qsizetype stride = image.bytesPerLine() / 4;
-    for (const Pixel& star : pixels) {
-      const int x = star.x - rect.x(), y = star.y - rect.y();
-      if (y >= rect.height()) break;  // row by row
-      if (x < 0 || y < 0 || x >= rect.width()) continue;
+    within(rect, [&](const Pixel& star, int x, int y) {
+      if (!laid(y)) return;
       quint32& at = bits[y * stride + x];
       at = star.color + byteMul(at, 255 - qAlpha(star.color));
-    }
+    });
   }
 };
 
 struct SkyNode::Part {
   Shape::Piece piece;
+  // A piece in part: its picture, and the colour of the column each of its rows was last laid
+  // with.
+  QImage image;
+  std::vector<quint32> colors;
   std::unique_ptr<QSGTexture> texture;
   std::vector<QSGImageNode*> bands;  // children of the node once attached, which owns them
   bool attached = false;
@@ -298,8 +317,7 @@ void SkyNode::show(const SkyLook& look, SharedPictures& stars) {
   }
   const int level = look.flatColor.isValid() ? 0 : skyStarLevel(look.frame.starOpacity);
   starsShown_ = level > 0;
-  const std::shared_ptr<const Stars> shown = starsShown_ ? starsOf(look, stars, level) : nullptr;
-  showColumn(look, level, shown.get());
+  showColumn(look, level, starsShown_ ? starsOf(look, stars, level) : nullptr);
 }
 
 std::shared_ptr<const SkyNode::Stars> SkyNode::starsOf(const SkyLook& look, SharedPictures& stars,
@@ -366,9 +384,26 @@ void SkyNode::layOut(const SkyLook& look) {
     }
     parts_.push_back(std::move(part));
   }
+  fill_ = QImage();
+  fillColors_.clear();
+  shownStars_.reset();
 }
 
-void SkyNode::showColumn(const SkyLook& look, int starLevel, const Stars* stars) {
+namespace {
+
+// `count` pixels of `color` from `row`: the first, then what is done so far copied after
+// itself, a few block copies a row.
+void fillRow(quint32* row, int count, quint32 color) {
+  if (count <= 0) return;
+  row[0] = color;
+  for (int done = 1; done < count; done *= 2) {
+    std::memcpy(row + done, row, sizeof(quint32) * std::min(done, count - done));
+  }
+}
+
+}  // namespace
+
+void SkyNode::showColumn(const SkyLook& look, int starLevel, std::shared_ptr<const Stars> stars) {
   const int h = look.pixels.height();
   QByteArray key;
   key.reserve(96);
@@ -388,6 +423,62 @@ void SkyNode::showColumn(const SkyLook& look, int starLevel, const Stars* stars)
   column_ = columnOf(look, lookKey);
   const auto* pixels = reinterpret_cast<const quint32*>(column_.constBits());
   const qsizetype stride = column_.bytesPerLine() / 4;
+  const auto colorAt = [&](int y) { return pixels[std::min(y, h - 1) * stride]; };
+  // A step lays again only the rows whose colour moved, and the stars where they changed: a
+  // scrub's step moves some of a sky's colours, or only its stars' brightness.
+  const Stars* before = shownStars_.get();
+  const auto starsIn = [](const Stars* some, const QRect& rect) {
+    bool any = false;
+    if (some != nullptr) some->within(rect, [&](const Stars::Pixel&, int, int) { any = true; });
+    return any;
+  };
+  // Whether what `image` shows of `rect`, laid with `colors` (the column's, by the rect's
+  // rows), changed.
+  const auto moved = [&](const QImage& image, const std::vector<quint32>& colors, const QRect& rect,
+                         QImage::Format format) {
+    if (image.size() != rect.size() || image.format() != format ||
+        colors.size() != static_cast<std::size_t>(rect.height())) {
+      return true;
+    }
+    for (int y = 0; y < rect.height(); ++y) {
+      if (colors[y] != colorAt(rect.y() + y)) return true;
+    }
+    return stars != shownStars_ && (starsIn(before, rect) || starsIn(stars.get(), rect));
+  };
+  // Lays the column into `image`, which shows `rect` of the sky: `layRow(row, y, color)` for
+  // each row whose colour moved, then the stars, where they changed. `base(x, y, color)` is
+  // the sky's pixel there without them.
+  const auto lay = [&](QImage& image, std::vector<quint32>& colors, const QRect& rect,
+                       QImage::Format format, auto&& layRow, auto&& base) {
+    const bool fresh = image.size() != rect.size() || image.format() != format ||
+                       colors.size() != static_cast<std::size_t>(rect.height());
+    if (fresh) {
+      image = QImage(rect.size(), format);
+      colors.assign(static_cast<std::size_t>(rect.height()), 0);
+    }
+    std::vector<char>& laid = laidRows_;
+    laid.assign(static_cast<std::size_t>(rect.height()), 0);
+    auto* bits = reinterpret_cast<quint32*>(image.bits());
+    const qsizetype imageStride = image.bytesPerLine() / 4;
+    for (int y = 0; y < rect.height(); ++y) {
+      const quint32 color = colorAt(rect.y() + y);
+      if (!fresh && colors[y] == color) continue;
+      laid[y] = 1;
+      colors[y] = color;
+      layRow(bits + y * imageStride, rect.y() + y, color);
+    }
+    const bool starsMoved = stars != shownStars_;
+    if (starsMoved && before != nullptr) {
+      // The stars before go from the rows kept: their pixels are the sky's again.
+      before->within(rect, [&](const Stars::Pixel&, int x, int y) {
+        if (!laid[y]) bits[y * imageStride + x] = base(rect.x() + x, rect.y() + y, colors[y]);
+      });
+    }
+    if (stars != nullptr) {
+      stars->over(image, rect, [&](int y) { return starsMoved || laid[y]; });
+    }
+  };
+
   // Only the rows the whole pieces show: the pieces in part make their own rows, and a fill
   // of every row wrote a third of the sky's pixels again for nothing at every step.
   const QRect rows = fillRows_.isEmpty() ? QRect(0, 0, 1, 1) : fillRows_;
@@ -400,50 +491,51 @@ void SkyNode::showColumn(const SkyLook& look, int starLevel, const Stars* stars)
   // The column laid across the sky's width: the whole pieces are then copied row by row,
   // where a one pixel wide picture would be scaled, pixel by pixel, at every frame. The stars
   // are laid into it, as into the pieces in part: the frame blends no picture of them.
-  QImage fill(rows.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-  const int width = fill.width();
-  auto* fillBits = reinterpret_cast<quint32*>(fill.bits());
-  const qsizetype fillStride = fill.bytesPerLine() / 4;
-  for (int y = 0; y < fill.height(); ++y) {
-    quint32* row = fillBits + y * fillStride;
-    // The pixel, then what is done so far copied after itself: a few block copies a row.
-    row[0] = pixels[std::min(rows.y() + y, h - 1) * stride];
-    for (int done = 1; done < width; done *= 2) {
-      std::memcpy(row + done, row, sizeof(quint32) * std::min(done, width - done));
+  // The last step's texture holds the pictures' pixels: it goes before they are laid again,
+  // so that they are not copied first.
+  const QImage::Format fillFormat =
+      opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+  const bool fillMoves = moved(fill_, fillColors_, rows, fillFormat);
+  if (fillMoves || !columnTexture_) {
+    columnTexture_.reset();
+    lay(
+        fill_, fillColors_, rows, fillFormat,
+        [&](quint32* row, int, quint32 color) { fillRow(row, rows.width(), color); },
+        [](int, int, quint32 color) { return color; });
+    columnTexture_.reset(window_->createTextureFromImage(fill_));
+    for (Part& part : parts_) {
+      if (part.piece.partial) continue;
+      for (QSGImageNode* band : part.bands) band->setTexture(columnTexture_.get());
     }
   }
-  if (stars != nullptr) stars->over(fill, rows);
-  std::unique_ptr<QSGTexture> column(window_->createTextureFromImage(fill));
   for (Part& part : parts_) {
-    QSGTexture* shown = column.get();
-    if (part.piece.partial) {
-      const QRect& rect = part.piece.rect;
-      // A new image each time: the last one's pixels are its texture's.
-      QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
-      auto* bits = reinterpret_cast<quint32*>(image.bits());
-      const qsizetype partStride = image.bytesPerLine() / 4;
-      for (int y = 0; y < rect.height(); ++y) {
-        const int sy = rect.y() + y;
-        const quint32 color = pixels[sy * stride];
-        quint32* row = bits + y * partStride;
-        // The run of whole pixels takes the fill as it is; the rest its share of it.
-        const int from = std::clamp(shape_->left[sy], rect.x(), rect.right() + 1);
-        const int to = std::clamp(shape_->right[sy] + 1, from, rect.right() + 1);
-        for (int x = rect.x(); x < from; ++x) row[x - rect.x()] = byteMul(color, shape_->at(x, sy));
-        std::fill(row + (from - rect.x()), row + (to - rect.x()), color);
-        for (int x = to; x <= rect.right(); ++x)
-          row[x - rect.x()] = byteMul(color, shape_->at(x, sy));
-      }
-      if (stars != nullptr) stars->over(image, rect);
-      std::unique_ptr<QSGTexture> made(window_->createTextureFromImage(image));
-      shown = made.get();
-      for (QSGImageNode* band : part.bands) band->setTexture(shown);
-      part.texture = std::move(made);
+    if (!part.piece.partial) continue;
+    const QRect& rect = part.piece.rect;
+    // The run of whole pixels takes the fill as it is; the rest its share of it.
+    const auto base = [&](int x, int y, quint32 color) {
+      return x >= shape_->left[y] && x <= shape_->right[y] ? color
+                                                           : byteMul(color, shape_->at(x, y));
+    };
+    const auto layRow = [&](quint32* row, int sy, quint32 color) {
+      const int from = std::clamp(shape_->left[sy], rect.x(), rect.right() + 1);
+      const int to = std::clamp(shape_->right[sy] + 1, from, rect.right() + 1);
+      for (int x = rect.x(); x < from; ++x) row[x - rect.x()] = byteMul(color, shape_->at(x, sy));
+      fillRow(row + (from - rect.x()), to - from, color);
+      for (int x = to; x <= rect.right(); ++x)
+        row[x - rect.x()] = byteMul(color, shape_->at(x, sy));
+    };
+    // Whether the piece changes is known before its texture goes, which holds its pixels.
+    std::unique_ptr<QSGTexture> last = std::move(part.texture);
+    if (moved(part.image, part.colors, rect, QImage::Format_ARGB32_Premultiplied)) {
+      last.reset();
+      lay(part.image, part.colors, rect, QImage::Format_ARGB32_Premultiplied, layRow, base);
+      part.texture.reset(window_->createTextureFromImage(part.image));
+      for (QSGImageNode* band : part.bands) band->setTexture(part.texture.get());
     } else {
-      for (QSGImageNode* band : part.bands) band->setTexture(shown);
+      part.texture = std::move(last);
     }
   }
-  columnTexture_ = std::move(column);
+  shownStars_ = std::move(stars);
   // Parts join the scene with their pictures (the software scene graph reads them then).
   for (Part& part : parts_) {
     if (part.attached) continue;

@@ -45,9 +45,9 @@ struct SkyLook {
 // kStarLevels) and left out where they would not show, laid into those pictures. A card's sky
 // is thus a few pictures for the frame to go over: the rows of its top corners, its middle in
 // bands, the rows of its bottom corners. A scrub that changes a card's sky at every step paints
-// one column, its corners' rows and its stars' few hundred pixels, on the frame's own thread:
-// nothing goes to Qt's raster pool. Shows exactly what paintSky paints, but for the stars'
-// brightness, which is the nearest level's.
+// one column, lays again the rows whose colour moved and the stars' few hundred pixels where
+// their brightness did, on the frame's own thread: nothing goes to Qt's raster pool. Shows exactly
+// what paintSky paints, but for the stars' brightness, which is the nearest level's.
 class SkyNode : public QSGOpacityNode {
  public:
   static constexpr int kStarLevels = 64;
@@ -73,7 +73,7 @@ class SkyNode : public QSGOpacityNode {
   struct Part;
   void layOut(const SkyLook& look);
   std::shared_ptr<const Stars> starsOf(const SkyLook& look, SharedPictures& stars, int level) const;
-  void showColumn(const SkyLook& look, int starLevel, const Stars* stars);
+  void showColumn(const SkyLook& look, int starLevel, std::shared_ptr<const Stars> stars);
 
   QQuickWindow* window_;
   std::shared_ptr<const Shape> shape_;
@@ -82,8 +82,14 @@ class SkyNode : public QSGOpacityNode {
   QByteArray columnKey_;
   QImage column_;  // the fill, one pixel wide
   std::unique_ptr<QSGTexture> columnTexture_;
+  // The fill laid across the sky's width (fillRows_), and the colour of the column each of its
+  // rows was last laid with: a step lays again only the rows whose colour moved.
+  QImage fill_;
+  std::vector<quint32> fillColors_;
   std::vector<Part> parts_;
   QRect fillRows_;  // the rows of the sky its whole pieces show, which its fill holds
+  std::shared_ptr<const Stars> shownStars_;  // laid into the fill and the pieces in part
+  std::vector<char> laidRows_;               // the rows a step lays again, of one picture
   bool starsShown_ = false;
 };
 

@@ -395,8 +395,9 @@ TEST(SkyStarsTest, NoneAreDrawnAboutNoonAndAllByNight) {
 // A sky shown from its parts (a column of its gradient, the rows of its corners, its stars
 // laid into them) shows what painting it whole shows, by day, in the twilight and by night,
 // square and rounded, on whole pixels and with a bottom between two, over a light page and a
-// dark one, a page's sky and a card's (in taller bands, the card's own corners); and a scrub's
-// steps, which change its colours and its stars' brightness, hand Qt's pool nothing.
+// dark one, a page's sky and a card's (in taller bands, the card's own corners), at each step
+// of a scrub too; and a scrub's steps, which change its colours and its stars' brightness, hand
+// Qt's pool nothing.
 TEST_F(SharedPictureNodeTest, ASkyShownFromPartsLooksAsPaintedAndItsStepsSpareThePool) {
   ASSERT_NO_FATAL_FAILURE(holdPoolThreads());
   struct Shape {
@@ -428,23 +429,23 @@ TEST_F(SharedPictureNodeTest, ASkyShownFromPartsLooksAsPaintedAndItsStepsSpareTh
     // that night (the colours alike, the stars fainter); the corners' rows are blended over
     // what lies beneath. By night, hours whose stars' brightness is one of the levels the sky
     // shows them at (it shows the nearest).
+    const auto shownAt = [&](double hour, const QColor& page) {
+      SCOPED_TRACE(::testing::Message() << (shape.card ? "card, " : "") << "radius " << shape.radius
+                                        << ", height " << shape.size.height() << ", hour " << hour
+                                        << ", page " << qPrintable(page.name()));
+      sky->setHour(hour);
+      const QImage shown = window.grabWindow();
+      QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
+      painted.fill(page);
+      QPainter painter(&painted);
+      painter.translate(sky->position());
+      sky->paint(&painter);
+      painter.end();
+      EXPECT_LE(mostApart(shown, painted), 3);
+    };
     for (const QColor page : {QColor(Qt::white), QColor(0x12, 0x14, 0x18)}) {
       window.setColor(page);
-      for (const double hour : {12.0, 18.4, 0.125, 2.0}) {
-        SCOPED_TRACE(::testing::Message()
-                     << (shape.card ? "card, " : "") << "radius " << shape.radius << ", height "
-                     << shape.size.height() << ", hour " << hour << ", page "
-                     << qPrintable(page.name()));
-        sky->setHour(hour);
-        const QImage shown = window.grabWindow();
-        QImage painted(shown.size(), QImage::Format_ARGB32_Premultiplied);
-        painted.fill(page);
-        QPainter painter(&painted);
-        painter.translate(sky->position());
-        sky->paint(&painter);
-        painter.end();
-        EXPECT_LE(mostApart(shown, painted), 3);
-      }
+      for (const double hour : {12.0, 18.4, 0.125, 2.0}) shownAt(hour, page);
     }
     window.setColor(Qt::white);
     // A scrub across the evening: new colours and new star levels at every step.
@@ -454,6 +455,18 @@ TEST_F(SharedPictureNodeTest, ASkyShownFromPartsLooksAsPaintedAndItsStepsSpareTh
       (void)window.grabWindow();
     }
     EXPECT_EQ(settledPoolWork(), before);
+    // Each step of a scrub shows what painting the sky whole at its hour shows, though a step
+    // lays again only what it changed: by night (the stars' brightness alone), through the
+    // dawn and the morning (some of its colours, then the stars gone), about noon (little or
+    // nothing), and back by jumps, one to the dusk under the stars of the dawn it left (their
+    // brightness moves by a level every 0.3125 h, and is the same at hours alike before and
+    // after noon).
+    const double hours[] = {0.4375, 0.75,  1.0625, 1.375, 3.25,   4.5, 5.125,
+                            5.75,   18.25, 6.0625, 6.375, 6.6875, 7.0, 7.3125,
+                            7.625,  8.25,  11.875, 12.0,  12.125, 2.0};
+    for (const double hour : hours) {
+      shownAt(hour, Qt::white);
+    }
     delete sky;
   }
 }
