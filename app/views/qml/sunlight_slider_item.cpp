@@ -152,6 +152,13 @@ class MovingSunsNode : public QSGOpacityNode {
       catchUp = catchUp || tile.fresh || (tile.behind && tile.columns.intersects(shown));
     }
     if (same && !catchUp) return;
+    const bool software =
+        window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    // On the software scene graph a texture holds its image's pixels without copying them: the
+    // tiles show the frame itself, through a texture of it made after each step. The last one
+    // goes before the step writes the frame, which would else copy its pixels first.
+    const bool wrapped = !painted_ && software;
+    if (wrapped) frameTexture_.reset();
     shown_.clear();
     for (const auto& point : points) shown_.push_back(point.value);
     const std::vector<QPointF>& suns = shown_;
@@ -274,8 +281,7 @@ class MovingSunsNode : public QSGOpacityNode {
         for (const QRect& part : laid) lay(over_, part);
       }
     }
-    const bool painted =
-        painted_ && window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    const bool painted = painted_ && software;
     // The rows the line covers in the window's columns.
     QRect reach;
     if (windowTop) {
@@ -317,19 +323,34 @@ class MovingSunsNode : public QSGOpacityNode {
       }
       // Made when it first shows something: the scene graph draws no image node without a
       // texture.
-      std::unique_ptr<QSGTexture> made(window->createTextureFromImage(frame_.copy(shows)));
       const bool madeNow = tile.node == nullptr;
       if (madeNow) {
         tile.node = window->createImageNode();
         tile.node->setOwnsTexture(false);
         tile.node->setFiltering(QSGTexture::Nearest);
       }
-      tile.node->setTexture(made.get());
-      tile.texture = std::move(made);
+      if (wrapped) {
+        if (!frameTexture_) frameTexture_.reset(window->createTextureFromImage(frame_));
+        tile.node->setTexture(frameTexture_.get());
+        tile.node->setSourceRect(QRectF(shows));
+      } else {
+        std::unique_ptr<QSGTexture> made(window->createTextureFromImage(frame_.copy(shows)));
+        tile.node->setTexture(made.get());
+        tile.texture = std::move(made);
+      }
       tile.node->setRect(
           QRectF(shows.x() / dpr, shows.y() / dpr, shows.width() / dpr, shows.height() / dpr));
       // Whole before it joins the scene: the software scene graph reads it then.
       if (madeNow) appendChildNode(tile.node);
+    }
+    // The tiles this step left as they were show the same pixels of the new texture (a card's
+    // line is one tile).
+    if (wrapped) {
+      for (Tile& tile : tiles_) {
+        if (tile.node == nullptr || tile.node->texture() == frameTexture_.get()) continue;
+        if (!frameTexture_) frameTexture_.reset(window->createTextureFromImage(frame_));
+        tile.node->setTexture(frameTexture_.get());
+      }
     }
   }
 
@@ -429,6 +450,7 @@ class MovingSunsNode : public QSGOpacityNode {
       }
     }
     keepColumns(line);
+    frameTexture_.reset();
     frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     frame_.setDevicePixelRatio(dpr);
     frame_.fill(Qt::transparent);
@@ -681,6 +703,8 @@ class MovingSunsNode : public QSGOpacityNode {
   std::vector<char> changed_;   // the tiles a step changed
   std::vector<QRect> discs_;
   std::vector<Tile> tiles_;
+  // The frame as the tiles show it, where a texture holds the frame's own pixels (see update).
+  std::unique_ptr<QSGTexture> frameTexture_;
   std::vector<QPointF> shown_;
   QColor sunColor_;
   double sunRadius_ = -1;
