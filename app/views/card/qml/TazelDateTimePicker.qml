@@ -104,16 +104,22 @@ Item {
         Item {
             width: parent.width
             height: 40 + 16
+            // Anchored, so that right to left the icon and the title lie at the reading start
+            // and the close button at the end.
             TazelIcon {
-                x: 16
+                objectName: "titleIcon"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 name: "schedule"
                 color: picker.colors.primaryInk
             }
             Text {
-                x: 16 + 24 + 8
+                objectName: "titleText"
+                anchors.left: parent.left
+                anchors.leftMargin: 16 + 24 + 8
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - x - 56
+                width: parent.width - (16 + 24 + 8) - 56
                 text: pickerState.texts.pickATime
                 color: picker.colors.onSurface
                 font.family: Theme.fontFamily

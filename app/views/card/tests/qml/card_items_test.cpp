@@ -1707,6 +1707,40 @@ TazelDateTimePicker {
   }
 };
 
+// The title bar reads from its start: the clock icon, the title, then the close button at the
+// end, left to right and right to left, none over another.
+TEST_F(PickerTest, TheTitleBarLiesFromTheReadingStart) {
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "right to left" : "left to right");
+    delete root;
+    ASSERT_TRUE(load(QStringLiteral(R"(
+TazelDateTimePicker {
+  width: 400
+  LayoutMirroring.enabled: %1; LayoutMirroring.childrenInherit: true
+  initialDateTime: ({year: 2025, month: 1, day: 7, hour: 13, minute: 5})
+})")
+                         .arg(mirrored ? "true" : "false")
+                         .toUtf8(),
+                     {400, 600}));
+    const auto box = [&](const char* name) {
+      auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+      return item ? item->mapRectToScene(QRectF(QPointF(), item->size())) : QRectF();
+    };
+    const QRectF icon = box("titleIcon");
+    const QRectF title = box("titleText");
+    const QRectF close = box("closeButton");
+    ASSERT_FALSE(icon.isEmpty() || title.isEmpty() || close.isEmpty());
+    // Along the reading direction: the start's edge at 0.
+    const auto along = [&](const QRectF& r) {
+      return mirrored ? std::pair(400 - r.right(), 400 - r.left()) : std::pair(r.left(), r.right());
+    };
+    EXPECT_DOUBLE_EQ(along(icon).first, 16);
+    EXPECT_LE(along(icon).second, along(title).first);
+    EXPECT_LE(along(title).second, along(close).first);
+    EXPECT_DOUBLE_EQ(along(close).second, 400 - 8);
+  }
+}
+
 TEST_F(PickerTest, TypedTimeTurnsTheWheelsAndMovesTheFocusToOk) {
   ASSERT_TRUE(picker());
   EXPECT_EQ(state()->dateText(), "07/01/2025");
