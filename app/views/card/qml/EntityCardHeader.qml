@@ -168,35 +168,32 @@ Item {
                                                             title.implicitWidth,
                                                             chip.visible ? chip.width : 0)
                 width: Math.min(nameArea.width - avatar.width - 10, linesWidth)
-                Text {
+                // The place and the name, each laid out as a Text of one line and shown as a
+                // picture of its letters, laid over the sky as the clock's lines are: over a sky
+                // that changes at every step of a scrub, a Text drew its letters again each time.
+                TextLine {
                     id: subtitle
                     visible: text !== ""
                     x: header.mirrored ? parent.width - width : 0
                     width: Math.min(implicitWidth, parent.width)
-                    horizontalAlignment: Text.AlignLeft
+                    mirrored: header.mirrored
                     text: header.cardState.subtitleText
                     color: header.nameColors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: header.cardState.subtitleSize
-                    lineHeight: 1
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
                 }
                 Item { width: 1; height: 4; visible: subtitle.visible }
-                Text {
+                TextLine {
                     id: title
                     x: header.mirrored ? parent.width - width : 0
                     width: Math.min(implicitWidth, parent.width)
-                    horizontalAlignment: Text.AlignLeft
+                    mirrored: header.mirrored
                     text: header.cardState.titleText
                     color: header.nameColors.onSurface
                     font.family: Theme.fontFamily
                     font.pixelSize: header.cardState.titleSize
                     font.weight: Font.Medium
                     font.letterSpacing: -0.2
-                    lineHeight: 1
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
                 }
                 Item { width: 1; height: 6; visible: chip.visible }
                 ChipLabel {

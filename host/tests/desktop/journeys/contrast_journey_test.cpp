@@ -138,7 +138,8 @@ class ContrastJourney : public Journey {
     }
     const auto isText = [this](QQuickItem* item) {
       // An icon's glyph is read as the icon.
-      return item->inherits("QQuickText") && !item->property("text").toString().isEmpty() &&
+      return (item->inherits("QQuickText") || item->inherits("meridale::TextLineItem")) &&
+             !item->property("text").toString().isEmpty() &&
              !(item->parentItem() && isType(item->parentItem(), "TazelIcon"));
     };
     for (QQuickItem* text : findAll(isText, root)) {
@@ -190,7 +191,8 @@ class ContrastJourney : public Journey {
         const QString text = state->property(role).toString();
         QQuickItem* line = find(
             [&](QQuickItem* item) {
-              return item->inherits("QQuickText") && item->property("text").toString() == text;
+              return (item->inherits("QQuickText") || item->inherits("meridale::TextLineItem")) &&
+                     item->property("text").toString() == text;
             },
             header);
         if (!line || text.isEmpty()) continue;

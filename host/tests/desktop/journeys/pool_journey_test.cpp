@@ -78,6 +78,7 @@ TEST_F(PoolJourney, HomesCardLooksTheSameAcrossTheMinuteAwayFromItsClock) {
     };
     add("meridale::ShadowedTextItem", 4);
     add("QQuickText", 4);
+    add("meridale::TextLineItem", 4);
     add("meridale::InkScrimItem", 2);
     return boxes;
   };

@@ -474,7 +474,9 @@ Column {
     sky->setProperty("transition", QVariant::fromValue(int(SkyItem::None)));
     auto textOf = [&](const QString& text) -> QQuickItem* {
       for (auto* item : header->findChildren<QQuickItem*>())
-        if (item->inherits("QQuickText") && item->property("text").toString() == text) return item;
+        if ((item->inherits("QQuickText") || item->inherits("meridale::TextLineItem")) &&
+            item->property("text").toString() == text)
+          return item;
       return nullptr;
     };
     auto* state = card->property("cardState").value<QObject*>();
@@ -1313,7 +1315,9 @@ Item {
     auto* clock = header->property("clock").value<QQuickItem*>()->findChild<ShadowedTextItem*>();
     QQuickItem* title = nullptr;
     for (auto* text : header->findChildren<QQuickItem*>())
-      if (text->inherits("QQuickText") && text->property("text").toString() == c.name) title = text;
+      if ((text->inherits("QQuickText") || text->inherits("meridale::TextLineItem")) &&
+          text->property("text").toString() == c.name)
+        title = text;
     ASSERT_TRUE(clock && title) << what;
     QQuickItem* column = title->parentItem();
     QQuickItem* row = column->parentItem();
@@ -1411,7 +1415,8 @@ Item {
     auto* slider = paris->property("slider").value<QQuickItem*>();
     QQuickItem* title = nullptr;
     for (auto* text : header->findChildren<QQuickItem*>())
-      if (text->inherits("QQuickText") && text->property("text").toString() == "Pierre")
+      if ((text->inherits("QQuickText") || text->inherits("meridale::TextLineItem")) &&
+          text->property("text").toString() == "Pierre")
         title = text;
     ASSERT_TRUE(clockArea && title && slider) << what;
     QQuickItem* area = title->parentItem()->parentItem()->parentItem();
@@ -1429,6 +1434,146 @@ Item {
       EXPECT_DOUBLE_EQ(c.mirrored ? header->width() - names.right() : names.left(), start) << when;
     }
   }
+}
+
+// A header's line shown as a picture of itself lies, measures and reads as a Text of the same
+// line does, over day, twilight and night skies in either theme's ink, cut short or not, left to
+// right and right to left. Its letters are blended as the clock's lines are: painted on a
+// transparent picture that is then laid over the sky. Qt's raster engine blends a Text's letters
+// onto the sky's opaque pixels in linear light instead, which no one picture can do over every
+// sky, so at the letters' antialiased edges the two lie up to about 45 levels apart; a letter
+// out of place by a pixel, a wrong ink or a lost glyph is a hundred or more. Where the letters
+// are solid the line takes the Text's own ink, and a new ink shows in the frame that gives it,
+// not one frame later.
+TEST_F(CardItemsTest, ATextLineLiesMeasuresReadsAndLooksAsATextOfTheSameLine) {
+  struct Sky {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* ink;
+    // The other theme's ink over the same sky.
+    const char* otherInk;
+  };
+  const Sky skies[] = {
+      {"day, light ink", "#4f8fd6", "#9cc7f0", "#ffffff", "#1b1c20"},
+      {"day, dark ink", "#8fc2ee", "#d8ecfb", "#1b1c20", "#ffffff"},
+      {"twilight", "#e58a5a", "#5a4f9a", "#fdfcff", "#1b1c20"},
+      {"night", "#0b1530", "#1d2a55", "#e4e2e6", "#ffffff"},
+  };
+  struct Line {
+    const char* text;
+    bool mirrored;
+    int width;  // 0: as wide as the text
+    bool title;
+  };
+  const Line lines[] = {
+      {"Pierre Dubois", false, 0, true},
+      {"Paris, France", false, 0, false},
+      {"Pierre-Alexandre de la Tour d'Auvergne", false, 150, true},
+      {"Pierre-Alexandre de la Tour d'Auvergne", true, 150, true},
+      {"القاهرة، مصر", true, 0, true},
+      {"محمد عبد الرحمن بن عبد العزيز آل سعود", true, 140, true},
+      {"東京都 · 日本", false, 0, false},
+      {"Ελλάδα, Αθήνα", true, 0, false},
+  };
+  auto apart = [](QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+  };
+  // As under a screen reader: a Text is read only then.
+  QAccessible::setActive(true);
+  for (const Sky& sky : skies) {
+    for (const Line& line : lines) {
+      for (const char* ink : {sky.ink, sky.otherInk}) {
+        const char* nextInk = ink == sky.ink ? sky.otherInk : sky.ink;
+        const std::string what = std::string(line.text) + (line.mirrored ? ", mirrored" : "") +
+                                 " at " + std::to_string(line.width) + " over " + sky.name +
+                                 " in " + ink;
+        const QString font = line.title ? QStringLiteral(
+                                              "font.pixelSize: 17; font.weight: Font.Medium; "
+                                              "font.letterSpacing: -0.2")
+                                        : QStringLiteral("font.pixelSize: 13");
+        const QString width = line.width > 0 ? QString::number(line.width) : "implicitWidth";
+        delete root;
+        // Two bands 96 px apart over a sky that changes only across: the Text and the line.
+        ASSERT_TRUE(load(QStringLiteral(R"(
+Rectangle {
+  width: 400; height: 160
+  gradient: Gradient {
+    orientation: Gradient.Horizontal
+    GradientStop { position: 0; color: "%1" }
+    GradientStop { position: 1; color: "%2" }
+  }
+  LayoutMirroring.enabled: %3; LayoutMirroring.childrenInherit: true
+  property color ink: "%4"
+  Text {
+    id: plain
+    objectName: "text"; x: 24; y: 16; width: %5
+    text: "%6"; color: parent.ink; font.family: Theme.fontFamily; %7
+    horizontalAlignment: Text.AlignLeft; lineHeight: 1; elide: Text.ElideRight
+    maximumLineCount: 1
+  }
+  TextLine {
+    objectName: "line"; x: 24; y: 112; width: %5
+    text: "%6"; color: parent.ink; font.family: Theme.fontFamily; %7
+    mirrored: %3
+  }
+})")
+                             .arg(sky.from, sky.to, line.mirrored ? "true" : "false", ink, width,
+                                  QString::fromUtf8(line.text), font)
+                             .toUtf8(),
+                         QSize(400, 160)))
+            << what;
+        auto* text = find<QQuickItem>("text");
+        auto* shown = find<QQuickItem>("line");
+        ASSERT_TRUE(text && shown) << what;
+        for (const char* property : {"implicitWidth", "implicitHeight", "width", "height",
+                                     "baselineOffset", "contentWidth", "truncated"})
+          EXPECT_EQ(shown->property(property).toString().toStdString(),
+                    text->property(property).toString().toStdString())
+              << what << ": " << property;
+        EXPECT_EQ(shown->property("effectiveHorizontalAlignment").toInt(),
+                  text->property("effectiveHorizontalAlignment").toInt())
+            << what;
+        QAccessibleInterface* textAccess = QAccessible::queryAccessibleInterface(text);
+        // Heard as the Text is: not at all, or as the same static text.
+        QAccessibleInterface* lineAccess = QAccessible::queryAccessibleInterface(shown);
+        ASSERT_EQ(lineAccess != nullptr, textAccess != nullptr) << what;
+        if (textAccess != nullptr) {
+          EXPECT_EQ(lineAccess->role(), textAccess->role()) << what;
+          EXPECT_EQ(lineAccess->text(QAccessible::Name), textAccess->text(QAccessible::Name))
+              << what;
+        }
+        QImage frame = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        int worst = 0;
+        int inked = 0;
+        for (int y = 4; y < 52; ++y) {
+          for (int x = 0; x < 400; ++x) {
+            worst = std::max(worst, apart(frame.pixel(x, y), frame.pixel(x, y + 96)));
+            if (apart(frame.pixel(x, y), frame.pixel(x, 2)) > 40) ++inked;
+          }
+        }
+        EXPECT_GT(inked, 40) << what;  // The Text shows its letters.
+        EXPECT_LE(worst, 45) << what << ": against the Text's letters";
+        // The frame that gives the other ink shows it: the pixel nearest the ink (as near as
+        // the letters get to it), the Text's and the line's.
+        const QColor wanted(nextInk);
+        root->setProperty("ink", wanted);
+        frame = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        int nearest[2] = {255, 255};
+        for (int y = 4; y < 52; ++y) {
+          for (int x = 0; x < 400; ++x) {
+            nearest[0] = std::min(nearest[0], apart(frame.pixel(x, y), wanted.rgb()));
+            nearest[1] = std::min(nearest[1], apart(frame.pixel(x, y + 96), wanted.rgb()));
+          }
+        }
+        EXPECT_LE(std::abs(nearest[1] - nearest[0]), 3)
+            << what << ", then " << nextInk << ": the line's ink " << nearest[1]
+            << " from the ink, the Text's " << nearest[0];
+      }
+    }
+  }
+  QAccessible::setActive(false);
 }
 
 TEST_F(CardItemsTest, ChipsAndAvatarsThatLookAlikeShareOnePictureAndKeepTheTextsSize) {
