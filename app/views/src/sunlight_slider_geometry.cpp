@@ -311,50 +311,64 @@ const QPainterPath& SunlightSliderRenderObject::curveOutline(double width) const
   return outline_;
 }
 
+namespace {
+
+// A rounded corner of a shape: where its sides meet, the centre of its arc and the arc's radius.
+struct RoundedCorner {
+  QPointF at;
+  QPointF centre;
+  double radius;
+};
+
+// Calls `visit` with each corner of `rect` that rounds, of radii top left, top right, bottom
+// right, bottom left (each at most half the rectangle's width and height); `visit` returns true
+// to stop. Whether it stopped.
+template <typename Visit>
+bool forEachRoundedCorner(const QRectF& rect, const std::array<double, 4>& radii, Visit&& visit) {
+  const std::array<QPointF, 4> corners{rect.topLeft(), rect.topRight(), rect.bottomRight(),
+                                       rect.bottomLeft()};
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const double radius = std::min({radii[i], rect.width() / 2, rect.height() / 2});
+    if (radius <= 0) continue;
+    const double sx = i == 0 || i == 3 ? 1 : -1;
+    const double sy = i < 2 ? 1 : -1;
+    if (visit(RoundedCorner{corners[i], corners[i] + QPointF(sx * radius, sy * radius), radius}))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 const QPainterPath& SunlightSliderRenderObject::outsideCorners() const {
   if (outsideCornersMade_) return outsideCorners_;
   outsideCornersMade_ = true;
   outsideCorners_ = QPainterPath();
   if (shapeRect_.isNull()) return outsideCorners_;
-  const QRectF r = shapeRect_;
-  const std::array<QPointF, 4> corners{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    const double radius = std::min({shapeRadii_[i], r.width() / 2, r.height() / 2});
-    if (radius <= 0) continue;
-    const double sx = i == 0 || i == 3 ? 1 : -1;
-    const double sy = i < 2 ? 1 : -1;
-    const QPointF far = corners[i] + QPointF(sx * radius, sy * radius);
+  forEachRoundedCorner(shapeRect_, shapeRadii_, [this](const RoundedCorner& corner) {
     QPainterPath square;
-    square.addRect(QRectF(corners[i], far).normalized());
+    square.addRect(QRectF(corner.at, corner.centre).normalized());
     QPainterPath disc;
-    disc.addEllipse(
-        QRectF(corners[i], corners[i] + QPointF(2 * sx * radius, 2 * sy * radius)).normalized());
+    const QPointF reach(corner.radius, corner.radius);
+    disc.addEllipse(QRectF(corner.centre - reach, corner.centre + reach));
     outsideCorners_.addPath(square.subtracted(disc));
-  }
+    return false;
+  });
   return outsideCorners_;
 }
 
 bool SunlightSliderRenderObject::meetsOutsideCorners(const QRectF& box) const {
   // Worked out without the path: asked for every sun at every step.
   if (shapeRect_.isNull()) return false;
-  const QRectF r = shapeRect_;
-  const std::array<QPointF, 4> corners{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    const double radius = std::min({shapeRadii_[i], r.width() / 2, r.height() / 2});
-    if (radius <= 0) continue;
-    const double sx = i == 0 || i == 3 ? 1 : -1;
-    const double sy = i < 2 ? 1 : -1;
-    const QPointF centre = corners[i] + QPointF(sx * radius, sy * radius);
-    const QRectF part = box & QRectF(corners[i], centre).normalized();
-    if (part.isEmpty()) continue;
+  return forEachRoundedCorner(shapeRect_, shapeRadii_, [&box](const RoundedCorner& corner) {
+    const QRectF part = box & QRectF(corner.at, corner.centre).normalized();
+    if (part.isEmpty()) return false;
     // Past the arc when the part's point farthest from the arc's centre lies beyond it.
-    const double dx =
-        std::max(std::abs(part.left() - centre.x()), std::abs(part.right() - centre.x()));
-    const double dy =
-        std::max(std::abs(part.top() - centre.y()), std::abs(part.bottom() - centre.y()));
-    if (dx * dx + dy * dy > radius * radius) return true;
-  }
-  return false;
+    const QPointF c = corner.centre;
+    const double dx = std::max(std::abs(part.left() - c.x()), std::abs(part.right() - c.x()));
+    const double dy = std::max(std::abs(part.top() - c.y()), std::abs(part.bottom() - c.y()));
+    return dx * dx + dy * dy > corner.radius * corner.radius;
+  });
 }
 
 void SunlightSliderRenderObject::genCurves() {
